@@ -1,0 +1,53 @@
+# Helpers shared by the subsystem folders and the tests.
+#
+# A subsystem folder's CMakeLists.txt calls grim_module(): every .cpp of the folder joins the
+# engine library, except files ending in "_app.cpp", which only the grimedit program carries.
+
+function(grim_module)
+  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(_lib "")
+  set(_app "")
+  foreach(f ${_all})
+    if(f MATCHES "_app\\.cpp$")
+      list(APPEND _app ${f})
+    else()
+      list(APPEND _lib ${f})
+    endif()
+  endforeach()
+  if(_lib)
+    target_sources(grimengine PRIVATE ${_lib})
+  endif()
+  if(_app)
+    target_sources(grimedit PRIVATE ${_app})
+  endif()
+endfunction()
+
+# grim_test(name SOURCES... [LIBS ...] [LABELS ...]): one GoogleTest program whose tests CTest
+# runs one by one.  Tests run with the build's sample folder and the grimedit path in the
+# environment (GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT).
+function(grim_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_link_libraries(${name} PRIVATE grimengine GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    GRIM_TEST_SAMPLE="${CMAKE_BINARY_DIR}/sample-home"
+    GRIM_TEST_GRIMEDIT="$<TARGET_FILE:grimedit>"
+    GRIM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+endfunction()
+
+# Every *_test.cpp of a tests/<folder> becomes a test program of its own, named after the file.
+function(grim_test_folder)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
+  foreach(t ${_tests})
+    get_filename_component(n ${t} NAME_WE)
+    grim_test(${n} SOURCES ${t} ${_support} LIBS ${T_LIBS})
+  endforeach()
+endfunction()

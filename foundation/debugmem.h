@@ -1,0 +1,41 @@
+// debugmem.h - the debug allocator and open-file tracker: every heap block and every C-library
+// file handle of the program passes through here, tagged with the source file and line.
+//
+// Blocks carry guard words on both sides and sit in one live list, so the heap can be checked
+// (checkHeap), dumped (dumpMemoryUsage) and audited for leaks at exit (memdbg.txt). Allocation
+// failures return null; corruption and misuse are fatal. Thread-safe (one recursive mutex).
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+void* debugMalloc(size_t size, const char* file, int line);
+void* debugCalloc(size_t count, size_t size, const char* file, int line);
+void* debugRealloc(void* pointer, size_t size, const char* file, int line);
+void debugFree(void* pointer, const char* file, int line);
+void* debugNew(size_t size, const char* file, int line);
+void* debugNewArray(size_t size, const char* file, int line);
+
+// Heap audit: checks every live block; (file, line) becomes the last good check.
+void checkHeap(const char* file, int line);
+void dumpMemoryUsage(std::FILE* out);
+void lockDebugHeap();
+void unlockDebugHeap();
+
+// The pending delete site: a caller may record it just before a release so that a damaged
+// block is reported with the releasing site.
+void setDeleteSite(const char* file, int line);
+
+// Tracked file open: path is a program path (mapped to the host by the file layer); member is
+// the archive member's name when the handle reads from inside an archive, else null.
+std::FILE* debugFopen(const char* path, const char* member, const char* mode, const char* file,
+                      int line);
+int debugFclose(std::FILE* handle, const char* file, int line);
+
+#define DEBUG_MALLOC(size) debugMalloc((size), __FILE__, __LINE__)
+#define DEBUG_CALLOC(count, size) debugCalloc((count), (size), __FILE__, __LINE__)
+#define DEBUG_REALLOC(p, size) debugRealloc((p), (size), __FILE__, __LINE__)
+#define DEBUG_FREE(p) debugFree((p), __FILE__, __LINE__)
+#define DEBUG_FOPEN(path, mode) debugFopen((path), nullptr, (mode), __FILE__, __LINE__)
+#define DEBUG_FCLOSE(handle) debugFclose((handle), __FILE__, __LINE__)
+#define CHECK_HEAP() checkHeap(__FILE__, __LINE__)

@@ -1,0 +1,2 @@
+// entry_app.cpp - the process entry of grimedit.
+int main() { return 0; }

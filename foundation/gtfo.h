@@ -1,0 +1,20 @@
+// gtfo.h - the fatal stop: every failure that breaks an invariant or loses data ends here.
+//
+// Call sites use GTFO(format, ...), which records the source file and line in gGtfoFile and
+// gGtfoLine and then calls gtfo. gtfo appends a record to gtfo.txt, takes sound and the display
+// down, shows the fatal box and ends the process with exit code 1. It never returns.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+extern const char* gGtfoFile;              // source file of the failing call site
+extern int32_t gGtfoLine;                  // its line
+extern std::atomic<int32_t> gGtfoActive;   // 1 while a fatal report is in progress
+
+[[noreturn]] void gtfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Shows the fatal box for an already formatted message and ends the process; used by gtfo.
+[[noreturn]] void fatalMessageBox(const char* message);
+
+#define GTFO(...) (gGtfoFile = __FILE__, gGtfoLine = __LINE__, gtfo(__VA_ARGS__))
