@@ -1,0 +1,29 @@
+// mission.h - the mission record: the mission's actors, its set list and its root name.
+//
+// No mission can be loaded yet, so the record holds only its counts, flags and names; reset
+// and unload keep it consistent for start-up and shutdown.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MISSION_NAME_SIZE = 256;
+
+class CMorvexMission {
+public:
+    // Clears the counts, flags, actor and set lists and the root name; frees nothing.
+    void reset();
+    // Heap check, deletes every actor, forgets the set list and the root name, heap check.
+    void unload();
+
+    int32_t actorCount() const { return mActorCount; }
+    int32_t setCount() const { return mSetCount; }
+    const char* rootName() const { return mRootName; }
+
+private:
+    int32_t mActorCount = 0;
+    int32_t mSetCount = 0;
+    int32_t mFlags = 0;
+    char mRootName[MISSION_NAME_SIZE] = {};
+};
+
+extern CMorvexMission gMission;

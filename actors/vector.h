@@ -1,0 +1,13 @@
+// vector.h - CVector, the float vector of points, directions and angle vectors.
+//
+// Three 32-bit floats read and written directly. As an angle vector, x is the pitch, y the
+// heading and z the bank, in radians. The empty constructor leaves the fields uninitialised.
+#pragma once
+
+class CVector {
+public:
+    CVector() {}
+    CVector(float xValue, float yValue, float zValue) : x(xValue), y(yValue), z(zValue) {}
+
+    float x, y, z;
+};

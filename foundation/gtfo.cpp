@@ -1,0 +1,105 @@
+// gtfo.cpp - the fatal stop: records the failure in gtfo.txt, takes sound and the display down,
+// shows the fatal box and ends the process with exit code 1.
+//
+// Built to work in any state of the program: the report-in-progress flag makes the debug
+// allocator take no lock while the report runs, and a failure raised while the report is being
+// written ends the process at once with a single "Recursive GTFO!" line.
+#include "foundation/gtfo.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "foundation/debugmem.h"
+#include "platform/platform.h"
+#include "raster/screen.h"
+#include "sound/sound.h"
+
+const char* gGtfoFile = "";
+int32_t gGtfoLine = 0;
+std::atomic<int32_t> gGtfoActive{0};
+
+namespace {
+
+constexpr size_t MESSAGE_SIZE = 4096;
+constexpr size_t BOX_TEXT_SIZE = 6000;
+
+constexpr char DASH_LINE[] = "----------------------------------------------------------------";
+static_assert(sizeof DASH_LINE == 65, "the record opens with 64 dashes");
+
+char sMessage[MESSAGE_SIZE];
+char sBoxText[BOX_TEXT_SIZE];
+
+// gtfo.txt lives in the program folder whatever the current folder is.
+std::FILE* openGtfoLog() {
+    return debugFopen(plat::programFile("gtfo.txt"), nullptr, "a", __FILE__, __LINE__);
+}
+
+// Moves the pointer past every folder separator, so "..\wincore\wddvmem.cpp" and
+// "/src/foundation/gtfo.cpp" become their last component.
+const char* baseName(const char* path) {
+    if (!path) return "";
+    for (;;) {
+        const char* cut = std::strpbrk(path, "\\/");
+        if (!cut) return path;
+        path = cut + 1;
+    }
+}
+
+} // namespace
+
+void gtfo(const char* format, ...) {
+    // 1. A failure while a report is in progress: one line, then abort without clean-up.
+    if (gGtfoActive.exchange(1) != 0) {
+        if (std::FILE* log = openGtfoLog()) {
+            std::fputs("Recursive GTFO!\n", log);
+            debugFclose(log, __FILE__, __LINE__);
+        }
+        std::abort();
+    }
+
+    // 2. The flag is set; keep the failure's error number before anything can change it.
+    const int failureErrno = errno;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(sMessage, sizeof sMessage, format ? format : "", args);
+    va_end(args);
+
+    // 3. The base name of the failing source file.
+    gGtfoFile = baseName(gGtfoFile);
+
+    // 4. The record, appended.
+    if (std::FILE* log = openGtfoLog()) {
+        std::fprintf(log, "%s\n", DASH_LINE);
+        std::fprintf(log, "Msg: %s\n", sMessage);
+        std::fprintf(log, "File: %s line %d\n", gGtfoFile, gGtfoLine);
+        std::time_t now = std::time(nullptr);
+        char timeText[64];
+        std::tm local{};
+        // The C library's textual form: "Wed Jun 30 21:49:08 1993\n".
+        if (localtime_r(&now, &local) &&
+            std::strftime(timeText, sizeof timeText, "%a %b %e %H:%M:%S %Y\n", &local))
+            std::fprintf(log, "Time: %s", timeText);
+        else
+            std::fprintf(log, "Time: ?\n");
+        std::fprintf(log, "errno = %d (%s)\n", failureErrno, std::strerror(failureErrno));
+        debugFclose(log, __FILE__, __LINE__);
+    }
+
+    // 5.-7. Give the desktop back: sound, the display, the timer period.
+    gSound.shutdown();
+    freeScreen();
+
+    // 8. The box, then the immediate exit.
+    fatalMessageBox(sMessage);
+}
+
+void fatalMessageBox(const char* message) {
+    std::snprintf(sBoxText, sizeof sBoxText, "%s\n\nFile: %s\nLine: %d", message ? message : "",
+                  gGtfoFile ? gGtfoFile : "", gGtfoLine);
+    plat::messageBox(sBoxText, "Grimholt Editor", plat::eBoxOk | plat::eBoxWarning);
+    plat::exitNow(1);
+}

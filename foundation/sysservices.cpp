@@ -1,0 +1,103 @@
+// sysservices.cpp - mutex, thread, sleep, name and value-store wrappers over the host layer.
+#include "foundation/sysservices.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+MutexHandle createMutex() {
+    return plat::createMutex();
+}
+
+int waitMutex(MutexHandle mutex) {
+    if (!mutex) return 0;
+    return plat::lockMutex(mutex, -1) ? 1 : 0;
+}
+
+int waitMutexTimeout(MutexHandle mutex, double seconds) {
+    if (!mutex) return 0;
+    double ms = std::trunc(seconds * 1000.0);
+    // The host reads a negative time-out as "no limit": clamp to the range of a finite wait.
+    if (!(ms > 0.0)) ms = 0.0;
+    if (ms > 2147483647.0) ms = 2147483647.0;
+    return plat::lockMutex(mutex, int(ms)) ? 1 : 0;
+}
+
+int releaseMutex(MutexHandle mutex) {
+    if (!mutex) return 0;
+    return plat::unlockMutex(mutex) ? 1 : 0;
+}
+
+ThreadHandle createThread(ThreadStart start, void* param) {
+    if (!start) return nullptr;
+    return plat::createThread(start, param);
+}
+
+int setThreadPriority(ThreadHandle thread, int level) {
+    if (!thread) return 0;
+    int priority;
+    switch (level) {
+    case 0: priority = plat::ePriorityBelowNormal; break;
+    case 2: priority = plat::ePriorityAboveNormal; break;
+    case 3: priority = plat::ePriorityHighest; break;
+    default: priority = plat::ePriorityNormal; break;
+    }
+    return plat::setThreadPriority(thread, priority) ? 1 : 0;
+}
+
+void sleepSeconds(double seconds) {
+    if (!(seconds > 0.0)) {
+        plat::sleepMilliseconds(0);
+        return;
+    }
+    double ms = std::ceil(seconds * 1000.0);
+    if (ms > 4294967295.0) ms = 4294967295.0;
+    plat::sleepMilliseconds(uint32_t(ms));
+}
+
+namespace {
+
+constexpr int NAME_FIELD = 256;
+
+// Copies the first set and non-empty environment variable of the list into a name field.
+void fillFromEnvironment(char* field, const char* const* names) {
+    for (; *names; ++names) {
+        const char* value = std::getenv(*names);
+        if (value && *value) {
+            std::strncpy(field, value, NAME_FIELD - 1);
+            field[NAME_FIELD - 1] = 0;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void getUserAndComputer(char* buffer) {
+    std::memset(buffer, 0, USER_AND_COMPUTER_SIZE);
+    char* user = buffer;
+    char* computer = buffer + NAME_FIELD;
+    plat::computerName(computer, NAME_FIELD);
+    computer[NAME_FIELD - 1] = 0;
+    plat::userName(user, NAME_FIELD);
+    user[NAME_FIELD - 1] = 0;
+    static const char* const COMPUTER_VARIABLES[] = {"COMPUTERNAME", nullptr};
+    static const char* const USER_VARIABLES[] = {"USERNAME", "USER", nullptr};
+    if (!computer[0]) fillFromEnvironment(computer, COMPUTER_VARIABLES);
+    if (!user[0]) fillFromEnvironment(user, USER_VARIABLES);
+}
+
+int readRegistry(const char* keyPath, const char* valueName, char* out, int size) {
+    if (!out || size <= 0) return -1;
+    out[0] = 0;
+    int result = plat::readValue(keyPath, valueName, out, size);
+    out[size - 1] = 0;
+    if (result != 0) out[0] = 0;
+    return result;
+}
+
+void writeRegistry(const char* keyPath, const char* valueName, const char* text) {
+    plat::writeValue(keyPath, valueName, text ? text : "");
+}

@@ -1,0 +1,44 @@
+// netgame.cpp - start and stop of the network game.
+#include "game/netgame.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+CNetGame gNetGame;
+
+namespace {
+
+void copyName(char* out, const char* name) {
+    std::strncpy(out, name, PLAYER_NAME_SIZE - 1);
+    out[PLAYER_NAME_SIZE - 1] = 0;
+}
+
+const char* environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+} // namespace
+
+void CNetGame::startup() {
+    if (const char* user = environmentValue("USERNAME")) {
+        copyName(mPlayerName, user);
+    } else if (const char* login = environmentValue("USER")) {
+        copyName(mPlayerName, login);
+    } else if (const char* computer = environmentValue("COMPUTERNAME")) {
+        copyName(mPlayerName, computer);
+    } else if (plat::computerName(mPlayerName, PLAYER_NAME_SIZE) <= 0 || !mPlayerName[0]) {
+        copyName(mPlayerName, "MyComputer");
+    }
+    leaveSession();
+}
+
+void CNetGame::shutdown() {
+    leaveSession();
+}
+
+void CNetGame::leaveSession() {
+    mInSession = false;
+}

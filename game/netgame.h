@@ -1,0 +1,29 @@
+// netgame.h - the network game: a lockstep game of two players over datagrams.
+//
+// Only its start and stop exist yet: startup names the player and starts the socket library,
+// shutdown leaves any session and ends the library.
+#pragma once
+
+#include <cstdint>
+
+constexpr int PLAYER_NAME_SIZE = 256;
+
+class CNetGame {
+public:
+    // Deletes "netlog.txt", starts the socket library, takes the player name (USERNAME, else
+    // USER, else COMPUTERNAME, else the host name, else "MyComputer") and leaves any session.
+    void startup();
+    // Leaves any session, closes the game's socket and ends the socket library.
+    void shutdown();
+
+    const char* playerName() const { return mPlayerName; }
+    bool inSession() const { return mInSession; }
+
+private:
+    void leaveSession();
+
+    char mPlayerName[PLAYER_NAME_SIZE] = {};
+    bool mInSession = false;
+};
+
+extern CNetGame gNetGame;

@@ -1,0 +1,17 @@
+// skeleton.cpp - the skeleton manager (no skeleton can be loaded yet).
+#include "skeletal/skeleton.h"
+
+#include "skeletal/deformable.h"
+
+namespace {
+int32_t sSkeletonCount = 0;
+}
+
+void freeAllSkeletons() {
+    freeAllDeformableModels();
+    sSkeletonCount = 0;
+}
+
+int32_t skeletonCount() {
+    return sSkeletonCount;
+}
