@@ -1,0 +1,128 @@
+// podfile.h - the archive ("pod") format: one opened archive with its sorted directory and name
+// lookup, the audit and dependency records, and the CRC-32/MPEG-2 checks.
+//
+// Four variants are read: the first version (no magic), "POD2", "POD3" and ".epd" (by file
+// extension). Every count, size and offset read from an archive is checked against the file
+// before use; a damaged archive fails to open and is never read outside its bytes. The object
+// keeps the directory in memory, never the file open.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "foundation/fileio.h"
+
+// Version codes.
+constexpr int32_t POD_VERSION_EPD = 0;     // ".epd" archives and closed objects
+constexpr int32_t POD_VERSION_FIRST = 1;   // first version, no magic
+constexpr int32_t POD_VERSION_2 = 200;     // "POD2" and "POD3"
+
+constexpr int32_t POD_DEFAULT_PRIORITY = 1000;
+constexpr int32_t POD1_MAX_COUNT = 99999;
+
+// Record sizes in the file.
+constexpr int32_t POD1_HEADER_SIZE = 84;
+constexpr int32_t POD1_ENTRY_SIZE = 40;
+constexpr int32_t POD2_HEADER_SIZE = 96;
+constexpr int32_t POD3_HEADER_SIZE = 288;
+constexpr int32_t POD_ENTRY_SIZE = 20;        // "POD2" and "POD3" directory entry
+constexpr int32_t EPD_HEADER_SIZE = 272;
+constexpr int32_t EPD_ENTRY_SIZE = 80;
+constexpr int32_t POD_DEPENDENCY_SIZE = 264;
+constexpr int32_t POD_AUDIT_SIZE = 312;
+
+// One member in memory.
+struct SPodEntry {
+    const char* name;   // points into the archive's name block (NUL-terminated)
+    int32_t size;       // bytes
+    int32_t offset;     // from the start of the archive file
+    int32_t time;       // calendar seconds (the archive's time for the first version and .epd)
+    uint32_t crc;       // stored CRC of the member's bytes (0 for the first version)
+};
+
+enum EPodAuditAction { ePodAuditAdd = 0, ePodAuditRemove = 1, ePodAuditChange = 2 };
+
+// Audit record ("POD2", "POD3"): one change made by a rebuild.
+struct SPodAuditRecord {
+    char user[32];
+    int32_t time;
+    int32_t action;       // EPodAuditAction
+    char member[256];
+    int32_t oldTime, oldSize;   // 0 for an add
+    int32_t newTime, newSize;   // 0 for a remove
+};
+
+// Dependency record ("POD3").
+struct SPodDependencyRecord {
+    char name[256];     // another archive; only its base name counts
+    int32_t order;      // > 0 the named archive goes before this one, < 0 after, 0 no rule
+    int32_t required;   // non-zero: this archive is dismounted when the named one is not mounted
+};
+
+class CPodFile {
+public:
+    int32_t version;                 // POD_VERSION_*
+    char path[MAX_PATH_SIZE];        // absolute program path of the archive; empty when closed
+    int32_t fileTime;                // modification time of the archive file
+    char comment[MAX_PATH_SIZE];
+    char secondText[MAX_PATH_SIZE];  // "POD3" only
+    char thirdText[MAX_PATH_SIZE];   // "POD3" only
+    int32_t priority;                // "POD3" header, else POD_DEFAULT_PRIORITY (lower first)
+    int32_t count;                   // members
+    SPodEntry* directory;            // count entries sorted by podNameCompare (owned)
+    char* nameBlock;                 // the members' names (owned)
+    int32_t nameBlockSize;
+    int32_t auditCount;
+    int32_t auditOffset;
+    int32_t dependencyCount;
+    int32_t dependencyOffset;
+
+    CPodFile();
+    ~CPodFile();
+    CPodFile(const CPodFile&) = delete;
+    CPodFile& operator=(const CPodFile&) = delete;
+
+    // Frees the directory and name block and returns to the closed state.
+    void close();
+    // Closes, then opens the archive file (a program path, looked up on the disk only) and reads
+    // its directory. 1 on success; 0 on any failure (the object is then closed).
+    int openPodFile(const char* fileName);
+
+    // Index in the sorted directory of the member (case ignored), or -1.
+    int32_t findMember(const char* memberName) const;
+    // Fills container path, offset, size, in archive = 1, time and container time of a member.
+    // 0 (nothing filled) for an index outside the directory.
+    int getMemberInfo(int32_t index, SFileInfo* info) const;
+
+    // Read one record from the file; a bad index or a failed read stops with the fatal report.
+    void getAuditRecord(SPodAuditRecord* out, int32_t index) const;
+    void getDependencyRecord(SPodDependencyRecord* out, int32_t index) const;
+
+    // CRC of the member's bytes as they are in the file (a bad index stops).
+    uint32_t computeOneFileCRC(int32_t index) const;
+    // 1 when every member CRC ("POD2", "POD3") and the whole-file CRC hold; 0 otherwise, and
+    // always for ".epd" and closed objects. Failing members are reported.
+    int verifyPodCrc() const;
+};
+
+// Opens the archive into a temporary object and checks it; 0 when it cannot be opened.
+int verifyPodFile(const char* fileName);
+// Computes the whole-file CRC and stores it in the header ("Can't mount %s to check version"
+// when it cannot be opened, "Invalid pod version for %s: %d" for ".epd"). 1 on success, 0 when
+// the archive could not be read or written.
+int writePodCrc(const char* fileName);
+
+// Member name order: bytes compared with A-Z folded to a-z (so "_" sorts between the digits and
+// the letters); <0, 0, >0 like strcmp.
+int podNameCompare(const char* a, const char* b);
+
+// CRC-32/MPEG-2: polynomial 0x04C11DB7, MSB first, initial 0xFFFFFFFF, no reflection, no final
+// XOR. A check starts from POD_CRC_INIT.
+constexpr uint32_t POD_CRC_INIT = 0xFFFFFFFFu;
+uint32_t crcAddByte(uint32_t crc, uint8_t byte);
+uint32_t crcAddBuffer(const void* buffer, size_t length, uint32_t crc);
+// CRC (from POD_CRC_INIT) of the next length bytes of the stream; stops early at end of file.
+uint32_t crcOfFileRange(std::FILE* stream, int32_t length);
+// CRC (from POD_CRC_INIT) of the file's bytes from offset to its end (0xFFFFFFFF when the file
+// cannot be opened).
+uint32_t crcOfFileFrom(const char* fileName, int32_t offset);
