@@ -1,0 +1,96 @@
+// startup.cpp - winMain, programInit and programShutdown: the order in which the program
+// brings its subsystems up and takes them down again.
+//
+// Steps whose modules are not built yet are left out of the lists below, with nothing in
+// their place. They are:
+//
+//   step                                                   wired by
+//   start-up 1:  rasteriser state words of the driver      the hardware driver work
+//   start-up 12: physical memory and page-file warnings    the editor toolkit work
+//   start-up 14: the opening movie                         the bitmaps, fonts and video work
+//   start-up 15: the loading picture                       the bitmaps, fonts and video work
+//   start-up 18: the preset light filters                  the scene work
+//   start-up 19: the mouse cursor frames                   the render back-end work
+//   shutdown 2:  the exit screen                           the font work
+//   shutdown 4:  releasing the mouse cursor                the render back-end work
+//   shutdown 7:  freeing the keyframed models              the keyframed model work
+#include "foundation/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "actors/mission.h"
+#include "foundation/crandom.h"
+#include "foundation/fastfloat.h"
+#include "foundation/gtfo.h"
+#include "foundation/sysservices.h"
+#include "game/frontend.h"
+#include "game/netgame.h"
+#include "platform/platform.h"
+#include "skeletal/deformable.h"
+#include "skeletal/skeleton.h"
+#include "sound/sound.h"
+
+char gProgramFolder[PROGRAM_FOLDER_SIZE];
+uint32_t gPhysicalMemory = 0;
+uint32_t gFreePageFile = 0;
+
+namespace {
+constexpr const char* WINDOW_CLASS = "Grimholt Editor";
+constexpr const char* WINDOW_CAPTION = "Grimholt Editor";
+} // namespace
+
+int winMain() {
+    // 1. One instance only: a second start raises the first window and ends.
+    if (plat::claimSingleInstance() == plat::eInstanceRaised) return 0;
+
+    // 2. Seed the random generator from the millisecond time.
+    grimSrand(plat::milliseconds());
+
+    // 3. The program folder becomes the current folder.
+    std::snprintf(gProgramFolder, sizeof gProgramFolder, "%s", plat::programFolder());
+    plat::enterProgramFolder();
+
+    // 4.-6. The one window (borderless, full screen), shown; the main thread above normal.
+    if (!plat::createWindow(WINDOW_CLASS, WINDOW_CAPTION)) return 0;
+    plat::setCurrentThreadPriority(plat::ePriorityAboveNormal);
+
+    // 7. The two memory figures.
+    plat::memoryStatus(&gPhysicalMemory, &gFreePageFile);
+
+    // 8. Start-up, the front end, shutdown.
+    programInit();
+    frontEndLoop();
+    programShutdown();
+    return 0;
+}
+
+void redirectStandardError() {
+}
+
+void programInit() {
+    // 2. Standard error onto stderr.txt.
+    redirectStandardError();
+    // 3. Link the fast-float module.
+    fastFloatHook();
+    // 16. Sound.
+    gSound.init();
+    // 17. The mission record.
+    gMission.reset();
+    // 20. The network layer.
+    gNetGame.startup();
+    // 21. Keep this display driver from waiting for the vertical blank on flips.
+    writeRegistry("SOFTWARE\\Matrox\\PowerDesk\\Current Settings", "Flip on VBlank", "0");
+}
+
+void programShutdown() {
+    // 3. The network game.
+    gNetGame.shutdown();
+    // 5. The mission.
+    gMission.unload();
+    // 6. Sound.
+    gSound.shutdown();
+    // 7. Deformable models and skeletons.
+    freeAllDeformableModels();
+    freeAllSkeletons();
+}
