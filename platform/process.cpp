@@ -5,40 +5,46 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
 
 namespace plat {
 namespace {
 
 // Resolved on first use, which may happen during static initialisation of another module.
+// Fixed buffers only: the debug allocator asks for its report paths through here.
 struct SProcessState {
-    std::string folder;
+    char folder[PATH_MAX];
     std::FILE* originalErr = nullptr;
 
     SProcessState() {
+        folder[0] = 0;
         const char* home = std::getenv("GRIM_HOME");
         if (home && *home) {
-            char resolved[PATH_MAX];
-            folder = realpath(home, resolved) ? resolved : home;
+            if (!realpath(home, folder)) copy(home);
         } else {
             char exe[PATH_MAX];
             ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
             if (n > 0) {
                 exe[n] = 0;
-                folder = exe;
-                size_t slash = folder.rfind('/');
-                folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-                if (folder.empty()) folder = "/";
+                char* slash = std::strrchr(exe, '/');
+                if (!slash) copy(".");
+                else if (slash == exe) copy("/");
+                else { *slash = 0; copy(exe); }
             } else {
-                folder = ".";
+                copy(".");
             }
         }
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        size_t len = std::strlen(folder);
+        while (len > 1 && folder[len - 1] == '/') folder[--len] = 0;
         int fd = fcntl(2, F_DUPFD_CLOEXEC, 3);
         if (fd >= 0) originalErr = fdopen(fd, "w");
         if (originalErr) setvbuf(originalErr, nullptr, _IONBF, 0);
         else originalErr = stderr;
+    }
+
+    void copy(const char* text) {
+        std::strncpy(folder, text, sizeof(folder) - 1);
+        folder[sizeof(folder) - 1] = 0;
     }
 };
 
@@ -52,17 +58,17 @@ SProcessState& state() {
 
 } // namespace
 
-const char* programFolder() { return state().folder.c_str(); }
+const char* programFolder() { return state().folder; }
 
 const char* programFile(const char* name) {
-    thread_local std::string buffer;
-    buffer = state().folder;
-    if (buffer != "/") buffer += '/';
-    buffer += name;
-    return buffer.c_str();
+    thread_local char buffer[PATH_MAX + 256];
+    const char* folder = state().folder;
+    bool root = std::strcmp(folder, "/") == 0;
+    std::snprintf(buffer, sizeof(buffer), "%s%s%s", folder, root ? "" : "/", name ? name : "");
+    return buffer;
 }
 
-bool enterProgramFolder() { return chdir(state().folder.c_str()) == 0; }
+bool enterProgramFolder() { return chdir(state().folder) == 0; }
 
 std::FILE* originalStderr() { return state().originalErr; }
 

@@ -1,0 +1,286 @@
+// headless.cpp - the headless backend: no window, the in-memory display, message boxes on the
+// original stderr, and the replay of the input script named by GRIM_INPUT.
+#include "platform/headless.h"
+
+#include "platform/backend.h"
+#include "platform/inputscript.h"
+#include "platform/keymap.h"
+#include "platform/pixelconvert.h"
+#include "platform/png.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace plat {
+namespace {
+
+struct SHeadless {
+    std::mutex lock;                 // boxes and joystick may be touched off the main thread
+    bool refused[33] = {};
+    int boxAnswer = eAnswerOk;
+    int boxes = 0;
+    HostString lastBox;
+    bool joyPresent = false;
+    SJoyCaps joyCaps{false, 0};
+    SJoyPos joyPos{32767, 32767, 0, 0xFFFF};
+    headless::SFrame frame;
+    bool frameValid = false;
+    HostVector<SScriptEvent> script;
+    HostString scriptName;
+    size_t next = 0;
+};
+
+SHeadless& state() {
+    static SHeadless s;
+    return s;
+}
+
+void scriptNote(const SScriptEvent& ev, const char* what, const char* detail) {
+    std::fprintf(originalStderr(), "%s:%d: %s%s%s\n", state().scriptName.c_str(), ev.line, what,
+                 detail && *detail ? ": " : "", detail ? detail : "");
+}
+
+HostString shotPath(const HostString& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    HostString p = programFolder();
+    if (p != "/") p += '/';
+    p += name;
+    return p;
+}
+
+void runEvent(const SScriptEvent& ev) {
+    switch (ev.verb) {
+    case eVerbDown: detail::keyEvent(ev.a, true, usLetterOfKeyCode(ev.a)); break;
+    case eVerbUp: detail::keyEvent(ev.a, false, 0); break;
+    case eVerbChar: headless::injectText(ev.text.c_str()); break;
+    case eVerbMouse: detail::mouseMoved(ev.a, ev.b); break;
+    case eVerbPress: headless::injectButton(ev.a, true); break;
+    case eVerbRelease: headless::injectButton(ev.a, false); break;
+    case eVerbActivate: detail::queueMessage(eMsgActivateApp, uint32_t(ev.a), 0); break;
+    case eVerbClose: detail::closeWindow(); break;
+    case eVerbShot: {
+        HostString path = shotPath(ev.text);
+        if (!state().frameValid) {
+            scriptNote(ev, "no frame has been shown yet; shot not saved", path.c_str());
+            break;
+        }
+        headless::saveFrame(path.c_str());
+        break;
+    }
+    default: break;
+    }
+}
+
+bool loadScriptFile(const char* path) {
+    SHeadless& s = state();
+    s.script.clear();
+    s.next = 0;
+    s.scriptName = path ? path : "";
+    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) {
+        std::fprintf(originalStderr(), "grimedit: cannot open the input script %s\n",
+                     s.scriptName.c_str());
+        return false;
+    }
+    HostString text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
+    bool readOk = !std::ferror(f);
+    std::fclose(f);
+    if (!readOk) {
+        std::fprintf(originalStderr(), "grimedit: cannot read the input script %s\n",
+                     s.scriptName.c_str());
+        return false;
+    }
+    parseInputScript(std::string_view(text.data(), text.size()), s.scriptName.c_str(),
+                     originalStderr(), s.script);
+    return true;
+}
+
+} // namespace
+
+namespace detail {
+
+void headlessStarted() {
+    const char* script = std::getenv("GRIM_INPUT");
+    if (script && *script) loadScriptFile(script);
+}
+
+void headlessWindowCreated() {
+    // The host activates a newly shown window.
+    queueMessage(eMsgActivateApp, 1, 0);
+}
+
+bool headlessRefusesDepth(int bits) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return bits >= 0 && bits <= 32 && s.refused[bits];
+}
+
+void headlessPresented(const SDisplayView& view, bool shown) {
+    if (!shown || !view.pixels) return;
+    SHeadless& s = state();
+    headless::SFrame& f = s.frame;
+    f.width = view.width;
+    f.height = view.height;
+    f.pitch = view.pitch;
+    f.format = view.format;
+    f.pixels.assign(view.pixels, view.pixels + size_t(view.pitch) * size_t(view.height));
+    std::memcpy(f.palette, view.palette, sizeof(f.palette));
+    f.frame = frameCount() + 1;   // present() counts this frame right after
+    s.frameValid = true;
+}
+
+void headlessFrameCounted(uint32_t frame) {
+    SHeadless& s = state();
+    while (s.next < s.script.size() && s.script[s.next].frame <= frame) runEvent(s.script[s.next++]);
+}
+
+int headlessMessageBox(const char* text, const char* caption, int style) {
+    SHeadless& s = state();
+    int answer;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        ++s.boxes;
+        s.lastBox = text;
+        answer = (style & eBoxOkCancel) ? s.boxAnswer : eAnswerOk;
+    }
+    std::fprintf(originalStderr(), "grimedit: message box \"%s\": %s\n", caption, text);
+    return answer;
+}
+
+bool headlessJoystickCaps(int index, SJoyCaps& caps) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (index != 0 || !s.joyPresent) return false;
+    caps = s.joyCaps;
+    return true;
+}
+
+bool headlessJoystickPosition(int index, SJoyPos& pos) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (index != 0 || !s.joyPresent) return false;
+    pos = s.joyPos;
+    return true;
+}
+
+} // namespace detail
+
+namespace headless {
+
+void reset() {
+    SHeadless& s = state();
+    detail::clearQueue();
+    detail::resetKeys();
+    detail::reopenWindow();
+    detail::resetDisplay();
+    detail::resetFrameCount();
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        for (bool& r : s.refused) r = false;
+        s.boxAnswer = eAnswerOk;
+        s.boxes = 0;
+        s.lastBox.clear();
+        s.joyPresent = false;
+        s.joyCaps = SJoyCaps{false, 0};
+        s.joyPos = SJoyPos{32767, 32767, 0, 0xFFFF};
+    }
+    s.frame = SFrame{};
+    s.frameValid = false;
+    s.script.clear();
+    s.scriptName.clear();
+    s.next = 0;
+}
+
+void refuseDepth(int bits, bool refuse) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (bits >= 0 && bits <= 32) s.refused[bits] = refuse;
+}
+
+void setBoxAnswer(int answer) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.boxAnswer = answer;
+}
+
+int boxCount() {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.boxes;
+}
+
+const char* lastBoxText() { return state().lastBox.c_str(); }
+
+void injectKey(int code, bool down) { detail::keyEvent(code, down, down ? usLetterOfKeyCode(code) : 0); }
+
+void injectText(const char* bytes) {
+    if (!bytes) return;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes); *p; ++p)
+        detail::queueMessage(eMsgChar, *p, 0);
+}
+
+void injectMouse(int x, int y) { detail::mouseMoved(x, y); }
+
+void injectButton(int button, bool down) {
+    static const int BITS[4] = {0, 1, 2, 4};
+    if (button < 1 || button > 3) return;
+    int x, y;
+    detail::lastMousePosition(&x, &y);
+    detail::mouseButton(BITS[button], down, x, y);
+}
+
+void setJoystick(bool present, const SJoyCaps& caps, const SJoyPos& pos) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.joyPresent = present;
+    s.joyCaps = caps;
+    s.joyPos = pos;
+}
+
+const SFrame* lastFrame() { return state().frameValid ? &state().frame : nullptr; }
+
+uint32_t pixelRgb(int x, int y) {
+    const SFrame* f = lastFrame();
+    if (!f || x < 0 || y < 0 || x >= f->width || y >= f->height) return 0;
+    uint32_t out = 0;
+    const uint8_t* row = f->pixels.data() + size_t(y) * size_t(f->pitch);
+    convertRowToRgb(row + size_t(x) * size_t(f->format.bitsPerPixel / 8), 1, f->format, f->palette,
+                    &out);
+    return out;
+}
+
+bool frameRgb(HostVector<uint32_t>& rgb, int* width, int* height) {
+    const SFrame* f = lastFrame();
+    if (!f) return false;
+    rgb.resize(size_t(f->width) * size_t(f->height));
+    for (int y = 0; y < f->height; ++y)
+        convertRowToRgb(f->pixels.data() + size_t(y) * size_t(f->pitch), f->width, f->format,
+                        f->palette, rgb.data() + size_t(y) * size_t(f->width));
+    if (width) *width = f->width;
+    if (height) *height = f->height;
+    return true;
+}
+
+bool saveFrame(const char* path) {
+    HostVector<uint32_t> rgb;
+    int w = 0, h = 0;
+    if (!frameRgb(rgb, &w, &h)) {
+        std::fprintf(originalStderr(), "grimedit: no frame to save as %s\n", path ? path : "");
+        return false;
+    }
+    HostString error;
+    if (!writePng(path, w, h, rgb.data(), &error)) {
+        std::fprintf(originalStderr(), "grimedit: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool loadScript(const char* path) { return loadScriptFile(path); }
+
+} // namespace headless
+} // namespace plat

@@ -1,0 +1,56 @@
+// headless.h - test controls of the headless backend: inject input, refuse display depths,
+// answer message boxes, read the last presented frame, load an input script, reset.
+//
+// Only meaningful while the headless backend runs (GRIM_HEADLESS=1, or no display).
+#pragma once
+
+#include "platform/hostalloc.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+
+namespace plat::headless {
+
+// Forgets everything a test changed: the message queue, held keys and mouse, the display mode
+// and palette, the frame counter, the last presented frame, refused depths, the box answer,
+// the box log, the joystick and the loaded script.
+void reset();
+
+// Refuses (or accepts again) display modes of the given depth.
+void refuseDepth(int bitsPerPixel, bool refuse = true);
+
+// The answer of the next OK+Cancel boxes (eAnswerOk or eAnswerCancel); OK-only boxes answer OK.
+void setBoxAnswer(int answer);
+// Boxes shown so far and the text of the last one ("" when none).
+int boxCount();
+const char* lastBoxText();
+
+// Input as the host would deliver it (key messages with their characters; see keymap.h).
+void injectKey(int code, bool down);
+void injectText(const char* bytes);               // typed characters, Windows-1252 bytes
+void injectMouse(int x, int y);
+void injectButton(int button, bool down);          // 1 left, 2 right, 3 middle
+void setJoystick(bool present, const SJoyCaps& caps, const SJoyPos& pos);
+
+// The frame as it was last shown by present(true).
+struct SFrame {
+    int width = 0, height = 0, pitch = 0;
+    SPixelFormat format{};
+    HostVector<uint8_t> pixels;          // height rows of pitch bytes
+    uint8_t palette[768] = {};           // the palette at that present
+    uint32_t frame = 0;                  // frame number of that present
+};
+// Null until a frame was shown.
+const SFrame* lastFrame();
+// One pixel of the last shown frame as 0xRRGGBB (palette or masks applied); 0 outside.
+uint32_t pixelRgb(int x, int y);
+// The whole last shown frame as 0xRRGGBB rows; false when nothing was shown.
+bool frameRgb(HostVector<uint32_t>& rgb, int* width, int* height);
+// Saves the last shown frame as a PNG; false with a reason on the original stderr.
+bool saveFrame(const char* path);
+
+// Loads an input script in place of the one named by GRIM_INPUT; events of frames already
+// counted arrive with the next frame. False when the file cannot be read.
+bool loadScript(const char* path);
+
+} // namespace plat::headless

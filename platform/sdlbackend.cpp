@@ -1,0 +1,298 @@
+// sdlbackend.cpp - the SDL2 backend: one window (full-screen desktop with the frame letterboxed,
+// or a plain window with GRIM_WINDOWED=1), host events to window messages, present through a
+// streaming texture, message boxes, joysticks and the system cursor.
+#include "platform/backend.h"
+#include "platform/keymap.h"
+#include "platform/pixelconvert.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace plat::detail {
+namespace {
+
+struct SSdl {
+    bool videoOpen = false;
+    bool windowed = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;          // of the texture (the display mode)
+    bool hasFrame = false;
+    SDL_Joystick* joysticks[4] = {};
+};
+
+SSdl gSdl;
+
+void copyError(char* why, int size) {
+    if (why && size > 0) std::snprintf(why, size_t(size), "%s", SDL_GetError());
+}
+
+void redraw() {
+    if (!gSdl.renderer) return;
+    SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(gSdl.renderer);
+    if (gSdl.texture && gSdl.hasFrame) SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, nullptr);
+    SDL_RenderPresent(gSdl.renderer);
+}
+
+int clampTo(int v, int limit) {
+    if (v < 0) return 0;
+    if (limit > 0 && v >= limit) return limit - 1;
+    return v;
+}
+
+int buttonBit(uint8_t button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+    }
+}
+
+SDL_Joystick* openJoystick(int index) {
+    if (index < 0 || index >= 4) return nullptr;
+    if (!SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        return nullptr;
+    if (gSdl.joysticks[index] && SDL_JoystickGetAttached(gSdl.joysticks[index]))
+        return gSdl.joysticks[index];
+    if (index >= SDL_NumJoysticks()) return nullptr;
+    gSdl.joysticks[index] = SDL_JoystickOpen(index);
+    return gSdl.joysticks[index];
+}
+
+} // namespace
+
+bool sdlOpenVideo(const char* className, char* why, int whySize) {
+    if (gSdl.videoOpen) return true;
+    // The window class shows as the X11 WM_CLASS; read by SDL when video starts.
+    if (className && *className) setenv("SDL_VIDEO_X11_WMCLASS", className, 0);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        copyError(why, whySize);
+        return false;
+    }
+    gSdl.videoOpen = true;
+    return true;
+}
+
+bool sdlCreateWindow(const char* caption) {
+    if (gSdl.window) return true;
+    const char* w = std::getenv("GRIM_WINDOWED");
+    gSdl.windowed = w && *w && std::strcmp(w, "0") != 0;
+    Uint32 flags = SDL_WINDOW_SHOWN |
+                   (gSdl.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    gSdl.window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
+                                   480, flags);
+    if (!gSdl.window) return false;
+    gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
+    if (!gSdl.renderer) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!gSdl.renderer) {
+        SDL_DestroyWindow(gSdl.window);
+        gSdl.window = nullptr;
+        return false;
+    }
+    // The program draws its own cursor over the window.
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    redraw();
+    return true;
+}
+
+void sdlDestroyWindow() {
+    if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
+    if (gSdl.renderer) SDL_DestroyRenderer(gSdl.renderer);
+    if (gSdl.window) SDL_DestroyWindow(gSdl.window);
+    gSdl.texture = nullptr;
+    gSdl.renderer = nullptr;
+    gSdl.window = nullptr;
+    gSdl.width = gSdl.height = 0;
+    gSdl.hasFrame = false;
+}
+
+bool sdlHasWindow() { return gSdl.window != nullptr; }
+
+void sdlModeChanged(int width, int height) {
+    if (!gSdl.renderer) return;
+    if (gSdl.texture && (gSdl.width != width || gSdl.height != height)) {
+        SDL_DestroyTexture(gSdl.texture);
+        gSdl.texture = nullptr;
+    }
+    if (!gSdl.texture) {
+        gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, width, height);
+        gSdl.width = gSdl.texture ? width : 0;
+        gSdl.height = gSdl.texture ? height : 0;
+        gSdl.hasFrame = false;
+    }
+    // The frame keeps its aspect ratio on any window size: black bars fill the rest.
+    SDL_RenderSetLogicalSize(gSdl.renderer, width, height);
+    if (gSdl.windowed) SDL_SetWindowSize(gSdl.window, width, height);
+    redraw();
+}
+
+void sdlPresent(const SDisplayView& view) {
+    if (!gSdl.window) return;
+    if (!gSdl.texture || gSdl.width != view.width || gSdl.height != view.height)
+        sdlModeChanged(view.width, view.height);
+    if (!gSdl.texture) return;
+    void* texels = nullptr;
+    int texPitch = 0;
+    if (SDL_LockTexture(gSdl.texture, nullptr, &texels, &texPitch) != 0) return;
+    for (int y = 0; y < view.height; ++y)
+        convertRowToRgb(view.pixels + size_t(y) * size_t(view.pitch), view.width, view.format,
+                        view.palette,
+                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) +
+                                                    size_t(y) * size_t(texPitch)));
+    SDL_UnlockTexture(gSdl.texture);
+    gSdl.hasFrame = true;
+    redraw();
+}
+
+void sdlPoll() {
+    if (!gSdl.videoOpen) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            closeWindow();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: closeWindow(); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: queueMessage(eMsgActivateApp, 1, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: queueMessage(eMsgActivateApp, 0, 0); break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                redraw();
+                queueMessage(eMsgPaint, 0, 0);
+                break;
+            default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int code = keyCodeFromScancode(e.key.keysym.scancode);
+            if (!code) break;
+            SDL_Keycode sym = e.key.keysym.sym;
+            int letter = (sym >= 'a' && sym <= 'z') ? int(sym) : 0;
+            keyEvent(code, e.type == SDL_KEYDOWN, letter);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            // Left Alt (without Ctrl) makes system characters, which the program never reads.
+            SDL_Keymod mods = SDL_GetModState();
+            if ((mods & KMOD_LALT) && !(mods & KMOD_CTRL)) break;
+            std::string bytes = cp1252FromUtf8(e.text.text);
+            for (char c : bytes) queueMessage(eMsgChar, uint32_t(static_cast<unsigned char>(c)), 0);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            mouseMoved(clampTo(e.motion.x, gSdl.width), clampTo(e.motion.y, gSdl.height));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int bit = buttonBit(e.button.button);
+            if (bit)
+                mouseButton(bit, e.type == SDL_MOUSEBUTTONDOWN, clampTo(e.button.x, gSdl.width),
+                            clampTo(e.button.y, gSdl.height));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void sdlRaise() {
+    if (!gSdl.window) return;
+    SDL_RestoreWindow(gSdl.window);
+    SDL_RaiseWindow(gSdl.window);
+}
+
+void sdlMinimise() {
+    if (gSdl.window) SDL_MinimizeWindow(gSdl.window);
+}
+
+void sdlFocus() {
+    if (gSdl.window) SDL_SetWindowInputFocus(gSdl.window);
+}
+
+int sdlMessageBox(const char* text, const char* caption, int style, bool* shown) {
+    SDL_MessageBoxButtonData buttons[2] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, eAnswerOk, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, eAnswerCancel, "Cancel"}};
+    bool okCancel = (style & eBoxOkCancel) != 0;
+    if (!okCancel) buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    SDL_MessageBoxData data{};
+    data.flags = (style & eBoxWarning) ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+    data.window = gSdl.window;
+    data.title = caption;
+    data.message = text;
+    data.numbuttons = okCancel ? 2 : 1;
+    data.buttons = buttons;
+    int pressed = -1;
+    *shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+    if (!*shown) return eAnswerOk;
+    // Closing the box without a button counts as its escape button.
+    if (pressed != eAnswerOk && pressed != eAnswerCancel) pressed = okCancel ? eAnswerCancel : eAnswerOk;
+    return pressed;
+}
+
+bool sdlJoystickCaps(int index, SJoyCaps& caps) {
+    SDL_Joystick* j = openJoystick(index);
+    if (!j) return false;
+    caps.hasPov = SDL_JoystickNumHats(j) > 0;
+    caps.buttons = SDL_JoystickNumButtons(j);
+    return true;
+}
+
+bool sdlJoystickPosition(int index, SJoyPos& pos) {
+    SDL_Joystick* j = openJoystick(index);
+    if (!j) return false;
+    SDL_JoystickUpdate();
+    pos.x = uint32_t(int(SDL_JoystickGetAxis(j, 0)) + 32768);
+    pos.y = uint32_t(int(SDL_JoystickGetAxis(j, 1)) + 32768);
+    pos.buttons = 0;
+    int n = SDL_JoystickNumButtons(j);
+    for (int b = 0; b < n && b < 32; ++b)
+        if (SDL_JoystickGetButton(j, b)) pos.buttons |= 1u << b;
+    pos.pov = 0xFFFF;
+    if (SDL_JoystickNumHats(j) > 0) {
+        switch (SDL_JoystickGetHat(j, 0)) {
+        case SDL_HAT_UP: pos.pov = 0; break;
+        case SDL_HAT_RIGHTUP: pos.pov = 4500; break;
+        case SDL_HAT_RIGHT: pos.pov = 9000; break;
+        case SDL_HAT_RIGHTDOWN: pos.pov = 13500; break;
+        case SDL_HAT_DOWN: pos.pov = 18000; break;
+        case SDL_HAT_LEFTDOWN: pos.pov = 22500; break;
+        case SDL_HAT_LEFT: pos.pov = 27000; break;
+        case SDL_HAT_LEFTUP: pos.pov = 31500; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+void sdlSetCursorPosition(int x, int y) {
+    if (!gSdl.window || !gSdl.renderer) return;
+    int wx = x, wy = y;
+    if (gSdl.texture) SDL_RenderLogicalToWindow(gSdl.renderer, float(x), float(y), &wx, &wy);
+    SDL_WarpMouseInWindow(gSdl.window, wx, wy);
+}
+
+void sdlShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+int sdlKeyName(int code, char* out, int size) {
+    int sc = scancodeFromKeyCode(code);
+    if (!sc) return 0;
+    const char* name = SDL_GetKeyName(SDL_GetKeyFromScancode(SDL_Scancode(sc)));
+    if (!name || !*name) return 0;
+    std::snprintf(out, size_t(size), "%s", name);
+    return int(std::strlen(out));
+}
+
+} // namespace plat::detail

@@ -1,0 +1,93 @@
+// sysinfo.cpp - memory status, user and computer names.
+#include "platform/sysinfo.h"
+
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+// The value in kB of "Name:" in meminfo text, or false when absent.
+bool field(const char* text, const char* name, uint64_t* out) {
+    size_t n = std::strlen(name);
+    for (const char* p = text; p && *p;) {
+        if (std::strncmp(p, name, n) == 0 && p[n] == ':') {
+            char* end = nullptr;
+            unsigned long long v = std::strtoull(p + n + 1, &end, 10);
+            if (end == p + n + 1) return false;
+            *out = uint64_t(v) * 1024;
+            return true;
+        }
+        p = std::strchr(p, '\n');
+        if (p) ++p;
+    }
+    return false;
+}
+
+int copyName(const char* name, char* out, int size) {
+    if (!out || size <= 0) return 0;
+    std::snprintf(out, size_t(size), "%s", name ? name : "");
+    return int(std::strlen(out));
+}
+
+} // namespace
+
+uint32_t clampMemoryFigure(uint64_t bytes) {
+    return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(bytes);
+}
+
+bool parseMemInfo(const char* text, uint64_t* totalPhysical, uint64_t* committable) {
+    uint64_t total = 0, avail = 0, swapFree = 0;
+    if (!text || !field(text, "MemTotal", &total)) return false;
+    if (!field(text, "MemAvailable", &avail)) {
+        uint64_t freeMem = 0, buffers = 0, cached = 0;
+        field(text, "MemFree", &freeMem);
+        field(text, "Buffers", &buffers);
+        field(text, "Cached", &cached);
+        avail = freeMem + buffers + cached;
+    }
+    field(text, "SwapFree", &swapFree);
+    if (totalPhysical) *totalPhysical = total;
+    if (committable) *committable = avail + swapFree;
+    return true;
+}
+
+void memoryStatus(uint32_t* totalPhysical, uint32_t* freePageFile) {
+    char text[8192];
+    size_t n = 0;
+    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+        n = std::fread(text, 1, sizeof(text) - 1, f);
+        std::fclose(f);
+    }
+    text[n] = 0;
+    uint64_t total = 0, commit = 0;
+    parseMemInfo(text, &total, &commit);
+    if (totalPhysical) *totalPhysical = clampMemoryFigure(total);
+    if (freePageFile) *freePageFile = clampMemoryFigure(commit);
+}
+
+int userName(char* out, int size) {
+    char buf[1024];
+    passwd pw;
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf, sizeof(buf), &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return copyName(found->pw_name, out, size);
+    const char* env = std::getenv("USER");
+    if (!env || !*env) env = std::getenv("LOGNAME");
+    return copyName(env, out, size);
+}
+
+int computerName(char* out, int size) {
+    char host[256] = "";
+    if (gethostname(host, sizeof(host) - 1) != 0) host[0] = 0;
+    host[sizeof(host) - 1] = 0;
+    return copyName(host, out, size);
+}
+
+} // namespace plat
