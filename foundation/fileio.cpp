@@ -1,0 +1,364 @@
+// fileio.cpp - the file layer's host side: the one mapping of program paths to host paths, the
+// file-information hooks with the disk hook, opening data files by folder (archive members as
+// streams of their own), sizes, times and attributes.
+#include "foundation/fileio.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/debugmem.h"
+#include "foundation/gtfo.h"
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------------------------
+// Program paths -> host paths
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool equalFolded(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
+    return *a == *b;
+}
+
+// The entry of folder that matches component without regard to case: the exact name when it
+// exists, else the smallest case variant; the component itself when there is none.
+std::string matchComponent(const std::string& folder, const std::string& component) {
+    std::string candidate = folder == "/" ? "/" + component : folder + "/" + component;
+    struct stat st;
+    if (lstat(candidate.c_str(), &st) == 0) return component;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return component;
+    std::string best;
+    bool found = false;
+    while (dirent* entry = readdir(dir)) {
+        if (!equalFolded(entry->d_name, component.c_str())) continue;
+        if (!found || std::strcmp(entry->d_name, best.c_str()) < 0) best = entry->d_name;
+        found = true;
+    }
+    closedir(dir);
+    return found ? best : component;
+}
+
+void popComponent(std::string& host) {
+    size_t slash = host.rfind('/');
+    if (slash == std::string::npos) return;
+    host.erase(slash == 0 ? 1 : slash);
+}
+
+std::atomic<bool> sFailMakeWritable{false};
+
+} // namespace
+
+bool hostPath(const char* programPath, char* out, size_t size) {
+    if (out && size) out[0] = 0;
+    if (!out || !size || !programPath || !*programPath) return false;
+    if (std::isalpha((unsigned char)programPath[0]) && programPath[1] == ':') return false;
+
+    std::string host = isSeparator(programPath[0]) ? std::string("/") : plat::programFolder();
+    const char* p = programPath;
+    while (*p) {
+        while (isSeparator(*p)) ++p;
+        const char* end = p;
+        while (*end && !isSeparator(*end)) ++end;
+        std::string component(p, end);
+        p = end;
+        if (component.empty() || component == ".") continue;
+        if (component == "..") {
+            popComponent(host);
+            continue;
+        }
+        std::string match = matchComponent(host, component);
+        if (host != "/") host += '/';
+        host += match;
+    }
+    if (host.size() >= size) return false;
+    std::memcpy(out, host.c_str(), host.size() + 1);
+    return true;
+}
+
+std::string hostPathOf(const char* programPath) {
+    char buffer[4096];
+    return hostPath(programPath, buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+std::FILE* openHostFile(const char* programPath, const char* mode) {
+    std::string host = hostPathOf(programPath);
+    if (host.empty() || !mode) return nullptr;
+    return std::fopen(host.c_str(), mode);
+}
+
+int removeFile(const char* programPath) {
+    std::string host = hostPathOf(programPath);
+    if (host.empty()) return -1;
+    return std::remove(host.c_str()) == 0 ? 0 : -1;
+}
+
+int renameFile(const char* fromProgramPath, const char* toProgramPath) {
+    std::string from = hostPathOf(fromProgramPath);
+    std::string to = hostPathOf(toProgramPath);
+    if (from.empty() || to.empty()) return -1;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+}
+
+int removeInDir(const char* folder, const char* name) {
+    if (!staysInsideFolder(name)) {
+        std::fprintf(stderr, "removeInDir - refused: %s leaves the folder %s\n",
+                     name ? name : "(null)", folder ? folder : "");
+        return -1;
+    }
+    char joined[MAX_PATH_SIZE];
+    joinPath(joined, folder, name);
+    return removeFile(joined);
+}
+
+void setMakeFileWritableFailure(bool fail) { sFailMakeWritable = fail; }
+
+bool makeFileWritable(const char* programPath) {
+    if (sFailMakeWritable) return false;
+    std::string host = hostPathOf(programPath);
+    struct stat st;
+    if (host.empty() || stat(host.c_str(), &st) != 0) return false;
+    if (!(st.st_mode & S_IWUSR) && chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        return false;
+    return access(host.c_str(), W_OK) == 0;
+}
+
+int getFullPath(char* out, const char* name) {
+    std::string host = name ? hostPathOf(name) : std::string();
+    if (host.empty() || host.size() >= size_t(MAX_PATH_SIZE)) {
+        joinPath(out, nullptr, name);
+        return 0;
+    }
+    std::replace(host.begin(), host.end(), '/', '\\');
+    std::memcpy(out, host.c_str(), host.size() + 1);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hooks and file information
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+PFileInfoHook sHooks[MAX_FILE_INFO_HOOKS];
+int sHookCount = 0;
+} // namespace
+
+void addGetFileInfoHook(PFileInfoHook hook) {
+    if (sHookCount >= MAX_FILE_INFO_HOOKS) GTFO("addGetFileInfoHook - too many!");
+    sHooks[sHookCount++] = hook;
+}
+
+void resetFileInfoHooksForTest() { sHookCount = 0; }
+
+int fileExists(SFileInfo* info) {
+    if (sHookCount == 0) return getDiskFileInfo(info);
+    for (int i = 0; i < sHookCount; ++i)
+        if (sHooks[i](info)) return 1;
+    return 0;
+}
+
+int getDiskFileInfo(SFileInfo* info) {
+    if (!info || !info->name[0]) return 0;
+    char full[MAX_PATH_SIZE];
+    if (!getFullPath(full, info->name)) return 0;
+    std::string host = hostPathOf(full);
+    struct stat st;
+    if (host.empty() || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (st.st_size > INT32_MAX) return 0;
+    std::memcpy(info->containerPath, full, sizeof full);
+    info->offset = 0;
+    info->size = int32_t(st.st_size);
+    info->inArchive = 0;
+    info->time = int32_t(st.st_mtime);
+    info->containerTime = info->time;
+    return 1;
+}
+
+namespace {
+bool lookUp(const char* folder, const char* name, SFileInfo* info) {
+    std::memset(info, 0, sizeof *info);
+    joinPath(info->name, folder, name);
+    return fileExists(info) != 0;
+}
+} // namespace
+
+int32_t getFileSize(const char* folder, const char* name) {
+    SFileInfo info;
+    return lookUp(folder, name, &info) ? info.size : -1;
+}
+
+int32_t getFileTime(const char* folder, const char* name) {
+    SFileInfo info;
+    return lookUp(folder, name, &info) ? info.time : 0;
+}
+
+int setFileTime(const char* path, int32_t time) {
+    std::string host = hostPathOf(path);
+    if (host.empty()) return 0;
+    struct timespec times[2];
+    times[1].tv_sec = time;
+    times[1].tv_nsec = 0;
+    struct stat st;
+    if (stat(host.c_str(), &st) == 0) times[0] = st.st_atim;
+    else times[0] = times[1];
+    return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0 ? 1 : 0;
+}
+
+int32_t getFileAttributes(const char* folder, const char* name) {
+    char joined[MAX_PATH_SIZE];
+    joinPath(joined, folder, name);
+    CFileFinder finder;
+    return finder.findFirst(joined) ? finder.attributes : -1;
+}
+
+int setFileAttributes(const char* path, int32_t attributes) {
+    std::string host = hostPathOf(path);
+    struct stat st;
+    if (host.empty() || stat(host.c_str(), &st) != 0) return 0;
+    mode_t mode = st.st_mode & 07777;
+    mode = (attributes & eAttrReadOnly) ? mode & ~mode_t(0222) : mode | S_IWUSR;
+    return chmod(host.c_str(), mode) == 0 ? 1 : 0;
+}
+
+int setFileLength(std::FILE* stream, int32_t length) {
+    if (!stream || length < 0) return 0;
+    if (std::fflush(stream) != 0) return 0;
+    int fd = fileno(stream);
+    if (fd < 0) return 0;
+    return ftruncate(fd, length) == 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening data files
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool writeAll(int fd, const char* data, size_t length) {
+    while (length) {
+        ssize_t n = write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+// A file descriptor of an anonymous file in memory (a deleted temporary file where the host
+// has no memory files); -1 on failure.
+int anonymousFile() {
+    int fd = memfd_create("grim-member", MFD_CLOEXEC);
+    if (fd >= 0) return fd;
+    return open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+// Turns a freshly opened read stream into a stream over the bytes [offset, offset + size) of
+// its file (size < 0: to the end of the file), with CR LF turned into LF when text is set. The
+// bytes are copied into an anonymous memory file whose descriptor replaces the stream's, so the
+// stream object stays the one the open-file tracker knows: positions count from 0, seeks and
+// end of file are the range's. False when the range cannot be read in full.
+bool restrictStream(std::FILE* stream, int64_t offset, int64_t size, bool text) {
+    int fd = fileno(stream);
+    if (fd < 0) return false;
+    int copy = anonymousFile();
+    if (copy < 0) return false;
+    char buffer[16384];
+    char out[16384];
+    bool pendingCr = false;
+    int64_t done = 0;
+    bool ok = true;
+    while (size < 0 || done < size) {
+        size_t want = sizeof buffer;
+        if (size >= 0 && int64_t(want) > size - done) want = size_t(size - done);
+        ssize_t n = pread(fd, buffer, want, offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) { ok = false; break; }
+        if (n == 0) {
+            ok = size < 0;   // a range that ends early means the file changed under us
+            break;
+        }
+        done += n;
+        if (!text) {
+            if (!writeAll(copy, buffer, size_t(n))) { ok = false; break; }
+            continue;
+        }
+        size_t m = 0;
+        for (ssize_t i = 0; i < n; ++i) {
+            char c = buffer[i];
+            if (pendingCr && c != '\n') out[m++] = '\r';
+            pendingCr = c == '\r';
+            if (!pendingCr) out[m++] = c;
+        }
+        if (!writeAll(copy, out, m)) { ok = false; break; }
+    }
+    if (ok && pendingCr) ok = writeAll(copy, "\r", 1);
+    if (ok) ok = lseek(copy, 0, SEEK_SET) == 0 && dup2(copy, fd) == fd;
+    close(copy);
+    return ok && std::fseek(stream, 0, SEEK_SET) == 0;
+}
+
+bool isWriteMode(const char* mode) {
+    for (const char* p = mode; *p; ++p)
+        if (std::toupper((unsigned char)*p) == 'W') return true;
+    return false;
+}
+
+} // namespace
+
+std::FILE* openInDir(const char* folder, const char* name, const char* mode) {
+    if (!mode) return nullptr;
+    char joined[MAX_PATH_SIZE];
+    joinPath(joined, folder, name);
+
+    if (isWriteMode(mode)) {
+        if (folder && *folder) {
+            if (!staysInsideFolder(name)) {
+                std::fprintf(stderr, "openInDir - refused: %s leaves the folder %s\n",
+                             name ? name : "(null)", folder);
+                return nullptr;
+            }
+            std::string hostFolder = hostPathOf(folder);
+            if (!hostFolder.empty()) mkdir(hostFolder.c_str(), 0777);
+        }
+        return debugFopen(joined, nullptr, mode, __FILE__, __LINE__);
+    }
+
+    SFileInfo info;
+    std::memset(&info, 0, sizeof info);
+    std::memcpy(info.name, joined, sizeof joined);
+    if (!fileExists(&info)) return nullptr;
+
+    bool text = std::strchr(mode, 't') != nullptr;
+    bool member = info.inArchive || info.offset != 0;
+    bool modifies = std::strpbrk(mode, "+aA") != nullptr;
+    if (member && modifies) return nullptr;   // an archive member is never written in place
+
+    std::FILE* stream = debugFopen(info.containerPath, member ? info.name : nullptr, mode,
+                                   __FILE__, __LINE__);
+    if (!stream) return nullptr;
+    if (member || (text && !modifies)) {
+        int64_t size = member ? int64_t(info.size) : -1;
+        if (size < 0 && member) size = 0;
+        if (!restrictStream(stream, member ? info.offset : 0, size, text)) {
+            std::fprintf(stderr, "openInDir - can't read %s from %s\n", info.name,
+                         info.containerPath);
+            debugFclose(stream, __FILE__, __LINE__);
+            return nullptr;
+        }
+    }
+    return stream;
+}
