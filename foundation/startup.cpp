@@ -27,6 +27,7 @@
 #include "game/frontend.h"
 #include "game/netgame.h"
 #include "platform/platform.h"
+#include "raster/fixedmath.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
@@ -73,6 +74,8 @@ void programInit() {
     redirectStandardError();
     // 3. Link the fast-float module.
     fastFloatHook();
+    // 9. The sine and cosine tables.
+    initSinCosTables();
     // 16. Sound.
     gSound.init();
     // 17. The mission record.
@@ -93,4 +96,6 @@ void programShutdown() {
     // 7. Deformable models and skeletons.
     freeAllDeformableModels();
     freeAllSkeletons();
+    // 8. The math module's end hook.
+    mathNoop();
 }
