@@ -1,0 +1,315 @@
+// lzw_test.cpp - the LZW codec: golden bit strings, dictionary reset, round trips, stream and
+// buffer decoding, bounded output and damaged input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "foundation/bytestream.h"
+#include "foundation/lzw.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A memory stream that grows: the unbounded output of the stream forms.
+class CGrowingStream : public CByteStream {
+public:
+    int readByte() override { return -1; }
+    bool writeByte(uint8_t value) override
+    {
+        bytes.push_back(value);
+        return true;
+    }
+    Bytes bytes;
+};
+
+Bytes encode(const Bytes& input, int32_t capacity, int32_t rootBits)
+{
+    CLZWCompress coder(capacity, rootBits);
+    coder.reset();
+    CGrowingStream out;
+    int32_t size = int32_t(input.size());
+    EXPECT_EQ(coder.processBuffer(input.data(), size, out), 1);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(coder.finish(out), 1);
+    return out.bytes;
+}
+
+Bytes decodeStream(const Bytes& packed, int32_t capacity, int32_t rootBits)
+{
+    CLZWDecompress coder(capacity, rootBits);
+    coder.reset();
+    CMemoryInStream in(packed.data(), int32_t(packed.size()));
+    CGrowingStream out;
+    int32_t count = INT32_MAX;
+    EXPECT_EQ(coder.processStream(in, count, out), 1);
+    EXPECT_EQ(coder.finish(out), 1);
+    return out.bytes;
+}
+
+// Decodes into a buffer of exactly `capacity` bytes (heap-allocated to that size, so the
+// sanitizer catches any write past it) and returns what was written.
+Bytes decodeBuffer(const Bytes& packed, int32_t capacity, int32_t rootBits, int32_t room,
+                   int32_t* consumed = nullptr)
+{
+    CLZWDecompress coder(capacity, rootBits);
+    coder.reset();
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(room > 0 ? room : 1)]);
+    int32_t size = int32_t(packed.size());
+    int32_t left = room;
+    EXPECT_EQ(coder.processBufferToBuffer(packed.data(), size, buffer.get(), left, 1), 1);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left, room);
+    if (consumed)
+        *consumed = int32_t(packed.size()) - size;
+    return Bytes(buffer.get(), buffer.get() + (room - left));
+}
+
+Bytes randomBytes(size_t size, uint32_t seed, int mask = 0xFF)
+{
+    std::mt19937 generator(seed);
+    Bytes bytes(size);
+    for (uint8_t& b : bytes)
+        b = uint8_t(generator() & uint32_t(mask));
+    return bytes;
+}
+
+// Long runs and repeated phrases: a dictionary that fills and resets many times.
+Bytes repetitiveBytes(size_t size, int mask = 0xFF)
+{
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(((i / 7) % 13 + (i % 5 == 0 ? 3 : 0) + (i / 4096) % 3) & mask);
+    return bytes;
+}
+
+Bytes masked(Bytes bytes, int mask)
+{
+    for (uint8_t& b : bytes)
+        b = uint8_t(b & mask);
+    return bytes;
+}
+
+// Checks a decoding: exactly the input, or (6-bit roots) the input and one 0 symbol that the
+// zero padding of the last byte formed.
+void expectDecodes(const Bytes& decoded, const Bytes& expected, bool paddingCodeAllowed)
+{
+    ASSERT_GE(decoded.size(), expected.size());
+    ASSERT_LE(decoded.size(), expected.size() + (paddingCodeAllowed ? 1 : 0));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), decoded.begin()));
+    if (decoded.size() > expected.size()) {
+        EXPECT_EQ(decoded.back(), 0);
+    }
+}
+
+} // namespace
+
+TEST(LzwTest, EmptyInputGivesEmptyOutput)
+{
+    EXPECT_TRUE(encode({}, 32768, 8).empty());
+    EXPECT_TRUE(encode({}, 65536, 6).empty());
+    EXPECT_TRUE(decodeStream({}, 32768, 8).empty());
+    EXPECT_TRUE(decodeBuffer({}, 32768, 8, 16).empty());
+}
+
+// Hand-derived streams. Codes are written from their top bit down and packed lowest bit first,
+// so each byte reads back to front.
+TEST(LzwTest, GoldenStreamsWithEightBitRoots)
+{
+    struct SCase {
+        const char* name;
+        Bytes input;
+        Bytes packed;
+    };
+    const SCase cases[] = {
+        // 65 and 66 in 8 bits (M = 255); then count 257, M = 256: code 256 ("AB") is the
+        // single bit 1; finish writes 256 against M = 257 as the bits 1, 0.
+        // Bits: 01000001 01000010 1 10 -> 0x82 0x42 0x03.
+        {"ABABAB", {'A', 'B', 'A', 'B', 'A', 'B'}, {0x82, 0x42, 0x03}},
+        // 65, 66 in 8 bits; then 65 against M = 256 takes 9 bits (0 then 01000001); finish
+        // writes 67 against M = 257 in 9 bits (0 then 01000011).
+        {"ABAC", {'A', 'B', 'A', 'C'}, {0x82, 0x42, 0x04, 0x09, 0x03}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(encode(c.input, 32768, 8), c.packed);
+        EXPECT_EQ(decodeStream(c.packed, 32768, 8), c.input);
+        EXPECT_EQ(decodeBuffer(c.packed, 32768, 8, 64), c.input);
+    }
+}
+
+// Root bits 2, capacity 2^2 + 3 = 7. Input symbols 0 1 2 3 0 1 2 3 0 give the codes
+//   0 (M 3: 00), 1 (M 3: 01), 2 (M 4: 010), 3 (M 5: 011), 4 = "01" (M 6: 100);
+// the add after code 4 finds the dictionary full and resets it, so the next code 2 is written
+// with 2 bits (10) and adds nothing; then 3 (M 3: 11) and, from finish, 0 (M 4: 000).
+// Bits 00 01 010 011 100 10 11 000 -> 0x28 0xA7 0x01.
+TEST(LzwTest, GoldenStreamThroughADictionaryReset)
+{
+    const Bytes input = {0, 1, 2, 3, 0, 1, 2, 3, 0};
+    const Bytes packed = {0x28, 0xA7, 0x01};
+    EXPECT_EQ(encode(input, 7, 2), packed);
+    // The four zero bits of padding form one more code 0 (code width 3): a stream decoder
+    // delivers it, a buffer of the exact size drops it.
+    Bytes withPadding = input;
+    withPadding.push_back(0);
+    EXPECT_EQ(decodeStream(packed, 7, 2), withPadding);
+    EXPECT_EQ(decodeBuffer(packed, 7, 2, int32_t(input.size())), input);
+    EXPECT_EQ(decodeBuffer(packed, 7, 2, 64), withPadding);
+}
+
+TEST(LzwTest, InputBytesAreMaskedToTheRootBits)
+{
+    const Bytes input = {0x41, 0xC1, 0xFF, 0x3F, 0x80};
+    EXPECT_EQ(encode(input, 65536, 6), encode(masked(input, 0x3F), 65536, 6));
+    expectDecodes(decodeStream(encode(input, 65536, 6), 65536, 6), masked(input, 0x3F), true);
+}
+
+TEST(LzwTest, MegabyteRoundTrips)
+{
+    constexpr size_t SIZE = 1 << 20;
+    struct SCase {
+        const char* name;
+        int32_t capacity;
+        int32_t rootBits;
+        Bytes input;
+        Bytes expected;
+        bool compresses;
+    };
+    const Bytes random8 = randomBytes(SIZE, 1);
+    const Bytes repetitive8 = repetitiveBytes(SIZE);
+    const SCase cases[] = {
+        {"random 8-bit, saved games", 32768, 8, random8, random8, false},
+        {"repetitive 8-bit, saved games", 32768, 8, repetitive8, repetitive8, true},
+        {"random 6-bit, fog", 65536, 6, randomBytes(SIZE, 2, 0x3F), randomBytes(SIZE, 2, 0x3F),
+         false},
+        {"repetitive 6-bit, fog", 65536, 6, repetitiveBytes(SIZE, 0x3F),
+         repetitiveBytes(SIZE, 0x3F), true},
+        {"random 8-bit, fog", 65536, 6, random8, masked(random8, 0x3F), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes packed = encode(c.input, c.capacity, c.rootBits);
+        if (c.compresses) {
+            EXPECT_LT(packed.size(), SIZE / 4);
+        }
+        const Bytes streamed = decodeStream(packed, c.capacity, c.rootBits);
+        expectDecodes(streamed, c.expected, c.rootBits < 8);
+        // Buffer decoding gives the same bytes as stream decoding, and exactly the data into
+        // a buffer of its size.
+        EXPECT_EQ(decodeBuffer(packed, c.capacity, c.rootBits, int32_t(SIZE + 16)), streamed);
+        EXPECT_EQ(decodeBuffer(packed, c.capacity, c.rootBits, int32_t(SIZE)), c.expected);
+    }
+}
+
+TEST(LzwTest, InputInPiecesEncodesAsAWhole)
+{
+    const Bytes input = repetitiveBytes(100000);
+    CLZWCompress coder(32768, 8);
+    coder.reset();
+    CGrowingStream out;
+    for (size_t offset = 0; offset < input.size(); offset += 777) {
+        int32_t size = int32_t(std::min<size_t>(777, input.size() - offset));
+        ASSERT_EQ(coder.processBuffer(input.data() + offset, size, out), 1);
+    }
+    ASSERT_EQ(coder.finish(out), 1);
+    EXPECT_EQ(out.bytes, encode(input, 32768, 8));
+}
+
+TEST(LzwTest, CountLimitsTheInput)
+{
+    const Bytes input = repetitiveBytes(1000);
+    CLZWCompress coder(32768, 8);
+    coder.reset();
+    CMemoryInStream in(input.data(), int32_t(input.size()));
+    CGrowingStream out;
+    int32_t count = 300;
+    ASSERT_EQ(coder.processStream(in, count, out), 1);
+    ASSERT_EQ(coder.finish(out), 1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(in.position(), 300);
+    EXPECT_EQ(out.bytes, encode(Bytes(input.begin(), input.begin() + 300), 32768, 8));
+}
+
+TEST(LzwTest, EncoderReportsAnOutputThatIsTooSmall)
+{
+    const Bytes input = randomBytes(4096, 3);
+    const Bytes packed = encode(input, 32768, 8);
+    CLZWCompress coder(32768, 8);
+    coder.reset();
+    Bytes out(packed.size() / 2);
+    int32_t size = int32_t(input.size());
+    int32_t room = int32_t(out.size());
+    EXPECT_EQ(coder.processBufferToBuffer(input.data(), size, out.data(), room, 1), 0);
+    EXPECT_EQ(room, 0);
+
+    CLZWCompress fits(32768, 8);
+    fits.reset();
+    Bytes exact(packed.size());
+    size = int32_t(input.size());
+    room = int32_t(exact.size());
+    EXPECT_EQ(fits.processBufferToBuffer(input.data(), size, exact.data(), room, 1), 1);
+    EXPECT_EQ(room, 0);
+    EXPECT_EQ(exact, packed);
+}
+
+TEST(LzwTest, BufferDecodingStopsAtItsCapacity)
+{
+    const Bytes input = repetitiveBytes(50000);
+    const Bytes packed = encode(input, 32768, 8);
+    for (int32_t room : {0, 1, 2, 999, 49999}) {
+        SCOPED_TRACE(room);
+        int32_t consumed = 0;
+        const Bytes decoded = decodeBuffer(packed, 32768, 8, room, &consumed);
+        EXPECT_EQ(decoded, Bytes(input.begin(), input.begin() + room));
+        EXPECT_LE(consumed, int32_t(packed.size()));
+    }
+}
+
+TEST(LzwTest, CoderCanBeResetAndReused)
+{
+    const Bytes first = randomBytes(5000, 4);
+    const Bytes second = repetitiveBytes(7000);
+    CLZWCompress coder(32768, 8);
+    for (const Bytes* input : {&first, &second}) {
+        coder.reset();
+        CGrowingStream out;
+        int32_t size = int32_t(input->size());
+        ASSERT_EQ(coder.processBuffer(input->data(), size, out), 1);
+        ASSERT_EQ(coder.finish(out), 1);
+        EXPECT_EQ(out.bytes, encode(*input, 32768, 8));
+    }
+}
+
+// Damaged streams: every code the decoder reads lies within its dictionary, so random input
+// decodes to something, and never past the output buffer (the sanitizer watches its end).
+TEST(LzwTest, DamagedInputNeverWritesOutsideTheBuffer)
+{
+    std::mt19937 generator(7);
+    const struct {
+        int32_t capacity;
+        int32_t rootBits;
+    } setups[] = {{32768, 8}, {65536, 6}, {7, 2}, {300, 8}};
+    for (int round = 0; round < 400; ++round) {
+        const auto& setup = setups[round % 4];
+        Bytes packed = randomBytes(generator() % 3000, generator());
+        if (round % 3 == 0) {
+            // A valid stream with damage: flipped bits and a cut.
+            packed = encode(repetitiveBytes(4000 + round), setup.capacity, setup.rootBits);
+            for (int flips = 0; flips < 5; ++flips)
+                packed[generator() % packed.size()] ^= uint8_t(1u << (generator() % 8));
+            packed.resize(generator() % packed.size());
+        }
+        const int32_t room = int32_t(generator() % 20000);
+        const Bytes decoded = decodeBuffer(packed, setup.capacity, setup.rootBits, room);
+        EXPECT_LE(decoded.size(), size_t(room));
+        const Bytes streamed = decodeStream(packed, setup.capacity, setup.rootBits);
+        const size_t common = std::min(decoded.size(), streamed.size());
+        EXPECT_TRUE(std::equal(decoded.begin(), decoded.begin() + common, streamed.begin()));
+        for (uint8_t symbol : streamed)
+            ASSERT_LT(symbol, 1 << setup.rootBits);
+    }
+}
