@@ -76,6 +76,7 @@ void loadVgaPalette(const char* name);      // art\<name>, 768 bytes; fatal when
 void loadLightTable(const char* name);      // accepted, does nothing
 void loadColorMap(const char* name);        // accepted, does nothing
 void loadQuickMap(const char* name);        // fog\<name with extension .map>; built when missing
+void loadDefaultPalette();                  // art\default.act into gDefaultPalette when present
 // Builds gQuickMap from gScreenPalette (palette indices 10..229, entry 0 -> index 0).
 void buildQuickMap();
 void fillReciprocalTable();

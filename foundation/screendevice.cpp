@@ -1,0 +1,340 @@
+// screendevice.cpp - the screen device over the platform display: video modes with the 32-to-24
+// fallback, the software frame and Z buffers, the palette, page present, and giving the
+// display up and taking it back when the application is switched away.
+#include "foundation/screendevice.h"
+
+#include <cstring>
+
+#include "foundation/debugmem.h"
+#include "foundation/gtfo.h"
+#include "foundation/input.h"
+#include "foundation/winproc.h"
+#include "platform/platform.h"
+#include "raster/backend.h"
+#include "raster/hwdriver.h"
+#include "raster/palette.h"
+#include "raster/screen.h"
+
+int32_t gDisplay24Bit = 0;
+int32_t gBackBufferFlag = 0;
+int32_t gHardwareWanted = 0;
+int32_t gHardwareEntered = 0;
+
+namespace {
+
+// The software buffers and the size they were made for (the screen globals may be redirected
+// by mapFrameBuffer meanwhile; present always copies the device's own frame).
+struct SDeviceBuffers {
+    uint8_t* frame = nullptr;          // width x height x bits / 8 bytes
+    uint8_t* zBlock = nullptr;         // width x height x 4 + 64 bytes
+    uint32_t* zRows = nullptr;         // zBlock + 16 rounded down to 16 bytes
+    int width = 0, height = 0, bitsPerPixel = 0;
+};
+SDeviceBuffers gBuffers;
+
+bool gDeviceOpen = false;    // the display device exists (between allocScreenBuffers and free)
+bool gSurfaces = false;      // a display mode is set and its surfaces can be locked
+bool gPaletteSent = false;   // an 8-bit palette is attached to the display
+
+constexpr int SMALL_LINE_GAP = 11;
+
+void freeBuffers() {
+    if (gBuffers.frame != nullptr)
+        DEBUG_FREE(gBuffers.frame);
+    if (gBuffers.zBlock != nullptr)
+        DEBUG_FREE(gBuffers.zBlock);
+    gBuffers = SDeviceBuffers{};
+}
+
+// Frame and Z buffers for the current screen size; out of memory is fatal.
+void allocateBuffers() {
+    freeBuffers();
+    const size_t pixels = size_t(gScreenWidth) * size_t(gScreenHeight);
+    gBuffers.frame = static_cast<uint8_t*>(DEBUG_MALLOC(pixels * size_t(gBitsPerPixel / 8)));
+    if (gBuffers.frame == nullptr)
+        GTFO("WDDVMEM: Fatal - out of frame buffer memory");
+    gBuffers.zBlock = static_cast<uint8_t*>(DEBUG_MALLOC(pixels * 4 + 64));
+    if (gBuffers.zBlock == nullptr)
+        GTFO("WDDVMEM: Fatal - out of Z buffer memory");
+    gBuffers.zRows = reinterpret_cast<uint32_t*>(
+        (reinterpret_cast<uintptr_t>(gBuffers.zBlock) + 16) & ~uintptr_t(15));
+    gBuffers.width = gScreenWidth;
+    gBuffers.height = gScreenHeight;
+    gBuffers.bitsPerPixel = gBitsPerPixel;
+}
+
+// Points the screen's rows at the software frame buffer and Z buffer.
+void pointRowsAtBuffers() {
+    const size_t rowBytes = size_t(gBuffers.width) * size_t(gBuffers.bitsPerPixel / 8);
+    for (int y = 0; y < gBuffers.height && y < MAX_SCREEN_HEIGHT; ++y) {
+        gScreenRows[y] = gBuffers.frame + size_t(y) * rowBytes;
+        gZRows[y] = gBuffers.zRows + size_t(y) * size_t(gBuffers.width);
+    }
+}
+
+// Releases the palette and the surfaces (the mode itself stays until the device goes).
+void releaseSurfaces() {
+    gPaletteSent = false;
+    gSurfaces = false;
+}
+
+// Releases the surfaces, gives the display mode back and drops the device.
+void releaseDevice() {
+    releaseSurfaces();
+    plat::restoreDisplayMode();
+    gDeviceOpen = false;
+}
+
+void recreateDevice() { gDeviceOpen = true; }
+
+// The hardware driver refused its video mode: back to software drawing at the same size.
+void fallBackToSoftware() {
+    gHardwareWanted = 0;
+    gRendererActive = 0;
+    releaseDevice();
+    recreateDevice();
+    setScreenResolution(gScreenWidth, gScreenHeight, gBitsPerPixel);
+}
+
+// Copies the 32-bit frame into the 24-bit display: the first three bytes of every pixel.
+void present24(uint8_t* display, int pitch) {
+    for (int y = 0; y < gBuffers.height; ++y) {
+        const uint8_t* source = gBuffers.frame + size_t(y) * size_t(gBuffers.width) * 4;
+        uint8_t* target = display + size_t(y) * size_t(pitch);
+        for (int x = 0; x < gBuffers.width; ++x, source += 4, target += 3) {
+            target[0] = source[0];
+            target[1] = source[1];
+            target[2] = source[2];
+        }
+    }
+}
+
+// Copies the frame row by row to the display at its pitch.
+void presentRows(uint8_t* display, int pitch) {
+    const size_t rowBytes = size_t(gBuffers.width) * size_t(gBuffers.bitsPerPixel / 8);
+    for (int y = 0; y < gBuffers.height; ++y)
+        std::memcpy(display + size_t(y) * size_t(pitch), gBuffers.frame + size_t(y) * rowBytes,
+                    rowBytes);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Buffers and modes
+// ---------------------------------------------------------------------------------------------
+
+int allocScreenBuffers(int, int) {
+    allocateBuffers();
+    pointRowsAtBuffers();
+    releaseDevice();
+    recreateDevice();
+    loadRendererDllForWindow(nullptr);
+    return 1;
+}
+
+void freeScreenBuffers() {
+    freeBuffers();
+    for (int y = 0; y < MAX_SCREEN_HEIGHT; ++y) {
+        gScreenRows[y] = nullptr;
+        gZRows[y] = nullptr;
+    }
+    unloadRendererDllIfLoaded();
+    releaseDevice();
+    gDisplay24Bit = 0;
+    gBackBufferFlag = 0;
+}
+
+int setScreenResolution(int width, int height, int bitsPerPixel) {
+    releaseSurfaces();
+    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32)
+        return 0;
+    // The row tables hold MAX_SCREEN_HEIGHT rows.
+    if (width <= 0 || height <= 0 || height > MAX_SCREEN_HEIGHT)
+        return 0;
+    gScreenWidth = width;
+    gScreenHeight = height;
+    gBitsPerPixel = bitsPerPixel;
+    gDisplay24Bit = 0;
+    allocateBuffers();
+    // Rows follow the new buffers at once, so that no row is left on a freed buffer when the
+    // display refuses the mode.
+    pointRowsAtBuffers();
+
+    if (!plat::setDisplayMode(width, height, bitsPerPixel)) {
+        if (bitsPerPixel != 32 || !plat::setDisplayMode(width, height, 24))
+            return 0;
+        gDisplay24Bit = 1;
+    }
+    gSurfaces = true;
+
+    setWindow(0, 0, width - 1, height - 1);
+    setPalette();
+    // Every buffer the display shows starts black.
+    for (int i = 0; i < 3; ++i) {
+        clearFrameBuffer();
+        pagePresent();
+    }
+    return 1;
+}
+
+uint8_t* screenFrameBuffer() { return gBuffers.frame; }
+uint32_t* screenZBuffer() { return gBuffers.zRows; }
+
+// ---------------------------------------------------------------------------------------------
+// Drawing straight into the display
+// ---------------------------------------------------------------------------------------------
+
+void openScreenDevice() {
+    if (gDisplay24Bit || gRendererActive)
+        return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!gSurfaces || !plat::lockDisplay(&pixels, &pitch) || pixels == nullptr)
+        GTFO("openScreenDevice - Unable to lock screen!");
+    for (int y = 0; y < gScreenHeight && y < MAX_SCREEN_HEIGHT; ++y)
+        gScreenRows[y] = static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch);
+}
+
+void closeScreenDevice() {
+    if (gDisplay24Bit)
+        return;
+    if (!gRendererActive) {
+        pointRowsAtBuffers();
+        plat::unlockDisplay();
+    }
+    gBackBufferFlag = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Present
+// ---------------------------------------------------------------------------------------------
+
+int pagePresent() {
+    if (gAppActive == 0) {
+        plat::present(false);
+    } else if (gRendererActive) {
+        rendererFlip(0);
+        plat::present(false);
+    } else if (gBackBufferFlag) {
+        plat::present(true);
+    } else if (gDisplay24Bit && gSurfaces && gBuffers.frame != nullptr) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!plat::lockDisplay(&pixels, &pitch) || pixels == nullptr)
+            GTFO("openScreenDevice - Unable to lock screen!");
+        present24(static_cast<uint8_t*>(pixels), pitch);
+        plat::unlockDisplay();
+        plat::present(true);
+    } else if (!gDisplay24Bit) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (gSurfaces && gBuffers.frame != nullptr && plat::lockDisplay(&pixels, &pitch) &&
+            pixels != nullptr) {
+            presentRows(static_cast<uint8_t*>(pixels), pitch);
+            plat::unlockDisplay();
+            plat::present(true);
+        } else {
+            // No display to copy to (no mode set, or the lock failed): skip this frame.
+            plat::present(false);
+        }
+    } else {
+        plat::present(false);
+    }
+    gBackBufferFlag = 0;
+    return pumpMessages();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Palette and pixel format
+// ---------------------------------------------------------------------------------------------
+
+void setPalette() {
+    if (gRendererActive) {
+        rendererResendColorTable();
+        buildPixelTables16();
+        return;
+    }
+    gPaletteSent = false;
+    if (gBitsPerPixel == 8) {
+        plat::setDisplayPalette(gScreenPalette);
+        gPaletteSent = true;
+    } else {
+        setColorTable16();
+    }
+}
+
+void setColorTable16() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!gSurfaces || !plat::lockDisplay(&pixels, &pitch))
+        GTFO("setColorTable16 - Unable to lock back buffer!");
+    const plat::SPixelFormat format = plat::displayFormat();
+    plat::unlockDisplay();
+    setPixelFormat(format.redMask, format.greenMask, format.blueMask);
+    buildPixelTables16();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Losing and restoring the display
+// ---------------------------------------------------------------------------------------------
+
+void videoLose() {
+    if (gHardwareWanted && gHardwareEntered) {
+        restoreRendererVideoMode();
+        plat::minimiseWindow();
+    }
+}
+
+void videoRestore() {
+    if (gHardwareWanted && gHardwareEntered) {
+        if (!setRendererVideoMode(gScreenWidth, gScreenHeight, gBitsPerPixel))
+            fallBackToSoftware();
+        plat::focusWindow();
+    } else if (gSurfaces && gPaletteSent) {
+        plat::setDisplayPalette(gScreenPalette);
+    }
+}
+
+void forceAccel16bpp() {
+    gHardwareEntered = 1;
+    if (!gHardwareWanted)
+        return;
+    if (gBitsPerPixel < 16) {
+        setScreenResolution(gScreenWidth, gScreenHeight, 16);
+        clearFrameBuffer();
+        drawString("You have hit a kludge in the program.", 0, 0);
+        drawString("You are setting acceleration mode without setting", 0, 2 * SMALL_LINE_GAP);
+        drawString("the appropriate bit depth first.", 0, 3 * SMALL_LINE_GAP);
+        drawString("I am forcing the screen to switch to 16bpp mode.", 0, 4 * SMALL_LINE_GAP);
+        drawString("Press any key to continue.", 0, 6 * SMALL_LINE_GAP);
+        pagePresent();
+        waitKey();
+    }
+    clearFrameBuffer();
+    releaseDevice();
+    if (setRendererVideoMode(gScreenWidth, gScreenHeight, gBitsPerPixel))
+        return;
+    fallBackToSoftware();
+}
+
+void resetVideoMode() {
+    gHardwareEntered = 0;
+    if (!gHardwareWanted)
+        return;
+    restoreRendererVideoMode();
+    releaseDevice();
+    recreateDevice();
+    setScreenResolution(gScreenWidth, gScreenHeight, gBitsPerPixel);
+}
+
+void screenPaintHook() {}
+
+// ---------------------------------------------------------------------------------------------
+// Libraries
+// ---------------------------------------------------------------------------------------------
+
+void* loadLibrary(const char* hostPath) { return plat::loadLibrary(hostPath); }
+void* getProcAddress(void* library, const char* name) {
+    return plat::findSymbol(library, name);
+}
+void freeLibrary(void* library) { plat::freeLibrary(library); }

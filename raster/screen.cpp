@@ -1,0 +1,455 @@
+// screen.cpp - the screen state, its start-up, redirection into a caller's buffer, and the
+// pixel, line and rectangle primitives.
+#include "raster/screen.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "foundation/gtfo.h"
+#include "foundation/screendevice.h"
+#include "raster/hwdriver.h"
+#include "raster/palette.h"
+
+const SResolution gResolutionTable[RESOLUTION_COUNT] = {
+    {320, 200}, {320, 240}, {320, 400}, {512, 384}, {640, 480},
+    {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+int32_t gResolutionIndex = 0;
+
+int32_t gScreenWidth = 320;
+int32_t gScreenHeight = 200;
+int32_t gBitsPerPixel = 8;
+uint8_t* gScreenRows[MAX_SCREEN_HEIGHT];
+uint32_t* gZRows[MAX_SCREEN_HEIGHT];
+
+int32_t gClipLeft = 0, gClipTop = 0, gClipRight = 319, gClipBottom = 199;
+int32_t gWindowWidth = 320, gWindowHeight = 200;
+int32_t gXScale, gYScale, gXCentre, gYCentre;
+
+int32_t gCurrentColor = 0;
+uint16_t gColorTable16[256];
+uint32_t gColorTable32[256];
+uint8_t gScreenPalette[768];
+uint8_t gDefaultPalette[768];
+uint8_t gQuickMap[QUICK_MAP_SIZE];
+float gPaletteBrightness[256];
+uint32_t gReciprocalTable[RECIPROCAL_COUNT];
+
+int32_t gFogRed, gFogGreen, gFogBlue;
+uint32_t gFogPixel;
+
+int32_t gTextWrap = 1;
+int32_t gTextColor = DEFAULT_TEXT_COLOR;
+
+namespace {
+
+// What mapFrameBuffer replaced, restored by unmapFrameBuffer.
+struct SMappedState {
+    int32_t mapped = 0;
+    int32_t width = 0, height = 0, bitsPerPixel = 0;
+    int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    uint8_t* firstRow = nullptr;
+    intptr_t rowDistance = 0;
+};
+SMappedState gMappedState;
+
+// 16.16 from an integer; the shift is done unsigned so negative values keep their bits.
+int32_t toFixed(int32_t value) { return int32_t(uint32_t(value) << 16); }
+
+void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// Writes count pixels of colour index color starting at row + x * bytes per pixel.
+void fillSpan(uint8_t* row, int x, int count, int color, const char* invalidDepth) {
+    switch (gBitsPerPixel) {
+    case 8:
+        std::memset(row + x, color & 255, size_t(count));
+        break;
+    case 16: {
+        const uint16_t pixel = gColorTable16[color & 255];
+        for (uint8_t* p = row + x * 2; count > 0; --count, p += 2)
+            store16(p, pixel);
+        break;
+    }
+    case 32: {
+        const uint32_t pixel = gColorTable32[color & 255];
+        for (uint8_t* p = row + x * 4; count > 0; --count, p += 4)
+            store32(p, pixel);
+        break;
+    }
+    default:
+        GTFO("%s", invalidDepth);
+    }
+}
+
+// Cohen-Sutherland outcode of a point against the clip window.
+int outcode(int x, int y) {
+    int code = 0;
+    if (y > gClipBottom)
+        code |= 1;
+    else if (y < gClipTop)
+        code |= 2;
+    if (x > gClipRight)
+        code |= 4;
+    else if (x < gClipLeft)
+        code |= 8;
+    return code;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and device glue
+// ---------------------------------------------------------------------------------------------
+
+void init2D() {
+    if (!allocScreenBuffers(0, 0))
+        GTFO("No room for frame buffer.  Please run SETUP");
+    const SResolution& r = gResolutionTable[gResolutionIndex];
+    setScreenResolution(r.width, r.height, 8);
+    loadVgaPalette("vga.act");
+    loadLightTable("vga.lte");
+    loadQuickMap("vga.map");
+    loadColorMap("vga.act");
+    setPalette();
+    fillReciprocalTable();
+    loadDefaultPalette();
+}
+
+void freeScreen() { freeScreenBuffers(); }
+
+void forceAccelDepth() { forceAccel16bpp(); }
+
+void loadLightTable(const char*) {}
+
+void loadColorMap(const char*) {}
+
+void fillReciprocalTable() {
+    gReciprocalTable[0] = 0xFFFFFFFFu;
+    for (uint32_t i = 1; i < RECIPROCAL_COUNT; ++i)
+        gReciprocalTable[i] = 0xFFFFFFFFu / i;
+}
+
+void setFogColor(int r, int g, int b) {
+    gFogRed = r;
+    gFogGreen = g;
+    gFogBlue = b;
+    if (gBitsPerPixel == 32)
+        gFogPixel = packPixel32(r, g, b);
+    else
+        gFogPixel = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    if (gRendererActive)
+        setRendererFogColor(r, g, b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Redirection
+// ---------------------------------------------------------------------------------------------
+
+void mapFrameBuffer(void* buffer, int width, int height, int bitsPerPixel, int stride) {
+    if (gMappedState.mapped)
+        GTFO("mapFrameBuffer - already mapped!");
+    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32)
+        GTFO("mapFrameBuffer - invalid bits/pixel");
+    const int64_t rowBytes = int64_t(width) * bitsPerPixel / 8;
+    if (stride == 0)
+        stride = int(rowBytes);
+    if ((stride < 0 ? -int64_t(stride) : int64_t(stride)) < rowBytes)
+        GTFO("mapFrameBuffer - invalid stride");
+    if (width <= 0 || height <= 0)
+        GTFO("mapFrameBuffer - invalid size");
+    if (height > MAX_SCREEN_HEIGHT)
+        GTFO("mapFrameBuffer - ySize too big!");
+    if (buffer == nullptr)
+        GTFO("mapFrameBuffer - invalid buffer!");
+
+    gMappedState.mapped = 1;
+    gMappedState.width = gScreenWidth;
+    gMappedState.height = gScreenHeight;
+    gMappedState.bitsPerPixel = gBitsPerPixel;
+    gMappedState.clipLeft = gClipLeft;
+    gMappedState.clipTop = gClipTop;
+    gMappedState.clipRight = gClipRight;
+    gMappedState.clipBottom = gClipBottom;
+    gMappedState.firstRow = gScreenRows[0];
+    gMappedState.rowDistance = intptr_t(reinterpret_cast<uintptr_t>(gScreenRows[1]) -
+                                        reinterpret_cast<uintptr_t>(gScreenRows[0]));
+
+    gScreenWidth = width;
+    gScreenHeight = height;
+    gBitsPerPixel = bitsPerPixel;
+    gClipLeft = 0;
+    gClipTop = 0;
+    gClipRight = width - 1;
+    gClipBottom = height - 1;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(buffer);
+    for (int i = 0; i < height; ++i)
+        gScreenRows[i] = reinterpret_cast<uint8_t*>(base + uintptr_t(intptr_t(i) * stride));
+}
+
+void unmapFrameBuffer() {
+    if (!gMappedState.mapped)
+        GTFO("unmapFrameBuffer - frame buffer was not mapped!");
+    gMappedState.mapped = 0;
+    gScreenWidth = gMappedState.width;
+    gScreenHeight = gMappedState.height;
+    gBitsPerPixel = gMappedState.bitsPerPixel;
+    gClipLeft = gMappedState.clipLeft;
+    gClipTop = gMappedState.clipTop;
+    gClipRight = gMappedState.clipRight;
+    gClipBottom = gMappedState.clipBottom;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(gMappedState.firstRow);
+    for (int i = 0; i < gScreenHeight; ++i)
+        gScreenRows[i] =
+            reinterpret_cast<uint8_t*>(base + uintptr_t(intptr_t(i) * gMappedState.rowDistance));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window and pixels
+// ---------------------------------------------------------------------------------------------
+
+void setWindow(int left, int top, int right, int bottom) {
+    gClipLeft = left;
+    gClipTop = top;
+    gClipRight = right;
+    gClipBottom = bottom;
+    gWindowWidth = right - left + 1;
+    gWindowHeight = bottom - top + 1;
+    const int16_t hw = int16_t(gWindowWidth / 2);
+    const int16_t hh = int16_t(gWindowHeight / 2);
+    gXScale = toFixed(hw - 1);
+    gXCentre = toFixed(left + hw);
+    gYScale = toFixed(1 - hh);
+    gYCentre = toFixed(top + hh);
+}
+
+void putPixel(int x, int y) {
+    uint8_t* row = gScreenRows[y];
+    switch (gBitsPerPixel) {
+    case 8:
+        row[x] = uint8_t(gCurrentColor);
+        break;
+    case 16:
+        store16(row + x * 2, gColorTable16[gCurrentColor & 255]);
+        break;
+    default:
+        store32(row + x * 4, gColorTable32[gCurrentColor & 255]);
+        break;
+    }
+}
+
+void putPixelZ(int x, int y, uint32_t z) {
+    uint32_t& depth = gZRows[y][x];
+    if (z > depth) {
+        depth = z;
+        putPixel(x, y);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Bresenham walk from (x1, y1) to (x2, y2) with y2 >= y1, both ends included; calls plot(x, y)
+// for every pixel in order. Returns nothing; the caller knows the count (longer axis + 1).
+template <typename Plot>
+void walkLine(int x1, int y1, int x2, int y2, Plot plot) {
+    const int dx = x2 > x1 ? x2 - x1 : x1 - x2;
+    const int dy = y2 - y1;
+    const int sx = x2 >= x1 ? 1 : -1;
+    int x = x1, y = y1;
+    if (dx >= dy) {
+        int err = dx / 2;
+        for (int i = 0; i <= dx; ++i) {
+            plot(x, y);
+            err -= dy;
+            if (err < 0) {
+                ++y;
+                err += dx;
+            }
+            x += sx;
+        }
+    } else {
+        int err = dy / 2;
+        for (int i = 0; i <= dy; ++i) {
+            plot(x, y);
+            err -= dx;
+            if (err < 0) {
+                x += sx;
+                err += dy;
+            }
+            ++y;
+        }
+    }
+}
+
+} // namespace
+
+void drawLine(int x1, int y1, int x2, int y2) {
+    if (y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    walkLine(x1, y1, x2, y2, [](int x, int y) { putPixel(x, y); });
+}
+
+void drawLineZ(int x1, int y1, uint32_t z1, int x2, int y2, uint32_t z2) {
+    if (y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+        std::swap(z1, z2);
+    }
+    const int dx = x2 > x1 ? x2 - x1 : x1 - x2;
+    const int n = dx > y2 - y1 ? dx : y2 - y1;
+    const int64_t step = (int64_t(z2) - int64_t(z1)) / (n + 1);
+    int64_t z = z1;
+    walkLine(x1, y1, x2, y2, [&](int x, int y) {
+        putPixelZ(x, y, uint32_t(z));
+        z += step;
+    });
+}
+
+void drawLineInWindow(int x1, int y1, int x2, int y2) {
+    int c1 = outcode(x1, y1);
+    int c2 = outcode(x2, y2);
+    int passes = 0;
+    while (c1 | c2) {
+        if (c1 & c2)
+            return;
+        if (++passes > 100)
+            GTFO("2d line clipping exceeded max iterations");
+        const int code = c1 ? c1 : c2;
+        int x, y;
+        if (code & 3) {
+            y = (code & 1) ? gClipBottom : gClipTop;
+            const int64_t t = (int64_t(y - y1) << 16) / (y2 - y1);
+            x = int(x1 + ((t * (x2 - x1)) >> 16));
+        } else {
+            x = (code & 4) ? gClipRight : gClipLeft;
+            const int64_t t = (int64_t(x - x1) << 16) / (x2 - x1);
+            y = int(y1 + ((t * (y2 - y1)) >> 16));
+        }
+        if (c1) {
+            x1 = x, y1 = y;
+            c1 = outcode(x1, y1);
+        } else {
+            x2 = x, y2 = y;
+            c2 = outcode(x2, y2);
+        }
+    }
+    drawLine(x1, y1, x2, y2);
+}
+
+void hLine(int x1, int y, int x2) {
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y < gClipTop || y > gClipBottom || x2 < gClipLeft || x1 > gClipRight)
+        return;
+    if (x1 < gClipLeft)
+        x1 = gClipLeft;
+    if (x2 > gClipRight)
+        x2 = gClipRight;
+    fillSpan(gScreenRows[y], x1, x2 - x1 + 1, gCurrentColor, "hLine - invalid bitsPerPixel");
+}
+
+void vLine(int x, int y1, int y2) {
+    if (y2 < y1)
+        std::swap(y1, y2);
+    if (x < gClipLeft || x > gClipRight || y2 < gClipTop || y1 > gClipBottom)
+        return;
+    if (y1 < gClipTop)
+        y1 = gClipTop;
+    if (y2 > gClipBottom)
+        y2 = gClipBottom;
+    for (int y = y1; y <= y2; ++y)
+        fillSpan(gScreenRows[y], x, 1, gCurrentColor, "vLine - invalid bitsPerPixel");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rectangles
+// ---------------------------------------------------------------------------------------------
+
+void drawRect(int x1, int y1, int x2, int y2) {
+    hLine(x1, y1, x2);
+    hLine(x1, y2, x2);
+    vLine(x1, y1, y2);
+    vLine(x2, y1, y2);
+}
+
+void fillRect(int x1, int y1, int x2, int y2, int color) {
+    if (x1 < gClipLeft)
+        x1 = gClipLeft;
+    if (y1 < gClipTop)
+        y1 = gClipTop;
+    if (x2 > gClipRight)
+        x2 = gClipRight;
+    if (y2 > gClipBottom)
+        y2 = gClipBottom;
+    if (x1 > x2 || y1 > y2)
+        return;
+    const int saved = gCurrentColor;
+    gCurrentColor = color;
+    for (int y = y1; y <= y2; ++y)
+        hLine(x1, y, x2);
+    gCurrentColor = saved;
+}
+
+void fillRectFramed(int x1, int y1, int x2, int y2, int fill, int frame) {
+    const int saved = gCurrentColor;
+    fillRect(x1, y1, x2, y2, fill);
+    gCurrentColor = frame;
+    drawRect(x1 - 1, y1 - 1, x2 + 1, y2 + 1);
+    gCurrentColor = saved;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Points in camera space
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Projects a camera-space point; false when it lies outside the view pyramid.
+bool projectToScreen(int32_t x, int32_t y, int32_t z, int& sx, int& sy) {
+    if (z <= 0 || x < -z || x > z || y < -z || y > z)
+        return false;
+    sx = int((int64_t(x) * gXScale / z + gXCentre) >> 16);
+    sy = int((int64_t(y) * gYScale / z + gYCentre) >> 16);
+    return true;
+}
+
+} // namespace
+
+void plotPoint3D(int32_t x, int32_t y, int32_t z) {
+    int sx, sy;
+    if (projectToScreen(x, y, z, sx, sy))
+        putPixel(sx, sy);
+}
+
+void draw320x200SizeDot(int32_t x, int32_t y, int32_t z) {
+    int sx, sy;
+    if (!projectToScreen(x, y, z, sx, sy))
+        return;
+    switch (gScreenHeight) {
+    case 200:
+        putPixel(sx, sy);
+        break;
+    case 400:
+        if (sx >= 0 && sx <= 319 && sy >= 0 && sy <= 398) {
+            putPixel(sx, sy);
+            putPixel(sx, sy + 1);
+        }
+        break;
+    case 480:
+        if (sx >= 0 && sx <= 638 && sy >= 0 && sy <= 478) {
+            putPixel(sx, sy);
+            putPixel(sx + 1, sy);
+            putPixel(sx, sy + 1);
+            putPixel(sx + 1, sy + 1);
+        }
+        break;
+    default:
+        GTFO("draw320x200SizeDot: unknown graphics option");
+    }
+}
