@@ -8,6 +8,8 @@
 
 constexpr int MISSION_NAME_SIZE = 256;
 
+class CIniFile;
+
 class CMorvexMission {
 public:
     // Clears the counts, flags, actor and set lists and the root name; frees nothing.
@@ -18,6 +20,18 @@ public:
     int32_t actorCount() const { return mActorCount; }
     int32_t setCount() const { return mSetCount; }
     const char* rootName() const { return mRootName; }
+
+    // The mission editor's options in the section "Editor" of the settings file (see
+    // actors/editoroptions.h): reading first sets renderSky 0, renderWater 0, fullLight 1 and
+    // disableMouseHitOnBarriers 0, then reads the six keys; an absent key leaves the value.
+    void readEditorOptions(CIniFile& ini);
+    void writeEditorOptions(CIniFile& ini);
+
+    // Mission editor options held by the mission: draw the sky, draw the water, full lighting
+    // in the static view (flags).
+    int32_t renderSky = 0;
+    int32_t renderWater = 0;
+    int32_t fullLight = 0;
 
 private:
     int32_t mActorCount = 0;

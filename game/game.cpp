@@ -1,0 +1,47 @@
+// game.cpp - the game object's settings defaults and the key bindings of the control schemes.
+#include "game/game.h"
+
+namespace {
+CGame sGame;
+} // namespace
+
+CGame* const gGame = &sGame;
+
+CGame::CGame() { setDefaultKeys(); }
+
+void CGame::setDefaultKeys() {
+    // Scheme 0 (keyboard). Schemes 1 and 2 (keyboard and mouse, joystick) replace some of these
+    // codes; until their bindings are built they use scheme 0's.
+    keyWalk = 328;
+    keyBackup = 336;
+    keyRun = 42;
+    keyStrafe = 56;
+    keyStrafeLeft = 44;
+    keyStrafeRight = 45;
+    keyRight = 333;
+    keyLeft = 331;
+    keyFire = 57;
+    keyUseItem = 28;
+    keyLight = 33;
+    keyInfrared = 23;
+    keyDraw = 32;
+    keyJump = 34;
+    keyPointUp = 16;
+    keyPointDown = 30;
+    keyWeapon1 = 2;
+    keyWeapon2 = 3;
+    keyWeapon3 = 4;
+    keyWeapon4 = 5;
+    keyWeapon5 = 6;
+    keyNextWeapon = 13;
+    keyPrevWeapon = 12;
+    keyNextItem = 26;
+    keyPrevItem = 27;
+    keyItemDesc = 53;
+    keyNextAmmo = 41;
+    xMouseSensitivity = 0x10000;
+    yMouseSensitivity = 0x10000;
+    invertMouseYAxis = 0;
+    alwaysRun = 0;
+    aimMode = 0;
+}

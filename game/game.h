@@ -1,0 +1,82 @@
+// game.h - the game object: the player's settings (video mode, content switches, key bindings,
+// mouse and joystick calibration) that the settings file reads into it and writes back.
+//
+// One instance exists for the whole program, a static object reached through gGame. Its fields
+// are named after their settings keys.
+#pragma once
+
+#include <cstdint>
+
+class CGame {
+public:
+    // Every setting at its default; the key bindings and mouse settings of control scheme 0.
+    CGame();
+
+    // Sets the default key codes, mouse sensitivities, invert, always-run and aim mode of the
+    // current control scheme (gameControl). Schemes 1 and 2 take scheme 0's codes for now.
+    void setDefaultKeys();
+
+    // Video mode of the game.
+    int32_t gamePIXX = 640;
+    int32_t gamePIXY = 480;
+    int32_t gameBPP = 32;
+    int32_t gamma = 0x10000;          // 16.16
+    int32_t haloMode = 0;
+    int32_t subtitleMode = 1;
+    // Content switches; ostrikFlag, when set at load, forces blood, nudity and foul language off.
+    int32_t bloodFlag = 1;
+    int32_t nudityFlag = 1;
+    int32_t foulLanguageFlag = 1;
+    int32_t shadowFlag = 1;
+    int32_t ostrikFlag = 0;
+
+    // Key bindings (input key codes), in this order.
+    int32_t keyWalk = 0;
+    int32_t keyBackup = 0;
+    int32_t keyRun = 0;
+    int32_t keyStrafe = 0;
+    int32_t keyStrafeLeft = 0;
+    int32_t keyStrafeRight = 0;
+    int32_t keyRight = 0;
+    int32_t keyLeft = 0;
+    int32_t keyFire = 0;
+    int32_t keyUseItem = 0;
+    int32_t keyLight = 0;
+    int32_t keyInfrared = 0;
+    int32_t keyDraw = 0;
+    int32_t keyJump = 0;
+    int32_t keyPointUp = 0;
+    int32_t keyPointDown = 0;
+    int32_t keyWeapon1 = 0;
+    int32_t keyWeapon2 = 0;
+    int32_t keyWeapon3 = 0;
+    int32_t keyWeapon4 = 0;
+    int32_t keyWeapon5 = 0;
+    int32_t keyNextWeapon = 0;
+    int32_t keyPrevWeapon = 0;
+    int32_t keyNextItem = 0;
+    int32_t keyPrevItem = 0;
+    int32_t keyItemDesc = 0;
+    int32_t keyNextAmmo = 0;
+
+    int32_t invertMouseYAxis = 0;
+    int32_t alwaysRun = 0;
+    int32_t xMouseSensitivity = 0x10000;   // 16.16
+    int32_t yMouseSensitivity = 0x10000;   // 16.16
+    // Joystick calibration; xCenter 0 means not calibrated.
+    int32_t xCenter = 0;
+    int32_t yCenter = 0;
+    int32_t xStickMin = 0;
+    int32_t xStickMax = 0;
+    int32_t yStickMin = 0;
+    int32_t yStickMax = 0;
+    int32_t gameControl = 0;               // 0 keyboard, 1 keyboard and mouse, 2 joystick
+    int32_t heroNumber = 0;
+    int32_t aimMode = 0;                   // 0 automatic aim, 2 manual aim
+    int32_t autoUseHealth = 0;
+
+    int32_t headOfHorrorCheat = 0;         // debug cheat switch (settings, section Debug)
+};
+
+// The game object.
+extern CGame* const gGame;

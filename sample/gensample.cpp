@@ -1,0 +1,86 @@
+// gensample.cpp - generates the sample program folder: copies the files kept under
+// sample/files and writes the generated files of the table below.
+//
+// Usage: gensample <files folder> <output folder>. The output folder is emptied first, so it
+// holds exactly what this run produced. A build tool of the repository, not part of the engine.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One generated file: its path in the program folder (forward slashes, lower case as the
+// program's files are stored) and the function that makes its bytes.
+struct SGeneratedFile {
+    const char* path;
+    std::string (*make)();
+};
+
+// The settings file: every section header, no keys, so every setting takes its default and
+// the program writes its keys back at shutdown.
+std::string makeSettings() {
+    return "[Graphics]\n"
+           "[Sound]\n"
+           "[Control]\n"
+           "[Debug]\n"
+           "[Editor]\n";
+}
+
+const SGeneratedFile GENERATED_FILES[] = {
+    {"system/grimholt.ini", makeSettings},
+};
+
+bool writeFile(const fs::path& path, const std::string& bytes) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "gensample: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gensample <files folder> <output folder>\n");
+        return 2;
+    }
+    const fs::path files = argv[1];
+    const fs::path out = argv[2];
+    std::error_code error;
+    fs::remove_all(out, error);
+    if (error) {
+        std::fprintf(stderr, "gensample: cannot clear %s: %s\n", out.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
+    fs::create_directories(out, error);
+    if (error) {
+        std::fprintf(stderr, "gensample: cannot create %s: %s\n", out.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
+
+    if (fs::is_directory(files)) {
+        fs::copy(files, out, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 error);
+        if (error) {
+            std::fprintf(stderr, "gensample: cannot copy %s: %s\n", files.c_str(),
+                         error.message().c_str());
+            return 1;
+        }
+    }
+
+    for (const SGeneratedFile& file : GENERATED_FILES)
+        if (!writeFile(out / file.path, file.make())) return 1;
+    return 0;
+}
