@@ -16,6 +16,12 @@ void debugFree(void* pointer, const char* file, int line);
 void* debugNew(size_t size, const char* file, int line);
 void* debugNewArray(size_t size, const char* file, int line);
 
+// The global allocation operators of the program: operatorNew is debugMalloc with no source
+// site ("(unknown)", line 0); operatorDelete ignores null and otherwise frees with the pending
+// delete site; both paths then reset the pending site to "(unknown)", line 0.
+void* operatorNew(size_t size);
+void operatorDelete(void* pointer);
+
 // Heap audit: checks every live block; (file, line) becomes the last good check.
 void checkHeap(const char* file, int line);
 void dumpMemoryUsage(std::FILE* out);
@@ -23,7 +29,7 @@ void lockDebugHeap();
 void unlockDebugHeap();
 
 // The pending delete site: a caller may record it just before a release so that a damaged
-// block is reported with the releasing site.
+// block is reported with the releasing site. It is kept per thread.
 void setDeleteSite(const char* file, int line);
 
 // Tracked file open: path is a program path (mapped to the host by the file layer); member is

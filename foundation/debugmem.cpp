@@ -1,0 +1,418 @@
+// debugmem.cpp - the debug allocator and open-file tracker: guarded blocks in one live list,
+// the open-file table, the heap check, the usage dump and the exit report to memdbg.txt.
+//
+// Block layout: [SMemHead][user bytes][tail guard]. The header ends with the head guard, so the
+// user bytes follow it directly; its size is a multiple of the C library's allocation alignment
+// (16 bytes on 64-bit), so user blocks keep that alignment. The tail guard after the user bytes
+// may be unaligned and is read and written with memcpy.
+#include "foundation/debugmem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "foundation/fileio.h"
+#include "foundation/gtfo.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint32_t HEAD_GUARD = 0xDEADBEEF;
+constexpr uint32_t TAIL_GUARD = 0xBEEFDEAD;
+constexpr size_t FILE_NAME_SIZE = 20;
+constexpr const char* UNKNOWN_FILE = "(unknown)";
+constexpr const char* REPORT_FILE = "memdbg.txt";
+
+struct SMemHead;
+
+struct SMemFields {
+    SMemHead* prev;                // previous header in the live list (null for the first)
+    SMemHead* next;                // next header (null for the last)
+    size_t size;                   // user bytes
+    char file[FILE_NAME_SIZE];     // allocating source file, no folder, no extension
+    int32_t line;                  // allocating source line
+};
+
+constexpr size_t HEAD_ALIGN = alignof(std::max_align_t);
+constexpr size_t HEAD_SIZE =
+    (sizeof(SMemFields) + sizeof(uint32_t) + HEAD_ALIGN - 1) / HEAD_ALIGN * HEAD_ALIGN;
+constexpr size_t GUARD_BYTES = HEAD_SIZE + sizeof(uint32_t);   // header and tail per block
+
+struct SMemHead : SMemFields {
+    uint8_t pad[HEAD_SIZE - sizeof(SMemFields) - sizeof(uint32_t)];
+    uint32_t headGuard;            // directly before the user bytes
+};
+static_assert(sizeof(SMemHead) == HEAD_SIZE, "the head guard must touch the user bytes");
+static_assert(HEAD_SIZE % HEAD_ALIGN == 0, "user blocks keep the allocation alignment");
+
+// One file opened through the tracker.
+struct SOpenFile {
+    char path[260];     // the file actually opened (a plain file, or the archive)
+    char member[260];   // member name inside the archive, else empty
+    char mode[20];
+    char file[260];     // source file of the call site
+    int32_t line;
+    std::FILE* handle;
+};
+constexpr int MAX_OPEN_FILES = 100;
+
+// ---- State (guarded by the heap mutex, except while a fatal report runs) ----
+
+SMemHead* sHead = nullptr;
+const char* sLastCheckFile = "(none)";
+int32_t sLastCheckLine = 0;
+
+SOpenFile sOpenFiles[MAX_OPEN_FILES];
+int sOpenCount = 0;
+
+// The pending delete site is per thread: it is set just before a release on the same thread.
+thread_local const char* tDeleteFile = UNKNOWN_FILE;
+thread_local int32_t tDeleteLine = 0;
+
+// Deleting memdbg.txt once per run, once for the heap functions and once for the file
+// functions and the report. The leak checker does both first thing, so memdbg.txt only ever
+// holds the report of the last exit.
+std::atomic<bool> sHeapFirstCall{true};
+std::atomic<bool> sFileFirstCall{true};
+
+void forgetLastReport(std::atomic<bool>& firstCall) {
+    if (firstCall.exchange(false)) std::remove(plat::programFile(REPORT_FILE));
+}
+
+// ---- The heap mutex ----
+
+// The platform's mutex is recursive. Creating it may itself allocate (through the global
+// operators in the program): those nested calls run unlocked on the creating thread while any
+// other thread waits for the creation to finish.
+void* sMutex = nullptr;
+std::once_flag sMutexOnce;
+thread_local bool tCreatingMutex = false;
+
+void* heapMutex() {
+    if (tCreatingMutex) return nullptr;
+    std::call_once(sMutexOnce, [] {
+        tCreatingMutex = true;
+        sMutex = plat::createMutex();
+        tCreatingMutex = false;
+    });
+    return sMutex;
+}
+
+bool reportInProgress() { return gGtfoActive.load(std::memory_order_acquire) != 0; }
+
+// Holds the heap mutex for a scope unless a fatal report is in progress.
+class CHeapLock {
+public:
+    CHeapLock() {
+        if (reportInProgress()) return;
+        void* mutex = heapMutex();
+        if (mutex && plat::lockMutex(mutex, -1)) mMutex = mutex;
+    }
+    ~CHeapLock() {
+        if (mMutex) plat::unlockMutex(mMutex);
+    }
+    CHeapLock(const CHeapLock&) = delete;
+    CHeapLock& operator=(const CHeapLock&) = delete;
+
+private:
+    void* mMutex = nullptr;
+};
+
+// ---- Blocks ----
+
+const char* orUnknown(const char* file) { return file ? file : UNKNOWN_FILE; }
+
+// The allocating file's name without folder and extension, cut to the field.
+void setFileName(char* out, const char* file) {
+    if (!file || !*file) {
+        std::snprintf(out, FILE_NAME_SIZE, "%s", UNKNOWN_FILE);
+        return;
+    }
+    const char* base = file;
+    for (const char* p = file; *p; ++p) {
+        if (*p == '/' || *p == '\\') base = p + 1;
+    }
+    const char* dot = std::strrchr(base, '.');
+    size_t length = dot ? size_t(dot - base) : std::strlen(base);
+    if (length > FILE_NAME_SIZE - 1) length = FILE_NAME_SIZE - 1;
+    std::memcpy(out, base, length);
+    out[length] = 0;
+}
+
+uint8_t* userBytes(SMemHead* head) { return reinterpret_cast<uint8_t*>(head) + HEAD_SIZE; }
+
+uint32_t readTailGuard(SMemHead* head) {
+    uint32_t guard;
+    std::memcpy(&guard, userBytes(head) + head->size, sizeof guard);
+    return guard;
+}
+
+void writeGuards(SMemHead* head) {
+    head->headGuard = HEAD_GUARD;
+    std::memcpy(userBytes(head) + head->size, &TAIL_GUARD, sizeof TAIL_GUARD);
+}
+
+void linkFront(SMemHead* head) {
+    head->prev = nullptr;
+    head->next = sHead;
+    if (sHead) sHead->prev = head;
+    sHead = head;
+}
+
+void unlink(SMemHead* head) {
+    if (!head->prev) {
+        if (sHead != head) GTFO("SMemHead::remove - list corruption!");
+        sHead = head->next;
+    } else {
+        head->prev->next = head->next;
+    }
+    if (head->next) head->next->prev = head->prev;
+    head->prev = head->next = nullptr;
+}
+
+SMemHead* headFromPtr(void* pointer) {
+    if (!pointer) GTFO("headFromPtr - NULL ptr");
+    return reinterpret_cast<SMemHead*>(static_cast<uint8_t*>(pointer) - HEAD_SIZE);
+}
+
+// Checks one block's guards and links; returns the next header. Every fault is fatal.
+SMemHead* checkBlock(SMemHead* head, const char* file, int line) {
+    file = orUnknown(file);
+    if (head->headGuard != HEAD_GUARD) {
+        head->file[FILE_NAME_SIZE - 1] = 0;
+        GTFO("Head memory corruption detected in %zu-byte block (%p), allocated %s, line %d, "
+             "detected at %s line %d.\n(Last ok check was at %s line %d)",
+             head->size, static_cast<void*>(userBytes(head)), head->file, head->line, file, line,
+             sLastCheckFile, sLastCheckLine);
+    }
+    if (readTailGuard(head) != TAIL_GUARD) {
+        GTFO("Tail memory corruption detected in %zu-byte block (%p), allocated %s, line %d, "
+             "detected at %s line %d\n(Last ok check was at %s line %d)",
+             head->size, static_cast<void*>(userBytes(head)), head->file, head->line, file, line,
+             sLastCheckFile, sLastCheckLine);
+    }
+    bool linked = (head->prev ? head->prev->next == head : sHead == head) &&
+                  (!head->next || head->next->prev == head);
+    if (!linked) {
+        GTFO("List memory corruption detected in %zu-byte block (%p), allocated %s, line %d, "
+             "detected at %s line %d\n(Last ok check was at %s line %d)",
+             head->size, static_cast<void*>(userBytes(head)), head->file, head->line, file, line,
+             sLastCheckFile, sLastCheckLine);
+    }
+    return head->next;
+}
+
+void* allocateLocked(size_t size, const char* file, int line) {
+    if (size == 0) return nullptr;
+    if (size > SIZE_MAX - GUARD_BYTES) return nullptr;
+    auto* head = static_cast<SMemHead*>(std::malloc(size + GUARD_BYTES));
+    if (!head) return nullptr;
+    head->size = size;
+    setFileName(head->file, file);
+    head->line = line;
+    std::memset(head->pad, 0, sizeof head->pad);
+    writeGuards(head);
+    linkFront(head);
+    return userBytes(head);
+}
+
+void freeLocked(void* pointer, const char* file, int line) {
+    if (!pointer) GTFO("Tried to free NULL pointer at %s line %d", orUnknown(file), line);
+    SMemHead* head = headFromPtr(pointer);
+    checkBlock(head, file, line);
+    unlink(head);
+    std::free(head);
+}
+
+// ---- The exit report ----
+
+// Appends the open files or the leaked blocks to memdbg.txt and stops; nothing when clean.
+void reportLeaks() {
+    CHeapLock lock;
+    forgetLastReport(sFileFirstCall);
+    if (sOpenCount > 0) {
+        std::FILE* out = std::fopen(plat::programFile(REPORT_FILE), "a");
+        if (!out) GTFO("Files left open, but can't log them.");
+        for (int i = 0; i < sOpenCount; ++i) {
+            const SOpenFile& f = sOpenFiles[i];
+            if (f.member[0])
+                std::fprintf(out, "%s in %s, opened %s line %d\n", f.member, f.path, f.file,
+                             f.line);
+            else
+                std::fprintf(out, "%s, opened %s line %d\n", f.path, f.file, f.line);
+        }
+        std::fclose(out);
+        GTFO("Files were left open.  Check %s", REPORT_FILE);
+    }
+    if (sHead) {
+        std::FILE* out = std::fopen(plat::programFile(REPORT_FILE), "a");
+        if (!out) GTFO("Memory leaks detected, but can't log them.");
+        for (SMemHead* head = sHead; head; head = head->next)
+            std::fprintf(out, "%zu bytes, %s line %d\n", head->size, head->file, head->line);
+        std::fclose(out);
+        GTFO("Memory leaks detected.  Check %s", REPORT_FILE);
+    }
+}
+
+// The leak checker: constructed before every other static object of the program (priority
+// 101 runs first) and therefore destroyed after all of them, so what they free is not reported.
+// A process that ends through a fatal report never runs the destructor.
+class CLeakChecker {
+public:
+    CLeakChecker() {
+        forgetLastReport(sHeapFirstCall);
+        forgetLastReport(sFileFirstCall);
+    }
+    ~CLeakChecker() {
+        if (!reportInProgress()) reportLeaks();
+    }
+};
+
+__attribute__((init_priority(101))) CLeakChecker sLeakChecker;
+
+} // namespace
+
+void* debugMalloc(size_t size, const char* file, int line) {
+    CHeapLock lock;
+    forgetLastReport(sHeapFirstCall);
+    return allocateLocked(size, file, line);
+}
+
+void* debugCalloc(size_t count, size_t size, const char* file, int line) {
+    CHeapLock lock;
+    forgetLastReport(sHeapFirstCall);
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    void* pointer = allocateLocked(count * size, file, line);
+    if (pointer) std::memset(pointer, 0, count * size);
+    return pointer;
+}
+
+void* debugRealloc(void* pointer, size_t size, const char* file, int line) {
+    CHeapLock lock;
+    forgetLastReport(sHeapFirstCall);
+    if (!pointer) return allocateLocked(size, file, line);
+    if (size == 0) {
+        freeLocked(pointer, file, line);
+        return nullptr;
+    }
+    SMemHead* head = headFromPtr(pointer);
+    checkBlock(head, file, line);
+    if (size > SIZE_MAX - GUARD_BYTES) return nullptr;   // the old block stays as it was
+    unlink(head);
+    auto* moved = static_cast<SMemHead*>(std::realloc(head, size + GUARD_BYTES));
+    if (!moved) {
+        linkFront(head);   // the old block is unchanged and still valid
+        return nullptr;
+    }
+    moved->size = size;
+    setFileName(moved->file, file);
+    moved->line = line;
+    writeGuards(moved);
+    linkFront(moved);
+    return userBytes(moved);
+}
+
+void debugFree(void* pointer, const char* file, int line) {
+    CHeapLock lock;
+    forgetLastReport(sHeapFirstCall);
+    freeLocked(pointer, file, line);
+}
+
+void* debugNew(size_t size, const char* file, int line) { return debugMalloc(size, file, line); }
+
+void* debugNewArray(size_t size, const char* file, int line) {
+    return debugMalloc(size, file, line);
+}
+
+void* operatorNew(size_t size) { return debugMalloc(size, nullptr, 0); }
+
+void operatorDelete(void* pointer) {
+    if (pointer) debugFree(pointer, tDeleteFile, tDeleteLine);
+    tDeleteFile = UNKNOWN_FILE;
+    tDeleteLine = 0;
+}
+
+void setDeleteSite(const char* file, int line) {
+    tDeleteFile = orUnknown(file);
+    tDeleteLine = line;
+}
+
+void checkHeap(const char* file, int line) {
+    // The list must stand still while it is walked: the sound mixer thread allocates too.
+    CHeapLock lock;
+    for (SMemHead* head = sHead; head;) head = checkBlock(head, file, line);
+    sLastCheckFile = orUnknown(file);
+    sLastCheckLine = line;
+}
+
+void dumpMemoryUsage(std::FILE* out) {
+    if (!out) return;
+    CHeapLock lock;
+    std::fputs("================================\n", out);
+    std::fputs("memory usage summary\n", out);
+    std::fputs("================================\n", out);
+    long blocks = 0;
+    size_t bytes = 0;
+    for (SMemHead* head = sHead; head; head = head->next) {
+        std::fprintf(out, "%zu bytes, %s line %d\n", head->size, head->file, head->line);
+        ++blocks;
+        bytes += head->size;
+    }
+    std::fputs("--------------------------------\n", out);
+    std::fprintf(out, "Total %ld blocks, %zu bytes\n", blocks, bytes);
+}
+
+void lockDebugHeap() {
+    if (reportInProgress()) return;
+    if (void* mutex = heapMutex()) plat::lockMutex(mutex, -1);
+}
+
+void unlockDebugHeap() {
+    if (sMutex) plat::unlockMutex(sMutex);
+}
+
+std::FILE* debugFopen(const char* path, const char* member, const char* mode, const char* file,
+                      int line) {
+    CHeapLock lock;
+    forgetLastReport(sFileFirstCall);
+    if (!path || !mode) return nullptr;
+    std::FILE* handle = openHostFile(path, mode);
+    if (!handle) return nullptr;
+    if (sOpenCount >= MAX_OPEN_FILES) {
+        if (reportInProgress()) {
+            std::fclose(handle);   // untracked handles are never closed during a report
+            return nullptr;
+        }
+        GTFO("Too many open files trying to open %s, %s line %d", path, orUnknown(file), line);
+    }
+    SOpenFile& f = sOpenFiles[sOpenCount++];
+    std::snprintf(f.path, sizeof f.path, "%s", path);
+    std::snprintf(f.member, sizeof f.member, "%s", member ? member : "");
+    std::snprintf(f.mode, sizeof f.mode, "%s", mode);
+    std::snprintf(f.file, sizeof f.file, "%s", orUnknown(file));
+    f.line = line;
+    f.handle = handle;
+    return handle;
+}
+
+int debugFclose(std::FILE* handle, const char* file, int line) {
+    CHeapLock lock;
+    forgetLastReport(sFileFirstCall);
+    if (!handle) {
+        if (reportInProgress()) return 0;
+        GTFO("Tried to close NULL file pointer at %s line %d", orUnknown(file), line);
+    }
+    int index = 0;
+    while (index < sOpenCount && sOpenFiles[index].handle != handle) ++index;
+    if (index == sOpenCount) {
+        if (reportInProgress()) return 0;
+        GTFO("Tried to close file which which was never opened.  (Possibly closing a file "
+             "twice?)\n%s line %d",
+             orUnknown(file), line);
+    }
+    for (int i = index; i + 1 < sOpenCount; ++i) sOpenFiles[i] = sOpenFiles[i + 1];
+    --sOpenCount;
+    return std::fclose(handle);
+}

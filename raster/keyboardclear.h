@@ -1,0 +1,7 @@
+// keyboardclear.h - emptying every kind of pending input before a prompt or a wait.
+#pragma once
+
+// Empties the character queue and the held mouse buttons and clears the key-down table; then,
+// until the clock's whole-tick counter (ticks >> 16, about 1/18 s) changes, keeps emptying the
+// queue; then empties and clears everything once more.
+void clearKeyboard();

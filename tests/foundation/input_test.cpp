@@ -1,0 +1,169 @@
+// input_test.cpp - the keyboard object, the character queue, key names, the mouse helpers and
+// the joystick hat mapping.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/input.h"
+#include "foundation/winproc.h"
+
+namespace {
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetWindowProcState();
+        flushKeyQueue();
+    }
+    void TearDown() override {
+        resetWindowProcState();
+        flushKeyQueue();
+    }
+};
+
+TEST_F(Input, TwentyTypedCharactersLeaveTheLastNineteen) {
+    for (int c = 'a'; c < 'a' + 20; ++c) pushKey(c);
+    std::string read;
+    while (keyWaiting()) read += char(waitKey());
+    EXPECT_EQ(read, "bcdefghijklmnopqrst");
+}
+
+TEST_F(Input, QueueKeepsOrderAcrossTheWrap) {
+    for (int round = 0; round < 3; ++round) {
+        for (int c = '0'; c < '0' + 7; ++c) pushKey(c);
+        std::string read;
+        while (keyWaiting()) read += char(waitKey());
+        EXPECT_EQ(read, "0123456");
+    }
+}
+
+TEST_F(Input, FlushEmptiesTheQueue) {
+    pushKey('x');
+    gKeyboard->flush();
+    EXPECT_EQ(keyWaiting(), 0);
+    pushKey('y');
+    flushKeyQueue();
+    EXPECT_EQ(keyWaiting(), 0);
+}
+
+TEST_F(Input, WaitKeyReturnsZeroWhenQuittingAndNothingIsQueued) {
+    gQuitting = 1;
+    EXPECT_EQ(waitKey(), 0);
+    pushKey('q');
+    EXPECT_EQ(waitKey(), 'q');   // a queued character is still delivered
+}
+
+TEST_F(Input, GetKeyTakesTheLowByteAndUpperCasesLetters) {
+    pushKey(0x161);
+    pushKey('z');
+    pushKey('{');
+    pushKey(0xE9);
+    EXPECT_EQ(getKey(), 0x61);
+    EXPECT_EQ(getKeyUpper(), 'Z');
+    EXPECT_EQ(getKeyUpper(), '{');
+    EXPECT_EQ(getKeyUpper(), 0xE9);
+}
+
+TEST_F(Input, WasPressedReportsAHeldKeyOnce) {
+    gKeyDown[30] = 1;   // the window procedure saw the key go down
+    EXPECT_EQ(gKeyboard->isDown(30), 1);
+    EXPECT_EQ(gKeyboard->wasPressed(30), 1);
+    EXPECT_EQ(gKeyboard->wasPressed(30), 0);
+    EXPECT_EQ(gKeyboard->isDown(30), 0);
+    gKeyDown[30] = 1;   // an auto-repeat sets it again
+    EXPECT_EQ(gKeyboard->wasPressed(30), 1);
+}
+
+TEST_F(Input, PressAndReleaseSetTheTableAndBadCodesAreIgnored) {
+    gKeyboard->pressKey(514);
+    EXPECT_EQ(gKeyDown[514], 1);
+    EXPECT_EQ(gKeyboard->isDown(514), 1);
+    gKeyboard->releaseKey(514);
+    EXPECT_EQ(gKeyDown[514], 0);
+    gKeyboard->pressKey(-1);
+    gKeyboard->pressKey(KEY_CODE_COUNT);
+    EXPECT_EQ(gKeyboard->isDown(-1), 0);
+    EXPECT_EQ(gKeyboard->isDown(KEY_CODE_COUNT), 0);
+    EXPECT_EQ(gKeyboard->wasPressed(100000), 0);
+}
+
+TEST_F(Input, ExtendedKeyCodesSwitchTheMask) {
+    gKeyboard->setExtendedKeyCodes(1);
+    EXPECT_EQ(gKeyCodeMask, 511);
+    gKeyboard->setExtendedKeyCodes(0);
+    EXPECT_EQ(gKeyCodeMask, 127);
+}
+
+TEST(KeyNames, BuiltInTable) {
+    const struct {
+        int code;
+        const char* name;
+    } cases[] = {
+        {1, "Esc"},         {2, "1"},          {13, "="},           {14, "BackSpace"},
+        {15, "Tab"},        {16, "Q"},         {27, "]"},           {28, "Enter"},
+        {29, "LeftCtrl"},   {30, "A"},         {40, "'"},           {41, "`"},
+        {42, "LeftShift"},  {43, "(invalid key)"},                  {44, "Z"},
+        {53, "/"},          {54, "RightShift"}, {55, "NumPad*"},    {56, "LeftAlt"},
+        {57, "Space"},      {58, "CapsLock"},  {59, "F1"},          {68, "F10"},
+        {69, "Pause"},      {70, "ScrollLock"}, {71, "NumPad7"},    {74, "NumPad-"},
+        {78, "NumPad+"},    {83, "NumPad."},   {84, "(invalid key)"}, {87, "F11"},
+        {88, "F12"},        {89, "(invalid key)"},                  {284, "NumPadEnter"},
+        {285, "RightCtrl"}, {309, "NumPad/"},  {312, "RightAlt"},   {325, "NumLock"},
+        {327, "Home"},      {328, "Up"},       {329, "PgUp"},       {330, "(invalid key)"},
+        {331, "Left"},      {333, "Right"},    {335, "End"},        {336, "Down"},
+        {337, "PgDn"},      {338, "Ins"},      {339, "Del"},        {512, "Left Mouse Button"},
+        {513, "Right Mouse Button"},           {524, "(invalid key)"}, {0, "(invalid key)"},
+        {-5, "(invalid key)"},                 {600, "(invalid key)"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(builtInKeyName(c.code), c.name) << c.code;
+}
+
+TEST(KeyNames, MouseButtonsAndUnknownCodesNeverAskTheHost) {
+    EXPECT_STREQ(keyName(512), "Left Mouse Button");
+    EXPECT_STREQ(keyName(513), "Right Mouse Button");
+    EXPECT_STREQ(keyName(524), "(invalid key)");
+    EXPECT_STREQ(keyName(-1), "(invalid key)");
+}
+
+TEST(KeyNames, EveryKeyboardCodeHasSomeName) {
+    for (int code = 0; code < 512; ++code) {
+        const char* name = keyName(code);
+        ASSERT_NE(name, nullptr);
+        EXPECT_NE(name[0], 0) << code;
+    }
+}
+
+TEST_F(Input, MouseHelpersStoreThePositionAndClearTheButtons) {
+    setMousePos(123, 45);
+    EXPECT_EQ(gMouseX, 123);
+    EXPECT_EQ(gMouseY, 45);
+    gMouseButtons = 7;
+    clearMouseButtons();
+    EXPECT_EQ(gMouseButtons, 0);
+}
+
+TEST(Joystick, HatDirections) {
+    const struct {
+        uint32_t pov;
+        int direction;
+    } cases[] = {{0, 1},     {9000, 4}, {18000, 2}, {27000, 3}, {4500, 0},
+                 {31500, 0}, {0xFFFF, 0}, {36000, 0}};
+    for (const auto& c : cases) EXPECT_EQ(joystickHatDirection(c.pov), c.direction) << c.pov;
+}
+
+TEST(Joystick, NoDeviceTurnsTheJoystickOffAndPollsDoNothing) {
+    // The test machine has no joystick.
+    SJoystick before = gJoystick;
+    if (initJoystick() != 0) {
+        EXPECT_EQ(gJoystickMode, 0);
+        pollJoystick();
+        EXPECT_EQ(gJoystick.x, before.x);
+        EXPECT_EQ(gJoystick.buttons, before.buttons);
+        EXPECT_EQ(gJoystick.buttonCount, 4);
+    } else {
+        EXPECT_LE(gJoystick.buttonCount, 8);
+    }
+    endJoystick();
+}
+
+} // namespace
