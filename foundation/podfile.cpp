@@ -1,0 +1,490 @@
+// podfile.cpp - CPodFile: reads the directory of one archive of any of the four variants,
+// checking every count, size and offset against the file before use, and keeps it sorted for
+// lookups; reads audit and dependency records; checks and writes the CRCs.
+#include "foundation/podfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/debugmem.h"
+#include "foundation/gtfo.h"
+
+namespace {
+
+uint32_t le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+int32_t les32(const unsigned char* p) { return int32_t(le32(p)); }
+
+// Copies a NUL-terminated text field of width bytes (a missing NUL ends it at the width).
+void copyField(char* out, size_t outSize, const unsigned char* field, size_t width) {
+    size_t n = 0;
+    while (n < width && n + 1 < outSize && field[n]) ++n;
+    std::memcpy(out, field, n);
+    out[n] = 0;
+}
+
+// True when a name field of width bytes holds its NUL.
+bool fieldTerminated(const unsigned char* field, size_t width) {
+    return std::memchr(field, 0, width) != nullptr;
+}
+
+bool readAt(std::FILE* stream, int64_t offset, void* buffer, size_t length) {
+    if (std::fseek(stream, long(offset), SEEK_SET) != 0) return false;
+    if (length == 0) return true;
+    return std::fread(buffer, length, 1, stream) == 1 && !std::ferror(stream);
+}
+
+bool isEpdName(const char* fileName) {
+    char extension[MAX_PATH_SIZE];
+    splitPath(fileName, nullptr, nullptr, nullptr, extension);
+    const char* e = extension[0] == '.' ? extension + 1 : extension;
+    return std::tolower((unsigned char)e[0]) == 'e' && std::tolower((unsigned char)e[1]) == 'p' &&
+           std::tolower((unsigned char)e[2]) == 'd' && e[3] == 0;
+}
+
+// A member's data must lie inside the file.
+bool memberInside(int32_t offset, int32_t size, int64_t fileSize) {
+    return offset >= 0 && size >= 0 && int64_t(offset) + size <= fileSize;
+}
+
+// Status line and failure list of the checks. The toolkit's progress window and pick list take
+// their place once the editor toolkit exists; until then they go to standard error.
+void showStatus(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void showStatus(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
+void showCrcFailures(const std::vector<const char*>& names) {
+    std::fprintf(stderr, "!!!CRC CHECK FAILED!! on these files:\n");
+    for (const char* name : names) std::fprintf(stderr, "%s\n", name);
+}
+
+int32_t skipLength(int32_t version, const char* name) {
+    if (version == POD_VERSION_FIRST) return POD1_HEADER_SIZE;
+    if (version == POD_VERSION_2) return 8;
+    GTFO("Invalid pod version for %s: %d", name, version);
+}
+
+// The directory as read, before names become pointers: name offsets into the name block.
+struct SRawEntry {
+    int32_t nameOffset;
+    int32_t size;
+    int32_t offset;
+    int32_t time;
+    uint32_t crc;
+};
+
+// Collects the names of the first version and ".epd" into a growing block: when a name does not
+// fit, the block grows to the bytes used plus 48 for every entry still to come (the current one
+// included), and never less than the name needs.
+class CNameCollector {
+public:
+    ~CNameCollector() {
+        if (mBlock) DEBUG_FREE(mBlock);
+    }
+    int32_t add(const char* name, int32_t remaining) {
+        int32_t length = int32_t(std::strlen(name)) + 1;
+        if (mUsed + length > mCapacity) {
+            int32_t capacity = std::max(mUsed + 48 * remaining, mUsed + length);
+            char* grown = static_cast<char*>(DEBUG_REALLOC(mBlock, size_t(capacity)));
+            if (!grown) GTFO("Out of memory!");
+            mBlock = grown;
+            mCapacity = capacity;
+        }
+        std::memcpy(mBlock + mUsed, name, size_t(length));
+        int32_t at = mUsed;
+        mUsed += length;
+        return at;
+    }
+    // Hands the block, shrunk to the bytes used, to the caller.
+    char* release(int32_t* size) {
+        if (mBlock && mUsed < mCapacity) {
+            char* shrunk = static_cast<char*>(DEBUG_REALLOC(mBlock, size_t(mUsed)));
+            if (!shrunk) GTFO("realloc returns NULL shrinking filenameBlockSize to fit.");
+            mBlock = shrunk;
+        }
+        char* block = mBlock;
+        *size = mUsed;
+        mBlock = nullptr;
+        mUsed = mCapacity = 0;
+        return block;
+    }
+
+private:
+    char* mBlock = nullptr;
+    int32_t mUsed = 0;
+    int32_t mCapacity = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Reading the directory
+// ---------------------------------------------------------------------------------------------
+
+// The per-variant readers of CPodFile::openPodFile. Each fills the header fields of pod and
+// returns the raw directory and name block, or false when anything does not fit the file.
+namespace {
+
+struct SReadState {
+    CPodFile& pod;
+    std::FILE* stream;
+    int64_t fileSize;
+    std::vector<SRawEntry> entries;
+    char* nameBlock = nullptr;   // owned until handed to the pod
+    int32_t nameBlockSize = 0;
+};
+
+// Reads count directory entries of 20 bytes at offset.
+bool readPodEntries(SReadState& s, int64_t offset, int32_t count) {
+    std::vector<unsigned char> raw(size_t(count) * POD_ENTRY_SIZE);
+    if (!readAt(s.stream, offset, raw.data(), raw.size())) return false;
+    s.entries.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const unsigned char* e = raw.data() + size_t(i) * POD_ENTRY_SIZE;
+        s.entries[i] = {les32(e), les32(e + 4), les32(e + 8), les32(e + 12), le32(e + 16)};
+    }
+    return true;
+}
+
+// Reads a name block of size bytes at offset; it must end with a NUL, so every name offset
+// inside it has its terminator inside it too.
+bool readNameBlock(SReadState& s, int64_t offset, int32_t size, int32_t count) {
+    if (int64_t(size) < count || int64_t(size) > 256 * int64_t(count)) return false;
+    if (offset + size > s.fileSize) return false;
+    s.nameBlock = static_cast<char*>(DEBUG_MALLOC(size_t(size > 0 ? size : 1)));
+    if (!s.nameBlock) GTFO("Out of memory!");
+    s.nameBlockSize = size;
+    if (!readAt(s.stream, offset, s.nameBlock, size_t(size))) return false;
+    return size == 0 || s.nameBlock[size - 1] == 0;
+}
+
+bool readPod3(SReadState& s) {
+    unsigned char h[POD3_HEADER_SIZE];
+    if (s.fileSize < POD3_HEADER_SIZE || !readAt(s.stream, 0, h, sizeof h)) return false;
+    CPodFile& pod = s.pod;
+    pod.version = POD_VERSION_2;
+    copyField(pod.comment, sizeof pod.comment, h + 8, 80);
+    copyField(pod.secondText, sizeof pod.secondText, h + 92, 80);
+    copyField(pod.thirdText, sizeof pod.thirdText, h + 172, 80);
+    int32_t count = les32(h + 252);
+    int64_t directory = les32(h + 256);
+    pod.priority = les32(h + 264);
+    int32_t nameSize = les32(h + 268);
+    int32_t dependencies = les32(h + 272);
+    int32_t audits = les32(h + 280);
+    if (count < 0 || directory < 0 || dependencies < 0 || audits < 0) return false;
+    int64_t nameStart = directory + int64_t(count) * POD_ENTRY_SIZE;
+    int64_t dependencyStart = nameStart + nameSize;
+    int64_t auditStart = dependencyStart + int64_t(dependencies) * POD_DEPENDENCY_SIZE;
+    int64_t end = auditStart + int64_t(audits) * POD_AUDIT_SIZE;
+    if (nameStart > s.fileSize || nameSize < 0 || end > s.fileSize) return false;
+    if (!readPodEntries(s, directory, count)) return false;
+    if (!readNameBlock(s, nameStart, nameSize, count)) return false;
+    pod.count = count;
+    pod.dependencyCount = dependencies;
+    pod.dependencyOffset = int32_t(dependencyStart);
+    pod.auditCount = audits;
+    pod.auditOffset = int32_t(auditStart);
+    return true;
+}
+
+bool readPod2(SReadState& s) {
+    unsigned char h[POD2_HEADER_SIZE];
+    if (s.fileSize < POD2_HEADER_SIZE || !readAt(s.stream, 0, h, sizeof h)) return false;
+    CPodFile& pod = s.pod;
+    pod.version = POD_VERSION_2;
+    copyField(pod.comment, sizeof pod.comment, h + 8, 80);
+    int32_t count = les32(h + 88);
+    int32_t audits = les32(h + 92);
+    // The name block's size comes from the first entry: without one there is no directory.
+    if (count < 1 || audits < 0) return false;
+    int64_t nameStart = POD2_HEADER_SIZE + int64_t(count) * POD_ENTRY_SIZE;
+    if (nameStart > s.fileSize) return false;
+    if (!readPodEntries(s, POD2_HEADER_SIZE, count)) return false;
+    int64_t nameSize = int64_t(s.entries[0].offset) - nameStart;
+    if (nameSize < 0 || nameSize > INT32_MAX) return false;
+    if (!readNameBlock(s, nameStart, int32_t(nameSize), count)) return false;
+    const SRawEntry& last = s.entries.back();
+    if (!memberInside(last.offset, last.size, s.fileSize)) return false;
+    int64_t auditStart = int64_t(last.offset) + last.size;
+    if (auditStart + int64_t(audits) * POD_AUDIT_SIZE > s.fileSize) return false;
+    pod.count = count;
+    pod.auditCount = audits;
+    pod.auditOffset = int32_t(auditStart);
+    return true;
+}
+
+bool readPod1(SReadState& s) {
+    unsigned char h[POD1_HEADER_SIZE];
+    if (s.fileSize < POD1_HEADER_SIZE || !readAt(s.stream, 0, h, sizeof h)) return false;
+    CPodFile& pod = s.pod;
+    pod.version = POD_VERSION_FIRST;
+    int32_t count = les32(h);
+    if (count < 1 || count > POD1_MAX_COUNT) return false;
+    copyField(pod.comment, sizeof pod.comment, h + 4, 76);
+    if (POD1_HEADER_SIZE + int64_t(count) * POD1_ENTRY_SIZE > s.fileSize) return false;
+    std::vector<unsigned char> raw(size_t(count) * POD1_ENTRY_SIZE);
+    if (!readAt(s.stream, POD1_HEADER_SIZE, raw.data(), raw.size())) return false;
+    CNameCollector names;
+    s.entries.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const unsigned char* e = raw.data() + size_t(i) * POD1_ENTRY_SIZE;
+        if (!fieldTerminated(e, 32)) return false;
+        int32_t at = names.add(reinterpret_cast<const char*>(e), count - i);
+        s.entries[i] = {at, les32(e + 32), les32(e + 36), pod.fileTime, 0};
+    }
+    s.nameBlock = names.release(&s.nameBlockSize);
+    pod.count = count;
+    return true;
+}
+
+bool readEpd(SReadState& s) {
+    unsigned char h[EPD_HEADER_SIZE];
+    if (s.fileSize < EPD_HEADER_SIZE || !readAt(s.stream, 0, h, sizeof h)) return false;
+    CPodFile& pod = s.pod;
+    pod.version = POD_VERSION_EPD;
+    copyField(pod.comment, sizeof pod.comment, h + 4, 256);
+    int32_t count = les32(h + 260);
+    if (count < 0 || EPD_HEADER_SIZE + int64_t(count) * EPD_ENTRY_SIZE > s.fileSize) return false;
+    std::vector<unsigned char> raw(size_t(count) * EPD_ENTRY_SIZE);
+    if (!readAt(s.stream, EPD_HEADER_SIZE, raw.data(), raw.size())) return false;
+    CNameCollector names;
+    s.entries.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const unsigned char* e = raw.data() + size_t(i) * EPD_ENTRY_SIZE;
+        if (!fieldTerminated(e, 64)) return false;
+        int32_t at = names.add(reinterpret_cast<const char*>(e), count - i);
+        s.entries[i] = {at, les32(e + 64), les32(e + 68), pod.fileTime, le32(e + 76)};
+    }
+    s.nameBlock = names.release(&s.nameBlockSize);
+    pod.count = count;
+    return true;
+}
+
+} // namespace
+
+CPodFile::CPodFile() : directory(nullptr), nameBlock(nullptr) { close(); }
+
+CPodFile::~CPodFile() { close(); }
+
+void CPodFile::close() {
+    if (directory) DEBUG_FREE(directory);
+    if (nameBlock) DEBUG_FREE(nameBlock);
+    directory = nullptr;
+    nameBlock = nullptr;
+    version = POD_VERSION_EPD;
+    path[0] = 0;
+    fileTime = 0;
+    comment[0] = secondText[0] = thirdText[0] = 0;
+    priority = POD_DEFAULT_PRIORITY;
+    count = 0;
+    nameBlockSize = 0;
+    auditCount = auditOffset = 0;
+    dependencyCount = dependencyOffset = 0;
+}
+
+int CPodFile::openPodFile(const char* fileName) {
+    close();
+    SFileInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (!fileName) return 0;
+    joinPath(info.name, nullptr, fileName);
+    if (!getDiskFileInfo(&info)) return 0;   // archives inside archives are not supported
+    std::memcpy(path, info.containerPath, sizeof path);
+    fileTime = info.time;
+
+    std::FILE* stream = DEBUG_FOPEN(path, "rb");
+    if (!stream) {
+        close();
+        return 0;
+    }
+    SReadState s{*this, stream, info.size, {}, nullptr, 0};
+    bool ok;
+    if (isEpdName(fileName)) {
+        ok = readEpd(s);
+    } else {
+        char magic[4] = {0, 0, 0, 0};
+        readAt(stream, 0, magic, 4);   // a shorter file keeps zeros and fails as a first version
+        if (std::memcmp(magic, "POD3", 4) == 0) ok = readPod3(s);
+        else if (std::memcmp(magic, "POD2", 4) == 0) ok = readPod2(s);
+        else ok = readPod1(s);
+    }
+    DEBUG_FCLOSE(stream);
+
+    // Every member's name and data must lie inside the name block and the file.
+    if (ok) {
+        directory = static_cast<SPodEntry*>(
+            DEBUG_MALLOC(sizeof(SPodEntry) * size_t(s.entries.size() ? s.entries.size() : 1)));
+        ok = directory != nullptr;
+    }
+    for (size_t i = 0; ok && i < s.entries.size(); ++i) {
+        const SRawEntry& e = s.entries[i];
+        ok = e.nameOffset >= 0 && e.nameOffset < s.nameBlockSize &&
+             memberInside(e.offset, e.size, info.size);
+        if (ok) directory[i] = {s.nameBlock + e.nameOffset, e.size, e.offset, e.time, e.crc};
+    }
+    nameBlock = s.nameBlock;
+    nameBlockSize = s.nameBlockSize;
+    if (!ok) {
+        close();
+        return 0;
+    }
+    std::sort(directory, directory + count, [](const SPodEntry& a, const SPodEntry& b) {
+        return podNameCompare(a.name, b.name) < 0;
+    });
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookup
+// ---------------------------------------------------------------------------------------------
+
+int podNameCompare(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x + ('a' - 'A'));
+        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y + ('a' - 'A'));
+        if (x != y) return int(x) - int(y);
+        if (!x) return 0;
+    }
+}
+
+int32_t CPodFile::findMember(const char* memberName) const {
+    if (!memberName) return -1;
+    int32_t low = 0, high = count - 1;
+    while (low <= high) {
+        int32_t middle = low + (high - low) / 2;
+        int c = podNameCompare(memberName, directory[middle].name);
+        if (c == 0) return middle;
+        if (c < 0) high = middle - 1;
+        else low = middle + 1;
+    }
+    return -1;
+}
+
+int CPodFile::getMemberInfo(int32_t index, SFileInfo* info) const {
+    if (!info || index < 0 || index >= count) return 0;
+    std::memcpy(info->containerPath, path, sizeof path);
+    info->offset = directory[index].offset;
+    info->size = directory[index].size;
+    info->inArchive = 1;
+    info->time = directory[index].time;
+    info->containerTime = fileTime;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------------------------
+
+void CPodFile::getAuditRecord(SPodAuditRecord* out, int32_t index) const {
+    if (index < 0 || index >= auditCount)
+        GTFO("CPodFile::getAuditRecord - invalid index.  Pod not mounted?");
+    std::FILE* stream = DEBUG_FOPEN(path, "rb");
+    if (!stream) GTFO("CPodFile::getAuditRecord - can't open %s", path);
+    unsigned char r[POD_AUDIT_SIZE];
+    bool ok = readAt(stream, auditOffset + int64_t(index) * POD_AUDIT_SIZE, r, sizeof r);
+    DEBUG_FCLOSE(stream);
+    if (!ok) GTFO("CPodFile::getAuditRecord - error reading %s", path);
+    copyField(out->user, sizeof out->user, r, 32);
+    out->time = les32(r + 32);
+    out->action = les32(r + 36);
+    copyField(out->member, sizeof out->member, r + 40, 256);
+    out->oldTime = les32(r + 296);
+    out->oldSize = les32(r + 300);
+    out->newTime = les32(r + 304);
+    out->newSize = les32(r + 308);
+}
+
+void CPodFile::getDependencyRecord(SPodDependencyRecord* out, int32_t index) const {
+    if (index < 0 || index >= dependencyCount)
+        GTFO("CPodFile::getDependencyRecord - invalid index.  Pod not mounted?");
+    std::FILE* stream = DEBUG_FOPEN(path, "rb");
+    if (!stream) GTFO("CPodFile::getDependencyRecord - can't open %s", path);
+    unsigned char r[POD_DEPENDENCY_SIZE];
+    bool ok =
+        readAt(stream, dependencyOffset + int64_t(index) * POD_DEPENDENCY_SIZE, r, sizeof r);
+    DEBUG_FCLOSE(stream);
+    if (!ok) GTFO("CPodFile::getDependencyRecord - error reading %s", path);
+    copyField(out->name, sizeof out->name, r, 256);
+    out->order = les32(r + 256);
+    out->required = les32(r + 260);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks
+// ---------------------------------------------------------------------------------------------
+
+uint32_t CPodFile::computeOneFileCRC(int32_t index) const {
+    if (index < 0 || index >= count) GTFO("CPodFile::computeOneFileCRC - invalid index");
+    std::FILE* stream = DEBUG_FOPEN(path, "rb");
+    if (!stream) GTFO("CPodFile::computeOneFileCRC - can't open %s", path);
+    uint32_t crc = POD_CRC_INIT;
+    if (std::fseek(stream, directory[index].offset, SEEK_SET) == 0)
+        crc = crcOfFileRange(stream, directory[index].size);
+    DEBUG_FCLOSE(stream);
+    return crc;
+}
+
+int CPodFile::verifyPodCrc() const {
+    if (version == POD_VERSION_EPD || !path[0]) return 0;
+    if (version == POD_VERSION_2) {
+        showStatus("Checking individual file CRCs");
+        std::vector<const char*> failed;
+        for (int32_t i = 0; i < count; ++i)
+            if (computeOneFileCRC(i) != directory[i].crc) failed.push_back(directory[i].name);
+        if (!failed.empty()) {
+            showCrcFailures(failed);
+            return 0;
+        }
+    }
+    int32_t skip = skipLength(version, path);
+    showStatus("Verifying CRC for %s...", path);
+    std::FILE* stream = DEBUG_FOPEN(path, "rb");
+    if (!stream) return 0;
+    unsigned char stored[4];
+    bool ok = readAt(stream, skip - 4, stored, 4);
+    uint32_t crc = crcOfFileRange(stream, INT32_MAX);
+    DEBUG_FCLOSE(stream);
+    return ok && crc == le32(stored) ? 1 : 0;
+}
+
+int verifyPodFile(const char* fileName) {
+    CPodFile pod;
+    if (!pod.openPodFile(fileName)) return 0;
+    return pod.verifyPodCrc();
+}
+
+int writePodCrc(const char* fileName) {
+    showStatus("Computing CRC over entire pod: %s...", fileName);
+    CPodFile pod;
+    if (!pod.openPodFile(fileName)) GTFO("Can't mount %s to check version", fileName);
+    int32_t version = pod.version;
+    char path[MAX_PATH_SIZE];
+    std::memcpy(path, pod.path, sizeof path);
+    pod.close();
+    int32_t skip = skipLength(version, fileName);
+    uint32_t crc = crcOfFileFrom(path, skip);
+    std::FILE* stream = DEBUG_FOPEN(path, "rb+");
+    if (!stream) {
+        std::fprintf(stderr, "writePodCrc - can't open %s for update\n", path);
+        return 0;
+    }
+    unsigned char bytes[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16),
+                              uint8_t(crc >> 24)};
+    bool ok = std::fseek(stream, skip - 4, SEEK_SET) == 0 &&
+              std::fwrite(bytes, 4, 1, stream) == 1;
+    ok = DEBUG_FCLOSE(stream) == 0 && ok;
+    if (!ok) std::fprintf(stderr, "writePodCrc - error writing %s\n", path);
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,385 @@
+// podfile_test.cpp - the archive file: the four variants, the name order and lookup, member
+// information, records, the bound checks of the reader and the CRC checks.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/debugmem.h"
+#include "foundation/podfile.h"
+#include "tests/foundation/fileio_testhome.h"
+#include "tests/foundation/podfile_testwriter.h"
+
+using namespace podwriter;
+using testhome::readFile;
+using testhome::writeFile;
+using testing::HasSubstr;
+
+namespace {
+
+class PodFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testhome::clearHome();
+        resetFileInfoHooksForTest();
+    }
+
+    // The stderr text written while f runs.
+    template <class F> static std::string stderrOf(F f) {
+        testing::internal::CaptureStderr();
+        f();
+        return testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST(PodCrc, CheckValueOfTheStandardString) {
+    const char* check = "123456789";
+    EXPECT_EQ(crcAddBuffer(check, 9, POD_CRC_INIT), 0x0376E6E7u);
+    uint32_t crc = POD_CRC_INIT;
+    for (const char* p = check; *p; ++p) crc = crcAddByte(crc, uint8_t(*p));
+    EXPECT_EQ(crc, 0x0376E6E7u);
+}
+
+TEST(PodCrc, BufferAndBytesAgreeWithTheDefinitionForEveryLengthAndSplit) {
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += char(i * 37 + 11);
+    for (size_t length = 0; length <= bytes.size(); ++length) {
+        std::string part = bytes.substr(0, length);
+        uint32_t expected = referenceCrc(part);
+        EXPECT_EQ(crcAddBuffer(part.data(), length, POD_CRC_INIT), expected) << length;
+        size_t split = length / 3;
+        uint32_t twoSteps = crcAddBuffer(part.data(), split, POD_CRC_INIT);
+        EXPECT_EQ(crcAddBuffer(part.data() + split, length - split, twoSteps), expected);
+    }
+}
+
+TEST(PodNameCompare, FoldsOnlyAsciiLettersSoUnderscoreSortsBetweenDigitsAndLetters) {
+    EXPECT_EQ(podNameCompare("ART\\DOOR.RAW", "art\\door.raw"), 0);
+    EXPECT_LT(podNameCompare("9", "_"), 0);
+    EXPECT_LT(podNameCompare("_", "A"), 0);
+    EXPECT_LT(podNameCompare("_", "a"), 0);
+    EXPECT_LT(podNameCompare("ab", "ABC"), 0);
+    EXPECT_LT(podNameCompare("\xC4", "\xE4"), 0);   // bytes above 127 are not folded
+}
+
+struct SVariant {
+    const char* file;
+    int32_t version;
+    bool memberCrc;       // members carry a CRC of their own
+    bool memberTimes;     // members carry their own time
+};
+
+void PrintTo(const SVariant& v, std::ostream* out) { *out << v.file; }
+
+class PodVariantTest : public PodFileTest, public testing::WithParamInterface<SVariant> {
+protected:
+    std::string build(const std::vector<SMember>& members) {
+        const std::string file = GetParam().file;
+        if (file == "v1.pod") return buildPod1(members);
+        if (file == "v2.pod") return buildPod2(members);
+        if (file == "v3.pod") return buildPod3(members, 500);
+        return buildEpd(members);
+    }
+};
+
+TEST_P(PodVariantTest, OpensWithItsVersionAndFindsMembersWithoutRegardToCase) {
+    const SVariant& v = GetParam();
+    writeFile(v.file, build(sampleMembers()));
+    CPodFile pod;
+    ASSERT_EQ(pod.openPodFile(v.file), 1);
+    EXPECT_EQ(pod.version, v.version);
+    EXPECT_EQ(pod.count, 5);
+    EXPECT_EQ(hostPathOf(pod.path), testhome::hostFile(v.file));
+    EXPECT_EQ(pod.priority, std::string(v.file) == "v3.pod" ? 500 : POD_DEFAULT_PRIORITY);
+
+    // Sorted by the name comparison: digits, "_", letters.
+    std::vector<std::string> order;
+    for (int32_t i = 0; i < pod.count; ++i) order.push_back(pod.directory[i].name);
+    EXPECT_THAT(order, testing::ElementsAre("ART\\9LIVES.RAW", "ART\\_FIRST.ACT",
+                                            "ART\\DOOR.RAW", "DATA\\EMPTY.DAT",
+                                            "MODELS\\SHIP.BIN"));
+
+    int32_t door = pod.findMember("art\\door.raw");
+    ASSERT_GE(door, 0);
+    EXPECT_STREQ(pod.directory[door].name, "ART\\DOOR.RAW");
+    EXPECT_EQ(pod.findMember("art\\window.raw"), -1);
+    EXPECT_EQ(pod.findMember(""), -1);
+
+    SFileInfo info{};
+    ASSERT_EQ(pod.getMemberInfo(door, &info), 1);
+    EXPECT_STREQ(info.containerPath, pod.path);
+    EXPECT_EQ(info.size, 18);
+    EXPECT_EQ(info.inArchive, 1);
+    EXPECT_EQ(info.containerTime, pod.fileTime);
+    EXPECT_EQ(info.time, v.memberTimes ? 1000 : pod.fileTime);
+    EXPECT_EQ(readFile(v.file).substr(size_t(info.offset), 18), "door texture bytes");
+    EXPECT_EQ(pod.getMemberInfo(pod.count, &info), 0);
+
+    for (int32_t i = 0; i < pod.count; ++i) {
+        uint32_t crc = pod.computeOneFileCRC(i);
+        if (v.memberCrc) {
+            EXPECT_EQ(crc, pod.directory[i].crc) << pod.directory[i].name;
+        }
+    }
+}
+
+TEST_P(PodVariantTest, CloseReturnsToTheClosedState) {
+    const SVariant& v = GetParam();
+    writeFile(v.file, build(sampleMembers()));
+    CPodFile pod;
+    ASSERT_EQ(pod.openPodFile(v.file), 1);
+    pod.close();
+    EXPECT_EQ(pod.version, POD_VERSION_EPD);
+    EXPECT_EQ(pod.count, 0);
+    EXPECT_EQ(pod.directory, nullptr);
+    EXPECT_EQ(pod.nameBlock, nullptr);
+    EXPECT_STREQ(pod.path, "");
+    EXPECT_EQ(pod.priority, POD_DEFAULT_PRIORITY);
+    EXPECT_EQ(pod.findMember("ART\\DOOR.RAW"), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, PodVariantTest,
+                         testing::Values(SVariant{"v1.pod", 1, false, false},
+                                         SVariant{"v2.pod", 200, true, true},
+                                         SVariant{"v3.pod", 200, true, true},
+                                         SVariant{"v4.EPD", 0, true, false}),
+                         [](const auto& info) { return std::to_string(info.param.version) +
+                                                       "_" + std::to_string(info.index); });
+
+TEST_F(PodFileTest, Pod3KeepsItsTextsAndRecords) {
+    std::vector<SDependency> deps = {{"sub\\Extra.POD", 1, 0}, {"base.pod", -1, 1}};
+    std::vector<SAudit> audits = {{"ann", 77, ePodAuditAdd, "ART\\DOOR.RAW", 0, 0, 70, 18},
+                                  {"bob", 78, ePodAuditChange, "MODELS\\SHIP.BIN", 1, 2, 3, 4}};
+    writeFile("v3.pod", buildPod3(sampleMembers(), -5, deps, audits));
+    CPodFile pod;
+    ASSERT_EQ(pod.openPodFile("V3.POD"), 1);
+    EXPECT_STREQ(pod.comment, "volume three");
+    EXPECT_STREQ(pod.secondText, "second text");
+    EXPECT_STREQ(pod.thirdText, "third text");
+    EXPECT_EQ(pod.priority, -5);
+    ASSERT_EQ(pod.dependencyCount, 2);
+    ASSERT_EQ(pod.auditCount, 2);
+    SPodDependencyRecord d;
+    pod.getDependencyRecord(&d, 1);
+    EXPECT_STREQ(d.name, "base.pod");
+    EXPECT_EQ(d.order, -1);
+    EXPECT_EQ(d.required, 1);
+    SPodAuditRecord a;
+    pod.getAuditRecord(&a, 1);
+    EXPECT_STREQ(a.user, "bob");
+    EXPECT_EQ(a.action, ePodAuditChange);
+    EXPECT_STREQ(a.member, "MODELS\\SHIP.BIN");
+    EXPECT_EQ(a.oldTime, 1);
+    EXPECT_EQ(a.newSize, 4);
+    EXPECT_EXIT(pod.getAuditRecord(&a, 2), testing::ExitedWithCode(1), "");
+    EXPECT_THAT(readFile("gtfo.txt"),
+                HasSubstr("CPodFile::getAuditRecord - invalid index.  Pod not mounted?"));
+}
+
+TEST_F(PodFileTest, Pod2AuditRecordsFollowTheLastStoredMember) {
+    std::vector<SAudit> audits = {{"cy", 9, ePodAuditRemove, "OLD.RAW", 5, 6, 0, 0}};
+    writeFile("v2.pod", buildPod2(sampleMembers(), audits));
+    CPodFile pod;
+    ASSERT_EQ(pod.openPodFile("v2.pod"), 1);
+    EXPECT_STREQ(pod.comment, "volume two");
+    ASSERT_EQ(pod.auditCount, 1);
+    SPodAuditRecord a;
+    pod.getAuditRecord(&a, 0);
+    EXPECT_STREQ(a.user, "cy");
+    EXPECT_STREQ(a.member, "OLD.RAW");
+    EXPECT_EQ(a.oldSize, 6);
+    EXPECT_EQ(pod.dependencyCount, 0);
+    SPodDependencyRecord d;
+    EXPECT_EXIT(pod.getDependencyRecord(&d, 0), testing::ExitedWithCode(1), "");
+    EXPECT_THAT(readFile("gtfo.txt"),
+                HasSubstr("CPodFile::getDependencyRecord - invalid index.  Pod not mounted?"));
+}
+
+TEST_F(PodFileTest, AMissingOrDamagedArchiveLeavesTheObjectClosed) {
+    CPodFile pod;
+    EXPECT_EQ(pod.openPodFile("missing.pod"), 0);
+    EXPECT_EQ(pod.openPodFile(nullptr), 0);
+    writeFile("v2.pod", buildPod2(sampleMembers()));
+    ASSERT_EQ(pod.openPodFile("v2.pod"), 1);
+    writeFile("bad.pod", "POD2");
+    EXPECT_EQ(pod.openPodFile("bad.pod"), 0);
+    EXPECT_EQ(pod.count, 0);
+    EXPECT_STREQ(pod.path, "");
+    EXPECT_EQ(pod.directory, nullptr);
+}
+
+// Each case damages one field of a valid archive; none may open.
+TEST_F(PodFileTest, EveryBoundOfTheReaderIsChecked) {
+    const std::vector<SMember> members = sampleMembers();
+    const std::string v1 = buildPod1(members);
+    const std::string v2 = buildPod2(members);
+    const std::string v3 = buildPod3(members, 1000);
+    const std::string epd = buildEpd(members);
+    const size_t v3Directory = get32(v3, 256);
+    struct SCase {
+        const char* what;
+        std::string file;
+        size_t at;
+        uint32_t value;
+        const char* name;
+    } cases[] = {
+        {"first version count 0", v1, 0, 0, "a.pod"},
+        {"first version count 100,000", v1, 0, 100000, "a.pod"},
+        {"first version count beyond the file", v1, 0, 99999, "a.pod"},
+        {"first version count negative", v1, 0, 0xFFFFFFFF, "a.pod"},
+        {"first version member past the end", v1, 84 + 36, uint32_t(v1.size()), "a.pod"},
+        {"first version negative size", v1, 84 + 32, 0xFFFFFFFF, "a.pod"},
+        {"POD2 count 0", v2, 88, 0, "a.pod"},
+        {"POD2 count huge", v2, 88, 0x7FFFFFFF, "a.pod"},
+        {"POD2 name block smaller than the count", v2, 96 + 8, 96 + 20 * 5 + 4, "a.pod"},
+        {"POD2 name block over 256 per member", v2, 96 + 8, 96 + 100 + 256 * 5 + 1, "a.pod"},
+        {"POD2 first offset before the directory end", v2, 96 + 8, 50, "a.pod"},
+        {"POD2 name offset past the block", v2, 96 + 20, 1000, "a.pod"},
+        {"POD2 name offset negative", v2, 96 + 20, 0xFFFFFFFF, "a.pod"},
+        {"POD2 member size past the end", v2, 96 + 24, 0x7FFFFFF0, "a.pod"},
+        {"POD2 audit count past the end", v2, 92, 1, "a.pod"},
+        {"POD3 count huge", v3, 252, 0x10000000, "a.pod"},
+        {"POD3 count negative", v3, 252, 0x80000000, "a.pod"},
+        {"POD3 directory past the end", v3, 256, uint32_t(v3.size()), "a.pod"},
+        {"POD3 directory negative", v3, 256, 0xFFFFFFF0, "a.pod"},
+        {"POD3 name block too small", v3, 268, 4, "a.pod"},
+        {"POD3 name block without final NUL", v3, 268, get32(v3, 268) - 1, "a.pod"},
+        {"POD3 dependency count past the end", v3, 272, 1000, "a.pod"},
+        {"POD3 audit count negative", v3, 280, 0xFFFFFFFF, "a.pod"},
+        {"POD3 member offset negative", v3, v3Directory + 8, 0x80000000, "a.pod"},
+        {"epd count beyond the file", epd, 260, 1000, "a.epd"},
+        {"epd count negative", epd, 260, 0xFFFFFFFF, "a.epd"},
+        {"epd member past the end", epd, 272 + 64, 0x10000, "a.epd"},
+    };
+    for (const SCase& c : cases) {
+        std::string bytes = c.file;
+        set32(bytes, c.at, c.value);
+        writeFile(c.name, bytes);
+        CPodFile pod;
+        EXPECT_EQ(pod.openPodFile(c.name), 0) << c.what;
+        EXPECT_EQ(pod.count, 0) << c.what;
+    }
+    // Names that fill their whole field leave no room for the NUL.
+    writeFile("a.pod", buildPod1({{std::string(32, 'N'), "x"}}));
+    writeFile("a.epd", buildEpd({{std::string(64, 'N'), "x"}}));
+    for (const char* name : {"a.pod", "a.epd"}) {
+        CPodFile pod;
+        EXPECT_EQ(pod.openPodFile(name), 0) << name;
+    }
+    // Too short for any header.
+    for (const char* bytes : {"", "PO", "POD3", "POD2xxxx"}) {
+        writeFile("short.pod", bytes);
+        CPodFile pod;
+        EXPECT_EQ(pod.openPodFile("short.pod"), 0) << bytes;
+    }
+}
+
+TEST_F(PodFileTest, EpdIsRecognisedByItsExtensionOnly) {
+    writeFile("x.Epd", buildEpd(sampleMembers()));
+    writeFile("x.pod", buildEpd(sampleMembers()));
+    CPodFile pod;
+    EXPECT_EQ(pod.openPodFile("X.EPD"), 1);
+    EXPECT_EQ(pod.version, POD_VERSION_EPD);
+    EXPECT_EQ(pod.openPodFile("x.pod"), 0);   // read as a first version with count 0
+}
+
+TEST_F(PodFileTest, LongEpdNamesFitTheGrowingNameBlock) {
+    std::vector<SMember> members = {{std::string(63, 'A'), "a"}, {std::string(63, 'B'), "b"}};
+    writeFile("long.epd", buildEpd(members));
+    CPodFile pod;
+    ASSERT_EQ(pod.openPodFile("long.epd"), 1);
+    EXPECT_EQ(pod.findMember(std::string(63, 'b').c_str()), 1);
+    EXPECT_EQ(pod.nameBlockSize, 128);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CRC checks
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(PodFileTest, ValidArchivesPassTheirChecks) {
+    writeFile("v1.pod", buildPod1(sampleMembers()));
+    writeFile("v2.pod", buildPod2(sampleMembers()));
+    writeFile("v3.pod", buildPod3(sampleMembers(), 1000));
+    stderrOf([] {
+        EXPECT_EQ(verifyPodFile("v1.pod"), 1);
+        EXPECT_EQ(verifyPodFile("v2.pod"), 1);
+        EXPECT_EQ(verifyPodFile("v3.pod"), 1);
+        EXPECT_EQ(verifyPodFile("missing.pod"), 0);
+    });
+}
+
+TEST_F(PodFileTest, OneChangedMemberByteFailsTheMemberCheckAndNamesTheMember) {
+    std::string bytes = buildPod2(sampleMembers());
+    size_t at = bytes.find("ship model");
+    bytes[at + 2] ^= 1;
+    writeFile("v2.pod", bytes);
+    std::string err = stderrOf([] { EXPECT_EQ(verifyPodFile("v2.pod"), 0); });
+    EXPECT_THAT(err, HasSubstr("!!!CRC CHECK FAILED!! on these files:\nMODELS\\SHIP.BIN\n"));
+    EXPECT_THAT(err, testing::Not(HasSubstr("ART\\DOOR.RAW")));
+    EXPECT_THAT(err, testing::Not(HasSubstr("Verifying CRC")));   // stops before the whole file
+}
+
+TEST_F(PodFileTest, AFirstVersionIsCheckedByItsWholeFileCrcOnly) {
+    std::string bytes = buildPod1(sampleMembers());
+    writeFile("v1.pod", bytes);
+    std::string err = stderrOf([] { EXPECT_EQ(verifyPodFile("v1.pod"), 1); });
+    EXPECT_THAT(err, testing::Not(HasSubstr("individual")));
+    EXPECT_THAT(err, HasSubstr("Verifying CRC for "));
+    bytes[bytes.size() - 1] ^= 0x80;
+    writeFile("v1.pod", bytes);
+    stderrOf([] { EXPECT_EQ(verifyPodFile("v1.pod"), 0); });
+}
+
+TEST_F(PodFileTest, WritePodCrcThenVerifyGivesOne) {
+    for (const char* file : {"v1.pod", "v2.pod"}) {
+        std::string bytes = std::string(file) == "v1.pod" ? buildPod1(sampleMembers())
+                                                          : buildPod2(sampleMembers());
+        size_t crcAt = std::string(file) == "v1.pod" ? 80 : 4;
+        set32(bytes, crcAt, 0x12345678);   // a stale whole-file CRC
+        writeFile(file, bytes);
+        stderrOf([&] {
+            EXPECT_EQ(verifyPodFile(file), 0) << file;
+            EXPECT_EQ(writePodCrc(file), 1) << file;
+            EXPECT_EQ(verifyPodFile(file), 1) << file;
+        });
+        EXPECT_EQ(get32(readFile(file), crcAt), referenceCrc(bytes, crcAt + 4)) << file;
+    }
+}
+
+TEST_F(PodFileTest, AnEpdNeverPassesAndWritePodCrcStopsOnIt) {
+    writeFile("x.epd", buildEpd(sampleMembers()));
+    EXPECT_EQ(verifyPodFile("x.epd"), 0);
+    CPodFile closed;
+    EXPECT_EQ(closed.verifyPodCrc(), 0);
+    EXPECT_EXIT(writePodCrc("x.epd"), testing::ExitedWithCode(1), "");
+    EXPECT_THAT(readFile("gtfo.txt"), HasSubstr("Invalid pod version for x.epd: 0"));
+}
+
+TEST_F(PodFileTest, WritePodCrcOnAMissingArchiveStops) {
+    EXPECT_EXIT(writePodCrc("missing.pod"), testing::ExitedWithCode(1), "");
+    EXPECT_THAT(readFile("gtfo.txt"), HasSubstr("Can't mount missing.pod to check version"));
+}
+
+TEST_F(PodFileTest, ComputeOneFileCrcOfABadIndexStops) {
+    writeFile("v2.pod", buildPod2(sampleMembers()));
+    CPodFile pod;
+    ASSERT_EQ(pod.openPodFile("v2.pod"), 1);
+    EXPECT_EXIT(pod.computeOneFileCRC(5), testing::ExitedWithCode(1), "");
+    EXPECT_THAT(readFile("gtfo.txt"), HasSubstr("CPodFile::computeOneFileCRC - invalid index"));
+}
+
+TEST_F(PodFileTest, RangeAndFileCrcHelpers) {
+    writeFile("data.bin", "xx123456789");
+    EXPECT_EQ(crcOfFileFrom("data.bin", 2), 0x0376E6E7u);
+    EXPECT_EQ(crcOfFileFrom("missing.bin", 0), POD_CRC_INIT);
+    std::FILE* f = DEBUG_FOPEN("DATA.BIN", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 2, SEEK_SET);
+    EXPECT_EQ(crcOfFileRange(f, 9), 0x0376E6E7u);
+    DEBUG_FCLOSE(f);
+}
+
+} // namespace
