@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/clock.h"
 #include "foundation/debugmem.h"
 #include "platform/platform.h"
 #include "raster/screen.h"
@@ -33,9 +34,9 @@ static_assert(sizeof DASH_LINE == 65, "the record opens with 64 dashes");
 char sMessage[MESSAGE_SIZE];
 char sBoxText[BOX_TEXT_SIZE];
 
-// gtfo.txt lives in the program folder whatever the current folder is.
+// gtfo.txt is a program path: it lives in the program folder whatever the current folder is.
 std::FILE* openGtfoLog() {
-    return debugFopen(plat::programFile("gtfo.txt"), nullptr, "a", __FILE__, __LINE__);
+    return debugFopen("gtfo.txt", nullptr, "a", __FILE__, __LINE__);
 }
 
 // Moves the pointer past every folder separator, so "..\wincore\wddvmem.cpp" and
@@ -92,6 +93,7 @@ void gtfo(const char* format, ...) {
     // 5.-7. Give the desktop back: sound, the display, the timer period.
     gSound.shutdown();
     freeScreen();
+    shutdownClock();
 
     // 8. The box, then the immediate exit.
     fatalMessageBox(sMessage);

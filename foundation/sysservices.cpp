@@ -2,6 +2,7 @@
 #include "foundation/sysservices.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,13 +17,24 @@ int waitMutex(MutexHandle mutex) {
     return plat::lockMutex(mutex, -1) ? 1 : 0;
 }
 
+int32_t timeoutToMilliseconds(double seconds) {
+    double ms = std::trunc(seconds * 1000.0);
+    // The host reads a negative time-out as "no limit": keep every wait finite.
+    if (!(ms > 0.0)) return 0;
+    if (ms > 2147483647.0) return INT32_MAX;
+    return int32_t(ms);
+}
+
+uint32_t sleepToMilliseconds(double seconds) {
+    if (!(seconds > 0.0)) return 0;
+    double ms = std::ceil(seconds * 1000.0);
+    if (ms > 4294967295.0) return UINT32_MAX;
+    return uint32_t(ms);
+}
+
 int waitMutexTimeout(MutexHandle mutex, double seconds) {
     if (!mutex) return 0;
-    double ms = std::trunc(seconds * 1000.0);
-    // The host reads a negative time-out as "no limit": clamp to the range of a finite wait.
-    if (!(ms > 0.0)) ms = 0.0;
-    if (ms > 2147483647.0) ms = 2147483647.0;
-    return plat::lockMutex(mutex, int(ms)) ? 1 : 0;
+    return plat::lockMutex(mutex, timeoutToMilliseconds(seconds)) ? 1 : 0;
 }
 
 int releaseMutex(MutexHandle mutex) {
@@ -48,13 +60,7 @@ int setThreadPriority(ThreadHandle thread, int level) {
 }
 
 void sleepSeconds(double seconds) {
-    if (!(seconds > 0.0)) {
-        plat::sleepMilliseconds(0);
-        return;
-    }
-    double ms = std::ceil(seconds * 1000.0);
-    if (ms > 4294967295.0) ms = 4294967295.0;
-    plat::sleepMilliseconds(uint32_t(ms));
+    plat::sleepMilliseconds(sleepToMilliseconds(seconds));
 }
 
 namespace {

@@ -29,6 +29,11 @@ int setThreadPriority(ThreadHandle thread, int level);
 // 0 or less yields the rest of the time slice; otherwise sleeps ceil(seconds * 1000) ms.
 void sleepSeconds(double seconds);
 
+// The rounding rules of the two waits above: trunc(seconds * 1000) for a mutex time-out
+// (at least 0), ceil(seconds * 1000) for a sleep (0 for 0 or less); both clamped to their type.
+int32_t timeoutToMilliseconds(double seconds);
+uint32_t sleepToMilliseconds(double seconds);
+
 constexpr int USER_AND_COMPUTER_SIZE = 512;
 // Clears buffer (512 bytes), puts the user name at bytes 0..255 and the computer name at
 // 256..511, each zero-terminated. An empty computer name becomes COMPUTERNAME, an empty user

@@ -2,8 +2,10 @@
 #include "foundation/winproc.h"
 
 #include "foundation/gtfo.h"
+#include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "foundation/video.h"
+#include "raster/keyboardclear.h"
 
 uint8_t gKeyDown[KEY_CODE_COUNT];
 int32_t gKeyReleased[KEY_CODE_COUNT];
@@ -57,8 +59,9 @@ void onActivateApp(const plat::SMessage& msg) {
     if (gAppActive) {
         plat::setCurrentThreadPriority(plat::ePriorityAboveNormal);
         videoRestore();
+        // The first activation after creation is not a re-activation.
         if (gAppActivePrev != -1) {
-            // The first activation after creation is not a re-activation.
+            clearKeyboard();
             gReactivated = 1;
         }
     } else {
@@ -110,6 +113,7 @@ int32_t windowProc(const plat::SMessage& msg) {
         return defaultResult(msg);
 
     case plat::eMsgChar:
+        if ((msg.param1 & 0xFF) != 0) pushKey(int(msg.param1 & 0xFF));
         return defaultResult(msg);
 
     case plat::eMsgSysCommand:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/fileio.h"
 #include "platform/platform.h"
 
 CNetGame gNetGame;
@@ -23,6 +24,8 @@ const char* environmentValue(const char* name) {
 } // namespace
 
 void CNetGame::startup() {
+    removeFile("netlog.txt");
+    startWinsock();
     if (const char* user = environmentValue("USERNAME")) {
         copyName(mPlayerName, user);
     } else if (const char* login = environmentValue("USER")) {
@@ -37,6 +40,8 @@ void CNetGame::startup() {
 
 void CNetGame::shutdown() {
     leaveSession();
+    mSocket.close();
+    stopWinsock();
 }
 
 void CNetGame::leaveSession() {

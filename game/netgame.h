@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "foundation/socket.h"
+
 constexpr int PLAYER_NAME_SIZE = 256;
 
 class CNetGame {
@@ -22,6 +24,7 @@ public:
 private:
     void leaveSession();
 
+    CSocket mSocket;
     char mPlayerName[PLAYER_NAME_SIZE] = {};
     bool mInSession = false;
 };

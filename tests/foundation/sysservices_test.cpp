@@ -1,0 +1,121 @@
+// sysservices_test.cpp - the mutex, thread, sleep, name and value-store wrappers.
+#include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/sysservices.h"
+#include "tests/foundation/spine_home.h"
+
+TEST(SysServices, TimeRounding) {
+    struct SCase { double seconds; int32_t timeout; uint32_t sleep; };
+    const SCase cases[] = {
+        {0.0, 0, 0},        {-1.0, 0, 0},         {0.0001, 0, 1},  {0.0009, 0, 1},
+        {0.001, 1, 1},      {0.0015, 1, 2},       {0.25, 250, 250}, {2.0005, 2000, 2001},
+        {1e12, INT32_MAX, UINT32_MAX},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(timeoutToMilliseconds(c.seconds), c.timeout) << c.seconds;
+        EXPECT_EQ(sleepToMilliseconds(c.seconds), c.sleep) << c.seconds;
+    }
+}
+
+TEST(SysServices, NullMutexHandlesFailAtOnce) {
+    EXPECT_EQ(waitMutex(nullptr), 0);
+    EXPECT_EQ(waitMutexTimeout(nullptr, 1.0), 0);
+    EXPECT_EQ(releaseMutex(nullptr), 0);
+    EXPECT_EQ(setThreadPriority(nullptr, 1), 0);
+}
+
+namespace {
+struct SThreadProbe {
+    MutexHandle mutex;
+    std::atomic<int> gotIt{-1};
+    std::atomic<bool> done{false};
+};
+
+// Handles live for the whole run, as the program's do: kept here so they stay reachable.
+MutexHandle sMutex;
+ThreadHandle sThreads[2];
+
+void tryTheMutex(void* param) {
+    auto* probe = static_cast<SThreadProbe*>(param);
+    probe->gotIt = waitMutexTimeout(probe->mutex, 0.0009);   // 0 ms: a single try
+    probe->done = true;
+}
+} // namespace
+
+TEST(SysServices, MutexIsRecursiveAndATimeOutBelowOneMillisecondOnlyTries) {
+    MutexHandle mutex = sMutex = createMutex();
+    ASSERT_NE(mutex, nullptr);
+    ASSERT_EQ(waitMutex(mutex), 1);
+    ASSERT_EQ(waitMutexTimeout(mutex, 0.0), 1);   // the owner may lock again
+
+    SThreadProbe probe;
+    probe.mutex = mutex;
+    ThreadHandle thread = sThreads[0] = createThread(tryTheMutex, &probe);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(setThreadPriority(thread, 7), setThreadPriority(thread, 1));   // other = normal
+    while (!probe.done) sleepSeconds(0.001);
+    EXPECT_EQ(probe.gotIt, 0);
+
+    EXPECT_EQ(releaseMutex(mutex), 1);
+    EXPECT_EQ(releaseMutex(mutex), 1);
+    probe.done = false;
+    sThreads[1] = createThread(tryTheMutex, &probe);
+    ASSERT_NE(sThreads[1], nullptr);
+    while (!probe.done) sleepSeconds(0.001);
+    EXPECT_EQ(probe.gotIt, 1);
+}
+
+TEST(SysServices, UserAndComputerFillTheirHalvesAndFallBackToTheEnvironment) {
+    char buffer[USER_AND_COMPUTER_SIZE];
+    std::memset(buffer, 'x', sizeof buffer);
+    setenv("USERNAME", "envuser", 1);
+    setenv("COMPUTERNAME", "envhost", 1);
+    getUserAndComputer(buffer);
+    // Each half is a terminated name; the host's answer wins, the variables fill in when empty.
+    EXPECT_LT(std::strlen(buffer), 256u);
+    EXPECT_LT(std::strlen(buffer + 256), 256u);
+    EXPECT_NE(buffer[0], 0);
+    EXPECT_NE(buffer[256], 0);
+    EXPECT_EQ(buffer[511], 0);
+    unsetenv("USERNAME");
+    unsetenv("COMPUTERNAME");
+}
+
+namespace {
+class RegistryTest : public SpineHomeTest {};
+
+// Runs in the child with the test's program folder: exits 0 when every check holds, else 1
+// with the failed check on stderr.
+void registryRoundTrip() {
+    char out[64];
+    std::strcpy(out, "stale");
+    auto fail = [](const char* what) {
+        std::fprintf(stderr, "failed: %s\n", what);
+        std::exit(1);
+    };
+    if (readRegistry("SOFTWARE\\Grimholt\\Test", "NoSuchValue", out, sizeof out) == 0)
+        fail("a missing value reads as success");
+    if (out[0] != 0) fail("a missing value leaves text in the buffer");
+    writeRegistry("SOFTWARE\\Matrox\\PowerDesk\\Current Settings", "Flip on VBlank", "0");
+    if (readRegistry("SOFTWARE\\Matrox\\PowerDesk\\Current Settings", "Flip on VBlank", out,
+                     sizeof out) != 0)
+        fail("a written value cannot be read");
+    if (std::strcmp(out, "0") != 0) fail("the value read differs");
+    char tiny[2];
+    writeRegistry("SOFTWARE\\Grimholt\\Test", "Long", "abcdef");
+    readRegistry("SOFTWARE\\Grimholt\\Test", "Long", tiny, sizeof tiny);
+    if (std::memchr(tiny, 0, sizeof tiny) == nullptr) fail("a short buffer is not terminated");
+    std::exit(0);
+}
+} // namespace
+
+TEST_F(RegistryTest, ValuesRoundTripInTheProgramFoldersStore) {
+    EXPECT_EXIT(registryRoundTrip(), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("failed")));
+}
