@@ -58,8 +58,10 @@ int32_t computeLitColor(int32_t nx, int32_t ny, int32_t nz) {
 
     // Reflection of the light about the normal: R = 2 (n e) - L.
     const int32_t* l = gView.lightDir;
-    const int32_t r[3] = {2 * fixMul(nx, e) - l[0], 2 * fixMul(ny, e) - l[1],
-                          2 * fixMul(nz, e) - l[2]};
+    // (Kept to 32 bits with wrap-around, so a normal that is not a unit vector stays defined.)
+    const int32_t r[3] = {static_cast<int32_t>(2 * int64_t{fixMul(nx, e)} - l[0]),
+                          static_cast<int32_t>(2 * int64_t{fixMul(ny, e)} - l[1]),
+                          static_cast<int32_t>(2 * int64_t{fixMul(nz, e)} - l[2])};
 
     if (!gEyeCacheValid || std::memcmp(gCachedEye, gView.eye, sizeof gCachedEye) != 0) {
         std::memcpy(gCachedEye, gView.eye, sizeof gCachedEye);
