@@ -18,10 +18,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "actors/mission.h"
 #include "foundation/crandom.h"
+#include "foundation/debugmem.h"
 #include "foundation/fastfloat.h"
+#include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/sysservices.h"
 #include "game/frontend.h"
@@ -67,6 +70,18 @@ int winMain() {
 }
 
 void redirectStandardError() {
+    // A stderr.txt left read-only (copied from a read-only medium) must be made writable.
+    if (std::FILE* existing = DEBUG_FOPEN("stderr.txt", "r")) {
+        DEBUG_FCLOSE(existing);
+        if (!makeFileWritable("stderr.txt")) GTFO("Please copy Grimholt to your hard drive");
+    }
+    // Truncated at every start. When the folder refuses the file, standard error stays where
+    // it was (a failed reopen would close it) and start-up goes on.
+    std::FILE* probe = DEBUG_FOPEN("stderr.txt", "a");
+    if (!probe) return;
+    DEBUG_FCLOSE(probe);
+    const std::string path = hostPathOf("stderr.txt");
+    if (!path.empty()) (void)std::freopen(path.c_str(), "w", stderr);
 }
 
 void programInit() {
