@@ -1,0 +1,193 @@
+// msgtable.cpp - loading and searching the message table; restoring scrambled strings.
+#include "foundation/msgtable.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "foundation/debugmem.h"
+#include "foundation/fileio.h"
+#include "foundation/gtfo.h"
+
+// "MS PGothic" written in Shift-JIS (full-width M, S, blank, full-width P, then katakana).
+int32_t gOsFontFlag = 0;
+char gOsFontFace[OS_FONT_FACE_SIZE] = "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";
+
+namespace {
+
+char sKeys[MAX_MESSAGES][MESSAGE_KEY_SIZE];
+char sValues[MAX_MESSAGES][MESSAGE_VALUE_SIZE];
+const char* sKeyOrder[MAX_MESSAGES];
+const char* sValueOrder[MAX_MESSAGES];
+int sCount = 0;
+int sLoaded = 0;
+
+constexpr int MAX_DECRYPT_STEPS = 100000;
+
+// Skips the rest of the current line (any length). False at end of file.
+bool skipLine(std::FILE* file)
+{
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+        if (c == '\n')
+            return true;
+    }
+    return false;
+}
+
+// A header number: "%d\n" (the trailing white space swallows blank lines that follow).
+bool readNumber(std::FILE* file, int32_t& value)
+{
+    int number = 0;
+    if (std::fscanf(file, "%d", &number) != 1)
+        return false;
+    std::fscanf(file, " ");
+    value = number;
+    return true;
+}
+
+// The face line: blanks, then a double-quoted text of at most 255 characters (may be empty).
+bool readFace(std::FILE* file, char* face)
+{
+    std::fscanf(file, " ");
+    if (std::fgetc(file) != '"')
+        return false;
+    char text[OS_FONT_FACE_SIZE];
+    int length = 0;
+    for (;;) {
+        const int c = std::fgetc(file);
+        if (c == EOF || c == '\n')
+            return false;
+        if (c == '"')
+            break;
+        if (length == OS_FONT_FACE_SIZE - 1)
+            return false;
+        text[length++] = char(c);
+    }
+    text[length] = 0;
+    skipLine(file);
+    std::memcpy(face, text, size_t(length) + 1);
+    return true;
+}
+
+} // namespace
+
+void loadMessageTable(const char* path)
+{
+    const int32_t size = getFileSize("", path);
+    if (size <= 0)
+        return;
+    std::FILE* file = openInDir("", path, "rt");
+    if (!file)
+        return;
+    const long end = long(size) + std::ftell(file);
+
+    // Header: comment, version, comment, OS-font flag, comment, face.
+    int32_t version = -1;
+    int32_t osFontFlag = 0;
+    char face[OS_FONT_FACE_SIZE];
+    bool headerRead = skipLine(file) && readNumber(file, version);
+    headerRead = headerRead && skipLine(file) && readNumber(file, osFontFlag);
+    headerRead = headerRead && skipLine(file) && readFace(file, face);
+    if (version != 0) {
+        DEBUG_FCLOSE(file);
+        GTFO("Unknown message file version");
+    }
+    if (!headerRead) {
+        DEBUG_FCLOSE(file);
+        GTFO("Error reading %s", path);
+    }
+    gOsFontFlag = osFontFlag;
+    std::memcpy(gOsFontFace, face, sizeof face);
+
+    sLoaded = 0;
+    sCount = 0;
+    for (;;) {
+        std::fscanf(file, " ");
+        if (std::ftell(file) >= end)
+            break;
+        const int c = std::fgetc(file);
+        if (c == EOF)
+            break;
+        std::ungetc(c, file);
+        char key[MESSAGE_KEY_SIZE];
+        char value[MESSAGE_VALUE_SIZE];
+        // The widths stop a field one short of its slot, so a longer field leaves its closing
+        // quote unmatched, which %n (never reached) reveals.
+        int consumed = -1;
+        if (std::fscanf(file, "\"%127[^\"]\", \"%255[^\"]\"%n", key, value, &consumed) != 2 ||
+            consumed < 0) {
+            DEBUG_FCLOSE(file);
+            GTFO("Error reading %s", path);
+        }
+        if (sCount == MAX_MESSAGES) {
+            DEBUG_FCLOSE(file);
+            GTFO("Too many messages in %s", path);
+        }
+        std::memcpy(sKeys[sCount], key, sizeof key);
+        std::memcpy(sValues[sCount], value, sizeof value);
+        sKeyOrder[sCount] = sKeys[sCount];
+        sValueOrder[sCount] = sValues[sCount];
+        ++sCount;
+    }
+    DEBUG_FCLOSE(file);
+
+    // Exchange sort of the key and value pointers together, by key.
+    for (int i = 0; i < sCount; ++i) {
+        for (int j = i + 1; j < sCount; ++j) {
+            if (std::strcmp(sKeyOrder[i], sKeyOrder[j]) > 0) {
+                std::swap(sKeyOrder[i], sKeyOrder[j]);
+                std::swap(sValueOrder[i], sValueOrder[j]);
+            }
+        }
+    }
+    sLoaded = 1;
+}
+
+const char* translate(const char* text)
+{
+    if (!sLoaded || sCount == 0 || !text)
+        return text;
+    return findMessage(text, 0, sCount - 1);
+}
+
+const char* findMessage(const char* text, int low, int high)
+{
+    if (low > high)
+        return text;
+    const int middle = (low + high) / 2;
+    const int order = std::strcmp(text, sKeyOrder[middle]);
+    if (order == 0)
+        return sValueOrder[middle];
+    if (order < 0)
+        return findMessage(text, low, middle - 1);
+    return findMessage(text, middle + 1, high);
+}
+
+char* decryptMessage(char* message)
+{
+    // A plain string carries the marker in the clear.
+    if (message[0] != 0 && message[1] != 0 && message[DECRYPT_MARKER_POSITION] == DECRYPT_MARKER)
+        return message + DECRYPT_LEAD_IN;
+    // Otherwise byte 0 is the initial key (bytes 0 and 1 are never 0, so the marker position
+    // is inside the string).
+    uint8_t key = uint8_t(message[0]);
+    if (key == 0 || message[1] == 0 ||
+        char(uint8_t(message[DECRYPT_MARKER_POSITION]) ^ key) != DECRYPT_MARKER)
+        GTFO("decryptMessage - invalid initial mask value!");
+    int position = DECRYPT_MARKER_POSITION;
+    for (int steps = 0;; ++steps, ++position) {
+        if (steps >= MAX_DECRYPT_STEPS)
+            GTFO("decryptMessage - error decrypting text!");
+        const uint8_t byte = uint8_t(message[position]);
+        if (byte == key) {
+            message[position] = 0;
+            break;
+        }
+        message[position] = char(byte ^ key);
+        key = decryptKeyStep(key);
+    }
+    if (position < DECRYPT_LEAD_IN)
+        GTFO("decryptMessage - premature null terminator!");
+    return message + DECRYPT_LEAD_IN;
+}
