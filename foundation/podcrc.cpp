@@ -1,5 +1,5 @@
 // podcrc.cpp - CRC-32/MPEG-2 of the archive format (polynomial 0x04C11DB7, MSB first, initial
-// 0xFFFFFFFF, no reflection, no final XOR), byte-wise and eight bytes at a time, and the CRC of
+// 0xFFFFFFFF, no reflection, no final XOR), byte-wise and sixteen bytes at a time, and the CRC of
 // file ranges read through one static 64 KB buffer.
 #include <array>
 #include <cstring>
@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint32_t POLYNOMIAL = 0x04C11DB7u;
-constexpr int SLICES = 8;
+constexpr int SLICES = 16;
 
 using TCrcTables = std::array<std::array<uint32_t, 256>, SLICES>;
 
@@ -47,13 +47,17 @@ uint32_t crcAddByte(uint32_t crc, uint8_t byte) {
 uint32_t crcAddBuffer(const void* buffer, size_t length, uint32_t crc) {
     const unsigned char* p = static_cast<const unsigned char*>(buffer);
     const auto& t = sTables;
-    while (length >= 8) {
+    while (length >= 16) {
         uint32_t a = crc ^ loadBigEndian(p);
         uint32_t b = loadBigEndian(p + 4);
-        crc = t[7][a >> 24] ^ t[6][(a >> 16) & 255] ^ t[5][(a >> 8) & 255] ^ t[4][a & 255] ^
-              t[3][b >> 24] ^ t[2][(b >> 16) & 255] ^ t[1][(b >> 8) & 255] ^ t[0][b & 255];
-        p += 8;
-        length -= 8;
+        uint32_t c = loadBigEndian(p + 8);
+        uint32_t d = loadBigEndian(p + 12);
+        crc = t[15][a >> 24] ^ t[14][(a >> 16) & 255] ^ t[13][(a >> 8) & 255] ^ t[12][a & 255] ^
+              t[11][b >> 24] ^ t[10][(b >> 16) & 255] ^ t[9][(b >> 8) & 255] ^ t[8][b & 255] ^
+              t[7][c >> 24] ^ t[6][(c >> 16) & 255] ^ t[5][(c >> 8) & 255] ^ t[4][c & 255] ^
+              t[3][d >> 24] ^ t[2][(d >> 16) & 255] ^ t[1][(d >> 8) & 255] ^ t[0][d & 255];
+        p += 16;
+        length -= 16;
     }
     while (length--) crc = crcAddByte(crc, *p++);
     return crc;

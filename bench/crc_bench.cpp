@@ -1,0 +1,55 @@
+// crc_bench.cpp - throughput of the archive CRC (CRC-32/MPEG-2) against zlib's crc32 over the
+// same 64 MB buffer. The polynomials differ but the work is the same; each pass times both and
+// reports GB/s of each and the ratio (archive CRC / zlib).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+#include <zlib.h>
+
+#include "foundation/podfile.h"
+
+namespace {
+
+constexpr size_t BUFFER_SIZE = 64u << 20;
+
+const std::vector<unsigned char>& buffer() {
+    static std::vector<unsigned char> bytes = [] {
+        std::vector<unsigned char> b(BUFFER_SIZE);
+        uint32_t state = 1;
+        for (auto& c : b) {
+            state = state * 1103515245u + 12345u;
+            c = static_cast<unsigned char>(state >> 16);
+        }
+        return b;
+    }();
+    return bytes;
+}
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_CrcAgainstZlib(benchmark::State& state) {
+    const auto& bytes = buffer();
+    double podTime = 0, zlibTime = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        uint32_t pod = crcAddBuffer(bytes.data(), bytes.size(), POD_CRC_INIT);
+        auto t1 = std::chrono::steady_clock::now();
+        uLong z = crc32(0L, bytes.data(), uInt(bytes.size()));
+        auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(pod);
+        benchmark::DoNotOptimize(z);
+        podTime += seconds(t1 - t0);
+        zlibTime += seconds(t2 - t1);
+    }
+    const double gigabytes = double(BUFFER_SIZE) * double(state.iterations()) / 1e9;
+    state.counters["pod_GBps"] = gigabytes / podTime;
+    state.counters["zlib_GBps"] = gigabytes / zlibTime;
+    state.counters["ratio"] = zlibTime / podTime;   // > 1: the archive CRC is faster
+}
+BENCHMARK(BM_CrcAgainstZlib)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
