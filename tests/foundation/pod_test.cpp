@@ -1,0 +1,306 @@
+// pod_test.cpp - the mount table: pod.ini and the *.pod fallback, priorities and dependency
+// rules, the fatal stops, lookups through the archive hook, searches and dismounting.
+#include "foundation/pod.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/fileio.h"
+#include "foundation/podfile.h"
+#include "platform/platform.h"
+#include "tests/foundation/podfile_testwriter.h"
+#include "tests/foundation/temphome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using podwriter::SDependency;
+using podwriter::SMember;
+
+fs::path home() { return plat::programFolder(); }
+
+void writeFile(const std::string& name, const std::string& bytes) {
+    fs::create_directories((home() / name).parent_path());
+    std::ofstream out(home() / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// An archive whose one member "ID.TXT" holds its own name, so lookups tell who answered.
+std::string tagged(const std::string& tag, int32_t priority = 1000,
+                   const std::vector<SDependency>& dependencies = {},
+                   const std::vector<SMember>& more = {}) {
+    std::vector<SMember> members = {{"ID.TXT", tag, 1}};
+    members.insert(members.end(), more.begin(), more.end());
+    return podwriter::buildPod3(members, priority, dependencies);
+}
+
+std::string baseOf(const CPodFile* pod) {
+    char name[MAX_PATH_SIZE];
+    splitPath(pod->path, nullptr, nullptr, name, nullptr);
+    return name;
+}
+
+// The mounted archives' base names in search order.
+std::string order(const CPod& pods) {
+    std::string out;
+    for (int32_t i = 0; i < pods.getCount(); ++i) out += (i ? " " : "") + baseOf(pods.getPod(i));
+    return out;
+}
+
+class PodTest : public testing::Test {
+protected:
+    void TearDown() override {
+        mPods.dismountAll();
+        for (const fs::directory_entry& entry : fs::directory_iterator(home()))
+            fs::remove_all(entry.path());
+    }
+    // Writes pod.ini from the lines and reads it.
+    void mountFromIni(const std::string& text) {
+        writeFile("pod.ini", text);
+        mPods.readPodIni();
+    }
+    CMorvexPod mPods;
+};
+
+using PodDeathTest = PodTest;
+
+TEST_F(PodTest, WithoutPodIniEveryPodIsMountedInNameOrder) {
+    writeFile("b.pod", tagged("b"));
+    writeFile("A.POD", tagged("A"));
+    writeFile("c.pod", tagged("c"));
+    writeFile("notes.txt", "not an archive");
+    fs::create_directories(home() / "folder.pod");
+    mPods.readPodIni();
+    EXPECT_EQ(order(mPods), "A b c");
+}
+
+TEST_F(PodTest, PodIniOrderAndPriorities) {
+    writeFile("one.pod", tagged("one"));
+    writeFile("two.pod", tagged("two"));
+    writeFile("low.pod", tagged("low", 500));
+    writeFile("sub/deep.pod", tagged("deep"));
+    mountFromIni("4\none.pod\r\n  two.pod\tsub\\deep.pod\nlow.pod");   // any blanks between
+    // Priority 500 before 1000; equal priorities keep the pod.ini order.
+    EXPECT_EQ(order(mPods), "low one two deep");
+
+    // The first archive in the final order answers.
+    SFileInfo info{};
+    joinPath(info.name, nullptr, "id.txt");
+    ASSERT_EQ(mPods.findFile(&info), 1);
+    EXPECT_EQ(info.inArchive, 1);
+    EXPECT_EQ(info.size, 3);
+    EXPECT_EQ(std::string(info.containerPath), std::string(mPods.getPod(0)->path));
+}
+
+TEST_F(PodTest, PriorityWinsWhateverThePodIniOrder) {
+    writeFile("a.pod", tagged("a", 1000));
+    writeFile("b.pod", tagged("b", 500));
+    for (const char* ini : {"2\na.pod\nb.pod\n", "2\nb.pod\na.pod\n"}) {
+        mPods.dismountAll();
+        mountFromIni(ini);
+        EXPECT_EQ(order(mPods), "b a") << ini;
+    }
+}
+
+TEST_F(PodTest, DependencyChainBeatsPriorities) {
+    // A before B (B's record, positive order), B before C (B's record, negative order);
+    // priorities alone would give C, B, A.
+    writeFile("a.pod", tagged("a", 1500));
+    writeFile("b.pod", tagged("b", 1000, {{"A.POD", 1, 0}, {"other\\c.pod", -1, 0}}));
+    writeFile("c.pod", tagged("c", 500));
+    mountFromIni("3\nc.pod\nb.pod\na.pod\n");
+    EXPECT_EQ(order(mPods), "a b c");
+}
+
+TEST_F(PodTest, RulesOnUnmountedArchivesAreIgnored) {
+    writeFile("a.pod", tagged("a", 900, {{"ghost.pod", -1, 0}}));
+    writeFile("b.pod", tagged("b", 800));
+    mountFromIni("2\na.pod\nb.pod\n");
+    EXPECT_EQ(order(mPods), "b a");
+}
+
+TEST_F(PodTest, RequiredPartners) {
+    // x needs y, y needs z (missing): y goes in the first pass, x in the second; w needs
+    // sub\Extra.POD, which matches the mounted extra.pod.
+    writeFile("x.pod", tagged("x", 1000, {{"y.pod", 0, 1}}));
+    writeFile("y.pod", tagged("y", 1000, {{"z.pod", 0, 1}}));
+    writeFile("w.pod", tagged("w", 1000, {{"sub\\Extra.POD", 0, 1}}));
+    writeFile("extra.pod", tagged("extra"));
+    mountFromIni("4\nx.pod\ny.pod\nw.pod\nextra.pod\n");
+    EXPECT_EQ(order(mPods), "w extra");
+}
+
+TEST_F(PodDeathTest, CircularRulesStop) {
+    writeFile("a.pod", tagged("a", 1000, {{"b.pod", 1, 0}}));
+    writeFile("b.pod", tagged("b", 1000, {{"a.pod", 1, 0}}));
+    writeFile("pod.ini", "2\na.pod\nb.pod\n");
+    EXPECT_EXIT(mPods.readPodIni(), testing::ExitedWithCode(1),
+                "Circular POD mount order dependency detected\\.");
+}
+
+TEST_F(PodDeathTest, TooManyRulesStop) {
+    std::vector<SDependency> many(201, SDependency{"b.pod", 1, 0});
+    writeFile("a.pod", tagged("a", 1000, many));
+    writeFile("b.pod", tagged("b"));
+    writeFile("pod.ini", "2\na.pod\nb.pod\n");
+    EXPECT_EXIT(mPods.readPodIni(), testing::ExitedWithCode(1),
+                "Too many POD dependency ordering rules");
+}
+
+TEST_F(PodDeathTest, PodIniFaults) {
+    writeFile("a.pod", tagged("a"));
+    struct SCase {
+        std::string ini;
+        const char* message;
+    } cases[] = {
+        {"2\na.pod\nmissing.pod\n", "Can't mount missing\\.pod"},
+        {"3\na.pod\na.pod\n", "pod\\.ini names 3 archives but lists 2"},
+        {"", "Bad archive count in pod\\.ini"},
+        {"two\na.pod\n", "Bad archive count in pod\\.ini"},
+        {"-1\n", "Bad archive count in pod\\.ini"},
+        {"99999999999\na.pod\n", "Bad archive count in pod\\.ini"},
+        {"1\n" + std::string(256, 'p') + "\n", "Archive path longer than 255 characters in pod\\.ini"},
+        {"1\n" + std::string(255, 'p') + "\n", "Can't mount p{255}\n"},
+        {std::string("1\na.p\0d\n", 8), "Bad archive path in pod\\.ini"},
+        {"1\nbroken.pod\n", "Can't mount broken\\.pod"},
+    };
+    writeFile("broken.pod", "POD2 damaged");
+    for (const SCase& c : cases) {
+        writeFile("pod.ini", c.ini);
+        EXPECT_EXIT(mPods.readPodIni(), testing::ExitedWithCode(1), c.message) << c.ini;
+    }
+}
+
+TEST_F(PodTest, PodIniWithCountZeroMountsNothing) {
+    writeFile("a.pod", tagged("a"));
+    mountFromIni("0\n");
+    EXPECT_EQ(mPods.getCount(), 0);
+}
+
+TEST_F(PodDeathTest, HundredAndFirstMountStops) {
+    writeFile("a.pod", tagged("a"));
+    std::string ini = "101\n";
+    for (int i = 0; i < 101; ++i) ini += "a.pod\n";
+    writeFile("pod.ini", ini);
+    EXPECT_EXIT(mPods.readPodIni(), testing::ExitedWithCode(1), "Too many \\.POD files at once!");
+}
+
+TEST_F(PodTest, HundredMountsAreFine) {
+    writeFile("a.pod", tagged("a"));
+    std::string ini = "100\n";
+    for (int i = 0; i < 100; ++i) ini += "a.pod\n";
+    mountFromIni(ini);
+    EXPECT_EQ(mPods.getCount(), 100);
+}
+
+TEST_F(PodDeathTest, InitAndDismountPodFaults) {
+    EXPECT_EXIT(CPod::init(nullptr), testing::ExitedWithCode(1), "CPod::init - No \\.POD to init!");
+    EXPECT_EXIT(mPods.dismountPod(0), testing::ExitedWithCode(1),
+                "CPod::dismountPod - invalid index");
+}
+
+TEST_F(PodTest, InitBuildsTheListOnlyWhenNothingIsMounted) {
+    writeFile("a.pod", tagged("a"));
+    writeFile("b.pod", tagged("b"));
+    mPods.mountPod("b.pod");
+    CPod::init(&mPods);
+    EXPECT_EQ(order(mPods), "b");
+    mPods.dismountAll();
+    CPod::init(&mPods);
+    EXPECT_EQ(order(mPods), "a b");
+}
+
+TEST_F(PodTest, ArchiveHookAnswersBeforeTheDisk) {
+    writeFile("art/door.raw", "loose file on the disk");
+    writeFile("p.pod", tagged("p", 1000, {}, {{"ART\\DOOR.RAW", "member", 5}}));
+    resetFileInfoHooksForTest();
+    addGetFileInfoHook(podFileInfoHook);
+    addGetFileInfoHook(getDiskFileInfo);
+    gPod->mountPod("p.pod");
+    EXPECT_EQ(getFileSize("art", "door.raw"), 6);
+    EXPECT_EQ(getFileSize("ART", "DOOR.RAW"), 6);
+    gPod->dismountAll();
+    EXPECT_EQ(getFileSize("art", "door.raw"), 22);
+    resetFileInfoHooksForTest();
+}
+
+TEST_F(PodTest, FindInPodsAndDismountFile) {
+    writeFile("a.pod", tagged("a", 1000, {}, {{"ART\\X.RAW", "1", 0}}));
+    writeFile("b.pod", tagged("b", 1000, {}, {{"ART\\Y.RAW", "2", 0}}));
+    mountFromIni("3\na.pod\nb.pod\nA.pod\n");
+    int32_t member = -1;
+    CPodFile* pod = mPods.findInPods("art", "y.raw", &member);
+    ASSERT_NE(pod, nullptr);
+    EXPECT_EQ(baseOf(pod), "b");
+    EXPECT_STREQ(pod->directory[member].name, "ART\\Y.RAW");
+    EXPECT_EQ(mPods.findInPods("art", "z.raw", &member), nullptr);
+
+    mPods.dismountFile("nothere.pod");   // not on the disk: nothing
+    EXPECT_EQ(mPods.getCount(), 3);
+    mPods.dismountFile("A.POD");         // every archive of that file
+    EXPECT_EQ(order(mPods), "b");
+}
+
+TEST_F(PodTest, SearchesReportEachArchivesMatchesInNameOrder) {
+    writeFile("a.pod", tagged("a", 1000, {}, {{"ART\\ZED.RAW", "1", 0}, {"ART\\B.RAW", "22", 0},
+                                              {"ART\\B.ACT", "3", 0}, {"DATA\\B.RAW", "4", 0}}));
+    writeFile("b.pod", tagged("b", 1000, {}, {{"ART\\B.RAW", "55555", 0}}));
+    mountFromIni("2\na.pod\nb.pod\n");
+    SPodSearch search;
+    std::vector<std::string> found;
+    for (int more = mPods.findFirst("art\\*.raw", &search); more; more = mPods.findNext(&search))
+        found.push_back(std::string(search.info.name) + ":" + std::to_string(search.info.size));
+    EXPECT_EQ(found, (std::vector<std::string>{"ART\\B.RAW:2", "ART\\ZED.RAW:1",
+                                               "ART\\B.RAW:5"}));
+    EXPECT_EQ(search.info.name[0], 0);
+    EXPECT_EQ(mPods.findFirst("nothing*", &search), 0);
+    EXPECT_EQ(search.info.name[0], 0);
+}
+
+TEST_F(PodTest, ListFilesByExtension) {
+    writeFile("a.pod", tagged("a", 1000, {}, {{"ART\\B.RAW", "1", 0}, {"ART\\C.RAW", "1", 0},
+                                              {"ART\\lower.raw", "1", 0},
+                                              {"ART\\A_LONG_NAME.RAW", "1", 0}}));
+    writeFile("b.pod", tagged("b", 1000, {}, {{"ART\\B.RAW", "1", 0}, {"ART\\D.RAW", "1", 0}}));
+    mountFromIni("2\na.pod\nb.pod\n");
+    char names[8][10];
+    int n = mPods.listFilesByExtension(".raw", &names[0][0], 8, 10);
+    ASSERT_EQ(n, 4);   // lower.raw does not end with ".RAW"; b's B.RAW is a's
+    EXPECT_STREQ(names[0], "ART\\A_LON");   // cut to entrySize - 1 characters
+    EXPECT_STREQ(names[1], "ART\\B.RAW");
+    EXPECT_STREQ(names[2], "ART\\C.RAW");
+    EXPECT_STREQ(names[3], "ART\\D.RAW");
+    EXPECT_EQ(mPods.listFilesByExtension(".RAW", &names[0][0], 2, 10), 2);
+}
+
+TEST_F(PodTest, RemountReadsTheArchivesAgainInPlace) {
+    writeFile("a.pod", tagged("a", 700));
+    writeFile("b.pod", tagged("b", 800));
+    mountFromIni("2\nb.pod\na.pod\n");
+    writeFile("a.pod", tagged("changed", 900));
+    mPods.remountPod();
+    EXPECT_EQ(order(mPods), "a b");   // order kept, though a's priority changed
+    SFileInfo info{};
+    joinPath(info.name, nullptr, "ID.TXT");
+    ASSERT_EQ(mPods.findFile(&info), 1);
+    EXPECT_EQ(info.size, 7);
+}
+
+TEST_F(PodDeathTest, RemountOfAVanishedArchiveStops) {
+    writeFile("a.pod", tagged("a"));
+    EXPECT_EXIT(
+        {
+            mPods.mountPod("a.pod");
+            fs::remove(home() / "a.pod");
+            mPods.remountPod();
+        },
+        testing::ExitedWithCode(1), "Can't re-mount .*a\\.pod");
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return runTestsInTempHome(argc, argv); }
