@@ -52,6 +52,14 @@ __attribute__((constructor(101))) inline void makeHome() {
     std::atexit(removeHome);
 }
 
+// Death tests re-execute the program, so that the fatal box text reaches the captured stderr.
+class CThreadsafeDeathTests : public testing::Environment {
+public:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+inline testing::Environment* const gThreadsafeDeathTests =
+    testing::AddGlobalTestEnvironment(new CThreadsafeDeathTests);
+
 inline std::string hostFile(const std::string& relative) {
     return std::string(plat::programFolder()) + "/" + relative;
 }

@@ -1,0 +1,109 @@
+// palette_test.cpp - channel formats from display masks, the colour tables at each depth, the
+// packed-routine masks, and the fog colour word.
+#include "tests/raster/screen_testutil.h"
+
+#include <cstring>
+
+#include "raster/palette.h"
+#include "raster/screen.h"
+
+namespace {
+
+TEST(ChannelFormat, ShiftDivisorAndDropFromTheMask) {
+    struct SCase {
+        uint32_t mask;
+        int32_t shift, divisor, drop;
+    };
+    const SCase cases[] = {
+        {0xF800, 11, 8, 3}, {0x07E0, 5, 4, 2},  {0x001F, 0, 8, 3},   {0x7C00, 10, 8, 3},
+        {0x03E0, 5, 8, 3},  {0xFF0000, 16, 1, 0}, {0xFF00, 8, 1, 0}, {0xFF, 0, 1, 0},
+        {0x0E0, 5, 36, 5},  {0x3FF, 0, 0, 32},  {0, 0, 0, 32},
+    };
+    for (const SCase& c : cases) {
+        const SChannelFormat f = channelFormat(c.mask);
+        EXPECT_EQ(f.shift, c.shift) << std::hex << c.mask;
+        EXPECT_EQ(f.divisor, c.divisor) << std::hex << c.mask;
+        EXPECT_EQ(f.drop, c.drop) << std::hex << c.mask;
+    }
+}
+
+class PixelTables : public testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(gScreenPalette, 0, sizeof gScreenPalette);
+        setEntry(1, 255, 255, 255);
+        setEntry(2, 8, 4, 8);
+        setEntry(3, 0x12, 0x34, 0x56);
+        mSavedBits = gBitsPerPixel;
+    }
+    void TearDown() override { gBitsPerPixel = mSavedBits; }
+    static void setEntry(int i, uint8_t r, uint8_t g, uint8_t b) {
+        gScreenPalette[i * 3] = r;
+        gScreenPalette[i * 3 + 1] = g;
+        gScreenPalette[i * 3 + 2] = b;
+    }
+    int mSavedBits = 8;
+};
+
+TEST_F(PixelTables, Table16From565Masks) {
+    gBitsPerPixel = 16;
+    setPixelFormat(0xF800, 0x07E0, 0x001F);
+    EXPECT_EQ(gRedShift, 11);
+    EXPECT_EQ(gGreenDivisor, 4);
+    EXPECT_EQ(gBlueDrop, 3);
+    buildPixelTables16();
+    EXPECT_EQ(gColorTable16[1], 0xFFFF);
+    EXPECT_EQ(gColorTable16[2], 0x0821);
+    EXPECT_EQ(gColorTable16[0], 0x0000);
+    EXPECT_EQ(gMask16Red.value, 0xF800u);
+    EXPECT_EQ(gMask16Green.value, 0x07E0u);
+    EXPECT_EQ(gMask16Blue.value, 0x001Fu);
+    EXPECT_EQ(gMask24Red.value, 0xF80000u);
+    EXPECT_EQ(gMask24Green.value, 0x00FC00u);
+    EXPECT_EQ(gMask24Blue.value, 0x0000F8u);
+    EXPECT_EQ(gShiftRGB.value, 8u);
+    EXPECT_EQ(gShiftGB.value, 5u);
+    EXPECT_EQ(gShiftB.value, 3u);
+}
+
+TEST_F(PixelTables, Table32FromChannelShifts) {
+    gBitsPerPixel = 32;
+    setPixelFormat(0xFF0000, 0xFF00, 0xFF);
+    buildPixelTables16();
+    EXPECT_EQ(gColorTable32[1], 0xFFFFFFu);
+    EXPECT_EQ(gColorTable32[3], 0x123456u);
+    setPixelFormat(0xFF, 0xFF00, 0xFF0000);   // a display with blue on top
+    buildPixelTables16();
+    EXPECT_EQ(gColorTable32[3], 0x563412u);
+}
+
+TEST_F(PixelTables, EightBitsLeaveTheTablesAlone) {
+    gBitsPerPixel = 16;
+    setPixelFormat(0xF800, 0x07E0, 0x001F);
+    buildPixelTables16();
+    gBitsPerPixel = 32;
+    setPixelFormat(0xFF0000, 0xFF00, 0xFF);
+    buildPixelTables16();
+    uint16_t table16[256];
+    uint32_t table32[256];
+    std::memcpy(table16, gColorTable16, sizeof table16);
+    std::memcpy(table32, gColorTable32, sizeof table32);
+    gBitsPerPixel = 8;
+    setEntry(1, 1, 2, 3);
+    buildPixelTables16();
+    EXPECT_EQ(std::memcmp(table16, gColorTable16, sizeof table16), 0);
+    EXPECT_EQ(std::memcmp(table32, gColorTable32, sizeof table32), 0);
+}
+
+TEST_F(PixelTables, FogWordIsPackedForTheDepth) {
+    gBitsPerPixel = 16;
+    setFogColor(0x12, 0x34, 0x56);
+    EXPECT_EQ(gFogPixel, 0x123456u);
+    EXPECT_EQ(gFogGreen, 0x34);
+    gBitsPerPixel = 32;
+    setPixelFormat(0xFF, 0xFF00, 0xFF0000);
+    setFogColor(0x12, 0x34, 0x56);
+    EXPECT_EQ(gFogPixel, 0x563412u);
+}
+
+} // namespace
