@@ -32,6 +32,10 @@ const char* programFile(const char* name);
 // Makes the program folder the process's current folder. Returns false when that fails.
 bool enterProgramFolder();
 
+// Tests only: makes `path` the program folder from now on (a test's own temporary folder).
+// The one exception to "the answer never changes"; not for the program itself.
+void overrideProgramFolder(const char* path);
+
 // The standard error the process started with, duplicated before start-up redirects stderr to
 // stderr.txt. Message boxes of the headless backend and single-instance notes are written here.
 std::FILE* originalStderr();

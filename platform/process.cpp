@@ -68,6 +68,14 @@ const char* programFile(const char* name) {
     return buffer;
 }
 
+void overrideProgramFolder(const char* path) {
+    if (!path || !*path) return;
+    SProcessState& s = state();
+    if (!realpath(path, s.folder)) s.copy(path);
+    size_t len = std::strlen(s.folder);
+    while (len > 1 && s.folder[len - 1] == '/') s.folder[--len] = 0;
+}
+
 bool enterProgramFolder() { return chdir(state().folder) == 0; }
 
 std::FILE* originalStderr() { return state().originalErr; }

@@ -1,6 +1,6 @@
 // registry.cpp - the registry-like store of string values: one text file, system/registry.txt
 // in the program folder. One value a line: key path, value name and text separated by tabs,
-// with backslash escapes for backslash, tab, CR and newline. Keys and value names are matched
+// with percent escapes for percent, tab, CR and newline ("%25", "%09", "%0D", "%0A"). Keys and value names are matched
 // without regard to case. Writes go to a temporary file renamed over the store.
 #include "platform/hostalloc.h"
 #include "platform/platform.h"
@@ -23,31 +23,37 @@ HostString escape(const char* s) {
     HostString out;
     for (; s && *s; ++s) {
         switch (*s) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
+        case '%': out += "%25"; break;
+        case '\t': out += "%09"; break;
+        case '\n': out += "%0A"; break;
+        case '\r': out += "%0D"; break;
         default: out += *s; break;
         }
     }
     return out;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 bool unescape(const char* s, size_t n, HostString& out) {
     out.clear();
     for (size_t i = 0; i < n; ++i) {
-        if (s[i] != '\\') {
+        if (s[i] != '%') {
             out += s[i];
             continue;
         }
-        if (++i == n) return false;
-        switch (s[i]) {
-        case '\\': out += '\\'; break;
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        default: return false;
-        }
+        if (i + 2 >= n) return false;
+        int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        char c = char(hi * 16 + lo);
+        if (c == 0) return false;
+        out += c;
+        i += 2;
     }
     return true;
 }

@@ -30,7 +30,11 @@ struct SThread {
     void (*start)(void*) = nullptr;
     void* param = nullptr;
     std::atomic<pid_t> tid{0};
+    SThread* next = nullptr;
 };
+
+// Every thread record, kept for the whole run (a handle stays valid after its thread ends).
+std::atomic<SThread*> gThreads{nullptr};
 
 // The nice value of each priority level.
 int niceOf(int priority) {
@@ -143,7 +147,9 @@ void* createThread(void (*start)(void*), void* param) {
         std::free(t);
         return nullptr;
     }
-    // The record stays valid for the whole run, as a thread handle does until it is closed.
+    t->next = gThreads.load();
+    while (!gThreads.compare_exchange_weak(t->next, t)) {
+    }
     return t;
 }
 
