@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "foundation/bytestream.h"
 #include "foundation/lzw.h"
+#include "tests/foundation/console_home.h"
 
 namespace {
 
@@ -312,4 +315,29 @@ TEST(LzwTest, DamagedInputNeverWritesOutsideTheBuffer)
         for (uint8_t symbol : streamed)
             ASSERT_LT(symbol, 1 << setup.rootBits);
     }
+}
+
+TEST(LzwTest, WholeFilesRoundTrip)
+{
+    const Bytes input = repetitiveBytes(300000);
+    const std::string plain = (CSupportHome::path() / "save.raw").string();
+    const std::string packed = (CSupportHome::path() / "save.zyr").string();
+    const std::string restored = (CSupportHome::path() / "restored.raw").string();
+    std::ofstream(plain, std::ios::binary)
+        .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size()));
+
+    CLZWCompress encoder(32768, 8);
+    ASSERT_EQ(encoder.processFile(plain.c_str(), packed.c_str()), 1);
+    CLZWDecompress decoder(32768, 8);
+    ASSERT_EQ(decoder.processFile(packed.c_str(), restored.c_str()), 1);
+
+    std::ifstream packedIn(packed, std::ios::binary), restoredIn(restored, std::ios::binary);
+    const Bytes packedBytes{std::istreambuf_iterator<char>(packedIn), {}};
+    const Bytes restoredBytes{std::istreambuf_iterator<char>(restoredIn), {}};
+    EXPECT_EQ(packedBytes, encode(input, 32768, 8));
+    EXPECT_EQ(restoredBytes, input);
+
+    CCodec copy;
+    EXPECT_EQ(copy.processFile((CSupportHome::path() / "absent.raw").c_str(), restored.c_str()),
+              0);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -199,4 +200,46 @@ TEST(MsgTableTest, DecryptMessageStopsOnDamagedStrings)
     endless.back() = 'z';   // the terminator's byte no longer decodes to 0
     EXPECT_EXIT(decryptMessage(endless.data()), testing::ExitedWithCode(1),
                 "decryptMessage - error decrypting text!");
+}
+
+// Damaged tables (bytes flipped, dropped or duplicated, the file cut short) either load or stop
+// with one of the table's fatal texts; they never crash or read outside their fields.
+TEST(MsgTableTest, DamagedTablesLoadOrStopCleanly)
+{
+    char head[256];
+    std::snprintf(head, sizeof head, HEADER, 1, "Sans");
+    const std::string valid = std::string(head) + entries(40) +
+                              entry(std::string(127, 'k'), std::string(255, 'v'));
+    uint32_t state = 99;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7FFF;
+    };
+    const char damage[] = {'"', ',', ' ', '\n', '\r', '\0', 'x', '\xff'};
+    for (int round = 0; round < 15; ++round) {
+        std::string text = valid;
+        for (int edits = 1 + int(next() % 4); edits > 0; --edits) {
+            const size_t at = next() % text.size();
+            switch (next() % 4) {
+            case 0: text[at] = damage[next() % sizeof damage]; break;
+            case 1: text.erase(at, 1 + next() % 300); break;
+            case 2: text.insert(at, text.substr(at, next() % 400)); break;
+            default: text.resize(at); break;
+            }
+            if (text.empty())
+                text = "x";
+        }
+        const std::string name = "damaged" + std::to_string(round) + ".txt";
+        const std::string path = (CSupportHome::path() / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        EXPECT_EXIT(
+            {
+                loadMessageTable(path.c_str());
+                std::exit(0);
+            },
+            [](int status) {
+                return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+            },
+            "^$|Error reading|Too many messages in|Unknown message file version");
+    }
 }
