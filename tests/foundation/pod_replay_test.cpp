@@ -1,0 +1,151 @@
+// pod_replay_test.cpp - replays a corpus of damaged pod.ini files through the mount table. Each
+// input runs in a child process of its own and must either mount or stop through the fatal
+// report (exit code 1), never crash and never trip a sanitizer.
+#include "foundation/pod.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/foundation/podfile_testwriter.h"
+#include "tests/foundation/temphome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path home() { return plat::programFolder(); }
+
+void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream out(home() / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The corpus: hand-made damage first, then seeded mutations of a good pod.ini.
+std::vector<std::string> corpus() {
+    std::vector<std::string> inputs = {
+        "",
+        "\n\n\n",
+        "3",
+        "3\n",
+        "-3\na.pod\n",
+        "2147483648\na.pod\n",
+        "999999999\na.pod\n",
+        "0x2\na.pod\nb.pod\n",
+        "2 a.pod b.pod",
+        "2\r\na.pod\r\nb.pod\r\n",
+        "2\na.pod",
+        std::string("2\na.pod\0b.pod\n", 14),
+        std::string("\0\0\0\0", 4),
+        "1\n" + std::string(255, 'a'),
+        "1\n" + std::string(256, 'a'),
+        "1\n" + std::string(100000, 'a'),
+        "1\n" + std::string(100000, ' ') + "a.pod",
+        "1\n/\n",
+        "1\n..\\..\\..\\..\\..\\..\\etc\\passwd\n",
+        "1\nC:\\windows\\x.pod\n",
+        "1\nbroken.pod\n",
+        "1\nempty.pod\n",
+        "1\nsystem\n",
+        "2\ncycle1.pod\ncycle2.pod\n",
+        "1\nneedy.pod\n",
+        "101\n" + [] {
+            std::string s;
+            for (int i = 0; i < 101; ++i) s += "a.pod\n";
+            return s;
+        }(),
+    };
+    const std::string good = "4\na.pod\nb.pod\nA.POD\nsub\\c.pod\n";
+    const char alphabet[] = {'0', '1', '9', '-', '+', ' ', '\n', '\r', '\t', '\0', 'x', '\\',
+                             '/', '.', ':', '*', '?', char(0xFF), char(0x80)};
+    std::mt19937 rng(20260501);
+    for (int i = 0; i < 80; ++i) {
+        std::string s = good;
+        int edits = 1 + int(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = s.empty() ? 0 : rng() % s.size();
+            switch (rng() % 5) {
+            case 0: if (!s.empty()) s[at] = alphabet[rng() % sizeof alphabet]; break;
+            case 1: s.insert(at, 1, alphabet[rng() % sizeof alphabet]); break;
+            case 2: if (!s.empty()) s.erase(at, 1 + rng() % 4); break;
+            case 3: s.insert(at, std::string(1 + rng() % 300, 'q')); break;
+            case 4: s.resize(at); break;
+            }
+        }
+        inputs.push_back(s);
+    }
+    return inputs;
+}
+
+class PodReplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<podwriter::SMember> members = podwriter::sampleMembers();
+        writeFile("a.pod", podwriter::buildPod2(members));
+        writeFile("b.pod", podwriter::buildPod3(members, 10, {{"a.pod", 1, 0}}));
+        fs::create_directories(home() / "sub");
+        writeFile("sub/c.pod", podwriter::buildPod1(members));
+        writeFile("cycle1.pod", podwriter::buildPod3(members, 1, {{"cycle2", 1, 0}}));
+        writeFile("cycle2.pod", podwriter::buildPod3(members, 1, {{"cycle1", 1, 0}}));
+        writeFile("needy.pod", podwriter::buildPod3(members, 1, {{"nowhere.pod", 0, 1}}));
+        std::string broken = podwriter::buildPod2(members);
+        broken[88] = char(0xFF);   // member count
+        writeFile("broken.pod", broken);
+        writeFile("empty.pod", "");
+        fs::create_directories(home() / "system");
+    }
+};
+
+TEST_F(PodReplayTest, DamagedPodIniMountsOrStopsCleanly) {
+    const fs::path errors = home() / "child-stderr.txt";
+    int mounted = 0, stopped = 0;
+    std::vector<std::string> inputs = corpus();
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        writeFile("pod.ini", inputs[i]);
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            dup2(fd, fileno(plat::originalStderr()));
+            CMorvexPod pods;
+            pods.readPodIni();
+            pods.dismountAll();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        std::string err = readFile(errors);
+        ASSERT_TRUE(WIFEXITED(status)) << "input " << i << " died by a signal";
+        int code = WEXITSTATUS(status);
+        EXPECT_TRUE(code == 0 || code == 1) << "input " << i << " exit " << code;
+        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << "input " << i << "\n" << err;
+        EXPECT_EQ(err.find("runtime error"), std::string::npos) << "input " << i << "\n" << err;
+        if (code == 0) ++mounted;
+        else ++stopped;
+    }
+    // The corpus reaches both outcomes.
+    EXPECT_GT(mounted, 5);
+    EXPECT_GT(stopped, 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return runTestsInTempHome(argc, argv); }

@@ -1,0 +1,175 @@
+// settings_replay_test.cpp - replays a corpus of damaged settings files through loadSettings
+// and saveSettings. Every input must load without a stop; what is saved must load back to the
+// same values, and a second save must leave the file untouched.
+#include "foundation/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "actors/editoroptions.h"
+#include "actors/mission.h"
+#include "foundation/console.h"
+#include "foundation/fileio.h"
+#include "game/game.h"
+#include "platform/platform.h"
+#include "sets/groundtypes.h"
+#include "tests/foundation/temphome.h"
+
+namespace {
+
+std::string settingsHost() { return hostPathOf(SETTINGS_FILE); }
+
+void writeSettings(const std::string& text) {
+    std::filesystem::create_directories(std::string(plat::programFolder()) + "/system");
+    std::ofstream out(settingsHost(), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string readSettings() {
+    std::ifstream in(settingsHost(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every variable the settings move, in one comparable record.
+struct SState {
+    CGame game;
+    int32_t useDirect3D, useAGPFlag, firstTimeFlag, currentBoard, logConsoleFlag;
+    char rendererDLLPath[RENDERER_DLL_PATH_SIZE];
+    int32_t renderSky, renderWater, fullLight, disableMouseHit, dynamicRenderMode, confirmNames;
+    char groundTypeDirectory[GROUND_TYPE_DIRECTORY_SIZE];
+
+    static SState take() {
+        SState s;
+        s.game = *gGame;
+        s.useDirect3D = ::useDirect3D;
+        s.useAGPFlag = ::useAGPFlag;
+        s.firstTimeFlag = ::firstTimeFlag;
+        s.currentBoard = ::currentBoard;
+        s.logConsoleFlag = ::logConsoleFlag;
+        std::memcpy(s.rendererDLLPath, ::rendererDLLPath, sizeof s.rendererDLLPath);
+        s.renderSky = gMission.renderSky;
+        s.renderWater = gMission.renderWater;
+        s.fullLight = gMission.fullLight;
+        s.disableMouseHit = disableMouseHitOnBarriers;
+        s.dynamicRenderMode = ::dynamicRenderMode;
+        s.confirmNames = confirmNewActorNames;
+        std::memcpy(s.groundTypeDirectory, ::groundTypeDirectory, sizeof s.groundTypeDirectory);
+        return s;
+    }
+    static void reset() {
+        *gGame = CGame();
+        ::useDirect3D = ::useAGPFlag = ::firstTimeFlag = ::currentBoard = 0;
+        ::logConsoleFlag = 0;
+        std::snprintf(::rendererDLLPath, sizeof ::rendererDLLPath, "%s", "bwxd3d.dll");
+        gMission.renderSky = gMission.renderWater = gMission.fullLight = 0;
+        disableMouseHitOnBarriers = 0;
+        ::dynamicRenderMode = 1;
+        confirmNewActorNames = 1;
+        std::snprintf(::groundTypeDirectory, sizeof ::groundTypeDirectory, "%s", ".\\GroundTypes");
+    }
+    // The fields compared (useDirect3D is read only and never saved).
+    bool sameSavedValues(const SState& o) const {
+        return std::memcmp(&game, &o.game, sizeof game) == 0 && useAGPFlag == o.useAGPFlag &&
+               firstTimeFlag == o.firstTimeFlag && currentBoard == o.currentBoard &&
+               logConsoleFlag == o.logConsoleFlag &&
+               std::strcmp(rendererDLLPath, o.rendererDLLPath) == 0 &&
+               renderSky == o.renderSky && renderWater == o.renderWater &&
+               fullLight == o.fullLight && disableMouseHit == o.disableMouseHit &&
+               dynamicRenderMode == o.dynamicRenderMode && confirmNames == o.confirmNames &&
+               std::strcmp(groundTypeDirectory, o.groundTypeDirectory) == 0;
+    }
+};
+
+static_assert(std::is_trivially_copyable_v<CGame>, "CGame is compared byte by byte");
+
+// A complete, valid settings file to damage.
+std::string goodFile() {
+    SState::reset();
+    writeSettings("[Graphics]\n[Sound]\nDeviceName=Primary\n[Control]\n[Debug]\n[Editor]\n");
+    gGame->gamePIXX = 800;
+    gGame->keyJump = 57;
+    saveSettings();
+    return readSettings();
+}
+
+std::vector<std::string> corpus(const std::string& good) {
+    std::vector<std::string> inputs = {
+        "",
+        "\n",
+        std::string("\0\0\0", 3),
+        "[Graphics]",
+        "[Graphics]\ngamePIXX",
+        "[Graphics]\ngamePIXX=",
+        "[Graphics]\ngamePIXX=99999999999999999999\ngamma=-2147483648\n",
+        "[Graphics]\ngamePIXX=0x20\ngamePIXY= 12 \ngameBPP=+-3\n",
+        "[Graphics]\r\ngamePIXX=800\r",
+        "[Graphics]\rgamePIXX=800\r",
+        "[Graphics]\nrendererDLLPath=" + std::string(400, 'd') + "\n",
+        "[Graphics]\nrendererDLLPath=" + std::string(249, 'd') + "\n",
+        "[Editor]\ngroundTypeDirectory=" + std::string(2000, 'g') + "\n",
+        std::string(100000, 'x'),
+        std::string(100000, '\n'),
+        "[Graphics]\n[Graphics]\n[Graphics]\n",
+        "[Control]\n" + std::string(253, 'k') + "keyWalk=1\n",
+        std::string("[Graphics]\ngamePIXX=8\0" "00\n", 21),
+        "=\n==\n[Graphics]\n=5\n[]\n[\n]\n",
+        "[Graphics]\nostrikFlag=1\nnudityFlag=x\nshadowFlag=0\n",
+    };
+    std::mt19937 rng(7771);
+    const char alphabet[] = {'\n', '\r', '\0', '=', '[', ']', ' ', '-', '9', 'a', char(0xFF)};
+    for (int i = 0; i < 60; ++i) {
+        std::string s = good;
+        int edits = 1 + int(rng() % 6);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = s.empty() ? 0 : rng() % s.size();
+            switch (rng() % 6) {
+            case 0: if (!s.empty()) s[at] = alphabet[rng() % sizeof alphabet]; break;
+            case 1: s.insert(at, 1, alphabet[rng() % sizeof alphabet]); break;
+            case 2: if (!s.empty()) s.erase(at, 1 + rng() % 40); break;
+            case 3: s.insert(at, std::string(1 + rng() % 600, 'z')); break;
+            case 4: s.resize(at); break;
+            case 5: {   // a stretch of the file again elsewhere
+                size_t from = s.empty() ? 0 : rng() % s.size();
+                s.insert(at, s.substr(from, rng() % 200));
+                break;
+            }
+            }
+        }
+        inputs.push_back(s);
+    }
+    return inputs;
+}
+
+TEST(SettingsReplay, DamagedFilesLoadAndSaveConsistently) {
+    const std::string good = goodFile();
+    std::vector<std::string> inputs = corpus(good);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE("input " + std::to_string(i));
+        SState::reset();
+        writeSettings(inputs[i]);
+        loadSettings();
+        const SState loaded = SState::take();
+        saveSettings();
+        const std::string saved = readSettings();
+
+        SState::reset();
+        loadSettings();
+        EXPECT_TRUE(SState::take().sameSavedValues(loaded));
+        saveSettings();
+        EXPECT_EQ(readSettings(), saved);
+    }
+    SState::reset();
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return runTestsInTempHome(argc, argv); }
