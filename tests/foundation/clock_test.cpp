@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "foundation/clock.h"
 #include "foundation/cpuprobe.h"
 #include "foundation/winproc.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -89,6 +92,25 @@ TEST_F(Clock, FallbackIsMillisecondsTimes1180AndWraps) {
     shutdownClock();
     EXPECT_EQ(SFakeHost::periodsEnded, 1);
     EXPECT_EQ(gQuitting, 0);
+}
+
+TEST_F(Clock, RefusedTimerPeriodWarnsAndCancelQuits) {
+    setenv("GRIM_HEADLESS", "1", 1);
+    ASSERT_TRUE(plat::isHeadless());
+    plat::headless::reset();
+    SFakeHost::periodGranted = false;
+
+    initClock();   // OK: the program goes on
+    EXPECT_EQ(plat::headless::boxCount(), 1);
+    EXPECT_STREQ(plat::headless::lastBoxText(), "Unable to set timer");
+    EXPECT_EQ(gQuitting, 0);
+
+    plat::headless::setBoxAnswer(plat::eAnswerCancel);
+    initClock();
+    EXPECT_EQ(gQuitting, 1);
+    shutdownClock();
+    EXPECT_EQ(SFakeHost::periodsEnded, 0);   // no period was granted
+    plat::headless::reset();
 }
 
 TEST_F(Clock, UnstartedClockReadsTheMillisecondTime) {

@@ -2,16 +2,27 @@
 // the joystick hat mapping.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "foundation/input.h"
 #include "foundation/winproc.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 
 namespace {
+
+// Every test runs on the headless backend: no host key names, injected input and joystick.
+void useHeadlessHost() {
+    setenv("GRIM_HEADLESS", "1", 1);
+    ASSERT_TRUE(plat::isHeadless());
+    plat::headless::reset();
+}
 
 class Input : public ::testing::Test {
 protected:
     void SetUp() override {
+        useHeadlessHost();
         resetWindowProcState();
         flushKeyQueue();
     }
@@ -26,6 +37,14 @@ TEST_F(Input, TwentyTypedCharactersLeaveTheLastNineteen) {
     std::string read;
     while (keyWaiting()) read += char(waitKey());
     EXPECT_EQ(read, "bcdefghijklmnopqrst");
+}
+
+TEST_F(Input, TwentyCharactersTypedBetweenTwoPumpsLeaveTheLastNineteen) {
+    plat::headless::injectText("ABCDEFGHIJKLMNOPQRST");
+    pumpMessages();
+    std::string read;
+    while (keyWaiting()) read += char(getKey());
+    EXPECT_EQ(read, "BCDEFGHIJKLMNOPQRST");
 }
 
 TEST_F(Input, QueueKeepsOrderAcrossTheWrap) {
@@ -51,6 +70,14 @@ TEST_F(Input, WaitKeyReturnsZeroWhenQuittingAndNothingIsQueued) {
     EXPECT_EQ(waitKey(), 0);
     pushKey('q');
     EXPECT_EQ(waitKey(), 'q');   // a queued character is still delivered
+}
+
+TEST_F(Input, WaitKeyPresentsFramesUntilACharacterArrives) {
+    plat::SMessage typed{plat::eMsgChar, 'k', 0};
+    plat::postMessage(typed);
+    uint32_t frames = plat::frameCount();
+    EXPECT_EQ(waitKey(), 'k');
+    EXPECT_GE(plat::frameCount(), frames + 1);
 }
 
 TEST_F(Input, GetKeyTakesTheLowByteAndUpperCasesLetters) {
@@ -118,6 +145,14 @@ TEST(KeyNames, BuiltInTable) {
     for (const auto& c : cases) EXPECT_STREQ(builtInKeyName(c.code), c.name) << c.code;
 }
 
+TEST(KeyNames, WithoutHostNamesTheBuiltInTableAnswers) {
+    useHeadlessHost();
+    EXPECT_STREQ(keyName(285), "RightCtrl");
+    EXPECT_STREQ(keyName(43), "(invalid key)");
+    EXPECT_STREQ(keyName(524), "(invalid key)");
+    EXPECT_STREQ(keyName(57), "Space");
+}
+
 TEST(KeyNames, MouseButtonsAndUnknownCodesNeverAskTheHost) {
     EXPECT_STREQ(keyName(512), "Left Mouse Button");
     EXPECT_STREQ(keyName(513), "Right Mouse Button");
@@ -142,7 +177,7 @@ TEST_F(Input, MouseHelpersStoreThePositionAndClearTheButtons) {
     EXPECT_EQ(gMouseButtons, 0);
 }
 
-TEST(Joystick, HatDirections) {
+TEST(JoystickHat, Directions) {
     const struct {
         uint32_t pov;
         int direction;
@@ -151,19 +186,48 @@ TEST(Joystick, HatDirections) {
     for (const auto& c : cases) EXPECT_EQ(joystickHatDirection(c.pov), c.direction) << c.pov;
 }
 
-TEST(Joystick, NoDeviceTurnsTheJoystickOffAndPollsDoNothing) {
-    // The test machine has no joystick.
-    SJoystick before = gJoystick;
-    if (initJoystick() != 0) {
-        EXPECT_EQ(gJoystickMode, 0);
-        pollJoystick();
-        EXPECT_EQ(gJoystick.x, before.x);
-        EXPECT_EQ(gJoystick.buttons, before.buttons);
-        EXPECT_EQ(gJoystick.buttonCount, 4);
-    } else {
-        EXPECT_LE(gJoystick.buttonCount, 8);
+class Joystick : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useHeadlessHost();
+        gJoystickMode = 1;
+        gJoystick = SJoystick{0, 0, 0, 0, 0, 4};
     }
+    void TearDown() override { plat::headless::reset(); }
+};
+
+TEST_F(Joystick, NoDeviceTurnsTheJoystickOffAndPollsDoNothing) {
+    plat::headless::setJoystick(false, plat::SJoyCaps{}, plat::SJoyPos{});
+    EXPECT_NE(initJoystick(), 0);
+    EXPECT_EQ(gJoystickMode, 0);
+    plat::headless::setJoystick(true, plat::SJoyCaps{true, 4}, plat::SJoyPos{5, 6, 1, 0});
+    pollJoystick();
+    EXPECT_EQ(gJoystick.x, 0);
+    EXPECT_EQ(gJoystick.buttons, 0u);
+    EXPECT_EQ(gJoystick.buttonCount, 4);
     endJoystick();
+}
+
+TEST_F(Joystick, DeviceWithHatIsReadAndItsButtonsCappedAtEight) {
+    plat::headless::setJoystick(true, plat::SJoyCaps{true, 12},
+                                plat::SJoyPos{0x1234, 0x8000, 0x5, 27000});
+    EXPECT_EQ(initJoystick(), 0);
+    EXPECT_EQ(gJoystick.buttonCount, 8);
+    EXPECT_EQ(gJoystick.hasPov, 1);
+    gJoystickMode = 2;   // as the player controls set it before each poll
+    pollJoystick();
+    EXPECT_EQ(gJoystick.x, 0x1234);
+    EXPECT_EQ(gJoystick.y, 0x8000);
+    EXPECT_EQ(gJoystick.buttons, 0x5u);
+    EXPECT_EQ(gJoystick.hat, 3);
+}
+
+TEST_F(Joystick, DeviceWithoutHatReadsCentred) {
+    plat::headless::setJoystick(true, plat::SJoyCaps{false, 2}, plat::SJoyPos{1, 2, 0, 0});
+    EXPECT_EQ(initJoystick(), 0);
+    EXPECT_EQ(gJoystick.buttonCount, 2);
+    pollJoystick();
+    EXPECT_EQ(gJoystick.hat, 0);
 }
 
 } // namespace
