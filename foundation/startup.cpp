@@ -21,15 +21,25 @@
 #include <string>
 
 #include "actors/mission.h"
+#include "foundation/clock.h"
+#include "foundation/cpuprobe.h"
 #include "foundation/crandom.h"
 #include "foundation/debugmem.h"
 #include "foundation/fastfloat.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/input.h"
+#include "foundation/msgtable.h"
+#include "foundation/pod.h"
+#include "foundation/screendevice.h"
+#include "foundation/settings.h"
 #include "foundation/sysservices.h"
 #include "game/frontend.h"
+#include "game/game.h"
 #include "game/netgame.h"
 #include "platform/platform.h"
+#include "raster/fixedmath.h"
+#include "raster/screen.h"
 #include "raster/fixedmath.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
@@ -85,12 +95,44 @@ void redirectStandardError() {
 }
 
 void programInit() {
-    // 2. Standard error onto stderr.txt.
+    // 2. Standard error onto stderr.txt; init2D opens at 640 x 480.
     redirectStandardError();
+    gResolutionIndex = 4;
     // 3. Link the fast-float module.
     fastFloatHook();
-    // 9. The sine and cosine tables.
+    // 4. The settings file.
+    loadSettings();
+    // 5. The hardware driver's texture memory mode, whatever the file held; the archives.
+    useAGPFlag = 2;
+    CPod::init(gPod);
+    // 6. File information: mounted archives answer first, then the disk.
+    addGetFileInfoHook(podFileInfoHook);
+    addGetFileInfoHook(getDiskFileInfo);
+    // 7. The message table; from here on user-visible texts pass through translate.
+    loadMessageTable("msglist.txt");
+    // 8. An MMX processor is required.
+    probeCpu();
+    if (!gCpuHasMmx) GTFO("%s", translate("This CPU does not have an MMX unit."));
+    // 9. Sine tables, 2D layer, clock, joystick.
     initSinCosTables();
+    init2D();
+    initClock();
+    initJoystick();
+    // 10. Software rendering at 640 x 480 x 32.
+    gHardwareWanted = 0;
+    if (!setScreenResolution(640, 480, 32)) {
+        GTFO("Unable to set 640x480x32bpp.  Please make sure that you have a video card with a "
+             "minimum of 2MB of RAM, and the latest DirectDraw video drivers.");
+    }
+    // 13. First start: the game resolution and the monitor calibration.
+    if (firstTimeFlag) {
+        gGame->gamePIXX = 640;
+        gGame->gamePIXY = 480;
+        gGame->gameBPP = 32;
+        firstTimeFlag = 0;
+        gHardwareWanted = 0;
+        calibrateMonitor();
+    }
     // 16. Sound.
     gSound.init();
     // 17. The mission record.
@@ -99,9 +141,13 @@ void programInit() {
     gNetGame.startup();
     // 21. Keep this display driver from waiting for the vertical blank on flips.
     writeRegistry("SOFTWARE\\Matrox\\PowerDesk\\Current Settings", "Flip on VBlank", "0");
+    // 22. Heap check.
+    CHECK_HEAP();
 }
 
 void programShutdown() {
+    // 1. Heap check.
+    CHECK_HEAP();
     // 3. The network game.
     gNetGame.shutdown();
     // 5. The mission.
@@ -113,4 +159,16 @@ void programShutdown() {
     freeAllSkeletons();
     // 8. The math module's end hook.
     mathNoop();
+    // 9. The 1 ms timer period.
+    shutdownClock();
+    // 10. Frame and Z buffers, hardware driver, drawing surfaces, display mode.
+    freeScreen();
+    // 12. The joystick.
+    endJoystick();
+    // 13. Every archive.
+    gPod->dismountAll();
+    // 14. The settings file.
+    saveSettings();
+    // 15. Heap check.
+    CHECK_HEAP();
 }

@@ -18,7 +18,8 @@ extern char** environ;
 
 namespace spine {
 
-// Fills a program folder with the build's sample folder; the settings file must exist at start.
+// Fills a program folder with the build's sample folder, and adds what start-up requires when
+// the sample does not hold it yet (the settings file, the standard palette).
 inline void prepareProgramFolder(const std::filesystem::path& home) {
     namespace fs = std::filesystem;
     std::error_code ignored;
@@ -29,6 +30,13 @@ inline void prepareProgramFolder(const std::filesystem::path& home) {
         fs::create_directories(home / "system");
         std::ofstream(home / "system" / "grimholt.ini")
             << "[Graphics]\n[Sound]\n[Control]\n[Debug]\n[Editor]\n";
+    }
+    // The standard palette that the 2D layer requires: a grey ramp.
+    if (!fs::exists(home / "art" / "vga.act")) {
+        fs::create_directories(home / "art");
+        std::ofstream palette(home / "art" / "vga.act", std::ios::binary);
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 3; ++c) palette.put(char(i));
     }
 }
 

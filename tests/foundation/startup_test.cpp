@@ -60,23 +60,30 @@ TEST_F(StartupTest, MissingStderrIsCreated) {
 
 TEST_F(StartupTest, GrimeditStartsRunsTheLoopUntilEscapeAndExitsZero) {
     spine::prepareProgramFolder(mHome);
-    writeFile("escape.txt", "5 key 1\n");
+    // Escape is held from a frame well after start-up's own presents (each display mode set
+    // shows black frames), so the front end is the loop that sees it.
+    writeFile("escape.txt", "30 down 1\n");
     writeFile("stderr.txt", "an old run's output\n");
     pid_t pid = spine::startGrimedit(mHome, mHome / "escape.txt", mHome / "original-stderr.txt");
     ASSERT_GT(pid, 0);
-    // The loop only ends on the script's Escape, which needs five presented frames.
+    // The loop only ends on the script's Escape, which needs thirty presented frames.
     EXPECT_EQ(spine::waitGrimedit(pid, std::chrono::seconds(60)), 0)
         << spine::fileText(mHome / "original-stderr.txt");
     EXPECT_FALSE(fs::exists(mHome / "gtfo.txt")) << readFile("gtfo.txt");
     EXPECT_TRUE(fs::exists(mHome / "stderr.txt"));
     EXPECT_THAT(readFile("stderr.txt"), testing::Not(HasSubstr("an old run")));
+    // Shutdown ran to its end: the settings were written back and nothing leaked.
+    EXPECT_THAT(readFile("system/grimholt.ini"), HasSubstr("firstTimeFlag=0"));
+    EXPECT_FALSE(fs::exists(mHome / "memdbg.txt")) << readFile("memdbg.txt");
 }
 
 TEST_F(StartupTest, SecondInstanceRaisesTheFirstAndReturnsZero) {
     spine::prepareProgramFolder(mHome);
     // The first instance goes inactive at frame 2 and idles in 20 ms passes until frame 300
-    // (about 6 s), then is activated and gets Escape.
-    writeFile("first.txt", "2 activate 0\n300 activate 1\n301 key 1\n");
+    // (about 6 s), then is activated and gets Escape. Frame 2 falls inside start-up (setting
+    // the display modes presents black frames), so Escape is held rather than tapped: a tap
+    // would be over before the front end runs.
+    writeFile("first.txt", "2 activate 0\n300 activate 1\n301 down 1\n");
     pid_t first = spine::startGrimedit(mHome, mHome / "first.txt", mHome / "first-stderr.txt");
     ASSERT_GT(first, 0);
     // Start-up has claimed the folder once stderr.txt exists.
