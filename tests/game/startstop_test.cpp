@@ -1,0 +1,109 @@
+// startstop_test.cpp - the start and stop services that start-up and shutdown call in the game,
+// mission, skeletal and sound modules.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "actors/mission.h"
+#include "game/netgame.h"
+#include "platform/platform.h"
+#include "skeletal/deformable.h"
+#include "skeletal/skeleton.h"
+#include "sound/sound.h"
+#include "tests/foundation/spine_home.h"
+
+namespace {
+
+class NetGameTest : public SpineHomeTest {};
+
+// Child: every variable combination in turn; exits 0 when each gives its name, else 1 with the
+// failed case on stderr.
+[[noreturn]] void checkPlayerNames() {
+    struct SCase { const char* userName; const char* user; const char* computerName; const char* expected; };
+    char host[256] = {};
+    plat::computerName(host, sizeof host);
+    const SCase cases[] = {
+        {"alice", "bob", "ALICEPC", "alice"},
+        {nullptr, "bob", "ALICEPC", "bob"},
+        {nullptr, nullptr, "ALICEPC", "ALICEPC"},
+        {"", "", "", host[0] ? host : "MyComputer"},
+    };
+    int failures = 0;
+    for (const SCase& c : cases) {
+        auto set = [](const char* name, const char* value) {
+            if (value) setenv(name, value, 1);
+            else unsetenv(name);
+        };
+        set("USERNAME", c.userName);
+        set("USER", c.user);
+        set("COMPUTERNAME", c.computerName);
+        gNetGame.startup();
+        if (std::strcmp(gNetGame.playerName(), c.expected) != 0) {
+            std::fprintf(stderr, "failed: player name %s, expected %s\n", gNetGame.playerName(),
+                         c.expected);
+            ++failures;
+        }
+        gNetGame.shutdown();
+    }
+    std::fflush(stderr);
+    plat::exitNow(failures ? 1 : 0);
+}
+
+[[noreturn]] void startAndStop() {
+    gNetGame.startup();
+    gNetGame.shutdown();
+    gNetGame.shutdown();
+    plat::exitNow(gNetGame.inSession() ? 1 : 0);
+}
+
+} // namespace
+
+TEST_F(NetGameTest, PlayerNameFallsBackFromUserToComputerToTheFixedName) {
+    EXPECT_EXIT(checkPlayerNames(), testing::ExitedWithCode(0),
+                testing::Not(testing::HasSubstr("failed")));
+}
+
+TEST_F(NetGameTest, StartupDeletesTheNetworkLogAndShutdownIsRepeatable) {
+    writeFile("netlog.txt", "an old session\n");
+    EXPECT_EXIT(startAndStop(), testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(std::filesystem::exists(mHome / "netlog.txt"));
+}
+
+TEST(MissionRecord, ResetAndUnloadLeaveAnEmptyMission) {
+    gMission.reset();
+    EXPECT_EQ(gMission.actorCount(), 0);
+    EXPECT_EQ(gMission.setCount(), 0);
+    EXPECT_STREQ(gMission.rootName(), "");
+    gMission.unload();
+    gMission.unload();
+    EXPECT_EQ(gMission.actorCount(), 0);
+    EXPECT_STREQ(gMission.rootName(), "");
+}
+
+TEST(ModelManagers, FreeingEverythingLeavesNoModelsAndIsRepeatable) {
+    freeAllDeformableModels();
+    freeAllSkeletons();
+    freeAllSkeletons();
+    EXPECT_EQ(deformableModelCount(), 0);
+    EXPECT_EQ(skeletonCount(), 0);
+}
+
+namespace {
+int sShutdownCalls = 0;
+}
+
+TEST(Sound, ShutdownIsSafeBeforeInitAndTwice) {
+    setSoundShutdownTestHook([] { ++sShutdownCalls; });
+    gSound.shutdown();
+    gSound.init();
+    EXPECT_TRUE(gSound.isRunning());
+    gSound.shutdown();
+    gSound.shutdown();
+    EXPECT_FALSE(gSound.isRunning());
+    EXPECT_EQ(sShutdownCalls, 3);
+    setSoundShutdownTestHook(nullptr);
+}
