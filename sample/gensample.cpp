@@ -30,9 +30,34 @@ std::string makeSettings() {
            "[Editor]\n";
 }
 
+// The screen palette art/vga.act: 768 bytes of red, green, blue. Index 0 is black, 1 white (the
+// editors' cursor), 2..9 greys; 10..225 a 6 x 6 x 6 colour cube (the quick map searches 10..229);
+// 226..247 a grey ramp; 248 white (the small font's ink); 249..255 strong primaries.
+std::string makeVgaPalette() {
+    std::string rgb(768, '\0');
+    auto set = [&rgb](int i, int r, int g, int b) {
+        rgb[size_t(i) * 3] = char(r);
+        rgb[size_t(i) * 3 + 1] = char(g);
+        rgb[size_t(i) * 3 + 2] = char(b);
+    };
+    set(1, 255, 255, 255);
+    for (int i = 2; i <= 9; ++i) set(i, i * 28, i * 28, i * 28);
+    for (int i = 0; i < 216; ++i) set(10 + i, (i / 36) * 51, (i / 6 % 6) * 51, (i % 6) * 51);
+    for (int i = 226; i <= 247; ++i) set(i, (i - 225) * 11, (i - 225) * 11, (i - 225) * 11);
+    set(248, 255, 255, 255);
+    const int primaries[7][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
+                                 {0, 255, 255}, {255, 0, 255}, {255, 128, 0}};
+    for (int i = 0; i < 7; ++i) set(249 + i, primaries[i][0], primaries[i][1], primaries[i][2]);
+    return rgb;
+}
+
 const SGeneratedFile GENERATED_FILES[] = {
     {"system/grimholt.ini", makeSettings},
+    {"art/vga.act", makeVgaPalette},
 };
+
+// Folders the program writes into that start empty (fog: the cached quick colour map).
+const char* const EMPTY_FOLDERS[] = {"fog"};
 
 bool writeFile(const fs::path& path, const std::string& bytes) {
     std::error_code error;
@@ -82,5 +107,13 @@ int main(int argc, char** argv) {
 
     for (const SGeneratedFile& file : GENERATED_FILES)
         if (!writeFile(out / file.path, file.make())) return 1;
+    for (const char* folder : EMPTY_FOLDERS) {
+        fs::create_directories(out / folder, error);
+        if (error) {
+            std::fprintf(stderr, "gensample: cannot create %s: %s\n", (out / folder).c_str(),
+                         error.message().c_str());
+            return 1;
+        }
+    }
     return 0;
 }
