@@ -1,10 +1,75 @@
-// backend.cpp - frame back end: clearing the frame buffer.
+// backend.cpp - the frame back end: frame and Z clears, row blenders, the flagged store.
 #include "raster/backend.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "raster/hwdriver.h"
+#include "raster/palette.h"
+#include "raster/pipeline3d.h"
 #include "raster/screen.h"
+#include "raster/texturecolors.h"
+
+int32_t gStoredZeroFlag = 0;
+
+namespace {
+
+// The hardware driver's window and Z-box clears. The driver interface does not offer them yet
+// and no driver is ever active (hwdriver.h), so these are never reached.
+void driverClearWindow(int32_t) {}
+void driverClearZBox(int32_t, int32_t, int32_t, int32_t) {}
+
+// Rows top .. bottom cut to the screen; false when none remain.
+bool cutRows(int32_t& top, int32_t& bottom) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, gScreenHeight - 1);
+    return top <= bottom;
+}
+
+bool cutColumns(int32_t& left, int32_t& right) {
+    left = std::max(left, 0);
+    right = std::min(right, gScreenWidth - 1);
+    return left <= right;
+}
+
+// Mixes the three low bytes of colour and destination with weight f (0..255):
+// (c x f + d x (255 - f)) >> 8 per channel; the fourth byte becomes 0.
+inline uint32_t mixChannels(uint32_t colour, uint32_t destination, uint32_t f) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t c = (colour >> shift) & 0xFF, d = (destination >> shift) & 0xFF;
+        out |= ((c * f + d * (255 - f)) >> 8) << shift;
+    }
+    return out;
+}
+
+// Adds: (c x f + d x 256) per channel, saturated at 65535 as the packed unsigned add does,
+// then >> 8; the fourth byte becomes 0.
+inline uint32_t addChannels(uint32_t colour, uint32_t destination, uint32_t f) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t c = (colour >> shift) & 0xFF, d = (destination >> shift) & 0xFF;
+        out |= (std::min<uint32_t>(c * f + d * 256, 65535) >> 8) << shift;
+    }
+    return out;
+}
+
+// The blend of one pixel. Returns false when the destination stays as it is.
+inline bool blendPixel(uint32_t colour, uint32_t destination, uint32_t a, uint32_t& out) {
+    if (gAdditiveFlag != 0) {
+        out = addChannels(colour, destination, a >> 8);
+        return true;
+    }
+    if (a >= 65000) {
+        out = colour;
+        return true;
+    }
+    if (a <= 255) return false;
+    out = mixChannels(colour, destination, a >> 8);
+    return true;
+}
+
+} // namespace
 
 void clearFrameBuffer() {
     if (gRendererActive) {
@@ -14,6 +79,77 @@ void clearFrameBuffer() {
     // Exactly one row's bytes: rows of a mapped buffer need not be padded to 32 bytes.
     const size_t rowBytes = size_t(gScreenWidth) * size_t(gBitsPerPixel) / 8;
     for (int y = 0; y < gScreenHeight; ++y)
-        if (gScreenRows[y] != nullptr)
-            std::memset(gScreenRows[y], 0, rowBytes);
+        if (gScreenRows[y] != nullptr) std::memset(gScreenRows[y], 0, rowBytes);
 }
+
+void clearZRows() {
+    int32_t top = gClipTop, bottom = gClipBottom;
+    if (!cutRows(top, bottom)) return;
+    for (int32_t y = top; y <= bottom; ++y)
+        if (gZRows[y] != nullptr) std::memset(gZRows[y], 0, size_t(gScreenWidth) * 4);
+}
+
+void clearWindow(int32_t colour) {
+    if (gRendererActive) {
+        driverClearWindow(colour);
+        return;
+    }
+    int32_t left = gClipLeft, right = gClipRight, top = gClipTop, bottom = gClipBottom;
+    if (!cutRows(top, bottom) || !cutColumns(left, right)) return;
+    const size_t bytes = size_t(gBitsPerPixel / 8);
+    for (int32_t y = top; y <= bottom; ++y)
+        if (gScreenRows[y] != nullptr)
+            std::memset(gScreenRows[y] + size_t(left) * bytes, 0,
+                        size_t(right - left + 1) * bytes);
+}
+
+void clearZRect(int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    if (gRendererActive) {
+        driverClearZBox(left, right, top, bottom);
+        return;
+    }
+    if (!cutRows(top, bottom) || !cutColumns(left, right)) return;
+    for (int32_t y = top; y <= bottom; ++y)
+        if (gZRows[y] != nullptr)
+            std::memset(gZRows[y] + left, 0, size_t(right - left + 1) * 4);
+}
+
+uint32_t expandPixel16(uint32_t pixel) {
+    return ((pixel & gMask16Red.value) << gShiftRGB.value) |
+           ((pixel & gMask16Green.value) << gShiftGB.value) |
+           ((pixel & gMask16Blue.value) << gShiftB.value);
+}
+
+uint16_t packPixel16From24(uint32_t colour) {
+    return uint16_t(((colour & gMask24Red.value) >> gShiftRGB.value) |
+                    ((colour & gMask24Green.value) >> gShiftGB.value) |
+                    ((colour & gMask24Blue.value) >> gShiftB.value));
+}
+
+void blendSpan32(uint32_t* destination, const uint8_t* indices, const uint8_t* opacities,
+                 int32_t alpha, int32_t count) {
+    const uint32_t A = uint32_t(alpha >> 8) & 0xFF;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t out;
+        if (blendPixel(gTextureColors32[indices[i]], destination[i], opacities[i] * A, out))
+            destination[i] = out;
+    }
+}
+
+void blendSpan16(uint16_t* destination, const uint8_t* indices, const uint8_t* opacities,
+                 int32_t alpha, int32_t count) {
+    const uint32_t A = uint32_t(alpha >> 8) & 0xFF;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t out;
+        if (blendPixel(gTextureColors32[indices[i]], expandPixel16(destination[i]),
+                       opacities[i] * A, out))
+            destination[i] = packPixel16From24(out);
+    }
+}
+
+void storeFlagged(int32_t* pointer, int32_t value) {
+    *pointer = value;
+    if (value == 0) gStoredZeroFlag = 1;
+}
+
+void storeValue(int32_t* pointer, int32_t value) { *pointer = value; }
