@@ -4,16 +4,19 @@
 // Steps whose modules are not built yet are left out of the lists below, with nothing in
 // their place. They are:
 //
-//   step                                                   wired by
-//   start-up 1:  rasteriser state words of the driver      the hardware driver work
-//   start-up 12: physical memory and page-file warnings    the editor toolkit work
-//   start-up 14: the opening movie                         the bitmaps, fonts and video work
-//   start-up 15: the loading picture                       the bitmaps, fonts and video work
-//   start-up 18: the preset light filters                  the scene work
-//   start-up 19: the mouse cursor frames                   the render back-end work
-//   shutdown 2:  the exit screen                           the font work
-//   shutdown 4:  releasing the mouse cursor                the render back-end work
-//   shutdown 7:  freeing the keyframed models              the keyframed model work
+//   step                                                     wired by
+//   start-up 1:   rasteriser state words of the driver       the hardware driver work
+//   start-up 9:   creating the texture cache                 the texture cache work
+//   start-up 11:  loading the fonts                          the font work
+//   start-up 12:  physical memory and page-file warnings     the editor toolkit work
+//   start-up 14:  the opening movie                          the bitmaps, fonts and video work
+//   start-up 15:  the loading picture                        the bitmaps, fonts and video work
+//   start-up 18:  the preset light filters                   the light filter work
+//   start-up 19:  the mouse cursor frames                    the render back-end work
+//   shutdown 2:   the exit screen                            the font work
+//   shutdown 4:   releasing the mouse cursor                 the render back-end work
+//   shutdown 7:   freeing the keyframed models               the keyframed model work
+//   shutdown 11:  freeing the texture cache and the fonts    the texture cache and font work
 #include "foundation/startup.h"
 
 #include <cstdio>
@@ -29,6 +32,8 @@
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
+#include "foundation/msgtable.h"
+#include "foundation/pod.h"
 #include "foundation/msgtable.h"
 #include "foundation/pod.h"
 #include "foundation/screendevice.h"
@@ -165,6 +170,8 @@ void programShutdown() {
     freeScreen();
     // 12. The joystick.
     endJoystick();
+    // 13. Every archive.
+    gPod->dismountAll();
     // 13. Every archive.
     gPod->dismountAll();
     // 14. The settings file.
