@@ -29,7 +29,9 @@ bool equalIgnoringCase(const char* a, const char* b) {
     }
 }
 
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 enum EWord { eWordRead, eWordEnd, eWordTooLong, eWordBad };
 

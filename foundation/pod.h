@@ -83,7 +83,9 @@ public:
     int32_t findMountedPodByName(const char* name) const;
 
     int32_t getCount() const { return count; }
-    CPodFile* getPod(int32_t index) const { return index >= 0 && index < count ? pods[index] : nullptr; }
+    CPodFile* getPod(int32_t index) const {
+        return index >= 0 && index < count ? pods[index] : nullptr;
+    }
 
 protected:
     int32_t count;                          // archives mounted

@@ -105,7 +105,8 @@ void loadSettings() {
     ini.setSection("Control");
     iniGetUnsigned(ini, "gameControl", game.gameControl);
     game.setDefaultKeys();
-    for (const SIntSetting& setting : CONTROL_KEYS) iniGetUnsigned(ini, setting.key, game.*setting.field);
+    for (const SIntSetting& setting : CONTROL_KEYS)
+        iniGetUnsigned(ini, setting.key, game.*setting.field);
 
     ini.setSection("Debug");
     iniGetUnsigned(ini, "logConsoleFlag", logConsoleFlag);
@@ -144,7 +145,8 @@ void saveSettings() {
 
     ini.setSection("Control");
     iniSetInt(ini, "gameControl", game.gameControl);
-    for (const SIntSetting& setting : CONTROL_KEYS) iniSetInt(ini, setting.key, game.*setting.field);
+    for (const SIntSetting& setting : CONTROL_KEYS)
+        iniSetInt(ini, setting.key, game.*setting.field);
 
     ini.setSection("Debug");
     iniSetInt(ini, "logConsoleFlag", logConsoleFlag);

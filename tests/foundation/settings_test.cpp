@@ -98,7 +98,8 @@ TEST_F(SettingsTest, HeadersOnlyGivesTheDefaultsAndSaveWritesEveryKey) {
     saveSettings();
     const std::string saved = readSettings();
     for (const char* key :
-         {"gamePIXX=640", "gamePIXY=480", "gameBPP=32", "useAGPFlag=0", "rendererDLLPath=bwxd3d.dll",
+         {"gamePIXX=640", "gamePIXY=480", "gameBPP=32", "useAGPFlag=0",
+          "rendererDLLPath=bwxd3d.dll",
           "gamma=65536", "heroNumber=0", "haloMode=0", "firstTimeFlag=0", "subtitleMode=1",
           "bloodFlag=1", "nudityFlag=1", "foulLanguageFlag=1", "shadowFlag=1", "ostrikFlag=0",
           "currentBoard=0", "gameControl=0", "keyWalk=328", "keyBackup=336", "keyRun=42",
