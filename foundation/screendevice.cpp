@@ -96,16 +96,17 @@ void fallBackToSoftware() {
     setScreenResolution(gScreenWidth, gScreenHeight, gBitsPerPixel);
 }
 
-// Copies the 32-bit frame into the 24-bit display: the first three bytes of every pixel.
+// Copies the 32-bit frame into the 24-bit display: the first three bytes of every pixel. Each
+// pixel but the last of a row is stored as four bytes, the fourth overwritten by the next.
 void present24(uint8_t* display, int pitch) {
+    const int width = gBuffers.width;
     for (int y = 0; y < gBuffers.height; ++y) {
-        const uint8_t* source = gBuffers.frame + size_t(y) * size_t(gBuffers.width) * 4;
+        const uint8_t* source = gBuffers.frame + size_t(y) * size_t(width) * 4;
         uint8_t* target = display + size_t(y) * size_t(pitch);
-        for (int x = 0; x < gBuffers.width; ++x, source += 4, target += 3) {
-            target[0] = source[0];
-            target[1] = source[1];
-            target[2] = source[2];
-        }
+        for (int x = 0; x + 1 < width; ++x, source += 4, target += 3)
+            std::memcpy(target, source, 4);
+        if (width > 0)
+            std::memcpy(target, source, 3);
     }
 }
 

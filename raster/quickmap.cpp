@@ -29,7 +29,7 @@ EReadResult readWhole(const char* folder, const char* name, uint8_t* out, size_t
 
 // Writes the quick map through a temporary file in the same folder, renamed over the old one.
 bool writeQuickMap(const char* name) {
-    char temporary[MAX_PATH_SIZE];
+    char temporary[MAX_PATH_SIZE + 4];
     std::snprintf(temporary, sizeof temporary, "%s.tmp", name);
     std::FILE* file = openInDir("fog", temporary, "wb");
     if (file == nullptr)
