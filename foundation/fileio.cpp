@@ -27,6 +27,19 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+// joinPath that refuses, instead of truncating, a result longer than 255 characters: a cut path
+// would name another file.
+bool joinWhole(char* out, const char* folder, const char* name) {
+    size_t length = name ? std::strlen(name) : 0;
+    if (folder && *folder) length += std::strlen(folder) + 1;
+    if (length >= size_t(MAX_PATH_SIZE)) {
+        out[0] = 0;
+        return false;
+    }
+    joinPath(out, folder, name);
+    return true;
+}
+
 bool equalFolded(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
@@ -120,7 +133,7 @@ int removeInDir(const char* folder, const char* name) {
         return -1;
     }
     char joined[MAX_PATH_SIZE];
-    joinPath(joined, folder, name);
+    if (!joinWhole(joined, folder, name)) return -1;
     return removeFile(joined);
 }
 
@@ -190,8 +203,7 @@ int getDiskFileInfo(SFileInfo* info) {
 namespace {
 bool lookUp(const char* folder, const char* name, SFileInfo* info) {
     std::memset(info, 0, sizeof *info);
-    joinPath(info->name, folder, name);
-    return fileExists(info) != 0;
+    return joinWhole(info->name, folder, name) && fileExists(info) != 0;
 }
 } // namespace
 
@@ -219,7 +231,7 @@ int setFileTime(const char* path, int32_t time) {
 
 int32_t getFileAttributes(const char* folder, const char* name) {
     char joined[MAX_PATH_SIZE];
-    joinPath(joined, folder, name);
+    if (!joinWhole(joined, folder, name)) return -1;
     CFileFinder finder;
     return finder.findFirst(joined) ? finder.attributes : -1;
 }
@@ -322,7 +334,7 @@ bool isWriteMode(const char* mode) {
 std::FILE* openInDir(const char* folder, const char* name, const char* mode) {
     if (!mode) return nullptr;
     char joined[MAX_PATH_SIZE];
-    joinPath(joined, folder, name);
+    if (!joinWhole(joined, folder, name)) return nullptr;
 
     if (isWriteMode(mode)) {
         if (folder && *folder) {

@@ -297,7 +297,7 @@ int CPodFile::openPodFile(const char* fileName) {
     close();
     SFileInfo info;
     std::memset(&info, 0, sizeof info);
-    if (!fileName) return 0;
+    if (!fileName || std::strlen(fileName) >= sizeof info.name) return 0;
     joinPath(info.name, nullptr, fileName);
     if (!getDiskFileInfo(&info)) return 0;   // archives inside archives are not supported
     std::memcpy(path, info.containerPath, sizeof path);

@@ -92,6 +92,13 @@ TEST_F(FileIoTest, PathsThatCannotBeMappedAreRefused) {
     EXPECT_EQ(getFullPath(full, "D:\\x"), 0);
     EXPECT_STREQ(full, "D:\\x");
     EXPECT_EQ(openInDir("C:\\art", "door.raw", "rb"), nullptr);
+    // A joined path over 255 characters is refused rather than cut to another file's name.
+    const std::string folder(200, 'f');
+    const std::string name(60, 'n');
+    writeFile(folder + "/" + name.substr(0, 55), "cut");
+    EXPECT_EQ(openInDir(folder.c_str(), name.c_str(), "rb"), nullptr);
+    EXPECT_EQ(openInDir(folder.c_str(), name.c_str(), "wb"), nullptr);
+    EXPECT_EQ(getFileSize(folder.c_str(), name.c_str()), -1);
 }
 
 TEST_F(FileIoTest, WriteIntoAnExistingFolderReusesItAndCreatesTheGivenCase) {
