@@ -71,9 +71,21 @@ bool sdlOpenVideo(const char* className, char* why, int whySize) {
     // The window class shows as the X11 WM_CLASS; read by SDL when video starts.
     if (className && *className) setenv("SDL_VIDEO_X11_WMCLASS", className, 0);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a Wayland session, X11 is the only display worth trying (the other drivers
+    // either print noise while failing or show nothing).
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((!wayland || !*wayland) && (!chosen || !*chosen)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         copyError(why, whySize);
+        return false;
+    }
+    // Without a display SDL settles on drivers that show nothing; that is the headless case.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::snprintf(why, size_t(whySize), "only the %s video driver is available", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     gSdl.videoOpen = true;

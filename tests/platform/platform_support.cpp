@@ -1,5 +1,5 @@
 // platform_support.cpp - fixtures of the host-layer tests. Every test program of this folder
-// runs the headless backend.
+// runs the headless backend unless a helper process is told otherwise.
 #include "tests/platform/platform_support.h"
 
 #include <cerrno>
@@ -20,7 +20,7 @@
 extern char** environ;
 
 namespace {
-[[maybe_unused]] const bool gHeadless = (setenv("GRIM_HEADLESS", "1", 1), true);
+[[maybe_unused]] const bool gHeadless = (setenv("GRIM_HEADLESS", "1", 0), true);   // a helper may say 0
 }
 
 namespace test {
