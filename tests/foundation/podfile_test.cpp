@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/debugmem.h"
+#include "foundation/pod.h"
 #include "foundation/podfile.h"
 #include "tests/foundation/fileio_testhome.h"
 #include "tests/foundation/podfile_testwriter.h"
@@ -293,6 +294,39 @@ TEST_F(PodFileTest, LongEpdNamesFitTheGrowingNameBlock) {
     ASSERT_EQ(pod.openPodFile("long.epd"), 1);
     EXPECT_EQ(pod.findMember(std::string(63, 'b').c_str()), 1);
     EXPECT_EQ(pod.nameBlockSize, 128);
+}
+
+// Through the mount table's hook: the archive answers before the disk, and its members open as
+// streams of their own.
+TEST_F(PodFileTest, MembersOfAMountedArchiveOpenThroughTheFileLayer) {
+    writeFile("x.pod", buildPod2({{"DATA\\TEXT.TXT", "one\r\ntwo\r\n", 5},
+                                  {"ART\\DOOR.RAW", "archive door", 6}}));
+    writeFile("art/door.raw", "loose door, longer than the member");
+    CPod table;
+    table.mountPod("x.pod");
+    ASSERT_EQ(table.getCount(), 1);
+    static CPod* sTable;
+    sTable = &table;
+    addGetFileInfoHook([](SFileInfo* info) { return sTable->findFile(info); });
+    addGetFileInfoHook(getDiskFileInfo);
+
+    EXPECT_EQ(getFileSize("Art", "Door.raw"), 12);
+    EXPECT_EQ(getFileAttributes("data", "text.txt"), -1);   // archive only
+    std::FILE* f = openInDir("data", "text.txt", "rt");
+    ASSERT_NE(f, nullptr);
+    char line[32];
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "one\n");
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "two\n");
+    EXPECT_EQ(std::fgets(line, sizeof line, f), nullptr);
+    DEBUG_FCLOSE(f);
+    f = openInDir("art", "door.raw", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(f), 12);
+    DEBUG_FCLOSE(f);
+    resetFileInfoHooksForTest();
 }
 
 // ---------------------------------------------------------------------------------------------
