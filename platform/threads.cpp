@@ -70,9 +70,13 @@ bool applyPriority(pid_t tid, int priority) {
     } else {
         err = errno;
     }
+    static const char* const NAMES[] = {"idle", "below normal", "normal", "above normal",
+                                        "highest"};
     if (!ok && !logged.exchange(true))
-        std::fprintf(stderr, "grimedit: thread priority %d refused by the host (%s); running on\n",
-                     priority, std::strerror(err));
+        std::fprintf(stderr,
+                     "grimedit: the host refused the thread priority \"%s\" (%s); running on\n",
+                     priority >= 0 && priority <= 4 ? NAMES[priority] : "normal",
+                     std::strerror(err));
     return ok;
 }
 

@@ -124,7 +124,9 @@ TEST(SdlBackend, WindowOnAVirtualDisplayShowsTheFrame) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
     test::CTempFolder home, fb;
     // A display number of this process's own, so that parallel runs do not meet.
-    std::string display = ":" + std::to_string(200 + getpid() % 5000);
+    int number = 200 + getpid() % 5000;
+    while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) ++number;
+    std::string display = ":" + std::to_string(number);
     pid_t xvfb = fork();
     if (xvfb == 0) {
         if (!std::freopen("/dev/null", "w", stderr)) _exit(126);

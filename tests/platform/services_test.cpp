@@ -1,13 +1,38 @@
 // services_test.cpp - mutexes with time-outs, threads and priorities, time and libraries.
 #include "platform/platform.h"
 
+#include "tests/platform/platform_support.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
+
+// Helper "unprivileged": drops root, then asks for priorities the host refuses.
+int unprivilegedHelper() {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_NICE, &none);
+    bool high = plat::setCurrentThreadPriority(plat::ePriorityHighest);
+    bool above = plat::setCurrentThreadPriority(plat::ePriorityAboveNormal);
+    // Lowering is refused too: the thread could never come back to normal.
+    bool idle = plat::setCurrentThreadPriority(plat::ePriorityIdle);
+    bool normal = plat::setCurrentThreadPriority(plat::ePriorityNormal);
+    std::printf("%d%d%d%d nice=%d\n", high, above, idle, normal, getpriority(PRIO_PROCESS, 0));
+    return 0;
+}
+
+[[maybe_unused]] const int gHelper = [] {
+    if (std::strcmp(test::helperName(), "unprivileged") == 0)
+        plat::exitNow(unprivilegedHelper());
+    return 0;
+}();
 
 struct SHolder {
     void* mutex;
@@ -111,6 +136,16 @@ TEST(Threads, RunAndTakePriorityRequests) {
     stop = true;
     plat::setCurrentThreadPriority(plat::ePriorityAboveNormal);
     plat::setCurrentThreadPriority(plat::ePriorityNormal);
+}
+
+TEST(Threads, RefusedPrioritiesAreLoggedOnceAndNeverStick) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to drop privileges";
+    test::SHelperRun run = test::runHelper("unprivileged", {});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "0001 nice=0\n");
+    size_t first = run.err.find("grimedit: the host refused the thread priority \"highest\"");
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("grimedit:", first + 1), std::string::npos) << run.err;   // once
 }
 
 TEST(Time, CounterMillisecondsAndSleep) {
