@@ -26,7 +26,8 @@ const char* programFolder();
 
 // Host path of a file directly in the program folder ("memdbg.txt" -> "<folder>/memdbg.txt").
 // Used for the program's own log and report files, which never follow the current folder.
-// Returns a pointer to a thread-local buffer that the next call overwrites.
+// Returns a pointer to a thread-local buffer that the next call overwrites (a path longer than
+// PATH_MAX is cut).
 const char* programFile(const char* name);
 
 // Makes the program folder the process's current folder. Returns false when that fails.
@@ -93,6 +94,10 @@ enum EMessage {
     eMsgButtonUp,
     eMsgVideoNotify        // the video player's notification
 };
+// The backends produce the destroyed, paint (SDL), activation, key, character, mouse-move and
+// button kinds. This host never sends the palette, set-cursor or system-command kinds: the SDL
+// window hides the system cursor itself and keeps the screen saver off while it runs. The video
+// notification arrives through postMessage.
 
 // Key message word: bits 16..24 hold the key code: the PC set-1 make code in bits 16..23 and
 // the extended-key flag in bit 24 (so (word >> 16) & 511 is the extended code, & 127 the plain
