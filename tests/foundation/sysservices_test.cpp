@@ -36,6 +36,7 @@ struct SThreadProbe {
     MutexHandle mutex;
     std::atomic<int> gotIt{-1};
     std::atomic<bool> done{false};
+    std::atomic<bool> mayEnd{false};
 };
 
 // Handles live for the whole run, as the program's do: kept here so they stay reachable.
@@ -46,6 +47,7 @@ void tryTheMutex(void* param) {
     auto* probe = static_cast<SThreadProbe*>(param);
     probe->gotIt = waitMutexTimeout(probe->mutex, 0.0009);   // 0 ms: a single try
     probe->done = true;
+    while (!probe->mayEnd) sleepSeconds(0.001);
 }
 } // namespace
 
@@ -55,17 +57,20 @@ TEST(SysServices, MutexIsRecursiveAndATimeOutBelowOneMillisecondOnlyTries) {
     ASSERT_EQ(waitMutex(mutex), 1);
     ASSERT_EQ(waitMutexTimeout(mutex, 0.0), 1);   // the owner may lock again
 
-    SThreadProbe probe;
+    static SThreadProbe probe;   // outlives the threads, which may still be ending
     probe.mutex = mutex;
     ThreadHandle thread = sThreads[0] = createThread(tryTheMutex, &probe);
     ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(setThreadPriority(thread, 7), setThreadPriority(thread, 1));   // other = normal
     while (!probe.done) sleepSeconds(0.001);
     EXPECT_EQ(probe.gotIt, 0);
+    // Any other level is normal: the host answers both requests alike.
+    EXPECT_EQ(setThreadPriority(thread, 7), setThreadPriority(thread, 1));
+    probe.mayEnd = true;
 
     EXPECT_EQ(releaseMutex(mutex), 1);
     EXPECT_EQ(releaseMutex(mutex), 1);
     probe.done = false;
+    probe.mayEnd = true;
     sThreads[1] = createThread(tryTheMutex, &probe);
     ASSERT_NE(sThreads[1], nullptr);
     while (!probe.done) sleepSeconds(0.001);
