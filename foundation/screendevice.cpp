@@ -32,7 +32,6 @@ struct SDeviceBuffers {
 };
 SDeviceBuffers gBuffers;
 
-bool gDeviceOpen = false;    // the display device exists (between allocScreenBuffers and free)
 bool gSurfaces = false;      // a display mode is set and its surfaces can be locked
 bool gPaletteSent = false;   // an 8-bit palette is attached to the display
 
@@ -78,21 +77,18 @@ void releaseSurfaces() {
     gSurfaces = false;
 }
 
-// Releases the surfaces, gives the display mode back and drops the device.
+// Releases the surfaces and gives the display mode back. The platform display needs no device
+// object of its own, so there is nothing to create again afterwards.
 void releaseDevice() {
     releaseSurfaces();
     plat::restoreDisplayMode();
-    gDeviceOpen = false;
 }
-
-void recreateDevice() { gDeviceOpen = true; }
 
 // The hardware driver refused its video mode: back to software drawing at the same size.
 void fallBackToSoftware() {
     gHardwareWanted = 0;
     gRendererActive = 0;
     releaseDevice();
-    recreateDevice();
     setScreenResolution(gScreenWidth, gScreenHeight, gBitsPerPixel);
 }
 
@@ -128,7 +124,6 @@ int allocScreenBuffers(int, int) {
     allocateBuffers();
     pointRowsAtBuffers();
     releaseDevice();
-    recreateDevice();
     loadRendererDllForWindow(nullptr);
     return 1;
 }
@@ -324,7 +319,6 @@ void resetVideoMode() {
         return;
     restoreRendererVideoMode();
     releaseDevice();
-    recreateDevice();
     setScreenResolution(gScreenWidth, gScreenHeight, gBitsPerPixel);
 }
 
