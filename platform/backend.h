@@ -16,6 +16,10 @@ EBackend backend();
 // Switches to the headless backend for the rest of the run (the window could not be opened).
 void fallBackToHeadless(const char* reason);
 
+// The current folder when the process started ("" when unknown): relative paths the user gave
+// in the environment (GRIM_INPUT) resolve against it, whatever start-up made current later.
+const char* launchFolder();
+
 // --- the message queue (messages.cpp); thread-safe -------------------------------------------
 void queueMessage(int kind, uint32_t param1, uint32_t param2);
 // A key going down or up with the messages the host produces for it: key or system key message

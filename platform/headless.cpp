@@ -77,7 +77,10 @@ bool loadScriptFile(const char* path) {
     s.script.clear();
     s.next = 0;
     s.scriptName = path ? path : "";
-    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    HostString host = s.scriptName;
+    if (!host.empty() && host[0] != '/' && *detail::launchFolder())
+        host = HostString(detail::launchFolder()) + "/" + host;
+    std::FILE* f = path ? std::fopen(host.c_str(), "rb") : nullptr;
     if (!f) {
         std::fprintf(originalStderr(), "grimedit: cannot open the input script %s\n",
                      s.scriptName.c_str());

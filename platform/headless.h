@@ -49,8 +49,9 @@ bool frameRgb(HostVector<uint32_t>& rgb, int* width, int* height);
 // Saves the last shown frame as a PNG; false with a reason on the original stderr.
 bool saveFrame(const char* path);
 
-// Loads an input script in place of the one named by GRIM_INPUT; events of frames already
-// counted arrive with the next frame. False when the file cannot be read.
+// Loads an input script in place of the one named by GRIM_INPUT (a relative path is taken from
+// the folder the process started in, as GRIM_INPUT's is); events of frames already counted
+// arrive with the next frame. False when the file cannot be read.
 bool loadScript(const char* path);
 
 } // namespace plat::headless

@@ -1,5 +1,5 @@
 // process.cpp - the program folder, the original standard error and the immediate exit.
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 #include <climits>
 #include <cstdlib>
@@ -14,10 +14,12 @@ namespace {
 // Fixed buffers only: the debug allocator asks for its report paths through here.
 struct SProcessState {
     char folder[PATH_MAX];
+    char launch[PATH_MAX];       // the current folder when the process started
     std::FILE* originalErr = nullptr;
 
     SProcessState() {
         folder[0] = 0;
+        if (!getcwd(launch, sizeof(launch))) launch[0] = 0;
         const char* home = std::getenv("GRIM_HOME");
         if (home && *home) {
             if (!realpath(home, folder)) copy(home);
@@ -79,6 +81,10 @@ void overrideProgramFolder(const char* path) {
 bool enterProgramFolder() { return chdir(state().folder) == 0; }
 
 std::FILE* originalStderr() { return state().originalErr; }
+
+namespace detail {
+const char* launchFolder() { return state().launch; }
+} // namespace detail
 
 void exitNow(int code) {
     std::fflush(nullptr);

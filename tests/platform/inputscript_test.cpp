@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -263,6 +264,7 @@ int scriptHelper() {
     std::FILE* redirected = std::freopen((std::string(plat::programFolder()) + "/stderr.txt").c_str(),
                                          "w", stderr);
     if (!redirected) return 3;
+    if (!plat::enterProgramFolder()) return 8;   // as start-up does, before the window opens
     if (!plat::createWindow("Grimholt Editor", "Grimholt Editor")) return 4;
     if (!plat::setDisplayMode(8, 8, 32)) return 5;
     bool closed = false;
@@ -285,11 +287,14 @@ TEST(InputScriptProcess, ScriptFromTheEnvironment) {
     test::writeWholeFile(home.file("in.txt"), "2 shot frame.png\n"
                                               "3 bogus\n"
                                               "4 close\n");
-    test::SHelperRun run = test::runHelper(
-        "script", {{"GRIM_HOME", home.path()}, {"GRIM_INPUT", home.file("in.txt")}});
+    // Named relative to the folder the process starts in, not to the program folder.
+    std::string relative =
+        std::filesystem::relative(home.file("in.txt"), std::filesystem::current_path()).string();
+    ASSERT_NE(relative[0], '/');
+    test::SHelperRun run =
+        test::runHelper("script", {{"GRIM_HOME", home.path()}, {"GRIM_INPUT", relative}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find(home.file("in.txt") + ":2: unknown verb 'bogus' (line skipped)"),
-              std::string::npos)
+    EXPECT_NE(run.err.find(relative + ":2: unknown verb 'bogus' (line skipped)"), std::string::npos)
         << run.err;
     int w = 0, h = 0;
     plat::HostVector<uint32_t> rgb;
