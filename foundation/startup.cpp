@@ -34,8 +34,6 @@
 #include "foundation/input.h"
 #include "foundation/msgtable.h"
 #include "foundation/pod.h"
-#include "foundation/msgtable.h"
-#include "foundation/pod.h"
 #include "foundation/screendevice.h"
 #include "foundation/settings.h"
 #include "foundation/sysservices.h"
@@ -45,7 +43,6 @@
 #include "platform/platform.h"
 #include "raster/fixedmath.h"
 #include "raster/screen.h"
-#include "raster/fixedmath.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
@@ -170,8 +167,6 @@ void programShutdown() {
     freeScreen();
     // 12. The joystick.
     endJoystick();
-    // 13. Every archive.
-    gPod->dismountAll();
     // 13. Every archive.
     gPod->dismountAll();
     // 14. The settings file.
