@@ -1,0 +1,459 @@
+// spanfull.cpp - the full fillers spanFillMMX32 and spanFillMMX16: textured or flat colour,
+// lit by one level, a single interpolated shade or separate red, green and blue light, fogged,
+// blended with per-texel opacity or a global or interpolated alpha, added, depth-tested and
+// depth-written, all as the mode word says.
+//
+// The mode word and the current texture are decoded once per span; the pixel loop is a
+// specialisation for the decoded case (template parameters), so no per-pixel decision depends
+// on the mode word. Colour arithmetic is done on 8-bit channels (0xRRGGBB at 16 bits per pixel,
+// the display's channel positions at 32), each channel in a 16-bit lane.
+#include "raster/spanfill.h"
+
+#include "raster/palette.h"
+#include "raster/pipeline3d.h"
+#include "raster/screen.h"
+#include "raster/spanpixel.h"
+#include "raster/texturecache.h"
+#include "raster/texturecolors.h"
+
+namespace {
+
+using namespace span;
+
+// The 16-bit pixel format: a pixel widened to 0xRRGGBB and cut back, from the screen's mask
+// slots (an unusable channel, whose shift count would reach 32, contributes nothing).
+struct SFormat16 {
+    uint32_t mask16[3], mask24[3], shift[3];
+
+    SFormat16() {
+        const uint32_t m16[3] = {gMask16Red.value, gMask16Green.value, gMask16Blue.value};
+        const uint32_t m24[3] = {gMask24Red.value, gMask24Green.value, gMask24Blue.value};
+        const uint32_t s[3] = {gShiftRGB.value, gShiftGB.value, gShiftB.value};
+        for (int k = 0; k < 3; ++k) {
+            const bool usable = s[k] < 32;
+            mask16[k] = usable ? m16[k] : 0;
+            mask24[k] = usable ? m24[k] : 0;
+            shift[k] = usable ? s[k] : 0;
+        }
+    }
+    uint32_t expand(uint32_t p) const {
+        return ((p & mask16[0]) << shift[0]) | ((p & mask16[1]) << shift[1]) |
+               ((p & mask16[2]) << shift[2]);
+    }
+    uint16_t pack(uint32_t c) const {
+        return uint16_t(((c & mask24[0]) >> shift[0]) | ((c & mask24[1]) >> shift[1]) |
+                        ((c & mask24[2]) >> shift[2]));
+    }
+};
+
+// Frame access of one depth: colour words in, colour words out.
+template <int BPP>
+struct SFrame;
+
+template <>
+struct SFrame<32> {
+    uint32_t* p;
+    explicit SFrame(uint8_t* row) : p(reinterpret_cast<uint32_t*>(row)) {}
+    uint32_t read(int32_t i) const { return p[i]; }
+    void write(int32_t i, uint32_t c) const { p[i] = c; }
+    void fill(int32_t n, uint32_t c) const;
+};
+
+template <>
+struct SFrame<16> {
+    uint16_t* p;
+    SFormat16 format;
+    explicit SFrame(uint8_t* row) : p(reinterpret_cast<uint16_t*>(row)) {}
+    uint32_t read(int32_t i) const { return format.expand(p[i]); }
+    void write(int32_t i, uint32_t c) const { p[i] = format.pack(c); }
+    void fill(int32_t n, uint32_t c) const;
+};
+
+void SFrame<32>::fill(int32_t n, uint32_t c) const {
+    uint32_t* d = p;
+#if defined(__SSE2__)
+    while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 15) != 0) {
+        *d++ = c;
+        --n;
+    }
+    const __m128i v = _mm_set1_epi32(int32_t(c));
+    for (; n >= 16; n -= 16, d += 16) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 4), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 8), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 12), v);
+    }
+    for (; n >= 4; n -= 4, d += 4)
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+#endif
+    while (n-- > 0)
+        *d++ = c;
+}
+
+void SFrame<16>::fill(int32_t n, uint32_t c) const {
+    const uint16_t w = format.pack(c);
+    uint16_t* d = p;
+#if defined(__SSE2__)
+    while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 15) != 0) {
+        *d++ = w;
+        --n;
+    }
+    const __m128i v = _mm_set1_epi16(int16_t(w));
+    for (; n >= 32; n -= 32, d += 32) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 8), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 24), v);
+    }
+    for (; n >= 8; n -= 8, d += 8)
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+#endif
+    while (n-- > 0)
+        *d++ = w;
+}
+
+// Everything a span's pixel loop needs, decoded once per span.
+struct SFill {
+    uint8_t* frame;          // the span's first pixel
+    int32_t* z;              // its first Z entry
+    int32_t n;
+    int32_t u, du, v, dv;    // texture coordinates, 16.16
+    int32_t depth, dDepth;
+    int32_t af, dAf;         // alpha or fog
+    Lanes light, dLight;     // light lanes and their per-pixel step
+    uint32_t flat;           // colour of an untextured pixel
+    Lanes fog;               // fog colour lanes
+    uint32_t channelMask;    // the colour bytes of a colour word
+    int32_t mode;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Opaque path
+// ---------------------------------------------------------------------------------------------
+
+template <int BPP, bool TEX, bool ZT, bool ZW, bool FOG, bool LSTEP>
+void opaqueSpan(const SFill& f) {
+    const SFrame<BPP> frame(f.frame);
+    int32_t* z = f.z;
+    const int32_t n = f.n;
+    int32_t depth = f.depth;
+    const int32_t dDepth = f.dDepth;
+
+    if constexpr (!TEX && !FOG && !LSTEP) {
+        // One colour for the whole span.
+        const uint32_t c = packColor(lightColor(f.flat, lightFactor(f.light)));
+        if constexpr (!ZT && !ZW) {
+            frame.fill(n, c);
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                if (!ZT || depth >= z[i]) {
+                    frame.write(i, c);
+                    if (ZW)
+                        z[i] = depth;
+                }
+                depth = wrapAdd(depth, dDepth);
+            }
+        }
+        return;
+    }
+
+    const uint8_t* texels = gCurrentTexels;
+    const uint32_t* palette = gTextureColors32;
+    const uint32_t uShift = uint32_t(gTextureUShift), vShift = uint32_t(gTextureVShift);
+    const uint32_t uMask = gTextureUMask, vMask = gTextureVMask;
+    uint32_t u = uint32_t(f.u), v = uint32_t(f.v);
+    const uint32_t du = uint32_t(f.du), dv = uint32_t(f.dv);
+    uint32_t af = uint32_t(f.af);
+    const uint32_t dAf = uint32_t(f.dAf);
+    Lanes light = f.light;
+    Lanes factor = lightFactor(light);
+    const Lanes dLight = f.dLight;
+    const Lanes fog = f.fog;
+    const uint32_t flat = f.flat;
+
+    for (int32_t i = 0; i < n; ++i) {
+        if (!ZT || depth >= z[i]) {
+            uint32_t c;
+            if constexpr (TEX)
+                c = palette[texels[((u >> uShift) & uMask) + ((v >> vShift) & vMask)]];
+            else
+                c = flat;
+            Lanes lit = lightColor(c, factor);
+            if constexpr (FOG)
+                lit = fogMix(lit, fog, int32_t((af >> 8) & 255));
+            frame.write(i, packColor(lit));
+            if (ZW)
+                z[i] = depth;
+        }
+        if constexpr (TEX) {
+            u += du;
+            v += dv;
+        }
+        if constexpr (ZT || ZW)
+            depth = wrapAdd(depth, dDepth);
+        if constexpr (FOG)
+            af += dAf;
+        if constexpr (LSTEP) {
+            light = stepLight(light, dLight);
+            factor = lightFactor(light);
+        }
+    }
+}
+
+using FillFn = void (*)(const SFill&);
+
+// Table of the opaque specialisations of one depth, indexed by
+// TEX | ZT << 1 | ZW << 2 | FOG << 3 | LSTEP << 4.
+template <int BPP, int KEY>
+constexpr FillFn opaqueEntry() {
+    return &opaqueSpan<BPP, (KEY & 1) != 0, (KEY & 2) != 0, (KEY & 4) != 0, (KEY & 8) != 0,
+                       (KEY & 16) != 0>;
+}
+
+template <int BPP, int... KEYS>
+struct SOpaqueTable {
+    static constexpr FillFn table[sizeof...(KEYS)] = {opaqueEntry<BPP, KEYS>()...};
+};
+
+template <int BPP>
+using OpaqueTable =
+    SOpaqueTable<BPP, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31>;
+
+// Depth effects of an opaque span without its colour (a frame of another depth).
+void opaqueDepthOnly(const SFill& f, bool zTest, bool zWrite) {
+    if (!zWrite)
+        return;
+    int32_t depth = f.depth;
+    for (int32_t i = 0; i < f.n; ++i) {
+        if (!zTest || depth >= f.z[i])
+            f.z[i] = depth;
+        depth = wrapAdd(depth, f.dDepth);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Translucent path
+// ---------------------------------------------------------------------------------------------
+
+// colourOut false: the frame is of another depth; every decision is made, only the frame is
+// neither read nor written.
+template <int BPP, bool OPACITY, bool LSTEP>
+void translucentSpan(const SFill& f, bool colourOut) {
+    const SFrame<BPP> frame(f.frame);
+    const int32_t mode = f.mode;
+    const bool zTest = (mode & MODE_ZTEST) != 0;
+    const bool zWrite = (mode & MODE_ZWRITE) != 0;
+    const bool blendFrame = (mode & MODE_BLEND_FRAME) != 0;
+    const bool additive = gAdditiveFlag != 0;
+    const bool vertexAlpha = (mode & MODE_VERTEX_ALPHA) != 0;
+
+    const uint8_t* texels = gCurrentTexels;
+    const uint8_t* opacity = gCurrentOpacity;
+    const uint32_t* palette = gTextureColors32;
+    int32_t* z = f.z;
+    uint32_t u = uint32_t(f.u), v = uint32_t(f.v);
+    int32_t depth = f.depth;
+    int32_t alpha = vertexAlpha ? f.af : int32_t(uint32_t(gShadeLevel & 255) << 8);
+    const int32_t dAlpha = vertexAlpha ? f.dAf : 0;
+    Lanes light = f.light;
+    Lanes factor = lightFactor(light);
+    const Lanes black = zeroLanes();
+
+    for (int32_t i = 0; i < f.n; ++i) {
+        do {
+            if (zTest && depth < z[i])
+                break;
+            const uint32_t offset = texelOffset(int32_t(u), int32_t(v));
+            const uint32_t c = palette[texels[offset]];
+            int32_t a;
+            Lanes dst;
+            if constexpr (OPACITY) {
+                const int32_t o = opacity[offset];
+                if (o == 0)
+                    break;
+                if (alpha > 0xFF00 && o == 255 && !additive) {
+                    if (colourOut)
+                        frame.write(i, packColor(lightColor(c, factor)));
+                    if (zWrite)
+                        z[i] = depth;
+                    break;
+                }
+                a = int32_t((uint32_t(o) * (uint32_t(alpha) & 0xFFFF)) >> 16);
+                dst = colourOut ? unpackColor(frame.read(i)) : black;
+            } else {
+                if (c == 0)
+                    break;
+                a = (alpha >> 8) & 255;
+                dst = (blendFrame && colourOut) ? unpackColor(frame.read(i)) : black;
+            }
+            if (colourOut) {
+                const Lanes src = lightColor(c, factor);
+                const Lanes out = additive ? blendAdd(src, dst, a) : blendMix(src, dst, a);
+                frame.write(i, packColor(out) & f.channelMask);
+            }
+            if (zWrite)
+                z[i] = depth;
+        } while (false);
+        u += uint32_t(f.du);
+        v += uint32_t(f.dv);
+        depth = wrapAdd(depth, f.dDepth);
+        alpha = wrapAdd(alpha, dAlpha);
+        if constexpr (LSTEP) {
+            light = stepLight(light, f.dLight);
+            factor = lightFactor(light);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Span set-up
+// ---------------------------------------------------------------------------------------------
+
+// Lane index (byte of a colour word) of red, green and blue at this depth.
+struct SLanePlaces {
+    int red, green, blue;
+};
+
+SLanePlaces lanePlaces(int bpp) {
+    if (bpp == 32)
+        return {(gRedShift >> 3) & 3, (gGreenShift >> 3) & 3, (gBlueShift >> 3) & 3};
+    return {2, 1, 0};
+}
+
+Lanes placedLanes(const SLanePlaces& at, int16_t red, int16_t green, int16_t blue) {
+    int16_t l[4] = {0, 0, 0, 0};
+    l[at.red] = red;
+    l[at.green] = green;
+    l[at.blue] = blue;
+    return lanesOf(l[0], l[1], l[2], l[3]);
+}
+
+// True texture coordinate of an edge under vertex format 5: (u x 2^24) / depth, 64-bit signed,
+// kept to 32 bits; an edge of depth 0 keeps its coordinate.
+int32_t perspectiveCoordinate(int32_t value, int32_t depth) {
+    if (depth == 0)
+        return value;
+    return int32_t(uint32_t(int64_t(value) * 16777216 / depth));
+}
+
+// Single shade of the Gouraud light: shade - 256 taken unsigned, limited to 4095, times 8.
+int16_t gouraudLane(int32_t shade) {
+    uint32_t s = uint32_t(shade) - 256u;
+    if (s > 4095)
+        s = 4095;
+    return int16_t(s * 8);
+}
+
+// One light lane of per-vertex RGB light: bits 1..16 of the edge value.
+int16_t rgbLane(int32_t value) { return int16_t(uint16_t(uint32_t(value) >> 1)); }
+
+template <int BPP>
+void fullFill(int32_t row, SEdge* a, SEdge* b) {
+    SSpan s;
+    if (!setupSpan(a, b, s))
+        return;
+    const SEdge& l = *s.left;
+    const SEdge& r = *s.right;
+    const int32_t mode = gModeWord;
+
+    SFill f;
+    f.n = s.n;
+    f.z = reinterpret_cast<int32_t*>(gZRows[row]) + s.xl;
+    f.depth = l.depth;
+    f.dDepth = stepOf(l.depth, r.depth, s.recip);
+
+    if (mode == MODE_DEPTH_ONLY) {
+        int32_t depth = f.depth;
+        for (int32_t i = 0; i < f.n; ++i) {
+            f.z[i] = depth;
+            depth = wrapAdd(depth, f.dDepth);
+        }
+        return;
+    }
+
+    const bool colourOut = gBitsPerPixel == BPP;
+    f.frame = colourOut ? gScreenRows[row] + s.xl * (BPP / 8) : nullptr;
+    f.mode = mode;
+    const bool translucent = (mode & MODE_TRANSLUCENT) != 0 || gCurrentOpacity != nullptr;
+    const bool textured = translucent || (mode & MODE_TEXTURED) != 0;
+
+    if (!colourOut && !translucent) {
+        opaqueDepthOnly(f, (mode & MODE_ZTEST) != 0, (mode & MODE_ZWRITE) != 0);
+        return;
+    }
+
+    f.u = f.du = f.v = f.dv = 0;
+    if (textured) {
+        int32_t ul = l.u, ur = r.u, vl = l.v, vr = r.v;
+        if (gVertexFormat == 5) {
+            ul = perspectiveCoordinate(ul, l.depth);
+            ur = perspectiveCoordinate(ur, r.depth);
+            vl = perspectiveCoordinate(vl, l.depth);
+            vr = perspectiveCoordinate(vr, r.depth);
+        }
+        f.u = ul;
+        f.v = vl;
+        f.du = stepOf(ul, ur, s.recip);
+        f.dv = stepOf(vl, vr, s.recip);
+    }
+    f.af = l.alpha;
+    f.dAf = stepOf(l.alpha, r.alpha, s.recip);
+
+    // Light: RGB, else single shade, else flat level, else full brightness.
+    const SLanePlaces at = lanePlaces(BPP);
+    bool lightSteps = false;
+    f.dLight = zeroLanes();
+    if (mode & MODE_RGB_LIGHT) {
+        const int16_t lr = rgbLane(l.shade), lg = rgbLane(l.green), lb = rgbLane(l.blue);
+        const int16_t rr = rgbLane(r.shade), rg = rgbLane(r.green), rb = rgbLane(r.blue);
+        f.light = placedLanes(at, lr, lg, lb);
+        f.dLight = placedLanes(at, int16_t(stepOf(lr, rr, s.recip)),
+                               int16_t(stepOf(lg, rg, s.recip)),
+                               int16_t(stepOf(lb, rb, s.recip)));
+        lightSteps = true;
+    } else if (mode & MODE_GOURAUD) {
+        const int16_t ll = gouraudLane(l.shade), rl = gouraudLane(r.shade);
+        const int16_t step = int16_t(stepOf(ll, rl, s.recip));
+        f.light = placedLanes(at, ll, ll, ll);
+        f.dLight = placedLanes(at, step, step, step);
+        lightSteps = true;
+    } else if (mode & MODE_FLAT) {
+        uint32_t level = (uint32_t(gShade) - 256u) >> 4;
+        if (level > 255)
+            level = 255;
+        const int16_t lane = int16_t(level * 128);
+        f.light = placedLanes(at, lane, lane, lane);
+    } else {
+        f.light = placedLanes(at, 32640, 32640, 32640);
+    }
+    f.channelMask = BPP == 32 ? (0xFFu << (at.red * 8)) | (0xFFu << (at.green * 8)) |
+                                    (0xFFu << (at.blue * 8))
+                              : 0x00FFFFFFu;
+
+    if (translucent) {
+        const bool opacity = gCurrentOpacity != nullptr;
+        if (opacity)
+            lightSteps ? translucentSpan<BPP, true, true>(f, colourOut)
+                       : translucentSpan<BPP, true, false>(f, colourOut);
+        else
+            lightSteps ? translucentSpan<BPP, false, true>(f, colourOut)
+                       : translucentSpan<BPP, false, false>(f, colourOut);
+        return;
+    }
+
+    f.flat = (mode & MODE_RGB_LIGHT) ? 0x00FFFFFFu : uint32_t(gCurrentColor);
+    if (BPP == 32 && (mode & MODE_RGB_LIGHT))
+        f.flat = f.channelMask;   // white at the display's channel positions
+    f.fog = (mode & MODE_FOG) ? unpackColor(gFogPixel & f.channelMask) : zeroLanes();
+
+    const int key = ((mode & MODE_TEXTURED) ? 1 : 0) | ((mode & MODE_ZTEST) ? 2 : 0) |
+                    ((mode & MODE_ZWRITE) ? 4 : 0) | ((mode & MODE_FOG) ? 8 : 0) |
+                    (lightSteps ? 16 : 0);
+    OpaqueTable<BPP>::table[key](f);
+}
+
+} // namespace
+
+void spanFillMMX32(int32_t row, SEdge* a, SEdge* b) { fullFill<32>(row, a, b); }
+void spanFillMMX16(int32_t row, SEdge* a, SEdge* b) { fullFill<16>(row, a, b); }
