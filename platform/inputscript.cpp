@@ -66,10 +66,15 @@ int parseInputScript(std::string_view text, const char* fileName, std::FILE* err
     size_t pos = 0;
     auto fail = [&](const char* problem, std::string_view detail) {
         ++bad;
-        if (errors)
-            std::fprintf(errors, "%s:%d: %s%s%.*s%s (line skipped)\n", fileName ? fileName : "",
-                         lineNo, problem, detail.empty() ? "" : " '", int(detail.size()),
-                         detail.data(), detail.empty() ? "" : "'");
+        if (!errors) return;
+        HostString quoted;
+        if (!detail.empty()) {
+            quoted = " '";
+            quoted.append(detail.data(), detail.size());
+            quoted += "'";
+        }
+        std::fprintf(errors, "%s:%d: %s%s (line skipped)\n", fileName ? fileName : "", lineNo,
+                     problem, quoted.c_str());
     };
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
