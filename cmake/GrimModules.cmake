@@ -23,8 +23,9 @@ function(grim_module)
 endfunction()
 
 # grim_test(name SOURCES... [LIBS ...] [LABELS ...]): one GoogleTest program whose tests CTest
-# runs one by one.  Tests run with the build's sample folder and the grimedit path in the
-# environment (GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT).
+# runs one by one, always headless (GRIM_HEADLESS=1: a fatal box must never wait for a click).
+# The build's sample folder, the grimedit path and the test data folder reach the code as the
+# macros GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT and GRIM_TEST_DATA.
 function(grim_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -38,7 +39,7 @@ function(grim_test name)
     set(T_TIMEOUT 300)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "GRIM_HEADLESS=1")
 endfunction()
 
 # Every *_test.cpp of a tests/<folder> becomes a test program of its own, named after the file.
