@@ -106,8 +106,7 @@ inline uint16_t pack565(uint32_t c) {
 
 // The full filler, step by step (red in lane 2, green 1, blue 0; 5-6-5 at 16 bpp).
 // frame: the row's first pixel; z: the row's first Z entry.
-inline void fullFill(int bpp, int32_t row, const SEdge* a, const SEdge* b, uint8_t* frameRow,
-                     int32_t* zRow) {
+inline void fullFill(int bpp, const SEdge* a, const SEdge* b, uint8_t* frameRow, int32_t* zRow) {
     // 1. Order, n.
     const SEdge* l = a;
     const SEdge* r = b;

@@ -156,7 +156,7 @@ TEST_F(SpanTest, FullFillersMatchThePackedDefinition) {
             std::vector<uint8_t> expectFrame(gScreenRows[row], gScreenRows[row] + WIDTH * bpp / 8);
             std::vector<int32_t> expectZ(WIDTH);
             std::memcpy(expectZ.data(), gZRows[row], WIDTH * 4);
-            spanref::fullFill(fillerBpp, row, &e[0], &e[1], expectFrame.data(), expectZ.data());
+            spanref::fullFill(fillerBpp, &e[0], &e[1], expectFrame.data(), expectZ.data());
             routine(row, &e[trial & 1], &e[1 - (trial & 1)]);
             ASSERT_EQ(0, std::memcmp(expectFrame.data(), gScreenRows[row], expectFrame.size()))
                 << "bpp " << bpp << " mode " << gModeWord << " trial " << trial;
