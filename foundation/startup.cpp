@@ -6,7 +6,6 @@
 //
 //   step                                                     wired by
 //   start-up 1:   rasteriser state words of the driver       the hardware driver work
-//   start-up 9:   creating the texture cache                 the texture cache work
 //   start-up 11:  loading the fonts                          the font work
 //   start-up 12:  physical memory and page-file warnings     the editor toolkit work
 //   start-up 14:  the opening movie                          the bitmaps, fonts and video work
@@ -16,7 +15,7 @@
 //   shutdown 2:   the exit screen                            the font work
 //   shutdown 4:   releasing the mouse cursor                 the render back-end work
 //   shutdown 7:   freeing the keyframed models               the keyframed model work
-//   shutdown 11:  freeing the texture cache and the fonts    the texture cache and font work
+//   shutdown 11:  freeing the fonts                          the font work
 #include "foundation/startup.h"
 
 #include <cstdio>
@@ -43,6 +42,7 @@
 #include "platform/platform.h"
 #include "raster/fixedmath.h"
 #include "raster/screen.h"
+#include "raster/texturecache.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
@@ -115,8 +115,9 @@ void programInit() {
     // 8. An MMX processor is required.
     probeCpu();
     if (!gCpuHasMmx) GTFO("%s", translate("This CPU does not have an MMX unit."));
-    // 9. Sine tables, 2D layer, clock, joystick.
+    // 9. Sine tables, texture cache, 2D layer, clock, joystick.
     initSinCosTables();
+    allocTextureCache();
     init2D();
     initClock();
     initJoystick();
@@ -165,6 +166,8 @@ void programShutdown() {
     shutdownClock();
     // 10. Frame and Z buffers, hardware driver, drawing surfaces, display mode.
     freeScreen();
+    // 11. The texture cache.
+    freeTextureCache();
     // 12. The joystick.
     endJoystick();
     // 13. Every archive.
