@@ -1,4 +1,182 @@
-// video.cpp - the video player (no movie can be open yet).
+// video.cpp - the video player: opens a movie through the host's decoder, centres it, and
+// shows its frames through the page present until the movie ends or a key is typed.
 #include "foundation/video.h"
 
-void closeMovie() {}
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/debugmem.h"
+#include "foundation/fileio.h"
+#include "foundation/input.h"
+#include "foundation/screendevice.h"
+#include "foundation/winproc.h"
+#include "platform/moviedecoder.h"
+#include "platform/platform.h"
+#include "raster/backend.h"
+#include "raster/keyboardclear.h"
+#include "raster/palette.h"
+#include "raster/screen.h"
+
+namespace {
+
+constexpr uint32_t SLEEP_SLICE_MS = 20;
+
+int32_t sMovieOpen = 0;     // a movie is open
+int32_t sPlaying = 0;       // toggled by each play or pause request
+SMovieRect sRect = {0, 0, 0, 0};
+plat::CMovieDecoder sMovie;
+
+double secondsSince(uint64_t start) {
+    const uint64_t frequency = plat::counterFrequency();
+    if (frequency == 0) return 0.0;
+    return double(plat::counter() - start) / double(frequency);
+}
+
+// Sleeps until `seconds` after start.
+void waitUntil(uint64_t start, double seconds) {
+    for (;;) {
+        const double remaining = seconds - secondsSince(start);
+        if (remaining <= 0.0) return;
+        uint32_t ms = uint32_t(remaining * 1000.0);
+        plat::sleepMilliseconds(ms < 1 ? 1 : (ms > SLEEP_SLICE_MS ? SLEEP_SLICE_MS : ms));
+    }
+}
+
+// One movie pixel (0x00RRGGBB) in the screen's format.
+inline void putMoviePixel(uint8_t* row, int x, uint32_t rgb) {
+    const int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
+    switch (gBitsPerPixel) {
+    case 32: reinterpret_cast<uint32_t*>(row)[x] = packPixel32(r, g, b); break;
+    case 16: reinterpret_cast<uint16_t*>(row)[x] = packPixel16(r, g, b); break;
+    case 8: row[x] = gQuickMap[(r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)]; break;
+    default: break;
+    }
+}
+
+// Draws a decoded frame (sRect.width x sRect.height pixels) at the movie's place, cut to the
+// screen.
+void drawMovieFrame(const uint32_t* pixels) {
+    const int left = sRect.x < 0 ? -sRect.x : 0;
+    const int right = sRect.x + sRect.width > gScreenWidth ? gScreenWidth - sRect.x : sRect.width;
+    if (right <= left) return;
+    const bool plain32 = gBitsPerPixel == 32 && gRedShift == 16 && gGreenShift == 8 &&
+                         gBlueShift == 0;
+    for (int i = 0; i < sRect.height; ++i) {
+        const int y = sRect.y + i;
+        if (y < 0 || y >= gScreenHeight || y >= MAX_SCREEN_HEIGHT) continue;
+        uint8_t* row = gScreenRows[y];
+        if (row == nullptr) continue;
+        const uint32_t* source = pixels + size_t(i) * size_t(sRect.width);
+        if (plain32) {
+            std::memcpy(reinterpret_cast<uint32_t*>(row) + (sRect.x + left), source + left,
+                        size_t(right - left) * 4);
+            continue;
+        }
+        for (int j = left; j < right; ++j) putMoviePixel(row, sRect.x + j, source[j]);
+    }
+}
+
+// The player's notification: the window procedure closes the movie when it arrives.
+void notifyEnd() {
+    plat::postMessage(plat::SMessage{plat::eMsgVideoNotify, 0, 0});
+}
+
+} // namespace
+
+int openMovie(const char* path) {
+    const std::string host = hostPathOf(path);
+    if (!host.empty() && sMovie.open(host.c_str())) {
+        sMovieOpen = 1;
+        return 1;
+    }
+    plat::messageBox("Unable to open .AVI!", "", plat::eBoxOk | plat::eBoxWarning);
+    sMovieOpen = 0;
+    return 0;
+}
+
+void centreMovie() {
+    if (!sMovieOpen) return;
+    int width = sMovie.width();
+    int height = sMovie.height();
+    if (gScreenWidth > 400 || gScreenHeight > 300) {
+        width *= 2;
+        height *= 2;
+    }
+    sRect = SMovieRect{gScreenWidth / 2 - width / 2, gScreenHeight / 2 - height / 2, width,
+                       height};
+    sMovie.setOutputSize(width, height);
+}
+
+void toggleMovie(int play) {
+    sPlaying = play ? 1 : 0;
+}
+
+void closeMovie() {
+    if (!sMovieOpen) return;
+    sMovie.close();
+    sPlaying = 0;
+    sMovieOpen = 0;
+}
+
+int playMovie(const char* folder, const char* file) {
+    // 1. The file must exist.
+    char path[MAX_PATH_SIZE];
+    std::snprintf(path, sizeof path, "%s\\%s", folder, file);
+    std::FILE* probe = DEBUG_FOPEN(path, "rb");
+    if (!probe) return 0;
+    DEBUG_FCLOSE(probe);
+
+    // 2. A black frame; no movie left open.
+    clearFrameBuffer();
+    pagePresent();
+    closeMovie();
+
+    // 3.-5. Open, centre, play.
+    if (openMovie(path)) {
+        centreMovie();
+        toggleMovie(!sPlaying);
+    }
+
+    // 6. Show the frames at the movie's pace until it ends or a character is typed.
+    plat::setCurrentThreadPriority(plat::ePriorityIdle);
+    const uint64_t start = plat::counter();
+    for (;;) {
+        if (sMovieOpen && sPlaying) {
+            const uint32_t* pixels = nullptr;
+            double at = 0.0;
+            if (sMovie.nextFrame(&pixels, &at) == plat::CMovieDecoder::eFrameReady) {
+                waitUntil(start, at);
+                drawMovieFrame(pixels);
+                pagePresent();
+            } else {
+                notifyEnd();
+                pumpMessages();
+            }
+        } else {
+            pumpMessages();   // no movie open, or paused: the loop ends below
+        }
+        if (!sPlaying || keyWaiting() || !sMovieOpen) break;
+    }
+    plat::setCurrentThreadPriority(plat::ePriorityAboveNormal);
+
+    // 7. Close, clear, present, forget the input.
+    closeMovie();
+    clearFrameBuffer();
+    pagePresent();
+    clearKeyboard();
+    return 1;
+}
+
+SMovieRect movieRect() {
+    return sRect;
+}
+
+int movieOpen() {
+    return sMovieOpen;
+}
+
+int moviePlaying() {
+    return sPlaying;
+}

@@ -1,8 +1,38 @@
-// video.h - the video player: full-screen movies from the video folder.
+// video.h - the video player: a movie file played full screen until it ends or a key is typed.
 //
-// No player is built yet: nothing is ever open, so closing has nothing to do.
+// The movie's frames are decoded by the host layer (platform/moviedecoder.h), drawn into the
+// frame buffer centred on the screen (at twice their size when the screen is wider than 400 or
+// higher than 300 pixels) and shown one page present per movie frame, at the movie's frame
+// rate. Its sound track is not played. At the movie's end the player posts its notification
+// to the window; the window procedure answers it with closeMovie, which ends the playback.
+// Main thread only.
 #pragma once
 
-// Closes the playing movie's device (the window procedure calls it for the player's
-// notification). Safe when nothing plays.
+// Plays folder\file (a program path). Returns 0 when the file does not exist (nothing shown)
+// and 1 otherwise, also when it is not a movie that can be played (then the box
+// "Unable to open .AVI!" is shown). Ends at the movie's end or when a character is typed
+// (a mouse click does not end it); afterwards the frame is cleared and presented and every
+// pending input is cleared.
+int playMovie(const char* folder, const char* file);
+
+// Closes the open movie; the playback ends. Safe when nothing is open.
 void closeMovie();
+
+// The single steps of playMovie (nothing else calls them):
+// opens the movie at the program path (the box on failure); 1 when it is open.
+int openMovie(const char* path);
+// play != 0 starts (or resumes) the playback, play == 0 pauses it.
+void toggleMovie(int play);
+// Places the movie in the middle of the screen: its size, doubled when the screen is wider
+// than 400 or higher than 300, and the top-left corner (screen width / 2 - width / 2,
+// screen height / 2 - height / 2).
+void centreMovie();
+
+// Test support: the movie's place on the screen (as centreMovie set it), and whether a movie
+// is open and playing.
+struct SMovieRect {
+    int x, y, width, height;
+};
+SMovieRect movieRect();
+int movieOpen();
+int moviePlaying();

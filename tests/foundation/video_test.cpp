@@ -1,0 +1,253 @@
+// video_test.cpp - the video player on the headless display with short movies made by the
+// ffmpeg command line: a whole movie reaches the present frame by frame, centred and doubled;
+// a typed character ends it early and a mouse click does not; a missing file returns 0; files
+// that are not movies give the box and return 1; the end notification closes the movie.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/input.h"
+#include "foundation/screendevice.h"
+#include "foundation/video.h"
+#include "foundation/winproc.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/png.h"
+#include "raster/screen.h"
+#include "tests/foundation/temphome.h"
+
+namespace {
+
+constexpr int MOVIE_FRAMES = 6;
+constexpr uint32_t MOVIE_RGB = 0x3060C0;
+
+std::string home() {
+    return plat::programFolder();
+}
+
+// Runs a program with an argument vector (no shell); true when it exits with 0.
+bool run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// An uncompressed AVI of `frames` frames of one colour at 25 frames per second.
+bool makeMovie(const std::string& name, int width, int height, int frames) {
+    char colour[64];
+    std::snprintf(colour, sizeof colour, "color=c=0x%06X:s=%dx%d:r=25", MOVIE_RGB, width, height);
+    return run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", colour,
+                "-frames:v", std::to_string(frames), "-c:v", "rawvideo", "-pix_fmt", "bgr24",
+                home() + "/video/" + name});
+}
+
+// The movie's colour after the generator's own colour conversion (each channel within 2).
+bool isMovieColour(uint32_t rgb) {
+    for (int shift : {0, 8, 16}) {
+        const int got = int(rgb >> shift) & 0xFF, want = int(MOVIE_RGB >> shift) & 0xFF;
+        if (got - want > 2 || want - got > 2) return false;
+    }
+    return true;
+}
+
+void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(home() + "/video/" + name, std::ios::binary) << bytes;
+}
+
+class Video : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::filesystem::create_directories(home() + "/video");
+        ASSERT_TRUE(makeMovie("clip.avi", 320, 240, MOVIE_FRAMES));
+        ASSERT_TRUE(makeMovie("small.avi", 100, 60, 2));
+        ASSERT_TRUE(run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                         "sine=frequency=440:duration=0.2", home() + "/video/tone.wav"}));
+    }
+
+    void SetUp() override {
+        plat::headless::reset();
+        resetWindowProcState();
+        allocScreenBuffers(0, 0);
+        ASSERT_EQ(setScreenResolution(640, 480, 32), 1);
+        flushKeyQueue();
+    }
+    void TearDown() override {
+        closeMovie();
+        freeScreenBuffers();
+    }
+
+    // Loads a script whose lines are "OFFSET VERB ARGS" with frames counted from now.
+    struct SEvent {
+        int offset;
+        const char* text;
+    };
+    static void script(std::initializer_list<SEvent> lines) {
+        const std::string path = home() + "/script.txt";
+        {
+            std::ofstream out(path);
+            for (const SEvent& line : lines)
+                out << plat::frameCount() + uint32_t(line.offset) << ' ' << line.text << '\n';
+        }
+        ASSERT_TRUE(plat::headless::loadScript(path.c_str()));
+    }
+
+    static std::vector<uint32_t> readShot(const std::string& name, int* width, int* height) {
+        plat::HostVector<uint32_t> rgb;
+        EXPECT_TRUE(plat::readPng((home() + "/" + name).c_str(), width, height, rgb, nullptr));
+        return std::vector<uint32_t>(rgb.begin(), rgb.end());
+    }
+};
+
+TEST_F(Video, MoviePlaysToItsEndAndEachFrameReachesThePresent) {
+    // Frame 1 after the start is the black frame, 2 .. 7 the movie, 8 black again.
+    script({{2, "shot first.png"}, {7, "shot last.png"}});
+    const uint32_t before = plat::frameCount();
+    EXPECT_EQ(playMovie("video", "clip.avi"), 1);
+    EXPECT_EQ(plat::frameCount(), before + 1 + MOVIE_FRAMES + 1);
+    EXPECT_EQ(plat::headless::boxCount(), 0);
+    EXPECT_EQ(movieOpen(), 0);
+    EXPECT_EQ(moviePlaying(), 0);
+
+    // A 320 x 240 movie fills the 640 x 480 frame.
+    const SMovieRect rect = movieRect();
+    EXPECT_EQ(rect.x, 0);
+    EXPECT_EQ(rect.y, 0);
+    EXPECT_EQ(rect.width, 640);
+    EXPECT_EQ(rect.height, 480);
+    for (const char* shot : {"first.png", "last.png"}) {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> rgb = readShot(shot, &width, &height);
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 480);
+        for (int y : {0, 239, 479})
+            for (int x : {0, 320, 639}) EXPECT_TRUE(isMovieColour(rgb[size_t(y * 640 + x)])) << shot << " " << x << "," << y;
+    }
+    // Afterwards the frame is black.
+    EXPECT_EQ(plat::headless::pixelRgb(320, 240), 0u);
+}
+
+TEST_F(Video, SmallMovieIsDoubledAndCentred) {
+    script({{2, "shot small.png"}});
+    EXPECT_EQ(playMovie("video", "small.avi"), 1);
+    const SMovieRect rect = movieRect();
+    EXPECT_EQ(rect.x, 320 - 100);
+    EXPECT_EQ(rect.y, 240 - 60);
+    EXPECT_EQ(rect.width, 200);
+    EXPECT_EQ(rect.height, 120);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> rgb = readShot("small.png", &width, &height);
+    ASSERT_EQ(width, 640);
+    auto at = [&](int x, int y) { return rgb[size_t(y * width + x)]; };
+    EXPECT_TRUE(isMovieColour(at(220, 180)));
+    EXPECT_TRUE(isMovieColour(at(419, 299)));
+    EXPECT_EQ(at(219, 180), 0u);
+    EXPECT_EQ(at(420, 299), 0u);
+    EXPECT_EQ(at(220, 179), 0u);
+    EXPECT_EQ(at(419, 300), 0u);
+}
+
+TEST_F(Video, SmallScreenShowsTheMovieAtItsOwnSizeInSixteenBits) {
+    ASSERT_EQ(setScreenResolution(320, 240, 16), 1);
+    script({{2, "shot small16.png"}});
+    EXPECT_EQ(playMovie("video", "small.avi"), 1);
+    const SMovieRect rect = movieRect();
+    EXPECT_EQ(rect.width, 100);
+    EXPECT_EQ(rect.height, 60);
+    EXPECT_EQ(rect.x, 160 - 50);
+    EXPECT_EQ(rect.y, 120 - 30);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> rgb = readShot("small16.png", &width, &height);
+    ASSERT_EQ(width, 320);
+    // The colour through the 16-bit pixel format: each channel keeps its high bits.
+    const uint32_t pixel = rgb[size_t(90 * width + 110)];
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(int(pixel >> shift) & 0xFF, int(MOVIE_RGB >> shift) & 0xFF, 9) << shift;
+    EXPECT_EQ(rgb[size_t(89 * width + 110)], 0u);
+    EXPECT_EQ(rgb[size_t(90 * width + 109)], 0u);
+}
+
+TEST_F(Video, TypedCharacterEndsTheMovieEarly) {
+    script({{3, "char x"}});
+    const uint32_t before = plat::frameCount();
+    EXPECT_EQ(playMovie("video", "clip.avi"), 1);
+    // The character arrives with the second movie frame; the player stops after that frame.
+    EXPECT_EQ(plat::frameCount(), before + 1 + 2 + 1);
+    EXPECT_EQ(keyWaiting(), 0);   // the input is cleared afterwards
+    EXPECT_EQ(movieOpen(), 0);
+}
+
+TEST_F(Video, MouseClickDoesNotEndTheMovie) {
+    script({{3, "mouse 100 100"}, {3, "press 1"}, {4, "release 1"}, {5, "press 2"}});
+    const uint32_t before = plat::frameCount();
+    EXPECT_EQ(playMovie("video", "clip.avi"), 1);
+    EXPECT_EQ(plat::frameCount(), before + 1 + MOVIE_FRAMES + 1);
+}
+
+TEST_F(Video, MissingFileReturnsZeroAndShowsNothing) {
+    const uint32_t before = plat::frameCount();
+    EXPECT_EQ(playMovie("video", "nothere.avi"), 0);
+    EXPECT_EQ(playMovie("novideo", "clip.avi"), 0);
+    EXPECT_EQ(plat::frameCount(), before);
+    EXPECT_EQ(plat::headless::boxCount(), 0);
+}
+
+TEST_F(Video, FileThatIsNotAMovieGivesTheBoxAndReturnsOne) {
+    std::string garbage(8192, '\0');
+    uint32_t state = 12345;
+    for (char& c : garbage) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    writeFile("garbage.avi", garbage);
+    writeFile("empty.avi", "");
+    writeFile("text.avi", "RIFF this is not a movie at all\n");
+    for (const char* name : {"garbage.avi", "empty.avi", "text.avi", "tone.wav"}) {
+        plat::headless::reset();
+        ASSERT_EQ(setScreenResolution(640, 480, 32), 1);
+        const uint32_t before = plat::frameCount();
+        EXPECT_EQ(playMovie("video", name), 1) << name;
+        EXPECT_EQ(plat::headless::boxCount(), 1) << name;
+        EXPECT_STREQ(plat::headless::lastBoxText(), "Unable to open .AVI!") << name;
+        EXPECT_EQ(movieOpen(), 0) << name;
+        EXPECT_EQ(moviePlaying(), 0) << name;
+        // The black frame before and after; the program goes on.
+        EXPECT_EQ(plat::frameCount(), before + 2) << name;
+    }
+    // A failed open leaves nothing behind: the next movie plays whole.
+    const uint32_t before = plat::frameCount();
+    EXPECT_EQ(playMovie("video", "clip.avi"), 1);
+    EXPECT_EQ(plat::frameCount(), before + 1 + MOVIE_FRAMES + 1);
+}
+
+TEST_F(Video, NotificationClosesTheMovie) {
+    ASSERT_EQ(openMovie("video\\clip.avi"), 1);
+    toggleMovie(1);
+    EXPECT_EQ(moviePlaying(), 1);
+    plat::postMessage(plat::SMessage{plat::eMsgVideoNotify, 0, 0});
+    pumpMessages();
+    EXPECT_EQ(movieOpen(), 0);
+    EXPECT_EQ(moviePlaying(), 0);
+    closeMovie();   // nothing open: harmless
+    EXPECT_EQ(movieOpen(), 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("GRIM_HEADLESS", "1", 1);
+    return runTestsInTempHome(argc, argv);
+}
