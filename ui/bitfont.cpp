@@ -1,0 +1,601 @@
+// bitfont.cpp - bitmap fonts: loading glyphs by marker rows, drawing them at every depth and
+// colour mode, measuring and wrapping text.
+#include "ui/bitfont.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/debugmem.h"
+#include "foundation/fileio.h"
+#include "foundation/gtfo.h"
+#include "foundation/osfont.h"
+#include "raster/backend.h"
+#include "raster/palette.h"
+#include "raster/pipeline3d.h"
+#include "raster/screen.h"
+#include "ui/bitmaputil.h"
+
+namespace {
+
+// Class-wide text colours.
+uint32_t sTextPixel = 0;
+int sTrueRed = 0, sTrueGreen = 0, sTrueBlue = 0;
+uint32_t sTruePixel16 = 0, sTruePixel32 = 0;
+
+constexpr int SPACE_WIDTH = 8;
+constexpr int FIRST_CHARACTER = 33;
+
+inline bool isBlank(unsigned char c) { return c != '\n' && std::isspace(c); }
+
+} // namespace
+
+uint32_t packColorScaled(int r, int g, int b) { return packPixel16(r, g, b); }
+
+uint32_t packColor(int r, int g, int b) {
+    if (gBitsPerPixel == 32) return packPixel32(r, g, b);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+CBitFont::CBitFont() {
+    std::memset(bitmapPixels, 0, sizeof bitmapPixels);
+    reset();
+}
+
+CBitFont::~CBitFont() { free(); }
+
+void CBitFont::reset() {
+    bitmapCount = 0;
+    std::memset(bitmapName, 0, sizeof bitmapName);
+    std::memset(bitmapPixels, 0, sizeof bitmapPixels);
+    std::memset(bitmapWidth, 0, sizeof bitmapWidth);
+    std::memset(bitmapPalette, 0, sizeof bitmapPalette);
+    std::memset(screenPalette, 0, sizeof screenPalette);
+    blend = 0;
+    std::memset(glyphPixels, 0, sizeof glyphPixels);
+    std::memset(glyphBitmap, 0, sizeof glyphBitmap);
+    std::memset(glyphWidth, 0, sizeof glyphWidth);
+    std::memset(glyphHeight, 0, sizeof glyphHeight);
+    std::memset(glyphYOffset, 0, sizeof glyphYOffset);
+    glyphWidth[' '] = SPACE_WIDTH;
+    maxWidth = maxHeight = lineHeight = 0;
+    charSpacing = 1;
+    lineSpacing = 2;
+    shadowX = 2;
+    shadowY = 1;
+    partialClip = 0;
+    background = 0;
+    useOSFont = 0;
+    osFont = nullptr;
+}
+
+void CBitFont::free() {
+    for (uint8_t*& pixels : bitmapPixels) {
+        if (pixels) DEBUG_FREE(pixels);
+        pixels = nullptr;
+    }
+    reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------------------------
+
+void CBitFont::load(const char* name, int width, int height, int newBackground) {
+    loadChars(name, width, height, FIRST_CHARACTER, 255, newBackground);
+}
+
+void CBitFont::loadChars(const char* name, int width, int height, int first, int /*last*/,
+                         int newBackground) {
+    free();
+    background = newBackground;
+    loadBitmap(name, width, height, first);
+}
+
+void CBitFont::loadBitmap(const char* name, int width, int height, int first) {
+    if (bitmapCount > FONT_MAX_BITMAPS - 1) GTFO("Too many bitmaps");
+    const int b = bitmapCount;
+    std::snprintf(bitmapName[b], FONT_NAME_SIZE, "%s", name);
+    for (char* c = bitmapName[b]; *c; ++c) *c = char(std::toupper(static_cast<unsigned char>(*c)));
+    bitmapWidth[b] = width;
+
+    const int64_t size = int64_t(width) * int64_t(height);
+    if (width <= 0 || height <= 0 || size > 0x7FFFFFFF || getFileSize("art", name) < size)
+        GTFO("Invalid font file size (%s).", name);
+    uint8_t* pixels = static_cast<uint8_t*>(DEBUG_MALLOC(size_t(size)));
+    if (!pixels) GTFO("Unable to allocate memory for font bitmap (%s).", name);
+    bitmapPixels[b] = pixels;
+    readBitmapFile(name, pixels, uint32_t(size));
+
+    // The palette, one byte at a time: past the end of a short file every byte reads as 255.
+    char actName[MAX_PATH_SIZE];
+    std::snprintf(actName, sizeof actName, "%s", name);
+    changeExtension(actName, "act");
+    if (std::FILE* act = openInDir("art", actName, "rb")) {
+        for (int i = 0; i < 256 * 3; ++i) bitmapPalette[b][i] = uint8_t(std::fgetc(act));
+        DEBUG_FCLOSE(act);
+    }
+
+    extractGlyphs(b, height, first);
+    ++bitmapCount;
+    remapPalette();
+}
+
+void CBitFont::extractGlyphs(int b, int height, int first) {
+    const uint8_t* pixels = bitmapPixels[b];
+    const int width = bitmapWidth[b];
+    int32_t* markerRows = static_cast<int32_t*>(DEBUG_MALLOC(size_t(height) * sizeof(int32_t)));
+    if (!markerRows) GTFO("Out of memory");
+
+    const size_t total = size_t(width) * size_t(height);
+    size_t firstMarker = 0;
+    while (firstMarker < total && pixels[firstMarker] == background) ++firstMarker;
+    if (firstMarker == total) GTFO("No character markers found in font file (%s).", bitmapName[b]);
+    const uint8_t marker = pixels[firstMarker];
+
+    int markerCount = 0;
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* row = pixels + size_t(r) * size_t(width);
+        if (std::find(row, row + width, marker) != row + width) markerRows[markerCount++] = r;
+    }
+
+    int glyphs = 0;
+    for (int m = 0; m + 1 < markerCount; ++m) {
+        const int markerRow = markerRows[m];
+        const int top = markerRow + 1;
+        const int rowsAvailable = markerRows[m + 1] - top;
+        const uint8_t* row = pixels + size_t(markerRow) * size_t(width);
+        for (int c = 0; c < width;) {
+            if (row[c] != marker) {
+                ++c;
+                continue;
+            }
+            const int left = c;
+            while (c < width && row[c] == marker) ++c;
+            const int w = c - left;
+            const int code = first + glyphs;
+            ++glyphs;
+            if (code > 255) GTFO("Too many chars: fontfile %s, chars %d", bitmapName[b], glyphs);
+            if (code < 0) continue;
+            // Empty rows at the bottom are trimmed; empty rows on top stay.
+            int h = 0;
+            for (int rr = rowsAvailable - 1; rr >= 0 && h == 0; --rr) {
+                const uint8_t* line = pixels + size_t(top + rr) * size_t(width) + size_t(left);
+                for (int k = 0; k < w; ++k) {
+                    if (line[k] != background) {
+                        h = rr + 1;
+                        break;
+                    }
+                }
+            }
+            glyphPixels[code] = pixels + size_t(top) * size_t(width) + size_t(left);
+            glyphBitmap[code] = b;
+            glyphWidth[code] = w;
+            glyphHeight[code] = h;
+            maxWidth = std::max(maxWidth, w);
+            maxHeight = std::max(maxHeight, h);
+        }
+    }
+    DEBUG_FREE(markerRows);
+    lineHeight = maxHeight;
+}
+
+void CBitFont::loadDescription(const char* name) {
+    std::FILE* file = openInDir("art", name, "rt");
+    if (!file) return;
+    char lines[6][256];
+    bool ok = true;
+    for (int i = 0; i < 6 && ok; ++i) {
+        char label[256];
+        ok = std::fgets(label, sizeof label, file) && std::fgets(lines[i], sizeof lines[i], file);
+    }
+    DEBUG_FCLOSE(file);
+    char bitmap[FONT_NAME_SIZE] = {};
+    int w = 0, h = 0, first = 0, last = 0, bg = 0, space = 0, sx = 0, sy = 0;
+    ok = ok && std::sscanf(lines[0], "%79s", bitmap) == 1 &&
+         std::sscanf(lines[1], "%d,%d", &w, &h) == 2 &&
+         std::sscanf(lines[2], "%d,%d", &first, &last) == 2 &&
+         std::sscanf(lines[3], "%d", &bg) == 1 && std::sscanf(lines[4], "%d", &space) == 1 &&
+         std::sscanf(lines[5], "%d,%d", &sx, &sy) == 2;
+    if (!ok || first < 0 || first > 255) GTFO("Error reading font description (%s).", name);
+    if (first == 32 && last == 255) load(bitmap, w, h, bg);
+    else loadChars(bitmap, w, h, first, last, bg);
+    glyphWidth[' '] = space;
+    shadowX = sx;
+    shadowY = sy;
+}
+
+void CBitFont::setCharYOffset(int offset, int first, int last) {
+    if (last == -129) last = first;
+    first = std::max(first, 0);
+    last = std::min(last, 255);
+    for (int c = first; c <= last; ++c) glyphYOffset[c] = offset;
+}
+
+void CBitFont::remapPalette() {
+    if (gBitsPerPixel == 8) return;
+    if (gBitsPerPixel != 16 && gBitsPerPixel != 32) GTFO("CBitFont::remapPalette - Invalid bitsPerPixel");
+    for (int b = 0; b < bitmapCount; ++b) {
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* rgb = bitmapPalette[b] + i * 3;
+            screenPalette[b][i] = gBitsPerPixel == 16 ? packColorScaled(rgb[0], rgb[1], rgb[2])
+                                                      : packPixel32(rgb[0], rgb[1], rgb[2]);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours
+// ---------------------------------------------------------------------------------------------
+
+void CBitFont::setTrueColor(int r, int g, int b) {
+    sTrueRed = r;
+    sTrueGreen = g;
+    sTrueBlue = b;
+    switch (gBitsPerPixel) {
+    case 8:
+        break;
+    case 16:
+        sTruePixel16 = packColorScaled(r, g, b);
+        break;
+    case 32:
+        sTruePixel32 = packColor(r, g, b);
+        break;
+    default:
+        GTFO("Invalid bitsPerPixel in CBitFont::setTrueColor");
+    }
+}
+
+uint32_t CBitFont::getColorIndex() { return sTextPixel; }
+void CBitFont::setColorIndex(uint32_t pixel) { sTextPixel = pixel; }
+
+uint32_t CBitFont::colourPixel(int colour, int bitmap, uint8_t index) const {
+    switch (colour) {
+    case FONT_TRUE_COLOUR:
+        return gBitsPerPixel == 16 ? sTruePixel16 : sTruePixel32;
+    case FONT_TEXT_PIXEL:
+        return sTextPixel;
+    default:
+        if (colour >= 0) {
+            const uint8_t c = uint8_t(colour);
+            return gBitsPerPixel == 16 ? gColorTable16[c] : gColorTable32[c];
+        }
+        return screenPalette[bitmap][index];
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------
+
+int CBitFont::drawChar(int code, int x, int y, int colour, int shadow) {
+    if (code < 0 || code > 255) return 0;
+    const int advance = glyphWidth[code] + charSpacing;
+    if (shadow != FONT_NO_SHADOW) drawChar(code, x + shadowX, y + shadowY, shadow, FONT_NO_SHADOW);
+    const uint8_t* glyph = glyphPixels[code];
+    const int w = glyphWidth[code], h = glyphHeight[code];
+    if (!glyph || w <= 0 || h <= 0) return advance;
+    y += glyphYOffset[code];
+
+    int c0 = 0, c1 = w - 1, r0 = 0, r1 = h - 1;
+    const bool inside = x >= gClipLeft && y >= gClipTop && x + w - 1 <= gClipRight &&
+                        y + h - 1 <= gClipBottom;
+    if (!inside) {
+        if (!partialClip) return advance;
+        c0 = std::max(0, gClipLeft - x);
+        c1 = std::min(w - 1, gClipRight - x);
+        r0 = std::max(0, gClipTop - y);
+        r1 = std::min(h - 1, gClipBottom - y);
+        if (c0 > c1 || r0 > r1) return advance;
+    }
+
+    const int b = glyphBitmap[code];
+    const int stride = bitmapWidth[b];
+    const uint8_t* palette = bitmapPalette[b];
+    const uint32_t shade = uint32_t(std::clamp(gShadeLevel, 0, 255));
+    for (int r = r0; r <= r1; ++r) {
+        const uint8_t* src = glyph + size_t(r) * size_t(stride);
+        uint8_t* dest = gScreenRows[y + r];
+        for (int c = c0; c <= c1; ++c) {
+            const uint8_t index = src[c];
+            const int sx = x + c;
+            if (gBitsPerPixel == 8) {
+                if (index == background) continue;
+                uint8_t out = index;
+                if (colour == FONT_TRUE_COLOUR) out = 0;
+                else if (colour == FONT_TEXT_PIXEL) out = uint8_t(sTextPixel);
+                else if (colour >= 0) out = uint8_t(colour);
+                dest[sx] = out;
+            } else if (gBitsPerPixel == 16) {
+                uint16_t* p = reinterpret_cast<uint16_t*>(dest) + sx;
+                if (!blend) {
+                    if (index != background) *p = uint16_t(colourPixel(colour, b, index));
+                    continue;
+                }
+                const uint32_t e = uint32_t(palette[index * 3]) * shade / 256;
+                if (e == 0) continue;
+                const uint32_t fg = expandPixel16(colourPixel(colour, b, index));
+                const uint32_t bg = expandPixel16(*p);
+                uint32_t out = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const uint32_t f = (fg >> shift) & 0xFF, s = (bg >> shift) & 0xFF;
+                    out |= (((e * f + (255 - e) * s) >> 8) & 0xFF) << shift;
+                }
+                *p = packPixel16From24(out);
+            } else if (gBitsPerPixel == 32) {
+                uint32_t* p = reinterpret_cast<uint32_t*>(dest) + sx;
+                if (!blend) {
+                    if (index != background) *p = colourPixel(colour, b, index);
+                    continue;
+                }
+                if (index == 0) continue;
+                const uint32_t coverage = screenPalette[b][index];
+                const uint32_t fg = colourPixel(colour, b, index);
+                uint32_t out = 0;
+                // Four byte lanes at once in the packed form: coverage, then the mix.
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const uint32_t cov = (((coverage >> shift) & 0xFF) * shade) >> 8;
+                    const uint32_t f = (fg >> shift) & 0xFF, s = (*p >> shift) & 0xFF;
+                    out |= (((f * cov + s * (255 - cov)) >> 8) & 0xFF) << shift;
+                }
+                *p = out;
+            }
+        }
+    }
+    return advance;
+}
+
+int CBitFont::drawText(const char* text, int x, int y, int colour, int shadow) {
+    if (!text) return 0;
+    if (useOSFont) {
+        if (!osFont) GTFO("CBitFont::drawText - OSFont not set before DrawText called");
+        int result = 0;
+        const char* line = text;
+        for (;;) {
+            const char* end = std::strchr(line, '\n');
+            const std::string one = end ? std::string(line, size_t(end - line)) : std::string(line);
+            result = osFont->drawText(one.c_str(), x, y, colour, shadow);
+            if (result == -1) {
+                int pen = x;
+                for (unsigned char c : one)
+                    if (c != '\r') pen += drawChar(c, pen, y, colour, shadow);
+                result = pen - x;
+            }
+            if (!end) break;
+            line = end + 1;
+            y += lineHeight + lineSpacing;
+        }
+        return result;
+    }
+    int pen = x;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p == '\r') continue;
+        if (*p == '\n') {
+            pen = x;
+            y += lineHeight + lineSpacing;
+            continue;
+        }
+        pen += drawChar(*p, pen, y, colour, shadow);
+    }
+    return pen - x;
+}
+
+int CBitFont::drawTextXY(int x, int y, int colour, int shadow, const char* text) {
+    return drawText(text, x, y, colour, shadow);
+}
+
+int CBitFont::drawTextRight(int x, int y, int colour, int shadow, const char* text) {
+    return drawText(text, x - getTextWidth(text) + 1, y, colour, shadow);
+}
+
+int CBitFont::drawTextCentered(int x, int y, int colour, int shadow, const char* text) {
+    return drawText(text, x - getTextWidth(text) / 2, y, colour, shadow);
+}
+
+int CBitFont::drawTextCenteredIn(int x1, int x2, int y, int colour, int shadow, const char* text) {
+    return drawText(text, (x1 + x2 - getTextWidth(text) + 1) / 2, y, colour, shadow);
+}
+
+int CBitFont::drawTextInWindow(int y, int colour, int shadow, const char* text) {
+    return drawTextCenteredIn(gClipLeft, gClipRight, y, colour, shadow, text);
+}
+
+#define FORMAT_INTO(buffer, format)                                                               \
+    char buffer[FONT_PRINT_BUFFER];                                                               \
+    do {                                                                                          \
+        va_list args;                                                                             \
+        va_start(args, format);                                                                   \
+        std::vsnprintf(buffer, sizeof buffer, format, args);                                      \
+        va_end(args);                                                                             \
+    } while (0)
+
+int CBitFont::print(int x, int y, int colour, int shadow, const char* format, ...) {
+    FORMAT_INTO(text, format);
+    return drawText(text, x, y, colour, shadow);
+}
+
+int CBitFont::printRight(int x, int y, int colour, int shadow, const char* format, ...) {
+    FORMAT_INTO(text, format);
+    return drawTextRight(x, y, colour, shadow, text);
+}
+
+int CBitFont::printCentered(int x, int y, int colour, int shadow, const char* format, ...) {
+    FORMAT_INTO(text, format);
+    return drawTextCentered(x, y, colour, shadow, text);
+}
+
+int CBitFont::printCenteredIn(int x1, int x2, int y, int colour, int shadow, const char* format,
+                              ...) {
+    FORMAT_INTO(text, format);
+    return drawTextCenteredIn(x1, x2, y, colour, shadow, text);
+}
+
+int CBitFont::printInWindow(int y, int colour, int shadow, const char* format, ...) {
+    FORMAT_INTO(text, format);
+    return drawTextInWindow(y, colour, shadow, text);
+}
+
+#undef FORMAT_INTO
+
+// ---------------------------------------------------------------------------------------------
+// Measuring
+// ---------------------------------------------------------------------------------------------
+
+int CBitFont::getCharWidth(int code) const { return code < 0 || code > 255 ? 0 : glyphWidth[code]; }
+
+int CBitFont::getCharBottom(int code) const {
+    return code < 0 || code > 255 ? 0 : glyphHeight[code] + glyphYOffset[code];
+}
+
+int CBitFont::getCharYOffset(int code) const { return code < 0 || code > 255 ? 0 : glyphYOffset[code]; }
+
+int CBitFont::getTextWidth(const char* text) const {
+    if (!text) return 0;
+    int widest = 0;
+    const char* line = text;
+    for (;;) {
+        const char* end = std::strchr(line, '\n');
+        if (!end) end = line + std::strlen(line);
+        int width = 0;
+        if (useOSFont && osFont) {
+            width = osFont->getTextWidth(std::string(line, size_t(end - line)).c_str());
+        } else {
+            for (const char* p = line; p < end; ++p) {
+                const unsigned char c = static_cast<unsigned char>(*p);
+                width += glyphWidth[c] + charSpacing;
+            }
+            if (width > 0) width -= charSpacing;
+        }
+        widest = std::max(widest, width);
+        if (!*end) break;
+        line = end + 1;
+    }
+    return widest;
+}
+
+int CBitFont::getTextHeight(const char* text) const {
+    if (!text) return 0;
+    const int newlines = int(std::count(text, text + std::strlen(text), '\n'));
+    if (newlines > 0) return lineHeight + newlines * (lineHeight + lineSpacing);
+    if (useOSFont && osFont) return osFont->getTextHeight(text);
+    int bottom = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        bottom = std::max(bottom, getCharBottom(*p));
+    return bottom;
+}
+
+int CBitFont::wrapText(const char* text, char* lines, int maxLines, int lineSize,
+                       int maxWidth) const {
+    if (maxLines <= 0 || lineSize <= 0) return 0;
+    std::memset(lines, 0, size_t(maxLines) * size_t(lineSize));
+    if (!text) return 0;
+    const int limit = std::min(lineSize, FONT_WRAP_LINE);
+    char scratch[FONT_WRAP_LINE];
+    int count = 0;
+    const char* p = text;
+    while (count < maxLines) {
+        while (*p && isBlank(static_cast<unsigned char>(*p))) ++p;
+        if (!*p) break;
+        int lastBlank = -1, j = 0, breakAt = -1;
+        for (; p[j] && p[j] != '\n'; ++j) {
+            std::memcpy(scratch, p, size_t(j));
+            scratch[j] = 0;
+            if (getTextWidth(scratch) > maxWidth || j >= limit - 1) {
+                breakAt = lastBlank >= 0 ? lastBlank : j;
+                break;
+            }
+            if (isBlank(static_cast<unsigned char>(p[j]))) lastBlank = j;
+        }
+        const bool endedAtNewline = breakAt < 0 && p[j] == '\n';
+        if (breakAt < 0) breakAt = j;
+        int length = std::min(breakAt, limit - 1);
+        while (length > 0 && isBlank(static_cast<unsigned char>(p[length - 1]))) --length;
+        std::memcpy(lines + size_t(count) * size_t(lineSize), p, size_t(length));
+        ++count;
+        p += breakAt;
+        if (endedAtNewline) ++p;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Glyph chart
+// ---------------------------------------------------------------------------------------------
+
+void CBitFont::drawGlyphChart(int width, int height) {
+    fillRect(gClipLeft, gClipTop, gClipRight, gClipBottom, 0);
+    const int rowStep = maxHeight + lineSpacing + height * 12 / 480;
+    struct SPlaced {
+        int code, x, y;
+    };
+    std::vector<SPlaced> placed;
+    std::vector<std::pair<int, int>> rows;   // top y and the first code of each row
+    int x = 10, y = 10;
+    rows.push_back({y, 0});
+    for (int code = 0; code <= 126; ++code) {
+        placed.push_back({code, x, y});
+        const int advance = glyphWidth[code] + charSpacing;
+        if (x + advance + maxWidth + charSpacing + 2 > width && code < 126) {
+            x = 10;
+            y += rowStep;
+            rows.push_back({y, code + 1});
+        } else {
+            x += advance + 1;
+        }
+    }
+    for (int start = 127; start <= 255; start = start == 127 ? 144 : start + 16) {
+        const int end = start == 127 ? 143 : start + 15;
+        x = 10;
+        y += rowStep;
+        rows.push_back({y, start});
+        for (int code = start; code <= end; ++code) {
+            placed.push_back({code, x, y});
+            x += glyphWidth[code] + charSpacing + 1;
+        }
+    }
+
+    const int32_t savedColour = gCurrentColor;
+    gCurrentColor = 4;
+    for (const auto& row : rows) {
+        const int top = row.first;
+        if (top + maxHeight >= height) continue;
+        hLine(3, top - 1, width - 1);
+        hLine(3, top + getCharBottom(197), width - 1);
+        hLine(3, top + maxHeight, width - 1);
+    }
+    gCurrentColor = savedColour;
+    for (const SPlaced& g : placed) drawChar(g.code, g.x, g.y, 6, FONT_NO_SHADOW);
+
+    // Sample lines beside the accented rows, and the font's measures.
+    static const char* const SAMPLES[3] = {
+        "\xC0\xC1\xC2\xC3\xC4\xC5 \xC7\xC8\xC9\xCA\xCB \xCC\xCD\xCE\xCF",
+        "\xD1\xD2\xD3\xD4\xD5\xD6 \xD9\xDA\xDB\xDC \xDD\xDF",
+        "\xE0\xE1\xE2\xE3\xE4\xE5 \xE7\xE8\xE9\xEA\xEB \xF1\xF6\xFC\xFF"};
+    for (const auto& row : rows) {
+        const int top = row.first;
+        switch (row.second) {
+        case 127:
+            drawText(SAMPLES[0], width / 2, top, 6, FONT_NO_SHADOW);
+            break;
+        case 144:
+            drawText(SAMPLES[1], width / 2, top, 6, FONT_NO_SHADOW);
+            break;
+        case 160:
+            drawText(SAMPLES[2], width / 2, top, 6, FONT_NO_SHADOW);
+            break;
+        case 176:
+            print(width / 2, top, 1, 6, "maxCharHght: %d", maxHeight);
+            break;
+        case 240:
+            print(width / 2, top, 1, 6, "\xFF  cW:%d  cH:%d  cYO:%d", getCharWidth(255),
+                  getCharBottom(255), getCharYOffset(255));
+            break;
+        default:
+            break;
+        }
+    }
+}
