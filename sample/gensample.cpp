@@ -1,60 +1,41 @@
 // gensample.cpp - generates the sample program folder: copies the files kept under
-// sample/files and writes the generated files of the table below.
+// sample/files and writes the designed content that the modules of this folder make (the
+// settings file, the screen palette, the font bitmaps, the pictures and cursor frames, the
+// sample archive).
 //
-// Usage: gensample <files folder> <output folder>. The output folder is emptied first, so it
-// holds exactly what this run produced. A build tool of the repository, not part of the engine.
+// Usage: gensample <files folder> <font folder> <output folder> [--report]. The font folder
+// holds the DejaVu fonts of fonts-dejavu-core. The output folder is emptied first, so it holds
+// exactly what this run produced. A build tool of the repository, not part of the engine.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
+#include "sample/cursors.h"
+#include "sample/fontgen.h"
+#include "sample/palette.h"
+#include "sample/pictures.h"
+#include "sample/podwriter.h"
+#include "sample/samplefiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// One generated file: its path in the program folder (forward slashes, lower case as the
-// program's files are stored) and the function that makes its bytes.
-struct SGeneratedFile {
-    const char* path;
-    std::string (*make)();
-};
-
-// The settings file: every section header, no keys, so every setting takes its default and
-// the program writes its keys back at shutdown.
-std::string makeSettings() {
-    return "[Graphics]\n"
-           "[Sound]\n"
-           "[Control]\n"
-           "[Debug]\n"
-           "[Editor]\n";
+// The settings file: every section header and only the values that differ from the program's
+// defaults: a fresh installation runs the first-start monitor calibration. The program writes
+// every other key back at shutdown.
+void addSettings(SampleFiles& files) {
+    addSampleFile(files, "system/grimholt.ini",
+                  "[Graphics]\n"
+                  "firstTimeFlag=1\n"
+                  "[Sound]\n"
+                  "[Control]\n"
+                  "[Debug]\n"
+                  "[Editor]\n");
 }
-
-// The screen palette art/vga.act: 768 bytes of red, green, blue. Index 0 is black, 1 white (the
-// editors' cursor), 2..9 greys; 10..225 a 6 x 6 x 6 colour cube (the quick map searches 10..229);
-// 226..247 a grey ramp; 248 white (the small font's ink); 249..255 strong primaries.
-std::string makeVgaPalette() {
-    std::string rgb(768, '\0');
-    auto set = [&rgb](int i, int r, int g, int b) {
-        rgb[size_t(i) * 3] = char(r);
-        rgb[size_t(i) * 3 + 1] = char(g);
-        rgb[size_t(i) * 3 + 2] = char(b);
-    };
-    set(1, 255, 255, 255);
-    for (int i = 2; i <= 9; ++i) set(i, i * 28, i * 28, i * 28);
-    for (int i = 0; i < 216; ++i) set(10 + i, (i / 36) * 51, (i / 6 % 6) * 51, (i % 6) * 51);
-    for (int i = 226; i <= 247; ++i) set(i, (i - 225) * 11, (i - 225) * 11, (i - 225) * 11);
-    set(248, 255, 255, 255);
-    const int primaries[7][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
-                                 {0, 255, 255}, {255, 0, 255}, {255, 128, 0}};
-    for (int i = 0; i < 7; ++i) set(249 + i, primaries[i][0], primaries[i][1], primaries[i][2]);
-    return rgb;
-}
-
-const SGeneratedFile GENERATED_FILES[] = {
-    {"system/grimholt.ini", makeSettings},
-    {"art/vga.act", makeVgaPalette},
-};
 
 // Folders the program writes into that start empty (fog: the cached quick colour map).
 const char* const EMPTY_FOLDERS[] = {"fog"};
@@ -75,12 +56,24 @@ bool writeFile(const fs::path& path, const std::string& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: gensample <files folder> <output folder>\n");
+    const bool report = argc == 5 && std::strcmp(argv[4], "--report") == 0;
+    if (argc != 4 && !report) {
+        std::fprintf(stderr, "usage: gensample <files folder> <font folder> <output folder> [--report]\n");
         return 2;
     }
     const fs::path files = argv[1];
-    const fs::path out = argv[2];
+    const std::string fontFolder = argv[2];
+    const fs::path out = argv[3];
+
+    // Make everything first, so that a failure leaves the previous folder in place.
+    SampleFiles generated;
+    addSettings(generated);
+    addScreenPalette(generated);
+    addFontBitmaps(generated, fontFolder, report);
+    addPictures(generated, fontFolder);
+    addCursors(generated);
+    addEnemyPod(generated);
+
     std::error_code error;
     fs::remove_all(out, error);
     if (error) {
@@ -105,8 +98,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    for (const SGeneratedFile& file : GENERATED_FILES)
-        if (!writeFile(out / file.path, file.make())) return 1;
+    for (const SSampleFile& file : generated)
+        if (!writeFile(out / file.path, file.bytes)) return 1;
     for (const char* folder : EMPTY_FOLDERS) {
         fs::create_directories(out / folder, error);
         if (error) {
