@@ -8,7 +8,6 @@
 //   start-up 1:   rasteriser state words of the driver       the hardware driver work
 //   start-up 11:  loading the fonts                          the font work
 //   start-up 12:  physical memory and page-file warnings     the editor toolkit work
-//   start-up 14:  the opening movie                          the bitmaps, fonts and video work
 //   start-up 15:  the loading picture                        the bitmaps, fonts and video work
 //   start-up 18:  the preset light filters                   the light filter work
 //   start-up 19:  the mouse cursor frames                    the render back-end work
@@ -36,6 +35,7 @@
 #include "foundation/screendevice.h"
 #include "foundation/settings.h"
 #include "foundation/sysservices.h"
+#include "foundation/video.h"
 #include "game/frontend.h"
 #include "game/game.h"
 #include "game/netgame.h"
@@ -136,6 +136,8 @@ void programInit() {
         gHardwareWanted = 0;
         calibrateMonitor();
     }
+    // 14. The opening movie (start-up goes on when the file is missing).
+    playMovie("video", "opening.avi");
     // 16. Sound.
     gSound.init();
     // 17. The mission record.
