@@ -9,6 +9,10 @@
 // the display's channel positions at 32), each channel in a 16-bit lane.
 #include "raster/spanfill.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "raster/palette.h"
 #include "raster/pipeline3d.h"
 #include "raster/screen.h"
@@ -56,7 +60,8 @@ struct SFrame<32> {
     explicit SFrame(uint8_t* row) : p(reinterpret_cast<uint32_t*>(row)) {}
     uint32_t read(int32_t i) const { return p[i]; }
     void write(int32_t i, uint32_t c) const { p[i] = c; }
-    void fill(int32_t n, uint32_t c) const;
+    // n pixels of the pattern (a 32-bit pixel).
+    static void fillPattern(uint8_t* row, int32_t n, uint32_t pattern);
 };
 
 template <>
@@ -66,50 +71,81 @@ struct SFrame<16> {
     explicit SFrame(uint8_t* row) : p(reinterpret_cast<uint16_t*>(row)) {}
     uint32_t read(int32_t i) const { return format.expand(p[i]); }
     void write(int32_t i, uint32_t c) const { p[i] = format.pack(c); }
-    void fill(int32_t n, uint32_t c) const;
+    // n pixels of the pattern's low 16 bits (the pattern holds the pixel twice).
+    static void fillPattern(uint8_t* row, int32_t n, uint32_t pattern);
 };
 
-void SFrame<32>::fill(int32_t n, uint32_t c) const {
-    uint32_t* d = p;
+// Fills n pixels of `bytes` bytes each (4 or 2) with the 16-byte pattern v: overlapping
+// unaligned stores at both ends, aligned stores between.
 #if defined(__SSE2__)
-    while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 15) != 0) {
-        *d++ = c;
-        --n;
+template <int BYTES>
+void storePattern(uint8_t* d, int32_t n, __m128i v) {
+    uint8_t* end = d + size_t(n) * BYTES;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+    if ((reinterpret_cast<uintptr_t>(d) & (BYTES - 1)) != 0) {
+        for (uint8_t* p = d + 16; p < end - 16; p += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        return;
     }
-    const __m128i v = _mm_set1_epi32(int32_t(c));
-    for (; n >= 16; n -= 16, d += 16) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 4), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 8), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 12), v);
+    uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 16) & ~uintptr_t(15));
+    for (; p + 64 <= end; p += 64) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 16), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 32), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 48), v);
     }
-    for (; n >= 4; n -= 4, d += 4)
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+    for (; p + 16 <= end; p += 16)
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+}
 #endif
-    while (n-- > 0)
-        *d++ = c;
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with 32-byte stores, for processors that have them (chosen once at run time).
+__attribute__((target("avx2"))) void storePatternWide(uint8_t* d, int32_t bytes, uint32_t pattern) {
+    const __m256i v = _mm256_set1_epi32(int32_t(pattern));
+    uint8_t* end = d + bytes;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+    uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 32) & ~uintptr_t(31));
+    for (; p + 128 <= end; p += 128) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 32), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 64), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 96), v);
+    }
+    for (; p + 32 <= end; p += 32)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+}
+const bool WIDE_STORES = __builtin_cpu_supports("avx2");
+#endif
+
+// Stores a 32-bit pattern over n pixels of BYTES bytes (the row must hold whole pixels).
+template <int BYTES>
+void fillRow(uint8_t* row, int32_t n, uint32_t pattern) {
+    const int32_t bytes = n * BYTES;
+#if defined(__x86_64__) || defined(__i386__)
+    if (bytes >= 32 && WIDE_STORES && (reinterpret_cast<uintptr_t>(row) & (BYTES - 1)) == 0) {
+        storePatternWide(row, bytes, pattern);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    if (bytes >= 16) {
+        storePattern<BYTES>(row, n, _mm_set1_epi32(int32_t(pattern)));
+        return;
+    }
+#endif
+    for (int32_t i = 0; i < n; ++i)
+        __builtin_memcpy(row + i * BYTES, &pattern, BYTES);
 }
 
-void SFrame<16>::fill(int32_t n, uint32_t c) const {
-    const uint16_t w = format.pack(c);
-    uint16_t* d = p;
-#if defined(__SSE2__)
-    while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 15) != 0) {
-        *d++ = w;
-        --n;
-    }
-    const __m128i v = _mm_set1_epi16(int16_t(w));
-    for (; n >= 32; n -= 32, d += 32) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 8), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 24), v);
-    }
-    for (; n >= 8; n -= 8, d += 8)
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
-#endif
-    while (n-- > 0)
-        *d++ = w;
+void SFrame<32>::fillPattern(uint8_t* row, int32_t n, uint32_t pattern) {
+    fillRow<4>(row, n, pattern);
+}
+
+void SFrame<16>::fillPattern(uint8_t* row, int32_t n, uint32_t pattern) {
+    fillRow<2>(row, n, pattern);
 }
 
 // Everything a span's pixel loop needs, decoded once per span.
@@ -143,7 +179,12 @@ void opaqueSpan(const SFill& f) {
         // One colour for the whole span.
         const uint32_t c = packColor(lightColor(f.flat, lightFactor(f.light)));
         if constexpr (!ZT && !ZW) {
-            frame.fill(n, c);
+            if constexpr (BPP == 32) {
+                SFrame<32>::fillPattern(f.frame, n, c);
+            } else {
+                const uint32_t p = frame.format.pack(c);
+                SFrame<16>::fillPattern(f.frame, n, p | p << 16);
+            }
         } else {
             for (int32_t i = 0; i < n; ++i) {
                 if (!ZT || depth >= z[i]) {
@@ -348,15 +389,47 @@ int16_t gouraudLane(int32_t shade) {
 // One light lane of per-vertex RGB light: bits 1..16 of the edge value.
 int16_t rgbLane(int32_t value) { return int16_t(uint16_t(uint32_t(value) >> 1)); }
 
+// The fill pattern (one 32-bit word: a 32-bit pixel, or a 16-bit pixel twice) of an
+// untextured, unfogged span with a constant light (mode word without bits other than
+// MODE_FLAT, MODE_BLEND_FRAME and MODE_VERTEX_ALPHA). With every lane at level x 128 the lit
+// channel (channel << 4) x (lane >> 3) >> 16 is exactly (channel x level) >> 8, and the fourth
+// lane (level 0) clears the fourth byte: computed here on all channels at once.
 template <int BPP>
-void fullFill(int32_t row, SEdge* a, SEdge* b) {
-    SSpan s;
-    if (!setupSpan(a, b, s))
-        return;
+inline uint32_t plainPattern(int32_t mode) {
+    uint32_t level = 255;
+    if (mode & MODE_FLAT) {
+        level = (uint32_t(gShade) - 256u) >> 4;
+        if (level > 255)
+            level = 255;
+    }
+    uint32_t colour = uint32_t(gCurrentColor);
+    if constexpr (BPP == 32) {
+        // Only the display's three channels are lit; the other byte becomes 0.
+        colour &= (0xFFu << (gRedShift & 24)) | (0xFFu << (gGreenShift & 24)) |
+                  (0xFFu << (gBlueShift & 24));
+    } else {
+        colour &= 0x00FFFFFFu;
+    }
+    const uint32_t even = (((colour & 0x00FF00FFu) * level) >> 8) & 0x00FF00FFu;
+    const uint32_t odd = (((colour >> 8) & 0x00FF00FFu) * level) & 0xFF00FF00u;
+    const uint32_t lit = even | odd;
+    if constexpr (BPP == 32) {
+        return lit;
+    } else {
+        auto part = [](uint32_t c, uint32_t mask, uint32_t shift) {
+            return shift < 32 ? (c & mask) >> shift : 0u;
+        };
+        const uint32_t p = part(lit, gMask24Red.value, gShiftRGB.value) |
+                           part(lit, gMask24Green.value, gShiftGB.value) |
+                           part(lit, gMask24Blue.value, gShiftB.value);
+        return (p & 0xFFFF) | p << 16;
+    }
+}
+
+template <int BPP>
+__attribute__((noinline)) void fullFillGeneral(int32_t row, const SSpan& s, int32_t mode) {
     const SEdge& l = *s.left;
     const SEdge& r = *s.right;
-    const int32_t mode = gModeWord;
-
     SFill f;
     f.n = s.n;
     f.z = reinterpret_cast<int32_t*>(gZRows[row]) + s.xl;
@@ -374,6 +447,7 @@ void fullFill(int32_t row, SEdge* a, SEdge* b) {
 
     const bool colourOut = gBitsPerPixel == BPP;
     f.frame = colourOut ? gScreenRows[row] + s.xl * (BPP / 8) : nullptr;
+
     f.mode = mode;
     const bool translucent = (mode & MODE_TRANSLUCENT) != 0 || gCurrentOpacity != nullptr;
     const bool textured = translucent || (mode & MODE_TEXTURED) != 0;
@@ -451,6 +525,24 @@ void fullFill(int32_t row, SEdge* a, SEdge* b) {
                     ((mode & MODE_ZWRITE) ? 4 : 0) | ((mode & MODE_FOG) ? 8 : 0) |
                     (lightSteps ? 16 : 0);
     OpaqueTable<BPP>::table[key](f);
+}
+
+// The span: a plain colour fill straight away (a light path without a stack frame), every
+// other case through the general set-up.
+template <int BPP>
+inline void fullFill(int32_t row, SEdge* a, SEdge* b) {
+    SSpan s;
+    if (!setupSpan(a, b, s))
+        return;
+    const int32_t mode = gModeWord;
+    constexpr int32_t PLAIN_BITS = MODE_FLAT | MODE_BLEND_FRAME | MODE_VERTEX_ALPHA;
+    if ((mode & ~PLAIN_BITS) == 0 && gCurrentOpacity == nullptr) {
+        if (gBitsPerPixel == BPP)
+            SFrame<BPP>::fillPattern(gScreenRows[row] + s.xl * (BPP / 8), s.n,
+                                     plainPattern<BPP>(mode));
+        return;
+    }
+    fullFillGeneral<BPP>(row, s, mode);
 }
 
 } // namespace

@@ -280,6 +280,26 @@ TEST_F(SpanTest, LightLaneBelowZeroStaysBlack) {
     EXPECT_EQ(pixel(7) >> 16, 0u);
 }
 
+// At 32 bits per pixel the light lanes sit on the display's channel bytes; the fourth byte of
+// a lit pixel is 0.
+TEST_F(SpanTest, LightLanesFollowTheDisplayChannels) {
+    open(32);
+    setPixelFormat(0x0000FF, 0x00FF00, 0xFF0000);   // red in the low byte
+    fillFrame(0x11111111, 0);
+    SEdge l = edgeAt(0), r = edgeAt(4);
+    gModeWord = 0;
+    gCurrentColor = int32_t(0xAAFF8040u);
+    spanFillMMX32(0, &l, &r);
+    EXPECT_EQ(pixel(0), 0x00FE7F3Fu);
+    l.shade = r.shade = 0xFFFF;             // red lane 0x7FFF: 254
+    l.green = r.green = 0x7FFF;             // green 127
+    l.blue = r.blue = 0x3FFF;               // blue 63
+    gModeWord = MODE_RGB_LIGHT;
+    spanFillMMX32(1, &l, &r);
+    EXPECT_EQ(pixel(0, 1), 0x003F7FFEu);
+    setPixelFormat(0xFF0000, 0x00FF00, 0x0000FF);
+}
+
 // At 16 bits per pixel the frame pixel is widened and the result packed back (5-6-5).
 TEST_F(SpanTest, SixteenBitFillerBlendsWidenedPixels) {
     open(16);
