@@ -1,6 +1,16 @@
 // moviedecoder.cpp - movie frames through libavformat (demuxing), libavcodec (decoding) and
 // libswscale (scaling and conversion to 0x00RRGGBB).
+//
+// The libav libraries are loaded when the first movie opens, not linked into the program: they
+// bring well over a hundred shared libraries with them, some written in C++ whose static
+// objects allocate through the program's global operator new. Loaded before the program's own
+// static objects, those blocks would still be live when the debug allocator checks for leaks
+// at exit; loaded later, they are destroyed before that check. Once loaded they stay (several
+// of them cannot give back what they took when unloaded).
 #include "platform/moviedecoder.h"
+
+#include <cstdio>
+#include <dlfcn.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,6 +23,95 @@ extern "C" {
 #include "platform/hostalloc.h"
 
 namespace plat {
+namespace {
+
+// The libav functions the decoder calls, looked up in the loaded libraries.
+struct SLibAv {
+    void* util = nullptr;
+    void* scale = nullptr;
+    void* codec = nullptr;
+    void* format = nullptr;
+
+    decltype(&av_log_set_level) logSetLevel = nullptr;
+    decltype(&av_frame_alloc) frameAlloc = nullptr;
+    decltype(&av_frame_free) frameFree = nullptr;
+    decltype(&sws_getCachedContext) swsGetCachedContext = nullptr;
+    decltype(&sws_scale) swsScale = nullptr;
+    decltype(&sws_freeContext) swsFreeContext = nullptr;
+    decltype(&avcodec_alloc_context3) codecAllocContext = nullptr;
+    decltype(&avcodec_parameters_to_context) codecParametersToContext = nullptr;
+    decltype(&avcodec_open2) codecOpen = nullptr;
+    decltype(&avcodec_free_context) codecFreeContext = nullptr;
+    decltype(&avcodec_send_packet) codecSendPacket = nullptr;
+    decltype(&avcodec_receive_frame) codecReceiveFrame = nullptr;
+    decltype(&av_packet_alloc) packetAlloc = nullptr;
+    decltype(&av_packet_free) packetFree = nullptr;
+    decltype(&av_packet_unref) packetUnref = nullptr;
+    decltype(&avformat_open_input) formatOpenInput = nullptr;
+    decltype(&avformat_find_stream_info) formatFindStreamInfo = nullptr;
+    decltype(&av_find_best_stream) findBestStream = nullptr;
+    decltype(&av_read_frame) readFrame = nullptr;
+    decltype(&avformat_close_input) formatCloseInput = nullptr;
+};
+
+SLibAv sAv;
+
+void* openLibrary(const char* name, int major) {
+    char soname[64];
+    std::snprintf(soname, sizeof soname, "lib%s.so.%d", name, major);
+    return dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+}
+
+template <class F>
+bool find(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+void unloadLibAv() {
+    for (void* library : {sAv.format, sAv.codec, sAv.scale, sAv.util})
+        if (library) dlclose(library);
+    sAv = SLibAv();
+}
+
+// Loads the libraries once for the rest of the run; false when they cannot be loaded.
+bool loadLibAv() {
+    if (sAv.format) return true;
+    sAv.util = openLibrary("avutil", LIBAVUTIL_VERSION_MAJOR);
+    sAv.scale = openLibrary("swscale", LIBSWSCALE_VERSION_MAJOR);
+    sAv.codec = openLibrary("avcodec", LIBAVCODEC_VERSION_MAJOR);
+    sAv.format = openLibrary("avformat", LIBAVFORMAT_VERSION_MAJOR);
+    const bool ok =
+        sAv.util && sAv.scale && sAv.codec && sAv.format &&
+        find(sAv.util, "av_log_set_level", sAv.logSetLevel) &&
+        find(sAv.util, "av_frame_alloc", sAv.frameAlloc) &&
+        find(sAv.util, "av_frame_free", sAv.frameFree) &&
+        find(sAv.scale, "sws_getCachedContext", sAv.swsGetCachedContext) &&
+        find(sAv.scale, "sws_scale", sAv.swsScale) &&
+        find(sAv.scale, "sws_freeContext", sAv.swsFreeContext) &&
+        find(sAv.codec, "avcodec_alloc_context3", sAv.codecAllocContext) &&
+        find(sAv.codec, "avcodec_parameters_to_context", sAv.codecParametersToContext) &&
+        find(sAv.codec, "avcodec_open2", sAv.codecOpen) &&
+        find(sAv.codec, "avcodec_free_context", sAv.codecFreeContext) &&
+        find(sAv.codec, "avcodec_send_packet", sAv.codecSendPacket) &&
+        find(sAv.codec, "avcodec_receive_frame", sAv.codecReceiveFrame) &&
+        find(sAv.codec, "av_packet_alloc", sAv.packetAlloc) &&
+        find(sAv.codec, "av_packet_free", sAv.packetFree) &&
+        find(sAv.codec, "av_packet_unref", sAv.packetUnref) &&
+        find(sAv.format, "avformat_open_input", sAv.formatOpenInput) &&
+        find(sAv.format, "avformat_find_stream_info", sAv.formatFindStreamInfo) &&
+        find(sAv.format, "av_find_best_stream", sAv.findBestStream) &&
+        find(sAv.format, "av_read_frame", sAv.readFrame) &&
+        find(sAv.format, "avformat_close_input", sAv.formatCloseInput);
+    if (!ok) {
+        unloadLibAv();   // an incomplete set (another version installed) is not kept
+        return false;
+    }
+    sAv.logSetLevel(AV_LOG_QUIET);
+    return true;
+}
+
+} // namespace
 
 struct CMovieDecoder::SState {
     AVFormatContext* format = nullptr;
@@ -33,37 +132,37 @@ struct CMovieDecoder::SState {
     HostVector<uint32_t> pixels;
 
     ~SState() {
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        sAv.swsFreeContext(scaler);
+        sAv.frameFree(&frame);
+        sAv.packetFree(&packet);
+        sAv.codecFreeContext(&codec);
+        sAv.formatCloseInput(&format);
     }
 
     // Decodes into `frame`; eFrameEnd after the last one.
     EFrame decode() {
         for (;;) {
-            int result = avcodec_receive_frame(codec, frame);
+            int result = sAv.codecReceiveFrame(codec, frame);
             if (result == 0) return eFrameReady;
             if (result == AVERROR_EOF) return eFrameEnd;
             if (result != AVERROR(EAGAIN)) return eFrameError;
             if (flushing) return eFrameEnd;
-            result = av_read_frame(format, packet);
+            result = sAv.readFrame(format, packet);
             if (result < 0) {
                 // End of the file (or a read error): drain what the decoder still holds.
                 flushing = true;
-                avcodec_send_packet(codec, nullptr);
+                sAv.codecSendPacket(codec, nullptr);
                 continue;
             }
             if (packet->stream_index == stream) {
                 // A damaged packet is dropped; the decoder conceals what it can.
-                result = avcodec_send_packet(codec, packet);
+                result = sAv.codecSendPacket(codec, packet);
                 if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_INVALIDDATA) {
-                    av_packet_unref(packet);
+                    sAv.packetUnref(packet);
                     return eFrameError;
                 }
             }
-            av_packet_unref(packet);
+            sAv.packetUnref(packet);
         }
     }
 
@@ -72,7 +171,7 @@ struct CMovieDecoder::SState {
         if (frame->width <= 0 || frame->height <= 0 || frame->width > MAX_SIDE ||
             frame->height > MAX_SIDE)
             return false;
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height,
+        scaler = sAv.swsGetCachedContext(scaler, frame->width, frame->height,
                                       AVPixelFormat(frame->format), outWidth, outHeight,
                                       AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) return false;
@@ -80,7 +179,7 @@ struct CMovieDecoder::SState {
         uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr,
                               nullptr};
         int strides[4] = {outWidth * 4, 0, 0, 0};
-        if (sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes,
+        if (sAv.swsScale(scaler, frame->data, frame->linesize, 0, frame->height, planes,
                       strides) != outHeight)
             return false;
         for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;   // the scaler fills the unused byte
@@ -108,22 +207,21 @@ CMovieDecoder::~CMovieDecoder() {
 
 bool CMovieDecoder::open(const char* hostPath) {
     close();
-    if (!hostPath || !*hostPath) return false;
-    av_log_set_level(AV_LOG_QUIET);
+    if (!hostPath || !*hostPath || !loadLibAv()) return false;
     auto* s = new SState;
     mState = s;
-    bool ok = avformat_open_input(&s->format, hostPath, nullptr, nullptr) == 0 &&
-              avformat_find_stream_info(s->format, nullptr) >= 0;
+    bool ok = sAv.formatOpenInput(&s->format, hostPath, nullptr, nullptr) == 0 &&
+              sAv.formatFindStreamInfo(s->format, nullptr) >= 0;
     const AVCodec* codec = nullptr;
     if (ok) {
-        s->stream = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        s->stream = sAv.findBestStream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
         ok = s->stream >= 0 && codec != nullptr;
     }
     if (ok) {
         AVStream* stream = s->format->streams[s->stream];
-        s->codec = avcodec_alloc_context3(codec);
-        ok = s->codec && avcodec_parameters_to_context(s->codec, stream->codecpar) >= 0 &&
-             avcodec_open2(s->codec, codec, nullptr) == 0;
+        s->codec = sAv.codecAllocContext(codec);
+        ok = s->codec && sAv.codecParametersToContext(s->codec, stream->codecpar) >= 0 &&
+             sAv.codecOpen(s->codec, codec, nullptr) == 0;
         if (ok) {
             s->timeBase = av_q2d(stream->time_base);
             AVRational rate = stream->avg_frame_rate;
@@ -135,8 +233,8 @@ bool CMovieDecoder::open(const char* hostPath) {
         }
     }
     if (ok) {
-        s->packet = av_packet_alloc();
-        s->frame = av_frame_alloc();
+        s->packet = sAv.packetAlloc();
+        s->frame = sAv.frameAlloc();
         ok = s->packet && s->frame;
     }
     if (ok) {
@@ -151,6 +249,7 @@ bool CMovieDecoder::open(const char* hostPath) {
 }
 
 void CMovieDecoder::close() {
+    if (!mState) return;
     delete mState;
     mState = nullptr;
 }
