@@ -180,6 +180,24 @@ TEST_F(Video, SmallScreenShowsTheMovieAtItsOwnSizeInSixteenBits) {
     EXPECT_EQ(rgb[size_t(90 * width + 109)], 0u);
 }
 
+TEST_F(Video, EightBitScreensGetTheNearestPaletteIndexOfTheQuickMap) {
+    ASSERT_EQ(setScreenResolution(320, 240, 8), 1);
+    // Every colour maps to index 7, shown in a colour of its own.
+    for (uint8_t& index : gQuickMap) index = 7;
+    gScreenPalette[7 * 3 + 0] = 0x11;
+    gScreenPalette[7 * 3 + 1] = 0xEE;
+    gScreenPalette[7 * 3 + 2] = 0x22;
+    setPalette();
+    script({{2, "shot small8.png"}});
+    EXPECT_EQ(playMovie("video", "small.avi"), 1);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> rgb = readShot("small8.png", &width, &height);
+    ASSERT_EQ(width, 320);
+    EXPECT_EQ(rgb[size_t(90 * width + 110)], 0x11EE22u);
+    EXPECT_EQ(rgb[size_t(149 * width + 209)], 0x11EE22u);
+    EXPECT_NE(rgb[size_t(150 * width + 209)], 0x11EE22u);
+}
+
 TEST_F(Video, TypedCharacterEndsTheMovieEarly) {
     script({{3, "char x"}});
     const uint32_t before = plat::frameCount();
