@@ -34,11 +34,10 @@ int32_t gCapturedTextureSlot = -1;
 const int32_t* gListedFaces[MAX_LISTED_FACES];
 const SPackedTriangle* gListedTriangles[MAX_LISTED_FACES];
 
-// Forward stand-ins of the hardware driver's list and texture calls: no driver is ever active
+// Forward stand-ins of the hardware driver's list calls: no driver is ever active
 // yet (gRendererActive stays 0), so these are never reached with work to do.
 int rendererDrawPolyList(SVertex48*, const int32_t* const*, int, int32_t) { return 0; }
 int rendererDrawPolyList2(SVertex48*, const SPackedTriangle* const*, int, int32_t) { return 0; }
-int rendererUploadTexture(const STextureRef*, const uint8_t*) { return 0; }
 
 int32_t resolveMode(int32_t mode) { return mode == MODE_DEFAULT ? MODE_LIT_TEXTURED : mode; }
 
@@ -850,12 +849,10 @@ void CMorvexRenderer::texture(STextureRef* ref) {
 
 void CMorvexRenderer::refreshTexture(STextureRef* ref) {
     uploadTexture(reinterpret_cast<int32_t*>(ref));
-    if (gRendererActive) rendererUploadTexture(ref, gCurrentTexturePalette);
 }
 
 void CMorvexRenderer::updateTexture(STextureRef* ref, const uint8_t* palette) {
     uploadTextureWithPalette(reinterpret_cast<int32_t*>(ref), palette);
-    if (gRendererActive) rendererUploadTexture(ref, palette);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -212,7 +212,135 @@ void opaqueSpan(const SFill& f) {
     const Lanes fog = f.fog;
     const uint32_t flat = f.flat;
 
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: the same steps, light lanes stepped pixel by pixel, the colour
+    // arithmetic on two pixels per register, masked stores where the depth test fails.
+    if (n >= 4) {
+        const int32_t n4 = n & ~3;
+        const __m128i zero = _mm_setzero_si128();
+        auto ramp = [](uint32_t start, uint32_t step) {
+            return _mm_setr_epi32(int32_t(start), int32_t(start + step),
+                                  int32_t(start + 2 * step), int32_t(start + 3 * step));
+        };
+        __m128i u4 = ramp(u, du), v4 = ramp(v, dv);
+        __m128i depth4 = ramp(uint32_t(depth), uint32_t(dDepth));
+        __m128i af4 = ramp(af, dAf);
+        const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
+        const __m128i dDepth4 = _mm_set1_epi32(int32_t(4 * uint32_t(dDepth)));
+        const __m128i dAf4 = _mm_set1_epi32(int32_t(4 * dAf));
+        const __m128i uShift4 = _mm_cvtsi32_si128(int32_t(uShift));
+        const __m128i vShift4 = _mm_cvtsi32_si128(int32_t(vShift));
+        const __m128i uMask4 = _mm_set1_epi32(int32_t(uMask)), vMask4 = _mm_set1_epi32(int32_t(vMask));
+        const __m128i fog2 = _mm_unpacklo_epi64(fog, fog);
+        const __m128i w255 = _mm_set1_epi16(255);
+        const __m128i b255 = _mm_set1_epi32(255);
+        const __m128i flat4 = _mm_set1_epi32(int32_t(flat));
+        // 16-bit packing of 0xRRGGBB in 32-bit lanes.
+        __m128i m24[3] = {zero, zero, zero}, sh[3] = {zero, zero, zero};
+        if constexpr (BPP == 16) {
+            for (int k = 0; k < 3; ++k) {
+                m24[k] = _mm_set1_epi32(int32_t(frame.format.mask24[k]));
+                sh[k] = _mm_cvtsi32_si128(int32_t(frame.format.shift[k]));
+            }
+        }
+        for (; i < n4; i += 4) {
+            __m128i zold = zero, fail = zero;
+            if constexpr (ZT) {
+                zold = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + i));
+                fail = _mm_cmpgt_epi32(zold, depth4);
+            }
+            if (!ZT || _mm_movemask_epi8(fail) != 0xFFFF) {
+                __m128i col;
+                if constexpr (TEX) {
+                    const __m128i off = _mm_add_epi32(
+                        _mm_and_si128(_mm_srl_epi32(u4, uShift4), uMask4),
+                        _mm_and_si128(_mm_srl_epi32(v4, vShift4), vMask4));
+                    alignas(16) uint32_t o[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(o), off);
+                    col = _mm_setr_epi32(int32_t(palette[texels[o[0]]]),
+                                         int32_t(palette[texels[o[1]]]),
+                                         int32_t(palette[texels[o[2]]]),
+                                         int32_t(palette[texels[o[3]]]));
+                } else {
+                    col = flat4;
+                }
+                // Light factors of the four pixels (lanes stepped one pixel at a time).
+                __m128i f01, f23;
+                if constexpr (LSTEP) {
+                    const Lanes l1 = stepLight(light, dLight);
+                    const Lanes l2 = stepLight(l1, dLight);
+                    const Lanes l3 = stepLight(l2, dLight);
+                    f01 = _mm_srai_epi16(_mm_unpacklo_epi64(light, l1), 3);
+                    f23 = _mm_srai_epi16(_mm_unpacklo_epi64(l2, l3), 3);
+                    light = stepLight(l3, dLight);
+                } else {
+                    f01 = f23 = _mm_unpacklo_epi64(factor, factor);
+                }
+                __m128i lo = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(col, zero), 4), f01);
+                __m128i hi = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(col, zero), 4), f23);
+                __m128i out = _mm_packus_epi16(lo, hi);
+                if constexpr (FOG) {
+                    lo = _mm_unpacklo_epi8(out, zero);
+                    hi = _mm_unpackhi_epi8(out, zero);
+                    const __m128i fw = _mm_and_si128(_mm_srli_epi32(af4, 8), b255);
+                    const __m128i f16 = _mm_packs_epi32(fw, fw);        // f0 f1 f2 f3 ...
+                    const __m128i fd = _mm_unpacklo_epi16(f16, f16);    // f0 f0 f1 f1 ...
+                    const __m128i fA = _mm_unpacklo_epi32(fd, fd);      // f0 x4, f1 x4
+                    const __m128i fB = _mm_unpackhi_epi32(fd, fd);      // f2 x4, f3 x4
+                    lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, _mm_sub_epi16(w255, fA)),
+                                                      _mm_mullo_epi16(fog2, fA)), 8);
+                    hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, _mm_sub_epi16(w255, fB)),
+                                                      _mm_mullo_epi16(fog2, fB)), 8);
+                    out = _mm_packus_epi16(lo, hi);
+                }
+                if constexpr (BPP == 32) {
+                    uint32_t* dst = frame.p + i;
+                    if constexpr (ZT) {
+                        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+                        out = _mm_or_si128(_mm_and_si128(fail, old), _mm_andnot_si128(fail, out));
+                    }
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+                } else {
+                    __m128i p = _mm_or_si128(
+                        _mm_or_si128(_mm_srl_epi32(_mm_and_si128(out, m24[0]), sh[0]),
+                                     _mm_srl_epi32(_mm_and_si128(out, m24[1]), sh[1])),
+                        _mm_srl_epi32(_mm_and_si128(out, m24[2]), sh[2]));
+                    // Low 16 bits of the four lanes into the low 64 bits.
+                    p = _mm_shufflelo_epi16(p, 0x08);
+                    p = _mm_shufflehi_epi16(p, 0x08);
+                    p = _mm_shuffle_epi32(p, 0x08);
+                    uint16_t* dst = frame.p + i;
+                    if constexpr (ZT) {
+                        const __m128i fail16 = _mm_packs_epi32(fail, fail);
+                        const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+                        p = _mm_or_si128(_mm_and_si128(fail16, old), _mm_andnot_si128(fail16, p));
+                    }
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), p);
+                }
+                if constexpr (ZW) {
+                    __m128i zn = depth4;
+                    if constexpr (ZT)
+                        zn = _mm_or_si128(_mm_and_si128(fail, zold), _mm_andnot_si128(fail, depth4));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + i), zn);
+                }
+            } else if constexpr (LSTEP) {
+                light = stepLight(stepLight(stepLight(stepLight(light, dLight), dLight), dLight),
+                                  dLight);
+            }
+            u4 = _mm_add_epi32(u4, du4);
+            v4 = _mm_add_epi32(v4, dv4);
+            depth4 = _mm_add_epi32(depth4, dDepth4);
+            af4 = _mm_add_epi32(af4, dAf4);
+        }
+        u += uint32_t(n4) * du;
+        v += uint32_t(n4) * dv;
+        depth = int32_t(uint32_t(depth) + uint32_t(n4) * uint32_t(dDepth));
+        af += uint32_t(n4) * dAf;
+        factor = lightFactor(light);
+    }
+#endif
+    for (; i < n; ++i) {
         if (!ZT || depth >= z[i]) {
             uint32_t c;
             if constexpr (TEX)

@@ -4,6 +4,10 @@
 // colours go into a span buffer, then one depth pass tests, stores depth and writes them.
 #include "raster/spanfill.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/screen.h"
 #include "raster/spanpixel.h"
 #include "raster/texturecache.h"
@@ -83,7 +87,29 @@ void spanPerspectiveTextured(int32_t row, SEdge* a, SEdge* b) {
     uint32_t* frame = colourOut ? reinterpret_cast<uint32_t*>(gScreenRows[row]) + s.xl : nullptr;
     int32_t value = l.depth >> 4;
     const int32_t step = dw >> 4;
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (frame) {
+        // Four pixels at a time: masked stores where the stored depth is greater.
+        const int32_t n4 = n & ~3;
+        __m128i value4 = _mm_setr_epi32(value, wrapAdd(value, step), wrapAdd(value, 2 * step),
+                                        wrapAdd(value, 3 * step));
+        const __m128i step4 = _mm_set1_epi32(int32_t(uint32_t(step) * 4));
+        for (; i < n4; i += 4) {
+            const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + i));
+            const __m128i fail = _mm_cmpgt_epi32(stored, value4);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+            const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gSpanColours + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(z + i),
+                             _mm_or_si128(_mm_and_si128(fail, stored), _mm_andnot_si128(fail, value4)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i),
+                             _mm_or_si128(_mm_and_si128(fail, old), _mm_andnot_si128(fail, colour)));
+            value4 = _mm_add_epi32(value4, step4);
+        }
+        value = int32_t(uint32_t(value) + uint32_t(n4) * uint32_t(step));
+    }
+#endif
+    for (; i < n; ++i) {
         if (value >= z[i]) {
             z[i] = value;
             if (frame)

@@ -263,21 +263,35 @@ void setCurrentTexture(CTextureCache* cache, int32_t slot) {
 
 namespace {
 
-// Selection of a reference whose name field holds nameBytes bytes.
-void selectReference(int32_t* record, int nameBytes) {
+// Forward stand-ins of the hardware driver's texture calls: no driver is ever active yet
+// (gRendererActive stays 0), so these are never reached.
+int driverUpdateTexture(const CTextureCache*, int32_t, const uint8_t*) { return 0; }
+int driverSelectTexture(const CTextureCache*, int32_t) { return 0; }
+
+// Selection of a reference whose name field holds nameBytes bytes. Returns the slot selected,
+// -1 when nothing was selected.
+int32_t selectReference(int32_t* record, int nameBytes) {
     const char* field = reinterpret_cast<const char*>(record + 2);
     if (gShadowModeFlag || field[0] == '\0' || !gTextureCache)
-        return;
+        return -1;
     char name[TEXTURE_NAME_SIZE];
     const size_t length = strnlen(field, size_t(nameBytes) < sizeof name - 1
                                              ? size_t(nameBytes) : sizeof name - 1);
     std::memcpy(name, field, length);
     name[length] = '\0';
     int32_t slot = gTextureCache->find(int32_t(uint16_t(record[1])), name);
-    if (slot < 0)
+    const bool loaded = slot < 0;
+    if (loaded)
         slot = gTextureCache->load(name);
     record[1] = slot;
     setCurrentTexture(gTextureCache, slot);
+    if (gRendererActive) {
+        if (loaded)
+            driverUpdateTexture(gTextureCache, slot, gTextureCache->palette[slot]);
+        else
+            driverSelectTexture(gTextureCache, slot);
+    }
+    return slot;
 }
 
 } // namespace
@@ -292,11 +306,16 @@ int32_t* selectTexture72(int32_t* record) {
     return record + TEXTURE_REF_BYTES / 4;
 }
 
-void uploadTexture(int32_t* record) { selectTexture72(record); }
+void uploadTexture(int32_t* record) {
+    const int32_t slot = selectReference(record, TEXTURE_NAME_SIZE);
+    if (slot >= 0 && gRendererActive)
+        driverUpdateTexture(gTextureCache, slot, gTextureCache->palette[slot]);
+}
 
 void uploadTextureWithPalette(int32_t* record, const uint8_t* palette) {
-    (void)palette;   // only a hardware driver takes a palette of its own
-    selectTexture72(record);
+    const int32_t slot = selectReference(record, TEXTURE_NAME_SIZE);
+    if (slot >= 0 && gRendererActive)
+        driverUpdateTexture(gTextureCache, slot, palette);
 }
 
 STextureRef* currentTextureRecord() {

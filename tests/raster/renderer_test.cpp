@@ -504,4 +504,55 @@ TEST_F(RendererTest, FacetListFastPathFillsWithoutPerFaceTests) {
     r.setClipping(1);
 }
 
+TEST_F(RendererTest, IndexedPolygonsAndCallerSpans) {
+    CMorvexRenderer& r = *gRenderer;
+    square(0, -ONE, -ONE, ONE, ONE, 4 * ONE);
+    square(4, -3 * ONE, -ONE, -2 * ONE, ONE, 4 * ONE);
+    // Slots of 5 entries ended early by 0xFFFF; mode 192 writes depth only.
+    const uint16_t indices[10] = {0, 1, 2, 3, 0xFFFF, 4, 5, 6, 0xFFFF, 0xFFFF};
+    r.drawIndexedPolygons(indices, 2, 5, MODE_DEPTH_POLY);
+    EXPECT_EQ(gModeWord, MODE_DEPTH_POLY);
+    EXPECT_EQ(gSpanRoutine, spanDepthTestWrite);
+    EXPECT_EQ(drawnPixels(), 0);
+    EXPECT_NE(gZRows[HEIGHT / 2][WIDTH / 2], 0u);
+    const int leftX = (gVertexPool[4].screenX >> 16) + 1;
+    EXPECT_NE(gZRows[(gVertexPool[4].screenY >> 16) + 1][leftX], 0u) << "second slot drawn";
+    r.drawIndexedPolygons(indices, 1, 5, -1);
+    EXPECT_EQ(gModeWord, 717);
+
+    // The caller's span routine, mode 196 and format 6; nothing in shadow mode.
+    static int calls;
+    calls = 0;
+    const SpanRoutine counting = [](int32_t, SEdge*, SEdge*) { ++calls; };
+    const std::vector<int32_t> poly = indexPolygon(0);
+    r.fillPolyWithSpanFunc(poly.data(), counting);
+    EXPECT_GT(calls, 5);
+    EXPECT_EQ(gModeWord, MODE_SPAN_FUNC);
+    const int before = calls;
+    r.setShadowMode(1);
+    r.fillPolyWithSpanFunc(poly.data(), counting);
+    EXPECT_EQ(calls, before);
+}
+
+TEST_F(RendererTest, TriangleListFastPathAndCapture) {
+    CMorvexRenderer& r = *gRenderer;
+    writeTexture("tri", 40);
+    allocTextureCache();
+    STextureRef ref = textureRef("tri.raw");
+    r.texture(&ref);
+    square(0, -ONE, -ONE, ONE, ONE, 4 * ONE);
+    const SPackedTriangle list[2] = {{{0, 1, 2}, {0, 0, 0}, {0, 0, 0}},
+                                     {{0, 2, 3}, {0, 0, 0}, {0, 0, 0}}};
+    r.setClipping(0);
+    r.setScreenCulling(1);
+    r.morvexGZTriangleList(list, 2, MODE_TEXTURED);
+    EXPECT_EQ(mScreen->pixel(WIDTH / 2, HEIGHT / 2), lit(40) << 16 | lit(80) << 8 | lit(120));
+    r.setScreenCulling(0);
+    r.setClipping(1);
+    r.beginCapture(0);
+    r.morvexGZTriangleList(list, 2, -1);
+    EXPECT_EQ(r.capturedCount(), 2);
+    r.flushCapture();
+}
+
 } // namespace
