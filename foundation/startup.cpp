@@ -8,11 +8,8 @@
 //   start-up 1:   rasteriser state words of the driver       the hardware driver work
 //   start-up 11:  loading the fonts                          the font work
 //   start-up 12:  physical memory and page-file warnings     the editor toolkit work
-//   start-up 15:  the loading picture                        the bitmaps, fonts and video work
 //   start-up 18:  the preset light filters                   the light filter work
-//   start-up 19:  the mouse cursor frames                    the render back-end work
 //   shutdown 2:   the exit screen                            the font work
-//   shutdown 4:   releasing the mouse cursor                 the render back-end work
 //   shutdown 7:   freeing the keyframed models               the keyframed model work
 //   shutdown 11:  freeing the fonts                          the font work
 #include "foundation/startup.h"
@@ -25,6 +22,7 @@
 #include "foundation/clock.h"
 #include "foundation/cpuprobe.h"
 #include "foundation/crandom.h"
+#include "foundation/cursor.h"
 #include "foundation/debugmem.h"
 #include "foundation/fastfloat.h"
 #include "foundation/fileio.h"
@@ -40,6 +38,8 @@
 #include "game/game.h"
 #include "game/netgame.h"
 #include "platform/platform.h"
+#include "raster/alphabitmap.h"
+#include "raster/backend.h"
 #include "raster/fixedmath.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
@@ -138,10 +138,21 @@ void programInit() {
     }
     // 14. The opening movie (start-up goes on when the file is missing).
     playMovie("video", "opening.avi");
+    // 15. The loading picture, on screen while the rest starts.
+    {
+        clearFrameBuffer();
+        CAlphaBitmap loading;
+        loading.load("fangs", 640, 480);
+        loading.draw(0, 0, 0x8000);
+        pagePresent();
+        loading.free();
+    }
     // 16. Sound.
     gSound.init();
     // 17. The mission record.
     gMission.reset();
+    // 19. The mouse cursor frames.
+    initCursor(gMouse);
     // 20. The network layer.
     gNetGame.startup();
     // 21. Keep this display driver from waiting for the vertical blank on flips.
@@ -155,6 +166,8 @@ void programShutdown() {
     CHECK_HEAP();
     // 3. The network game.
     gNetGame.shutdown();
+    // 4. The mouse cursor.
+    releaseCursor(gMouse);
     // 5. The mission.
     gMission.unload();
     // 6. Sound.
