@@ -201,7 +201,9 @@ void CBitFont::loadDescription(const char* name) {
          std::sscanf(lines[2], "%d,%d", &first, &last) == 2 &&
          std::sscanf(lines[3], "%d", &bg) == 1 && std::sscanf(lines[4], "%d", &space) == 1 &&
          std::sscanf(lines[5], "%d,%d", &sx, &sy) == 2;
-    if (!ok || first < 0 || first > 255) GTFO("Error reading font description (%s).", name);
+    // The bitmap's name comes from content: a plain name in the art folder.
+    if (!ok || first < 0 || first > 255 || !isPlainName(bitmap))
+        GTFO("Error reading font description (%s).", name);
     if (first == 32 && last == 255) load(bitmap, w, h, bg);
     else loadChars(bitmap, w, h, first, last, bg);
     glyphWidth[' '] = space;

@@ -70,8 +70,8 @@ public:
     void loadBitmap(const char* name, int width, int height, int first);
     // Reads a text description from art\ (six label lines, each followed by its value: bitmap
     // name, size "w,h", character range "a,b", background, space width, shadow offset "x,y").
-    // A missing file does nothing; a malformed one is fatal "Error reading font description
-    // (%s).".
+    // A missing file does nothing; a malformed one, or one whose bitmap name is not a plain
+    // name, is fatal "Error reading font description (%s).".
     void loadDescription(const char* name);
     // Frees the bitmaps and resets the font to a fresh one.
     void free();

@@ -408,6 +408,9 @@ TEST_F(BitFontTest, DescriptionLoadsAndSetsItsValues) {
                       "Bitmap\r\nblend.raw\r\nSize\r\n180,90\r\nRange\r\n40,255\r\nBackground\r\n0\r\n"
                       "Space\r\n5\r\nShadow\r\n1,1\r\n");
     uitest::writeText("art/broken.txt", "Bitmap\nblend.raw\nSize\nbig\n");
+    uitest::writeText("art/outside.txt",
+                      "Bitmap\n..\\blend.raw\nSize\n180,90\nRange\n32,255\nBackground\n0\n"
+                      "Space\n6\nShadow\n3,2\n");
     CBitFont font;
     font.loadDescription("blend.txt");
     EXPECT_EQ(font.glyphWidth[' '], 6);
@@ -421,6 +424,8 @@ TEST_F(BitFontTest, DescriptionLoadsAndSetsItsValues) {
     EXPECT_EQ(font.glyphWidth[' '], 5);
     EXPECT_EXIT(font.loadDescription("broken.txt"), testing::ExitedWithCode(1),
                 HasSubstr("Error reading font description (broken.txt)."));
+    EXPECT_EXIT(font.loadDescription("outside.txt"), testing::ExitedWithCode(1),
+                HasSubstr("Error reading font description (outside.txt)."));
 }
 
 TEST_F(BitFontTest, TrueColourAndPackedColours) {

@@ -51,6 +51,7 @@ __attribute__((constructor(101))) inline void makeHome() {
     if (!mkdtemp(pattern)) std::abort();
     setenv("GRIM_UI_TEST_HOME", pattern, 1);
     setenv("GRIM_HOME", pattern, 1);
+    std::filesystem::create_directories(std::string(pattern) + "/art");
     ownerPid() = getpid();
     std::atexit(removeHome);
 }
