@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +22,8 @@
 #include "platform/png.h"
 #include "raster/screen.h"
 #include "tests/foundation/temphome.h"
+
+extern char** environ;
 
 namespace {
 
@@ -261,6 +264,59 @@ TEST_F(Video, NotificationClosesTheMovie) {
     EXPECT_EQ(moviePlaying(), 0);
     closeMovie();   // nothing open: harmless
     EXPECT_EQ(movieOpen(), 0);
+}
+
+// The program plays video\opening.avi at start-up: its frames are presented before the front
+// end runs, and the run ends cleanly (no leak report from the libraries the player loads).
+TEST(VideoAtStartUp, GrimeditPlaysTheOpeningMovieAndExitsCleanly) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(GRIM_TEST_GRIMEDIT) || !fs::exists(GRIM_TEST_SAMPLE))
+        GTEST_SKIP() << "grimedit or the sample folder is not built";
+    const fs::path run = fs::path(home()) / "grimedit-run";
+    fs::remove_all(run);
+    fs::copy(GRIM_TEST_SAMPLE, run, fs::copy_options::recursive);
+    fs::create_directories(run / "video");
+    ASSERT_TRUE(::run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                       "color=c=0x3060C0:s=320x240:r=25", "-frames:v", "12", "-c:v", "rawvideo",
+                       "-pix_fmt", "bgr24", (run / "video" / "opening.avi").string()}));
+    {
+        std::ofstream script(run / "script.txt");
+        for (int frame = 2; frame <= 30; ++frame)
+            script << frame << " shot shot" << frame << ".png\n";
+        script << "90 down 1\n";
+    }
+    // The real program with its own environment: no GRIM_ variable of this run reaches it.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "GRIM_", 5) != 0) env.emplace_back(*e);
+    env.push_back("GRIM_HOME=" + run.string());
+    env.push_back("GRIM_HEADLESS=1");
+    env.push_back("GRIM_INPUT=" + (run / "script.txt").string());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        char* argv[] = {const_cast<char*>(GRIM_TEST_GRIMEDIT), nullptr};
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(run / "memdbg.txt"));
+    EXPECT_FALSE(fs::exists(run / "gtfo.txt"));
+    // Twelve presented frames filled the whole frame with the movie.
+    int movieFrames = 0;
+    for (int frame = 2; frame <= 30; ++frame) {
+        plat::HostVector<uint32_t> rgb;
+        int width = 0, height = 0;
+        const std::string shot = (run / ("shot" + std::to_string(frame) + ".png")).string();
+        if (!plat::readPng(shot.c_str(), &width, &height, rgb, nullptr) || width != 640) continue;
+        movieFrames += isMovieColour(rgb[0]) && isMovieColour(rgb[size_t(640 * 480 - 1)]);
+    }
+    EXPECT_EQ(movieFrames, 12);
 }
 
 } // namespace
