@@ -34,10 +34,10 @@ struct SFontDesign {
 // debug (the editors), console, micro. Sizes and backgrounds are those the font table loads;
 // the vertical offsets are those it sets.
 const SFontDesign FONTS[] = {
-    {"zyrfont.raw", 310, 430, 0, true, "DejaVuSans-Bold.ttf", 20,
+    {"zyrfont.raw", 310, 430, 0, true, "DejaVuSans-Bold.ttf", 18,
      {{32, 126, 3}, {192, 223, 1}}},
     {"zyrsmall.raw", 248, 344, 0, true, "DejaVuSans.ttf", 13, {{32, 126, 2}}},
-    {"menufont.raw", 250, 575, 0, true, "DejaVuSerif-Bold.ttf", 24,
+    {"menufont.raw", 250, 575, 0, true, "DejaVuSerif-Bold.ttf", 26,
      {{32, 126, 3}, {192, 223, 0}, {224, 255, 1}}},
     {"fnte_pfd.RAW", 148, 236, 0, true, "DejaVuSans.ttf", 11, {{32, 126, 3}}},
     {"fnte_f.RAW", 148, 236, 255, false, "DejaVuSansMono.ttf", 11, {{32, 126, 3}}},
