@@ -15,7 +15,6 @@ namespace {
 
 constexpr int W = PICTURE_WIDTH;
 constexpr int H = PICTURE_HEIGHT;
-constexpr float PI = 3.14159265f;
 constexpr float SCENE_DITHER = 3.0f;   // ordered dither of the scenes, in 0..255 units
 
 // A float mask (0..1) with its own size, for text and the soft shapes made from it.

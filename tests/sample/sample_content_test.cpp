@@ -1,8 +1,8 @@
 // sample_content_test.cpp - the generated sample program folder holds what the program reads
 // at start-up and shutdown, in the formats and with the properties the program relies on: the
 // settings file, the screen palette, the six font bitmaps in the marker-row layout, the
-// full-screen pictures and cursor frames, the message table and the archive. Read straight
-// from the build's sample folder (nothing here writes to it).
+// full-screen pictures and cursor frames and the message table. Read straight from the build's
+// sample folder (nothing here writes to it); sample_load_test reads it through the engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -330,7 +330,7 @@ TEST(SampleBrightness, KeepsExactGreyLevels) {
     for (int level : {2, 4, 8, 16, 32, 253}) EXPECT_EQ(levels.count(uint8_t(level)), 1u) << level;
 }
 
-// ----- message table and archive -----
+// ----- message table -----
 
 TEST(SampleMessageTable, HasVersionZeroAndBitmapFonts) {
     const std::string text = readText("msglist.txt");
@@ -355,18 +355,6 @@ TEST(SampleMessageTable, HasVersionZeroAndBitmapFonts) {
             << lines[i];
         EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '"'), 4) << lines[i];
     }
-}
-
-TEST(SampleArchive, IsAPod2ArchiveOfOneMember) {
-    const Bytes pod = readBytes("enemy.pod");
-    ASSERT_GE(pod.size(), 96u + 20u);
-    EXPECT_EQ(std::string(pod.begin(), pod.begin() + 4), "POD2");
-    auto u32 = [&](size_t at) {
-        return uint32_t(pod[at]) | uint32_t(pod[at + 1]) << 8 | uint32_t(pod[at + 2]) << 16 |
-               uint32_t(pod[at + 3]) << 24;
-    };
-    EXPECT_EQ(u32(88), 1u);   // members
-    EXPECT_EQ(u32(92), 0u);   // audit records
 }
 
 } // namespace
