@@ -6,12 +6,9 @@
 //
 //   step                                                     wired by
 //   start-up 1:   rasteriser state words of the driver       the hardware driver work
-//   start-up 11:  loading the fonts                          the font work
 //   start-up 12:  physical memory and page-file warnings     the editor toolkit work
 //   start-up 18:  the preset light filters                   the light filter work
-//   shutdown 2:   the exit screen                            the font work
 //   shutdown 7:   freeing the keyframed models               the keyframed model work
-//   shutdown 11:  freeing the fonts                          the font work
 #include "foundation/startup.h"
 
 #include <cstdio>
@@ -24,6 +21,7 @@
 #include "foundation/crandom.h"
 #include "foundation/cursor.h"
 #include "foundation/debugmem.h"
+#include "foundation/exitscreen.h"
 #include "foundation/fastfloat.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
@@ -46,6 +44,7 @@
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
+#include "ui/fonttable.h"
 
 char gProgramFolder[PROGRAM_FOLDER_SIZE];
 uint32_t gPhysicalMemory = 0;
@@ -127,6 +126,8 @@ void programInit() {
         GTFO("Unable to set 640x480x32bpp.  Please make sure that you have a video card with a "
              "minimum of 2MB of RAM, and the latest DirectDraw video drivers.");
     }
+    // 11. The fonts.
+    initFonts();
     // 13. First start: the game resolution and the monitor calibration.
     if (firstTimeFlag) {
         gGame->gamePIXX = 640;
@@ -164,6 +165,8 @@ void programInit() {
 void programShutdown() {
     // 1. Heap check.
     CHECK_HEAP();
+    // 2. Without "enemy.pod" the exit screen.
+    exitScreenStep();
     // 3. The network game.
     gNetGame.shutdown();
     // 4. The mouse cursor.
@@ -181,8 +184,9 @@ void programShutdown() {
     shutdownClock();
     // 10. Frame and Z buffers, hardware driver, drawing surfaces, display mode.
     freeScreen();
-    // 11. The texture cache.
+    // 11. The texture cache and the fonts.
     freeTextureCache();
+    releaseFonts();
     // 12. The joystick.
     endJoystick();
     // 13. Every archive.

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <string>
 
 #include "foundation/msgtable.h"
@@ -91,6 +92,27 @@ TEST_F(FontTableTest, OsFontsAreAttachedWhenTheMessageTableAsks) {
     releaseFonts();
     EXPECT_EQ(gMediumOSFont, nullptr);
     EXPECT_EQ(gDebugOSFont, nullptr);
+}
+
+TEST_F(FontTableTest, TheSampleFolderFontsLoad) {
+    namespace fs = std::filesystem;
+    const fs::path sampleArt = fs::path(GRIM_TEST_SAMPLE) / "art";
+    if (!fs::exists(sampleArt / "zyrfont.raw")) GTEST_SKIP() << "the sample folder is not built";
+    for (const SFontFile& f : FILES) {
+        std::string act = std::string(f.name);
+        act = act.substr(0, act.rfind('.')) + ".act";
+        for (const std::string& name : {std::string(f.name), act})
+            fs::copy_file(sampleArt / name, uitest::hostFile("art/" + name),
+                          fs::copy_options::overwrite_existing);
+    }
+    CScreen screen(16, 16, 32);
+    initFonts();
+    for (CBitFont* font : {gMediumFont, gTinyFont, gThemeFont, gDebugFont, gConsoleFont, gMicroFont}) {
+        ASSERT_NE(font, nullptr);
+        EXPECT_NE(font->glyphPixels['X'], nullptr) << font->bitmapName[0];
+        EXPECT_GT(font->getCharBottom('X'), 0) << font->bitmapName[0];
+        EXPECT_GT(font->getTextWidth("Press any key to continue..."), 0) << font->bitmapName[0];
+    }
 }
 
 TEST_F(FontTableTest, AMissingFontFileStops) {
