@@ -453,6 +453,21 @@ TEST_F(BitFontTest, TrueColourAndPackedColours) {
     gBitsPerPixel = 8;
 }
 
+TEST_F(BitFontTest, GlyphChartDrawsEveryRowInsideTheWindow) {
+    CScreen screen(320, 240, 8);
+    CBitFont font;
+    loadBlended(font);
+    screen.fill(9);
+    font.drawGlyphChart(320, 240);
+    EXPECT_GT(screen.countNot(0), 500);
+    // Guide lines in index 4 and glyphs in index 6 only, on a cleared window.
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint32_t p = screen.pixel(x, y);
+            ASSERT_TRUE(p == 0 || p == 1 || p == 4 || p == 6) << x << "," << y << " " << p;
+        }
+}
+
 // Lines of text in every colour mode, a shadow, glyphs cut at the window's right edge, and
 // (blended) a lower shade level.
 void drawGoldenText(CBitFont& font, const char* label) {

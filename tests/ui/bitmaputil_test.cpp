@@ -430,3 +430,89 @@ TEST(ScrollHeights, WindowMaximaOfColumnHeights) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Blits, WindowsWedgesAndScreenSizedBitmaps) {
+    CScreen screen(16, 8, 8);
+    // A screen-sized bitmap of index 1 + column, no transparency.
+    Bytes full(16 * 8);
+    for (int i = 0; i < 16 * 8; ++i) full[size_t(i)] = uint8_t(1 + i % 16);
+    std::vector<SSpanRow> spans(8);
+    traceSpans(full.data(), "full", spans.data(), 16, 8, 0);
+
+    // Rows 2..4 of the bitmap at screen row 0, moved left by 3, cut to columns 4..9.
+    setWindow(4, 0, 9, 7);
+    drawSpanBitmapWindow(full.data(), spans.data(), 0, 2, 3, 0, 16, 5);
+    setWindow(0, 0, 15, 7);
+    EXPECT_EQ(screen.boundsNot(0), (std::vector<int>{4, 0, 9, 2}));
+    EXPECT_EQ(screen.pixel(4, 0), 1u + 4 + 3);   // screen column c shows bitmap column c + 3
+
+    // The wedge widens by one column a side per row from the screen's centre column.
+    screen.fill(0);
+    drawSpanBitmapWedge(full.data(), spans.data(), 0, 0, 0, 0, 16, 3);
+    std::vector<int> widths;
+    for (int y = 0; y < 3; ++y) {
+        int n = 0;
+        for (int x = 0; x < 16; ++x) n += screen.pixel(x, y) != 0;
+        widths.push_back(n);
+    }
+    EXPECT_EQ(widths, (std::vector<int>{2, 4, 6}));
+    EXPECT_TRUE(screen.is(8, 0, 9));
+    EXPECT_TRUE(screen.is(9, 0, 10));
+
+    // The screen-sized forms: only the clip window's rows, and a region at the same place.
+    screen.fill(0);
+    setWindow(0, 3, 15, 4);
+    drawSpanBitmapScreen(full.data(), spans.data());
+    setWindow(0, 0, 15, 7);
+    EXPECT_EQ(screen.boundsNot(0), (std::vector<int>{0, 3, 15, 4}));
+    screen.fill(0);
+    drawBitmapRegion(full.data(), 2, 5, 3, 7);
+    EXPECT_EQ(screen.boundsNot(0), (std::vector<int>{2, 5, 3, 6}));
+    screen.fill(0);
+    drawBitmapCentredStrip(full.data(), 0, 1, 1, 2, -6, 0, 16);   // columns 0..1 from 2..3
+    EXPECT_EQ(screen.boundsNot(0), (std::vector<int>{0, 0, 1, 0}));
+    EXPECT_EQ(screen.pixel(0, 0), 3u);
+}
+
+TEST(Blits, ByteBufferHelpers) {
+    CScreen screen(6, 4, 8);   // the screen width is the source stride of these helpers
+    Bytes source(6 * 4);
+    for (int i = 0; i < 24; ++i) source[size_t(i)] = uint8_t(100 + i);
+    Bytes dest = {0, 5, 0, 0, 0, 7};   // 3 x 2, zeros taken from the source at (2, 1)
+    fillTransparentFrom(dest.data(), 3, 2, 2, source.data(), 1);
+    EXPECT_EQ(dest, (Bytes{108, 5, 110, 114, 115, 7}));
+    Bytes rect(4);
+    copyScreenRect(rect.data(), 4, source.data(), 2, 2, 2);
+    EXPECT_EQ(rect, (Bytes{116, 117, 122, 123}));
+    Bytes canvas(5 * 3, 0);
+    copyBitmapRows8(canvas.data(), 5, rect.data(), 2, 2, 3, 1);
+    EXPECT_EQ(canvas[1 * 5 + 3], 116);
+    EXPECT_EQ(canvas[2 * 5 + 4], 123);
+}
+
+TEST(BitmapFiles, LoadersTraceSpansAndInstallPalettes) {
+    for (int i = 0; i < 32768; ++i) gQuickMap[i] = uint8_t(i & 255);
+    Bytes act(768, 0);
+    for (int i = 0; i < 256; ++i) act[size_t(i) * 3 + 2] = uint8_t(i * 8);   // blue = 8i
+    uitest::writeFile("art/spr.act", act);
+    uitest::writeFile("art/spr.raw", {0, 2, 2, 0, 3, 0});
+    SSpanRow spans[2];
+    uint8_t* pixels = loadBitmapFile("spr.raw", 3, 2, spans, nullptr, 0);
+    // Index i has blue 8i: the quick map entry (b >> 3) = i for i < 32.
+    EXPECT_EQ(Bytes(pixels, pixels + 6), (Bytes{0, 2, 2, 0, 3, 0}));
+    EXPECT_EQ(spans[0].count, 1);
+    EXPECT_EQ(spans[1].start[0], 1);
+    reloadBitmapFile("spr.raw", pixels, 6, 0);
+    DEBUG_FREE(pixels);
+
+    CScreen screen(4, 4, 32);
+    installCockpitPalette(act.data());
+    EXPECT_EQ(gTextureColors32[3], 24u);
+    const uint8_t row[3] = {1, 2, 3};
+    convertRow32(reinterpret_cast<uint32_t*>(gScreenRows[0]), row, 3);
+    EXPECT_EQ(screen.pixel(2, 0), 24u);
+}
+
+} // namespace
