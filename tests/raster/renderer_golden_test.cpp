@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/cpuprobe.h"
 #include "raster/fixedmath.h"
 #include "raster/lighting.h"
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
 #include "raster/renderer.h"
 #include "raster/screen.h"
+#include "raster/spanfill.h"
 #include "raster/texturecache.h"
 
 namespace {
@@ -208,6 +210,41 @@ void drawBlends() {
     r.setAdditive(0);
 }
 
+// Faces drawn by the display-list face drawer (drawPrimFace) with the span routine it chooses:
+// a flat-lit untextured quad (shade from the plane) behind a perspective-textured quad
+// (vertex format 5), both depth-tested against the cube.
+void drawPrimFaces() {
+    CMorvexRenderer& r = *gRenderer;
+    r.setLightVector(CVector(0.0f, 0.0f, 1.0f));
+    r.setColor(90, 160, 220);
+    // A tilted quad across the back: slots 50 .. 53, plain corner indices.
+    const int32_t back[4][3] = {{-3 * UNIT, 2 * UNIT, 3 * UNIT}, {3 * UNIT, 2 * UNIT, 2 * UNIT},
+                                {3 * UNIT, -2 * UNIT, 2 * UNIT}, {-3 * UNIT, -2 * UNIT, 3 * UNIT}};
+    int32_t points[60 * 3] = {};
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(points + 3 * (50 + k), back[k], sizeof back[k]);
+        transformByMatrix(50 + k, back[k]);
+    }
+    int32_t flat[10] = {0, 4, 0, 0, 0, 0, 50, 51, 52, 53};
+    computeFacePlane(points, flat);
+    drawPrimFace(flat, MODE_FLAT | MODE_ZTEST | MODE_ZWRITE, 0);
+    // A receding textured floor in front of the cube: slots 54 .. 57, u and v in the pool.
+    STextureRef bricks = textureRef("bricks.raw");
+    r.texture(&bricks);
+    const int32_t floor[4][3] = {{-3 * UNIT, -1 * UNIT, -2 * UNIT}, {-3 * UNIT, -1 * UNIT, 4 * UNIT},
+                                 {3 * UNIT, -1 * UNIT, 4 * UNIT}, {3 * UNIT, -1 * UNIT, -2 * UNIT}};
+    const int32_t uv[4][2] = {{0, 0}, {0, 1023}, {767, 1023}, {767, 0}};
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(points + 3 * (54 + k), floor[k], sizeof floor[k]);
+        transformByMatrix(54 + k, floor[k]);
+        gVertexPool[54 + k].u = uv[k][0] * TEX;
+        gVertexPool[54 + k].v = uv[k][1] * TEX;
+    }
+    int32_t textured[10] = {0, 4, 0, 0, 0, 0, 54, 55, 56, 57};
+    computeFacePlane(points, textured);
+    drawPrimFace(textured, MODE_TEXTURED | MODE_ZTEST | MODE_ZWRITE, 1);
+}
+
 class RendererGoldenTest : public testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -215,6 +252,7 @@ protected:
         writeTextures();
         allocTextureCache();
         mScreen = std::make_unique<CMappedScreen>(WIDTH, HEIGHT, GetParam());
+        probeCpu();   // the program's processor flag: the face drawer picks the full fillers
         fillReciprocalTable();
         initSinCosTables();
         resetViewState();
@@ -249,6 +287,12 @@ TEST_P(RendererGoldenTest, TranslucentAndAdditivePolygons) {
     drawCube();
     drawBlends();
     screentest::expectGolden(name("blend"), WIDTH, HEIGHT, mScreen->rgb());
+}
+
+TEST_P(RendererGoldenTest, FaceDrawerPolygons) {
+    drawCube();
+    drawPrimFaces();
+    screentest::expectGolden(name("primface"), WIDTH, HEIGHT, mScreen->rgb());
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, RendererGoldenTest, testing::Values(16, 32));
