@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,6 +106,39 @@ TEST_F(TextureCacheTest, PaletteAndOpacityFilesAreOptional) {
     ASSERT_NE(cache.opacity[0], nullptr);
     EXPECT_EQ(cache.opacity[0][99], 9);
     EXPECT_EQ(cache.opacity[0][100], 0);
+}
+
+// Damaged companion files: short, long or empty palettes and opacity maps are read only as far
+// as they go (the rest zero) and never past the slot's buffers.
+TEST_F(TextureCacheTest, DamagedCompanionFilesAreReadSafely) {
+    struct SCase {
+        const char* what;
+        size_t actBytes, opaBytes;   // 0: the file is empty; SIZE_MAX: no file
+        uint8_t paletteTail, opacityTail;
+    };
+    const SCase cases[] = {
+        {"short palette", 100, SIZE_MAX, 0, 0},
+        {"long palette", 5000, SIZE_MAX, 7, 0},
+        {"empty palette", 0, SIZE_MAX, 0, 0},
+        {"empty opacity", 768, 0, 7, 0},
+        {"long opacity", 768, 9999, 7, 7},
+    };
+    CTextureCache cache(1);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        screentest::clearHome();
+        writeFile("art/d.raw", bytes(1024, 1));
+        writeFile("art/d.act", bytes(c.actBytes, 7));
+        if (c.opaBytes != SIZE_MAX) writeFile("art/d.opa", bytes(c.opaBytes, 7));
+        ASSERT_EQ(cache.load("d.raw"), 0);
+        EXPECT_EQ(cache.palette[0][767], c.paletteTail);
+        if (c.opaBytes == SIZE_MAX) {
+            EXPECT_EQ(cache.opacity[0], nullptr);
+        } else {
+            ASSERT_NE(cache.opacity[0], nullptr);
+            EXPECT_EQ(cache.opacity[0][1023], c.opacityTail);
+        }
+    }
 }
 
 TEST_F(TextureCacheTest, WrapsAfter1024LoadsAndReportsIt) {
