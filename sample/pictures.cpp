@@ -422,7 +422,7 @@ CCanvas drawCrypt() {
     canvas.paint(canvas.whole(), [&](SPoint p) { return coverageOf(door(p)); },
                  [](SPoint p) { return mix(rgb(4, 4, 8), rgb(18, 22, 34), smoothstep(300, 480, p.y) * 0.6f); });
     // Torch light: the wall is lit warm near the two flames and falls off into darkness.
-    const SPoint torches[] = {{140, 214}, {500, 214}};
+    const SPoint torches[] = {{104, 214}, {536, 214}};
     canvas.darken([&](SPoint p) {
         float light = 0.1f;
         for (const SPoint& t : torches) light += 1.25f * std::exp(-std::hypot(p.x - t.x, p.y - t.y) / 95);
