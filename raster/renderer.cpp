@@ -436,11 +436,11 @@ int CMorvexRenderer::isFaceVisible(const int32_t* poly) {
     if (n == 0) return 0;
     const uint32_t drawn = gPolygonsDrawn;
     const int32_t savedShadow = shadowMode;
-    if (gRendererActive) setShadowMode(1);   // rasterised in software
     if (shadowMode)
         setSettings(0, 0, spanShadowVisibleSample);
     else
         setSettings(MODE_DEPTH_POLY, 6, spanVisibleSample);
+    if (gRendererActive) setShadowMode(1);   // rasterised in software, not by the driver
     clipAndFillPoly(n, gIndexScratch);
     if (gRendererActive) setShadowMode(savedShadow);
     gPolygonsDrawn = drawn;
