@@ -11,6 +11,7 @@
 
 #include "foundation/bytestream.h"
 #include "foundation/lzw.h"
+#include "tests/support/growingstream.h"
 
 namespace {
 
@@ -69,23 +70,11 @@ double seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// A growing output stream for the encoder.
-class CVectorStream : public CByteStream {
-public:
-    int readByte() override { return -1; }
-    bool writeByte(uint8_t value) override
-    {
-        bytes.push_back(value);
-        return true;
-    }
-    Bytes bytes;
-};
-
 Bytes lzwEncode(const Bytes& input)
 {
     CLZWCompress coder(CAPACITY, ROOT_BITS);
     coder.reset();
-    CVectorStream out;
+    CGrowingStream out;
     out.bytes.reserve(input.size());
     int32_t size = int32_t(input.size());
     coder.processBuffer(input.data(), size, out);

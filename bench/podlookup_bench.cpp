@@ -15,8 +15,10 @@
 
 #include "foundation/pod.h"
 #include "foundation/podfile.h"
-#include "tests/foundation/fileio_testhome.h"
 #include "tests/foundation/podfile_testwriter.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 

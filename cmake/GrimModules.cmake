@@ -25,16 +25,26 @@ endfunction()
 # grim_test(name SOURCES... [LIBS ...] [LABELS ...]): one GoogleTest program whose tests CTest
 # runs one by one, always headless (GRIM_HEADLESS=1: a fatal box must never wait for a click).
 # The build's sample folder, the grimedit path and the test data folder reach the code as the
-# macros GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT and GRIM_TEST_DATA.
+# macros GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT and GRIM_TEST_DATA. Every test program carries the
+# shared test support (tests/support/testhome.h: temporary program folders, child processes),
+# compiled once.
+set(GRIM_TEST_DEFINITIONS
+  GRIM_TEST_SAMPLE="${CMAKE_BINARY_DIR}/sample-home"
+  GRIM_TEST_GRIMEDIT="$<TARGET_FILE:grimedit>"
+  GRIM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+
 function(grim_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  if(NOT TARGET grimtestsupport)
+    add_library(grimtestsupport OBJECT ${CMAKE_SOURCE_DIR}/tests/support/testhome.cpp)
+    target_compile_options(grimtestsupport PRIVATE -Wall -Wextra)
+    target_link_libraries(grimtestsupport PRIVATE grimengine)
+    target_compile_definitions(grimtestsupport PRIVATE ${GRIM_TEST_DEFINITIONS})
+  endif()
+  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:grimtestsupport>)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PRIVATE grimengine GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
-  target_compile_definitions(${name} PRIVATE
-    GRIM_TEST_SAMPLE="${CMAKE_BINARY_DIR}/sample-home"
-    GRIM_TEST_GRIMEDIT="$<TARGET_FILE:grimedit>"
-    GRIM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  target_compile_definitions(${name} PRIVATE ${GRIM_TEST_DEFINITIONS})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

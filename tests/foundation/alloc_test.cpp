@@ -7,15 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "foundation/debugmem.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace fs = std::filesystem;
+using testhome::exists;
+using testhome::hostFile;
+using testhome::readFile;
 
 namespace {
 
@@ -156,7 +160,7 @@ TEST(AllocThreads, TwoThreadsAllocatingAndFreeingStayClean) {
 }
 
 TEST(AllocFiles, OpenAndCloseTrackAHandle) {
-    fs::path path = fs::temp_directory_path() / ("grim-alloc-open-" + std::to_string(std::rand()));
+    const fs::path path = hostFile("open.txt");
     std::FILE* f = DEBUG_FOPEN(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("x", f);
@@ -173,47 +177,13 @@ TEST(AllocFiles, OpenAndCloseTrackAHandle) {
 
 class AllocReport : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-
-    void SetUp() override {
-        if (const char* home = std::getenv("GRIM_ALLOC_TEST_HOME")) {
-            mHome = home;   // the death-test child: the parent made the folder
-            return;
-        }
-        std::random_device seed;
-        mHome = fs::temp_directory_path() / ("grim-alloc-" + std::to_string(seed()));
-        fs::create_directories(mHome);
-        mOwner = true;
-        setenv("GRIM_ALLOC_TEST_HOME", mHome.c_str(), 1);
-        setenv("GRIM_HOME", mHome.c_str(), 1);
-        setenv("GRIM_HEADLESS", "1", 1);
-    }
-
-    void TearDown() override {
-        if (!mOwner) return;
-        unsetenv("GRIM_ALLOC_TEST_HOME");
-        unsetenv("GRIM_HOME");
-        std::error_code ignored;
-        fs::remove_all(mHome, ignored);
-    }
-
-    std::string read(const char* name) const {
-        std::ifstream in(mHome / name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool exists(const char* name) const { return fs::exists(mHome / name); }
-    std::string hostFile(const char* name) const { return (mHome / name).string(); }
-
-    fs::path mHome;
-    bool mOwner = false;
+    void SetUp() override { testhome::startWithEmptyProgramFolder(); }
 };
 
 // The record of the report in gtfo.txt must contain the message.
 #define EXPECT_FATAL_MESSAGE(text)                                                    \
     do {                                                                              \
-        std::string log = read("gtfo.txt");                                           \
+        std::string log = readFile("gtfo.txt");                                       \
         EXPECT_NE(log.find(std::string("Msg: ") + (text)), std::string::npos) << log; \
     } while (0)
 
@@ -228,7 +198,7 @@ TEST_F(AllocReport, ByteWrittenPastABlockIsReportedByTheNextHeapCheck) {
             checkHeap("checker.cpp", checkLine);
         },
         ::testing::ExitedWithCode(1), "");
-    std::string log = read("gtfo.txt");
+    std::string log = readFile("gtfo.txt");
     EXPECT_NE(log.find("Msg: Tail memory corruption detected in 10-byte block (0x"),
               std::string::npos)
         << log;
@@ -249,8 +219,8 @@ TEST_F(AllocReport, DamagedHeadIsReportedByFreeWithThePendingDeleteSite) {
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_FATAL_MESSAGE("Head memory corruption detected in 24-byte block (0x");
-    EXPECT_NE(read("gtfo.txt").find("), allocated owner, line 40, detected at releaser.cpp "
-                                    "line 99.\n(Last ok check was at "),
+    EXPECT_NE(readFile("gtfo.txt").find("), allocated owner, line 40, detected at releaser.cpp "
+                                        "line 99.\n(Last ok check was at "),
               std::string::npos);
 }
 
@@ -265,7 +235,7 @@ TEST_F(AllocReport, DeleteOfNullResetsThePendingSite) {
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_FATAL_MESSAGE("Tail memory corruption detected in 8-byte block");
-    EXPECT_NE(read("gtfo.txt").find("detected at (unknown) line 0\n"), std::string::npos);
+    EXPECT_NE(readFile("gtfo.txt").find("detected at (unknown) line 0\n"), std::string::npos);
 }
 
 TEST_F(AllocReport, ReallocChecksTheBlockFirst) {
@@ -277,7 +247,7 @@ TEST_F(AllocReport, ReallocChecksTheBlockFirst) {
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_FATAL_MESSAGE("Tail memory corruption detected in 4-byte block");
-    EXPECT_NE(read("gtfo.txt").find("detected at grower.cpp line 8\n"), std::string::npos);
+    EXPECT_NE(readFile("gtfo.txt").find("detected at grower.cpp line 8\n"), std::string::npos);
 }
 
 TEST_F(AllocReport, FreeOfNullIsFatal) {
@@ -305,7 +275,7 @@ TEST_F(AllocReport, ClosingNullIsFatal) {
 
 TEST_F(AllocReport, TheHundredAndFirstOpenFileIsFatal) {
     std::string path = hostFile("many.txt");
-    { std::ofstream(path) << "x"; }
+    testhome::writeFile(path, "x");
     // The report itself finds the table full, so gtfo.txt gets no record; the box has the text.
     EXPECT_EXIT(
         {
@@ -320,7 +290,7 @@ TEST_F(AllocReport, TheHundredAndFirstOpenFileIsFatal) {
 
 TEST_F(AllocReport, CleanRunWritesNoReport) {
     // Only the parent writes the old report: the child runs this body again up to the exit.
-    if (mOwner) std::ofstream(hostFile("memdbg.txt")) << "an old report\n";
+    if (testhome::ownsProgramFolder()) testhome::writeFile("memdbg.txt", "an old report\n");
     std::string path = hostFile("clean.txt");
     EXPECT_EXIT(
         {
@@ -331,7 +301,7 @@ TEST_F(AllocReport, CleanRunWritesNoReport) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_FALSE(exists("memdbg.txt")) << read("memdbg.txt");
+    EXPECT_FALSE(exists("memdbg.txt")) << readFile("memdbg.txt");
     EXPECT_FALSE(exists("gtfo.txt"));
 }
 
@@ -344,7 +314,7 @@ TEST_F(AllocReport, LeakIsLoggedAndEndsWithTheFatalReport) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(read("memdbg.txt"),
+    EXPECT_EQ(readFile("memdbg.txt"),
               "7 bytes, (unknown) line 0\n33 bytes, leaker line " + std::to_string(line) + "\n");
     EXPECT_FATAL_MESSAGE("Memory leaks detected.  Check memdbg.txt\n");
 }
@@ -352,7 +322,7 @@ TEST_F(AllocReport, LeakIsLoggedAndEndsWithTheFatalReport) {
 TEST_F(AllocReport, FilesLeftOpenAreLoggedBeforeLeaks) {
     std::string loose = hostFile("loose.txt");
     std::string archive = hostFile("data.pod");
-    { std::ofstream(archive) << "pod"; }
+    testhome::writeFile(archive, "pod");
     EXPECT_EXIT(
         {
             debugMalloc(5, "leaker.cpp", 1);
@@ -361,7 +331,7 @@ TEST_F(AllocReport, FilesLeftOpenAreLoggedBeforeLeaks) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(read("memdbg.txt"), loose + ", opened writer.cpp line 21\nART\\SKY.RAW in " +
+    EXPECT_EQ(readFile("memdbg.txt"), loose + ", opened writer.cpp line 21\nART\\SKY.RAW in " +
                                       archive + ", opened reader.cpp line 42\n");
     EXPECT_FATAL_MESSAGE("Files were left open.  Check memdbg.txt\n");
 }

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "foundation/console.h"
-#include "tests/foundation/console_home.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
@@ -18,7 +20,7 @@ std::string row(const CConsole& console, int line)
 
 bool logExists()
 {
-    return std::filesystem::exists(CSupportHome::path() / "console.txt");
+    return testhome::exists("console.txt");
 }
 
 } // namespace
@@ -95,7 +97,7 @@ TEST(ConsoleTest, TheProgramConsoleIsFortyByThirtyTwoWithLoggingOff)
 // The log cases run in a child process whose program folder is this test's temporary folder.
 TEST(ConsoleTest, WithLoggingOffNoLogFileIsCreated)
 {
-    std::filesystem::remove(CSupportHome::path() / "console.txt");
+    std::filesystem::remove(testhome::hostFile("console.txt"));
     EXPECT_EXIT(
         {
             consolePrintf(gConsole, "damage %5.2f\n", 3.5);
@@ -108,7 +110,7 @@ TEST(ConsoleTest, WithLoggingOffNoLogFileIsCreated)
 
 TEST(ConsoleTest, WithLoggingOnEveryMessageIsAppendedAsItIs)
 {
-    std::filesystem::remove(CSupportHome::path() / "console.txt");
+    std::filesystem::remove(testhome::hostFile("console.txt"));
     EXPECT_EXIT(
         {
             logConsoleFlag = 1;
@@ -117,7 +119,7 @@ TEST(ConsoleTest, WithLoggingOnEveryMessageIsAppendedAsItIs)
             std::exit(result == 0 ? 0 : 2);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(CSupportHome::read("console.txt"), "hero causing 12.50 damage to orc\nno newline");
+    EXPECT_EQ(testhome::readFile("console.txt"), "hero causing 12.50 damage to orc\nno newline");
 }
 
 TEST(ConsoleTest, ClearingDeletesTheLog)

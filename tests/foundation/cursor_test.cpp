@@ -12,6 +12,7 @@
 #include "game/frametime.h"
 #include "raster/pipeline3d.h"
 #include "tests/raster/screen_testutil.h"
+#include "tests/support/testhome.h"
 
 namespace {
 
@@ -19,12 +20,12 @@ using screentest::CMappedScreen;
 
 // One 54 x 55 picture of index 1 everywhere, whose palette entry 1 is (r, 0, b).
 void writeCursorPicture(const std::string& name, int r, int b) {
-    screentest::writeFile("art/" + name + ".raw",
-                          std::vector<uint8_t>(size_t(CURSOR_WIDTH) * CURSOR_HEIGHT, 1));
+    testhome::writeFile("art/" + name + ".raw",
+                        std::vector<uint8_t>(size_t(CURSOR_WIDTH) * CURSOR_HEIGHT, 1));
     std::vector<uint8_t> act(768, 0);
     act[3] = uint8_t(r);
     act[5] = uint8_t(b);
-    screentest::writeFile("art/" + name + ".act", act);
+    testhome::writeFile("art/" + name + ".act", act);
 }
 
 int cursorRed(int k) { return 10 * k; }          // crsr1..crsr8
@@ -43,7 +44,7 @@ constexpr int MOUSE_X = 100, MOUSE_Y = 70;
 class CursorTest : public testing::Test {
 protected:
     void SetUp() override {
-        screentest::clearHome();
+        testhome::clearProgramFolder();
         writeAllPictures();
         mScreen = std::make_unique<CMappedScreen>(200, 150, 32);
         gMouseX = MOUSE_X;
@@ -172,7 +173,7 @@ TEST_F(CursorTest, CursorAtTheScreenCornerIsCut) {
 using CursorDeathTest = CursorTest;
 
 TEST_F(CursorDeathTest, AMissingFrameIsFatal) {
-    screentest::clearHome();
+    testhome::clearProgramFolder();
     writeCursorPicture("crsr1", 1, 1);
     CMouse cursor;
     EXPECT_EXIT(initCursor(cursor), testing::ExitedWithCode(1),

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "foundation/fileio.h"
-#include "tests/foundation/fileio_testhome.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace fs = std::filesystem;
 using testhome::hostFile;
@@ -22,7 +24,7 @@ namespace {
 
 class FileFinderTest : public testing::Test {
 protected:
-    void SetUp() override { testhome::clearHome(); }
+    void SetUp() override { testhome::clearProgramFolder(); }
     void TearDown() override { setZone(nullptr); }
 
     static void setZone(const char* zone) {

@@ -10,7 +10,9 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
-#include "tests/foundation/fileio_testhome.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace fs = std::filesystem;
 using testhome::hostFile;
@@ -22,7 +24,7 @@ namespace {
 class FileIoTest : public testing::Test {
 protected:
     void SetUp() override {
-        testhome::clearHome();
+        testhome::clearProgramFolder();
         resetFileInfoHooksForTest();
         setMakeFileWritableFailure(false);
     }

@@ -12,14 +12,21 @@
 
 #include "foundation/gtfo.h"
 #include "sound/sound.h"
-#include "tests/foundation/spine_home.h"
+#include "tests/support/testhome.h"
 
+GRIM_TEST_PROGRAM_FOLDER();
+
+using testhome::readFile;
 using testing::HasSubstr;
 using testing::Not;
 
 namespace {
 
-class GtfoTest : public SpineHomeTest {};
+// Each case starts from an empty program folder.
+class GtfoTest : public testing::Test {
+protected:
+    void SetUp() override { testhome::startWithEmptyProgramFolder(); }
+};
 
 const std::string DASHES(64, '-');
 

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
 #include "foundation/fileio.h"
 #include "platform/platform.h"
-#include "tests/foundation/temphome.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
@@ -22,16 +23,12 @@ constexpr const char* TEMP = "system\\test.inx";
 std::string host(const char* programPath) { return hostPathOf(programPath); }
 
 void writeText(const std::string& text) {
-    std::filesystem::create_directories(std::string(plat::programFolder()) + "/system");
-    std::ofstream out(host(INI), std::ios::binary | std::ios::trunc);
-    out << text;
+    std::filesystem::create_directories(testhome::hostFile("system"));
+    testhome::writeFile(host(INI), text);
 }
 
 std::string readText(const char* programPath = INI) {
-    std::ifstream in(host(programPath), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testhome::readFile(host(programPath));
 }
 
 ino_t inodeOf(const char* programPath) {
@@ -48,7 +45,7 @@ class IniFileTest : public testing::Test {
 protected:
     void TearDown() override {
         std::error_code error;
-        std::filesystem::remove_all(std::string(plat::programFolder()) + "/system", error);
+        std::filesystem::remove_all(testhome::hostFile("system"), error);
     }
     std::string get(const char* section, const char* key, const char* def = "DEF",
                     size_t size = 256, int* result = nullptr) {
@@ -306,5 +303,3 @@ TEST_F(IniFileDeathTest, UnboundAccessorStops) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) { return runTestsInTempHome(argc, argv); }

@@ -4,31 +4,20 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "foundation/bytestream.h"
 #include "foundation/lzw.h"
-#include "tests/foundation/console_home.h"
+#include "tests/support/growingstream.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A memory stream that grows: the unbounded output of the stream forms.
-class CGrowingStream : public CByteStream {
-public:
-    int readByte() override { return -1; }
-    bool writeByte(uint8_t value) override
-    {
-        bytes.push_back(value);
-        return true;
-    }
-    Bytes bytes;
-};
 
 Bytes encode(const Bytes& input, int32_t capacity, int32_t rootBits)
 {
@@ -320,24 +309,20 @@ TEST(LzwTest, DamagedInputNeverWritesOutsideTheBuffer)
 TEST(LzwTest, WholeFilesRoundTrip)
 {
     const Bytes input = repetitiveBytes(300000);
-    const std::string plain = (CSupportHome::path() / "save.raw").string();
-    const std::string packed = (CSupportHome::path() / "save.zyr").string();
-    const std::string restored = (CSupportHome::path() / "restored.raw").string();
-    std::ofstream(plain, std::ios::binary)
-        .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size()));
+    const std::string plain = testhome::hostFile("save.raw");
+    const std::string packed = testhome::hostFile("save.zyr");
+    const std::string restored = testhome::hostFile("restored.raw");
+    testhome::writeFile(plain, input);
 
     CLZWCompress encoder(32768, 8);
     ASSERT_EQ(encoder.processFile(plain.c_str(), packed.c_str()), 1);
     CLZWDecompress decoder(32768, 8);
     ASSERT_EQ(decoder.processFile(packed.c_str(), restored.c_str()), 1);
 
-    std::ifstream packedIn(packed, std::ios::binary), restoredIn(restored, std::ios::binary);
-    const Bytes packedBytes{std::istreambuf_iterator<char>(packedIn), {}};
-    const Bytes restoredBytes{std::istreambuf_iterator<char>(restoredIn), {}};
-    EXPECT_EQ(packedBytes, encode(input, 32768, 8));
-    EXPECT_EQ(restoredBytes, input);
+    EXPECT_EQ(testhome::readBytes(packed), encode(input, 32768, 8));
+    EXPECT_EQ(testhome::readBytes(restored), input);
 
     CCodec copy;
-    EXPECT_EQ(copy.processFile((CSupportHome::path() / "absent.raw").c_str(), restored.c_str()),
+    EXPECT_EQ(copy.processFile(testhome::hostFile("absent.raw").c_str(), restored.c_str()),
               0);
 }

@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <sys/wait.h>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/msgtable.h"
-#include "tests/foundation/console_home.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
@@ -27,9 +28,8 @@ std::string writeTable(const char* name, const std::string& body, int osFontFlag
 {
     char head[512];
     std::snprintf(head, sizeof head, header, osFontFlag, face);
-    const std::string path = (CSupportHome::path() / name).string();
-    std::ofstream(path, std::ios::binary) << head << body;
-    return path;
+    testhome::writeFile(name, head + body);
+    return testhome::hostFile(name);
 }
 
 std::string entry(const std::string& key, const std::string& value)
@@ -66,7 +66,7 @@ TEST(MsgTableTest, WithoutATableTextsPassThrough)
     EXPECT_EXIT(
         {
             const char* text = "Unable to open file";
-            loadMessageTable((CSupportHome::path() / "absent.txt").c_str());
+            loadMessageTable(testhome::hostFile("absent.txt").c_str());
             std::exit(translate(text) == text && gOsFontFlag == 0 &&
                               std::strcmp(gOsFontFace, "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53"
                                                        "\x83\x56\x83\x62\x83\x4e") == 0
@@ -230,8 +230,8 @@ TEST(MsgTableTest, DamagedTablesLoadOrStopCleanly)
                 text = "x";
         }
         const std::string name = "damaged" + std::to_string(round) + ".txt";
-        const std::string path = (CSupportHome::path() / name).string();
-        std::ofstream(path, std::ios::binary) << text;
+        testhome::writeFile(name, text);
+        const std::string path = testhome::hostFile(name);
         EXPECT_EXIT(
             {
                 loadMessageTable(path.c_str());

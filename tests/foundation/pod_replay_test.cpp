@@ -5,37 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-#include "platform/platform.h"
 #include "tests/foundation/podfile_testwriter.h"
-#include "tests/foundation/temphome.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path home() { return plat::programFolder(); }
-
-void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(home() / name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testhome::writeFile;
 
 // The corpus: hand-made damage first, then seeded mutations of a good pod.ini.
 std::vector<std::string> corpus() {
@@ -99,7 +83,7 @@ protected:
         std::vector<podwriter::SMember> members = podwriter::sampleMembers();
         writeFile("a.pod", podwriter::buildPod2(members));
         writeFile("b.pod", podwriter::buildPod3(members, 10, {{"a.pod", 1, 0}}));
-        fs::create_directories(home() / "sub");
+        fs::create_directories(testhome::hostFile("sub"));
         writeFile("sub/c.pod", podwriter::buildPod1(members));
         writeFile("cycle1.pod", podwriter::buildPod3(members, 1, {{"cycle2", 1, 0}}));
         writeFile("cycle2.pod", podwriter::buildPod3(members, 1, {{"cycle1", 1, 0}}));
@@ -108,33 +92,24 @@ protected:
         broken[88] = char(0xFF);   // member count
         writeFile("broken.pod", broken);
         writeFile("empty.pod", "");
-        fs::create_directories(home() / "system");
+        fs::create_directories(testhome::hostFile("system"));
     }
 };
 
 TEST_F(PodReplayTest, DamagedPodIniMountsOrStopsCleanly) {
-    const fs::path errors = home() / "child-stderr.txt";
     int mounted = 0, stopped = 0;
     std::vector<std::string> inputs = corpus();
     for (size_t i = 0; i < inputs.size(); ++i) {
         writeFile("pod.ini", inputs[i]);
-        std::fflush(nullptr);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 2);
-            dup2(fd, fileno(plat::originalStderr()));
+        const testhome::SChildRun run = testhome::runForked([] {
             CMorvexPod pods;
             pods.readPodIni();
             pods.dismountAll();
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        std::string err = readFile(errors);
-        ASSERT_TRUE(WIFEXITED(status)) << "input " << i << " died by a signal";
-        int code = WEXITSTATUS(status);
+            return 0;
+        });
+        const std::string& err = run.err;
+        const int code = run.exitCode;
+        ASSERT_TRUE(code >= 0 && code < 128) << "input " << i << " died by a signal or hung";
         EXPECT_TRUE(code == 0 || code == 1) << "input " << i << " exit " << code;
         EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << "input " << i << "\n" << err;
         EXPECT_EQ(err.find("runtime error"), std::string::npos) << "input " << i << "\n" << err;
@@ -147,5 +122,3 @@ TEST_F(PodReplayTest, DamagedPodIniMountsOrStopsCleanly) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) { return runTestsInTempHome(argc, argv); }

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/fileio.h"
 #include "foundation/podfile.h"
-#include "platform/platform.h"
 #include "tests/foundation/podfile_testwriter.h"
-#include "tests/foundation/temphome.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
@@ -21,13 +21,7 @@ namespace fs = std::filesystem;
 using podwriter::SDependency;
 using podwriter::SMember;
 
-fs::path home() { return plat::programFolder(); }
-
-void writeFile(const std::string& name, const std::string& bytes) {
-    fs::create_directories((home() / name).parent_path());
-    std::ofstream out(home() / name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testhome::writeFile;
 
 // An archive whose one member "ID.TXT" holds its own name, so lookups tell who answered.
 std::string tagged(const std::string& tag, int32_t priority = 1000,
@@ -55,8 +49,7 @@ class PodTest : public testing::Test {
 protected:
     void TearDown() override {
         mPods.dismountAll();
-        for (const fs::directory_entry& entry : fs::directory_iterator(home()))
-            fs::remove_all(entry.path());
+        testhome::clearProgramFolder();
     }
     // Writes pod.ini from the lines and reads it.
     void mountFromIni(const std::string& text) {
@@ -73,7 +66,7 @@ TEST_F(PodTest, WithoutPodIniEveryPodIsMountedInNameOrder) {
     writeFile("A.POD", tagged("A"));
     writeFile("c.pod", tagged("c"));
     writeFile("notes.txt", "not an archive");
-    fs::create_directories(home() / "folder.pod");
+    fs::create_directories(testhome::hostFile("folder.pod"));
     mPods.readPodIni();
     EXPECT_EQ(order(mPods), "A b c");
 }
@@ -296,12 +289,10 @@ TEST_F(PodDeathTest, RemountOfAVanishedArchiveStops) {
     EXPECT_EXIT(
         {
             mPods.mountPod("a.pod");
-            fs::remove(home() / "a.pod");
+            fs::remove(testhome::hostFile("a.pod"));
             mPods.remountPod();
         },
         testing::ExitedWithCode(1), "Can't re-mount .*a\\.pod");
 }
 
 } // namespace
-
-int main(int argc, char** argv) { return runTestsInTempHome(argc, argv); }

@@ -1,19 +1,19 @@
 // podfile_exercise.h - runs one archive image through everything that reads an archive: the
 // open, lookups, member information, member streams, records and the CRC checks. Shared by the
 // replay driver over damaged archives and the libFuzzer target. Expects a program folder of its
-// own (fileio_testhome.h) and standard error out of the way (the checks write status lines).
+// own (GRIM_TEST_PROGRAM_FOLDER() of tests/support/testhome.h) and standard error out of the way
+// (the checks write status lines).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/podfile.h"
-#include "platform/platform.h"
+#include "tests/support/testhome.h"
 
 namespace podexercise {
 
@@ -29,11 +29,7 @@ inline int exerciseHook(SFileInfo* info) {
 // Returns a description of the first broken invariant, or "" when everything held. A crash or
 // a sanitizer report is the other way to fail.
 inline std::string exercise(const std::string& bytes, const char* fileName) {
-    {
-        std::string host = std::string(plat::programFolder()) + "/" + fileName;
-        std::ofstream out(host, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
+    testhome::writeFile(fileName, bytes);
     static bool hooked = false;
     if (!hooked) {
         addGetFileInfoHook(exerciseHook);

@@ -11,9 +11,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/foundation/fileio_testhome.h"
 #include "tests/foundation/podfile_exercise.h"
 #include "tests/foundation/podfile_testwriter.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 using namespace podwriter;
 
@@ -91,7 +93,7 @@ std::vector<std::string> corpus(const std::string& valid) {
 class PodReplayTest : public testing::TestWithParam<SSeed> {};
 
 TEST_P(PodReplayTest, DamagedArchivesNeverCrashOrReadOutside) {
-    testhome::clearHome();
+    testhome::clearProgramFolder();
     const std::string valid = seedBytes(GetParam().name);
     ASSERT_EQ(podexercise::exercise(valid, GetParam().file), "");
     {

@@ -11,8 +11,10 @@
 #include "foundation/debugmem.h"
 #include "foundation/pod.h"
 #include "foundation/podfile.h"
-#include "tests/foundation/fileio_testhome.h"
 #include "tests/foundation/podfile_testwriter.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 using namespace podwriter;
 using testhome::readFile;
@@ -24,7 +26,7 @@ namespace {
 class PodFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        testhome::clearHome();
+        testhome::clearProgramFolder();
         resetFileInfoHooksForTest();
     }
 

@@ -58,6 +58,43 @@ inline void putText(std::string& out, const std::string& text, size_t width) {
     out += field;
 }
 
+// The name block of the members (each name NUL-terminated) and each name's offset in it.
+inline std::string nameBlock(const std::vector<SMember>& members, std::vector<uint32_t>& nameAt) {
+    std::string names;
+    for (const SMember& m : members) {
+        nameAt.push_back(uint32_t(names.size()));
+        names += m.name;
+        names += '\0';
+    }
+    return names;
+}
+
+// The 20-byte directory entries of POD2 and POD3: name offset, size, data offset, time, CRC.
+inline void putEntries(std::string& out, const std::vector<SMember>& members,
+                       const std::vector<uint32_t>& nameAt, const std::vector<uint32_t>& dataAt) {
+    for (size_t i = 0; i < members.size(); ++i) {
+        put32(out, nameAt[i]);
+        put32(out, uint32_t(members[i].data.size()));
+        put32(out, dataAt[i]);
+        put32(out, uint32_t(members[i].time));
+        put32(out, referenceCrc(members[i].data));
+    }
+}
+
+// The 312-byte audit records of POD2 and POD3.
+inline void putAudits(std::string& out, const std::vector<SAudit>& audits) {
+    for (const SAudit& a : audits) {
+        putText(out, a.user, 32);
+        put32(out, uint32_t(a.time));
+        put32(out, uint32_t(a.action));
+        putText(out, a.member, 256);
+        put32(out, uint32_t(a.oldTime));
+        put32(out, uint32_t(a.oldSize));
+        put32(out, uint32_t(a.newTime));
+        put32(out, uint32_t(a.newSize));
+    }
+}
+
 // First version: 84-byte header (count, comment, CRC over 84..end), 40-byte entries.
 inline std::string buildPod1(const std::vector<SMember>& members,
                              const std::string& comment = "first version") {
@@ -81,39 +118,23 @@ inline std::string buildPod1(const std::vector<SMember>& members,
 inline std::string buildPod2(const std::vector<SMember>& members,
                              const std::vector<SAudit>& audits = {},
                              const std::string& comment = "volume two") {
-    std::string names;
     std::vector<uint32_t> nameAt;
-    for (const SMember& m : members) {
-        nameAt.push_back(uint32_t(names.size()));
-        names += m.name;
-        names += '\0';
-    }
+    const std::string names = nameBlock(members, nameAt);
     std::string out = "POD2";
     put32(out, 0);
     putText(out, comment, 80);
     put32(out, uint32_t(members.size()));
     put32(out, uint32_t(audits.size()));
-    size_t dataAt = 96 + 20 * members.size() + names.size();
-    for (size_t i = 0; i < members.size(); ++i) {
-        put32(out, nameAt[i]);
-        put32(out, uint32_t(members[i].data.size()));
-        put32(out, uint32_t(dataAt));
-        put32(out, uint32_t(members[i].time));
-        put32(out, referenceCrc(members[i].data));
-        dataAt += members[i].data.size();
+    std::vector<uint32_t> dataAt;
+    size_t at = 96 + 20 * members.size() + names.size();
+    for (const SMember& m : members) {
+        dataAt.push_back(uint32_t(at));
+        at += m.data.size();
     }
+    putEntries(out, members, nameAt, dataAt);
     out += names;
     for (const SMember& m : members) out += m.data;
-    for (const SAudit& a : audits) {
-        putText(out, a.user, 32);
-        put32(out, uint32_t(a.time));
-        put32(out, uint32_t(a.action));
-        putText(out, a.member, 256);
-        put32(out, uint32_t(a.oldTime));
-        put32(out, uint32_t(a.oldSize));
-        put32(out, uint32_t(a.newTime));
-        put32(out, uint32_t(a.newSize));
-    }
+    putAudits(out, audits);
     set32(out, 4, referenceCrc(out, 8));
     return out;
 }
@@ -143,38 +164,18 @@ inline std::string buildPod3(const std::vector<SMember>& members, int32_t priori
         dataAt.push_back(uint32_t(out.size()));
         out += m.data;
     }
-    std::string names;
     std::vector<uint32_t> nameAt;
-    for (const SMember& m : members) {
-        nameAt.push_back(uint32_t(names.size()));
-        names += m.name;
-        names += '\0';
-    }
+    const std::string names = nameBlock(members, nameAt);
     set32(out, 256, uint32_t(out.size()));
     set32(out, 268, uint32_t(names.size()));
-    for (size_t i = 0; i < members.size(); ++i) {
-        put32(out, nameAt[i]);
-        put32(out, uint32_t(members[i].data.size()));
-        put32(out, dataAt[i]);
-        put32(out, uint32_t(members[i].time));
-        put32(out, referenceCrc(members[i].data));
-    }
+    putEntries(out, members, nameAt, dataAt);
     out += names;
     for (const SDependency& d : dependencies) {
         putText(out, d.name, 256);
         put32(out, uint32_t(d.order));
         put32(out, uint32_t(d.required));
     }
-    for (const SAudit& a : audits) {
-        putText(out, a.user, 32);
-        put32(out, uint32_t(a.time));
-        put32(out, uint32_t(a.action));
-        putText(out, a.member, 256);
-        put32(out, uint32_t(a.oldTime));
-        put32(out, uint32_t(a.oldSize));
-        put32(out, uint32_t(a.newTime));
-        put32(out, uint32_t(a.newSize));
-    }
+    putAudits(out, audits);
     set32(out, 4, referenceCrc(out, 8));
     return out;
 }

@@ -4,6 +4,7 @@
 // call, also when skipped), drawing straight into the display, the palette, losing and
 // restoring the display, release twice, and the 2D layer's start-up.
 #include "tests/raster/screen_testutil.h"
+#include "tests/support/testhome.h"
 
 #include <cstring>
 #include <fstream>
@@ -249,7 +250,7 @@ protected:
     void SetUp() override {
         plat::headless::reset();
         resetWindowProcState();
-        screentest::clearHome();
+        testhome::clearProgramFolder();
         gResolutionIndex = 4;
     }
     void TearDown() override { freeScreen(); }
@@ -257,9 +258,9 @@ protected:
 
 TEST_F(Init2D, OpensTheScreenLoadsPalettesAndCachesTheQuickMap) {
     const std::vector<uint8_t> palette = screentest::testPalette();
-    screentest::writeFile("art/vga.act", palette);
+    testhome::writeFile("art/vga.act", palette);
     std::vector<uint8_t> defaults(768, 0x21);
-    screentest::writeFile("art/default.act", defaults);
+    testhome::writeFile("art/default.act", defaults);
     init2D();
     EXPECT_EQ(gScreenWidth, 640);
     EXPECT_EQ(gScreenHeight, 480);
@@ -268,7 +269,7 @@ TEST_F(Init2D, OpensTheScreenLoadsPalettesAndCachesTheQuickMap) {
     EXPECT_EQ(std::memcmp(gScreenPalette, palette.data(), 768), 0);
     EXPECT_EQ(gDefaultPalette[500], 0x21);
     EXPECT_EQ(gReciprocalTable[3], 0xFFFFFFFFu / 3);
-    const std::vector<uint8_t> map = screentest::readFile("fog/vga.map");
+    const std::vector<uint8_t> map = testhome::readBytes("fog/vga.map");
     ASSERT_EQ(map.size(), size_t(QUICK_MAP_SIZE));
     EXPECT_EQ(std::memcmp(map.data(), gQuickMap, QUICK_MAP_SIZE), 0);
     pagePresent();
@@ -277,7 +278,7 @@ TEST_F(Init2D, OpensTheScreenLoadsPalettesAndCachesTheQuickMap) {
     // The next start reads the cached map.
     freeScreen();
     std::vector<uint8_t> marked(QUICK_MAP_SIZE, 42);
-    screentest::writeFile("fog/vga.map", marked);
+    testhome::writeFile("fog/vga.map", marked);
     init2D();
     EXPECT_EQ(gQuickMap[12345], 42);
 }

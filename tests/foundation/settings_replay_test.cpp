@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,24 +17,15 @@
 #include "game/game.h"
 #include "platform/platform.h"
 #include "sets/groundtypes.h"
-#include "tests/foundation/temphome.h"
+#include "tests/foundation/settings_testfile.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-std::string settingsHost() { return hostPathOf(SETTINGS_FILE); }
-
-void writeSettings(const std::string& text) {
-    std::filesystem::create_directories(std::string(plat::programFolder()) + "/system");
-    std::ofstream out(settingsHost(), std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string readSettings() {
-    std::ifstream in(settingsHost(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using settingsfile::readSettings;
+using settingsfile::writeSettings;
 
 // Every variable the settings move, in one comparable record.
 struct SState {
@@ -171,5 +159,3 @@ TEST(SettingsReplay, DamagedFilesLoadAndSaveConsistently) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) { return runTestsInTempHome(argc, argv); }

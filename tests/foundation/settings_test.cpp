@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -18,24 +18,16 @@
 #include "game/game.h"
 #include "platform/platform.h"
 #include "sets/groundtypes.h"
-#include "tests/foundation/temphome.h"
+#include "tests/foundation/settings_testfile.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-std::string settingsHost() { return hostPathOf(SETTINGS_FILE); }
-
-void writeSettings(const std::string& text) {
-    std::filesystem::create_directories(std::string(plat::programFolder()) + "/system");
-    std::ofstream out(settingsHost(), std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string readSettings() {
-    std::ifstream in(settingsHost(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using settingsfile::readSettings;
+using settingsfile::settingsHost;
+using settingsfile::writeSettings;
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -56,7 +48,7 @@ protected:
     void SetUp() override { resetVariables(); }
     void TearDown() override {
         std::error_code error;
-        std::filesystem::remove_all(std::string(plat::programFolder()) + "/system", error);
+        std::filesystem::remove_all(testhome::hostFile("system"), error);
         resetVariables();
     }
     // Every variable back at its start-of-program value.
@@ -290,5 +282,3 @@ TEST_F(SettingsDeathTest, FileThatCannotBeMadeWritableStops) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) { return runTestsInTempHome(argc, argv); }

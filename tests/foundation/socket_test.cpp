@@ -8,7 +8,9 @@
 
 #include "foundation/socket.h"
 #include "platform/platform.h"
-#include "tests/foundation/console_home.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 

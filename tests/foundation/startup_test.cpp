@@ -3,22 +3,31 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "foundation/fileio.h"
 #include "foundation/startup.h"
 #include "platform/platform.h"
-#include "tests/foundation/spine_home.h"
-#include "tests/foundation/spine_process.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace fs = std::filesystem;
+using testhome::hostFile;
+using testhome::readFile;
 using testing::HasSubstr;
 
 namespace {
 
-class StartupTest : public SpineHomeTest {};
+// Each case starts from an empty program folder.
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override { testhome::startWithEmptyProgramFolder(); }
+};
 
 const char* const COPY_MESSAGE = "Please copy Grimholt to your hard drive";
 
@@ -33,8 +42,8 @@ const char* const COPY_MESSAGE = "Please copy Grimholt to your hard drive";
 } // namespace
 
 TEST_F(StartupTest, StderrThatCannotBeMadeWritableStopsStartUp) {
-    writeFile("stderr.txt", "kept\n");
-    fs::permissions(mHome / "stderr.txt", fs::perms(0444));
+    testhome::writeFile("stderr.txt", "kept\n");
+    fs::permissions(hostFile("stderr.txt"), fs::perms(0444));
     EXPECT_EXIT(
         {
             setMakeFileWritableFailure(true);
@@ -45,10 +54,10 @@ TEST_F(StartupTest, StderrThatCannotBeMadeWritableStopsStartUp) {
 }
 
 TEST_F(StartupTest, ReadOnlyStderrIsMadeWritableTruncatedAndUsed) {
-    writeFile("stderr.txt", "an old run's output\n");
-    fs::permissions(mHome / "stderr.txt", fs::perms(0444));
+    testhome::writeFile("stderr.txt", "an old run's output\n");
+    fs::permissions(hostFile("stderr.txt"), fs::perms(0444));
     EXPECT_EXIT(redirectAndWrite(), testing::ExitedWithCode(0), testing::Not(HasSubstr("after")));
-    auto perms = fs::status(mHome / "stderr.txt").permissions();
+    auto perms = fs::status(hostFile("stderr.txt")).permissions();
     EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);
     EXPECT_EQ(readFile("stderr.txt"), "after redirect\n");
 }
@@ -59,48 +68,47 @@ TEST_F(StartupTest, MissingStderrIsCreated) {
 }
 
 TEST_F(StartupTest, GrimeditStartsRunsTheLoopUntilEscapeAndExitsZero) {
-    spine::prepareProgramFolder(mHome);
+    const std::string home = testhome::programFolder();
+    testhome::prepareGrimeditFolder(home);
     // Escape is held from a frame well after start-up's own presents (each display mode set
     // shows black frames), so the front end is the loop that sees it.
-    writeFile("escape.txt", "30 down 1\n");
-    writeFile("stderr.txt", "an old run's output\n");
-    pid_t pid = spine::startGrimedit(mHome, mHome / "escape.txt", mHome / "original-stderr.txt");
-    ASSERT_GT(pid, 0);
+    testhome::writeFile("escape.txt", "30 down 1\n");
+    testhome::writeFile("stderr.txt", "an old run's output\n");
+    testhome::CChildProcess grimedit = testhome::startGrimedit(home, hostFile("escape.txt"));
+    ASSERT_TRUE(grimedit.started());
     // The loop only ends on the script's Escape, which needs thirty presented frames.
-    EXPECT_EQ(spine::waitGrimedit(pid, std::chrono::seconds(60)), 0)
-        << spine::fileText(mHome / "original-stderr.txt");
-    EXPECT_FALSE(fs::exists(mHome / "gtfo.txt")) << readFile("gtfo.txt");
-    EXPECT_TRUE(fs::exists(mHome / "stderr.txt"));
+    const testhome::SChildRun run = grimedit.finish(60000);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(testhome::exists("gtfo.txt")) << readFile("gtfo.txt");
+    EXPECT_TRUE(testhome::exists("stderr.txt"));
     EXPECT_THAT(readFile("stderr.txt"), testing::Not(HasSubstr("an old run")));
     // Shutdown ran to its end: the settings were written back and nothing leaked.
     EXPECT_THAT(readFile("system/grimholt.ini"), HasSubstr("firstTimeFlag=0"));
-    EXPECT_FALSE(fs::exists(mHome / "memdbg.txt")) << readFile("memdbg.txt");
+    EXPECT_FALSE(testhome::exists("memdbg.txt")) << readFile("memdbg.txt");
 }
 
 TEST_F(StartupTest, SecondInstanceRaisesTheFirstAndReturnsZero) {
-    spine::prepareProgramFolder(mHome);
+    const std::string home = testhome::programFolder();
+    testhome::prepareGrimeditFolder(home);
     // The first instance goes inactive at frame 2 and idles in 20 ms passes until frame 300
     // (about 6 s), then is activated and gets Escape. Frame 2 falls inside start-up (setting
     // the display modes presents black frames), so Escape is held rather than tapped: a tap
     // would be over before the front end runs.
-    writeFile("first.txt", "2 activate 0\n300 activate 1\n301 down 1\n");
-    pid_t first = spine::startGrimedit(mHome, mHome / "first.txt", mHome / "first-stderr.txt");
-    ASSERT_GT(first, 0);
+    testhome::writeFile("first.txt", "2 activate 0\n300 activate 1\n301 down 1\n");
+    testhome::CChildProcess first = testhome::startGrimedit(home, hostFile("first.txt"));
+    ASSERT_TRUE(first.started());
     // Start-up has claimed the folder once stderr.txt exists.
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(mHome / "stderr.txt") && std::chrono::steady_clock::now() < giveUp)
+    while (!testhome::exists("stderr.txt") && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(mHome / "stderr.txt"));
+    ASSERT_TRUE(testhome::exists("stderr.txt"));
 
-    pid_t second = spine::startGrimedit(mHome, {}, mHome / "second-stderr.txt");
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(spine::waitGrimedit(second, std::chrono::seconds(4)), 0)
-        << spine::fileText(mHome / "second-stderr.txt");
+    const testhome::SChildRun second = testhome::startGrimedit(home, "").finish(4000);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
     // The first was still idling when the second ended.
-    int status = 0;
-    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
+    EXPECT_TRUE(first.running());
 
-    EXPECT_EQ(spine::waitGrimedit(first, std::chrono::seconds(60)), 0)
-        << spine::fileText(mHome / "first-stderr.txt");
-    EXPECT_THAT(spine::fileText(mHome / "first-stderr.txt"), HasSubstr("raise requested"));
+    const testhome::SChildRun run = first.finish(60000);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("raise requested"));
 }

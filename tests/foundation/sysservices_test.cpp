@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "foundation/sysservices.h"
-#include "tests/foundation/spine_home.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 TEST(SysServices, TimeRounding) {
     struct SCase { double seconds; int32_t timeout; uint32_t sleep; };
@@ -94,7 +96,11 @@ TEST(SysServices, UserAndComputerFillTheirHalvesAndFallBackToTheEnvironment) {
 }
 
 namespace {
-class RegistryTest : public SpineHomeTest {};
+// Each case starts from an empty program folder.
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override { testhome::startWithEmptyProgramFolder(); }
+};
 
 // Runs in the child with the test's program folder: exits 0 when every check holds, else 1
 // with the failed check on stderr.

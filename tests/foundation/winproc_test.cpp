@@ -10,14 +10,16 @@
 #include "foundation/winproc.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "tests/foundation/spine_home.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-class PumpTest : public SpineHomeTest {
+class PumpTest : public testing::Test {
 protected:
     void SetUp() override {
-        SpineHomeTest::SetUp();
+        testhome::startWithEmptyProgramFolder();
         plat::headless::reset();
         resetWindowProcState();
         flushKeyQueue();
@@ -160,8 +162,8 @@ TEST_F(PumpTest, ActivationFlags) {
 }
 
 TEST_F(PumpTest, InactivePumpIdlesInTwentyMillisecondPassesUntilActivated) {
-    writeFile("activate.txt", "10 activate 1\n");
-    ASSERT_TRUE(plat::headless::loadScript((mHome / "activate.txt").c_str()));
+    testhome::writeFile("activate.txt", "10 activate 1\n");
+    ASSERT_TRUE(plat::headless::loadScript(testhome::hostFile("activate.txt").c_str()));
     const uint32_t before = plat::frameCount();
     ASSERT_LT(before, 10u);
     post(plat::eMsgActivateApp, 0);

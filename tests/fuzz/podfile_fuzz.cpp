@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/foundation/fileio_testhome.h"
 #include "tests/foundation/podfile_exercise.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);

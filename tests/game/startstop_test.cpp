@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "actors/mission.h"
 #include "game/netgame.h"
@@ -14,11 +13,17 @@
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
-#include "tests/foundation/spine_home.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-class NetGameTest : public SpineHomeTest {};
+// Each case starts from an empty program folder.
+class NetGameTest : public testing::Test {
+protected:
+    void SetUp() override { testhome::startWithEmptyProgramFolder(); }
+};
 
 // Child: every variable combination in turn; exits 0 when each gives its name, else 1 with the
 // failed case on stderr.
@@ -68,9 +73,9 @@ TEST_F(NetGameTest, PlayerNameFallsBackFromUserToComputerToTheFixedName) {
 }
 
 TEST_F(NetGameTest, StartupDeletesTheNetworkLogAndShutdownIsRepeatable) {
-    writeFile("netlog.txt", "an old session\n");
+    testhome::writeFile("netlog.txt", "an old session\n");
     EXPECT_EXIT(startAndStop(), testing::ExitedWithCode(0), "");
-    EXPECT_FALSE(std::filesystem::exists(mHome / "netlog.txt"));
+    EXPECT_FALSE(testhome::exists("netlog.txt"));
 }
 
 TEST(MissionRecord, ResetAndUnloadLeaveAnEmptyMission) {

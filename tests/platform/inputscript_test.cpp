@@ -4,7 +4,7 @@
 #include "platform/inputscript.h"
 #include "platform/platform.h"
 #include "platform/png.h"
-#include "tests/platform/platform_support.h"
+#include "tests/support/testhome.h"
 
 #include <gtest/gtest.h>
 
@@ -160,18 +160,18 @@ protected:
         while (plat::peekMessage(m)) out.push_back(m);
         return out;
     }
-    test::CTempFolder mFolder;
+    testhome::CTempFolder mFolder;
 };
 
 TEST_F(Replay, EventsArriveWithTheirFrame) {
     std::string script = mFolder.file("in.txt");
-    test::writeWholeFile(script, "1 key 1\n"
-                                 "2 char ok\n"
-                                 "3 mouse 7 9\n"
-                                 "3 press 2\n"
-                                 "4 activate 0\n"
-                                 "5 activate 1\n"
-                                 "6 close\n");
+    testhome::writeFile(script, "1 key 1\n"
+                                "2 char ok\n"
+                                "3 mouse 7 9\n"
+                                "3 press 2\n"
+                                "4 activate 0\n"
+                                "5 activate 1\n"
+                                "6 close\n");
     ASSERT_TRUE(plat::headless::loadScript(script.c_str()));
     EXPECT_TRUE(drain().empty());   // nothing before the first frame
 
@@ -220,9 +220,9 @@ TEST_F(Replay, EventsArriveWithTheirFrame) {
 TEST_F(Replay, ShotSavesThePresentedFrame) {
     plat::overrideProgramFolder(mFolder.path().c_str());
     std::string absolute = mFolder.file("abs.png");
-    test::writeWholeFile(mFolder.file("in.txt"), "1 shot early.png\n"
-                                                 "2 shot " + absolute + "\n"
-                                                 "3 shot rel.png\n");
+    testhome::writeFile(mFolder.file("in.txt"), "1 shot early.png\n"
+                                                "2 shot " + absolute + "\n"
+                                                "3 shot rel.png\n");
     ASSERT_TRUE(plat::headless::loadScript(mFolder.file("in.txt").c_str()));
     ASSERT_TRUE(plat::setDisplayMode(4, 2, 8));
     uint8_t palette[768] = {};
@@ -278,21 +278,21 @@ int scriptHelper() {
 }
 
 [[maybe_unused]] const int gHelper = [] {
-    if (std::strcmp(test::helperName(), "script") == 0) plat::exitNow(scriptHelper());
+    if (std::strcmp(testhome::helperName(), "script") == 0) plat::exitNow(scriptHelper());
     return 0;
 }();
 
 TEST(InputScriptProcess, ScriptFromTheEnvironment) {
-    test::CTempFolder home;
-    test::writeWholeFile(home.file("in.txt"), "2 shot frame.png\n"
-                                              "3 bogus\n"
-                                              "4 close\n");
+    testhome::CTempFolder home;
+    testhome::writeFile(home.file("in.txt"), "2 shot frame.png\n"
+                                             "3 bogus\n"
+                                             "4 close\n");
     // Named relative to the folder the process starts in, not to the program folder.
     std::string relative =
         std::filesystem::relative(home.file("in.txt"), std::filesystem::current_path()).string();
     ASSERT_NE(relative[0], '/');
-    test::SHelperRun run =
-        test::runHelper("script", {{"GRIM_HOME", home.path()}, {"GRIM_INPUT", relative}});
+    testhome::SChildRun run =
+        testhome::runHelper("script", {{"GRIM_HOME", home.path()}, {"GRIM_INPUT", relative}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find(relative + ":2: unknown verb 'bogus' (line skipped)"), std::string::npos)
         << run.err;

@@ -1,7 +1,7 @@
 // instance_test.cpp - one grimedit per program folder: a second process in the same folder asks
 // the first to raise its window and learns that it should end; other folders are independent.
 #include "platform/platform.h"
-#include "tests/platform/platform_support.h"
+#include "tests/support/testhome.h"
 
 #include <gtest/gtest.h>
 
@@ -32,44 +32,44 @@ int firstHelper() {
 }
 
 [[maybe_unused]] const int gHelper = [] {
-    const char* name = test::helperName();
+    const char* name = testhome::helperName();
     if (std::strcmp(name, "first") == 0) plat::exitNow(firstHelper());
     if (std::strcmp(name, "claim") == 0) plat::exitNow(int(plat::claimSingleInstance()) + 10);
     return 0;
 }();
 
 TEST(SingleInstance, SecondProcessRaisesTheFirst) {
-    test::CTempFolder home, other;
-    test::CHelper first("first", {{"GRIM_HOME", home.path()}});
+    testhome::CTempFolder home, other;
+    testhome::CChildProcess first = testhome::startHelper("first", {{"GRIM_HOME", home.path()}});
     ASSERT_TRUE(first.waitForOutput("first\n"));
 
-    test::SHelperRun second = test::runHelper("claim", {{"GRIM_HOME", home.path()}});
+    testhome::SChildRun second = testhome::runHelper("claim", {{"GRIM_HOME", home.path()}});
     EXPECT_EQ(second.exitCode, 10 + plat::eInstanceRaised) << second.err;
 
     // The same folder named another way is the same folder.
-    test::SHelperRun third = test::runHelper("claim", {{"GRIM_HOME", home.path() + "/./"}});
+    testhome::SChildRun third = testhome::runHelper("claim", {{"GRIM_HOME", home.path() + "/./"}});
     EXPECT_EQ(third.exitCode, 10 + plat::eInstanceRaised) << third.err;
 
     // Another folder runs its own instance.
-    test::SHelperRun elsewhere = test::runHelper("claim", {{"GRIM_HOME", other.path()}});
+    testhome::SChildRun elsewhere = testhome::runHelper("claim", {{"GRIM_HOME", other.path()}});
     EXPECT_EQ(elsewhere.exitCode, 10 + plat::eInstanceFirst) << elsewhere.err;
 
     // The first instance logged the requests on its original stderr. Once it has ended, the
     // folder is free again.
-    test::writeWholeFile(home.file("stop"), "");
-    test::SHelperRun done = first.finish();
+    testhome::writeFile(home.file("stop"), "");
+    testhome::SChildRun done = first.finish();
     EXPECT_EQ(done.exitCode, 0);
     EXPECT_NE(done.err.find("grimedit: raise requested"), std::string::npos) << done.err;
-    test::SHelperRun after = test::runHelper("claim", {{"GRIM_HOME", home.path()}});
+    testhome::SChildRun after = testhome::runHelper("claim", {{"GRIM_HOME", home.path()}});
     EXPECT_EQ(after.exitCode, 10 + plat::eInstanceFirst) << after.err;
 }
 
 TEST(SingleInstance, ClaimingTwiceInOneProcessKeepsTheClaim) {
-    test::CTempFolder home;
+    testhome::CTempFolder home;
     plat::overrideProgramFolder(home.path().c_str());
     EXPECT_EQ(plat::claimSingleInstance(), plat::eInstanceFirst);
     EXPECT_EQ(plat::claimSingleInstance(), plat::eInstanceFirst);
-    test::SHelperRun second = test::runHelper("claim", {{"GRIM_HOME", home.path()}});
+    testhome::SChildRun second = testhome::runHelper("claim", {{"GRIM_HOME", home.path()}});
     EXPECT_EQ(second.exitCode, 10 + plat::eInstanceRaised) << second.err;
 }
 

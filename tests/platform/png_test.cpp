@@ -1,6 +1,6 @@
 // png_test.cpp - PNG files of screenshots: round trip, safe replacement, damaged input.
 #include "platform/png.h"
-#include "tests/platform/platform_support.h"
+#include "tests/support/testhome.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace {
 
 TEST(Png, RoundTrip) {
-    test::CTempFolder dir;
+    testhome::CTempFolder dir;
     const int w = 37, h = 11;
     plat::HostVector<uint32_t> pixels(size_t(w) * h);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
@@ -25,28 +25,28 @@ TEST(Png, RoundTrip) {
 }
 
 TEST(Png, FailedSaveKeepsTheOldFile) {
-    test::CTempFolder dir;
+    testhome::CTempFolder dir;
     uint32_t px = 0x123456;
     std::string path = dir.file("keep.png");
     ASSERT_TRUE(plat::writePng(path.c_str(), 1, 1, &px, nullptr));
-    std::string before = test::readWholeFile(path);
+    std::string before = testhome::readFile(path);
     // The temporary file cannot be made: a folder stands in its place.
     mkdir((path + ".tmp").c_str(), 0777);
     plat::HostString error;
     uint32_t other = 0xFFFFFF;
     EXPECT_FALSE(plat::writePng(path.c_str(), 1, 1, &other, &error));
     EXPECT_NE(error.find(path.c_str()), plat::HostString::npos) << error;
-    EXPECT_EQ(test::readWholeFile(path), before);
+    EXPECT_EQ(testhome::readFile(path), before);
     EXPECT_FALSE(plat::writePng(dir.file("no/such/folder.png").c_str(), 1, 1, &px, &error));
     EXPECT_FALSE(plat::writePng(path.c_str(), 0, 1, &px, &error));
 }
 
 TEST(Png, DamagedFilesGiveAnErrorNamingTheFile) {
-    test::CTempFolder dir;
+    testhome::CTempFolder dir;
     uint32_t px[4] = {1, 2, 3, 4};
     std::string good = dir.file("good.png");
     ASSERT_TRUE(plat::writePng(good.c_str(), 2, 2, px, nullptr));
-    std::string bytes = test::readWholeFile(good);
+    std::string bytes = testhome::readFile(good);
     struct SCase {
         const char* name;
         std::string content;
@@ -56,7 +56,7 @@ TEST(Png, DamagedFilesGiveAnErrorNamingTheFile) {
                  {"header.png", bytes.substr(0, 8)}};
     for (const SCase& c : cases) {
         std::string path = dir.file(c.name);
-        test::writeWholeFile(path, c.content);
+        testhome::writeFile(path, c.content);
         plat::HostVector<uint32_t> rgb;
         plat::HostString error;
         int w = -1, h = -1;

@@ -1,6 +1,6 @@
 // process_test.cpp - the program folder, the original standard error and the immediate exit.
 #include "platform/platform.h"
-#include "tests/platform/platform_support.h"
+#include "tests/support/testhome.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,16 @@ int folderHelper() {
 }
 
 [[maybe_unused]] const int gHelper = [] {
-    if (std::strcmp(test::helperName(), "folder") == 0) plat::exitNow(folderHelper());
+    if (std::strcmp(testhome::helperName(), "folder") == 0) plat::exitNow(folderHelper());
     return 0;
 }();
 
 TEST(Process, ProgramFolderFromGrimHome) {
-    test::CTempFolder home;
+    testhome::CTempFolder home;
     std::filesystem::create_directory(home.file("sub"));
     std::string real = std::filesystem::canonical(home.path()).string();
-    test::SHelperRun run = test::runHelper("folder", {{"GRIM_HOME", home.path() + "/sub/../"}});
+    testhome::SChildRun run =
+        testhome::runHelper("folder", {{"GRIM_HOME", home.path() + "/sub/../"}});
     EXPECT_EQ(run.exitCode, 7) << run.err;
     EXPECT_NE(run.out.find("folder=" + real + "\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("file=" + real + "/memdbg.txt\n"), std::string::npos) << run.out;
@@ -48,7 +49,7 @@ TEST(Process, ProgramFolderFromGrimHome) {
     EXPECT_EQ(run.out.find("atexit-ran"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("to-the-original\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("to-the-file"), std::string::npos) << run.err;
-    EXPECT_EQ(test::readWholeFile(home.file("stderr.txt")), "to-the-file\n");
+    EXPECT_EQ(testhome::readFile(home.file("stderr.txt")), "to-the-file\n");
 }
 
 TEST(Process, ProgramFolderDefaultsToTheProgramsOwn) {
@@ -59,7 +60,7 @@ TEST(Process, ProgramFolderDefaultsToTheProgramsOwn) {
 }
 
 TEST(Process, OverriddenFolderAndLongNamesAreCut) {
-    test::CTempFolder home;
+    testhome::CTempFolder home;
     plat::overrideProgramFolder((home.path() + "/").c_str());
     EXPECT_EQ(std::string(plat::programFolder()), std::filesystem::canonical(home.path()).string());
     std::string longName(PATH_MAX * 2, 'x');

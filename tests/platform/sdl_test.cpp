@@ -2,7 +2,7 @@
 // is installed) a window on a virtual display that shows 8/16/24/32-bit frames, the last one
 // read back from the virtual screen.
 #include "platform/platform.h"
-#include "tests/platform/platform_support.h"
+#include "tests/support/testhome.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +72,14 @@ int windowHelper() {
 }
 
 [[maybe_unused]] const int gHelper = [] {
-    if (std::strcmp(test::helperName(), "window") == 0) plat::exitNow(windowHelper());
+    if (std::strcmp(testhome::helperName(), "window") == 0) plat::exitNow(windowHelper());
     return 0;
 }();
 
 TEST(SdlBackend, WithoutADisplayItRunsHeadlessAndSaysSo) {
-    test::CTempFolder home;
-    test::writeWholeFile(home.file("stop"), "");   // no need to hold the last frame
-    test::SHelperRun run = test::runHelper(
+    testhome::CTempFolder home;
+    testhome::writeFile(home.file("stop"), "");   // no need to hold the last frame
+    testhome::SChildRun run = testhome::runHelper(
         "window", {{"GRIM_HEADLESS", "0"}, {"DISPLAY", ":31999"}, {"WAYLAND_DISPLAY", "none-here"},
                    {"SDL_VIDEODRIVER", ""}, {"GRIM_HOME", home.path()}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -95,7 +95,7 @@ struct SScreen {
     uint32_t redMask = 0, greenMask = 0, blueMask = 0;
 
     bool read(const std::string& path) {
-        bytes = test::readWholeFile(path);
+        bytes = testhome::readFile(path);
         if (bytes.size() < 100) return false;
         auto field = [&](int i) {
             const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
@@ -122,7 +122,7 @@ struct SScreen {
 
 TEST(SdlBackend, WindowOnAVirtualDisplayShowsTheFrame) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    test::CTempFolder home, fb;
+    testhome::CTempFolder home, fb;
     // A display number of this process's own, so that parallel runs do not meet.
     int number = 200 + getpid() % 5000;
     while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) ++number;
@@ -138,13 +138,14 @@ TEST(SdlBackend, WindowOnAVirtualDisplayShowsTheFrame) {
     std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
     for (int i = 0; i < 250 && access(socket.c_str(), F_OK) != 0; ++i) usleep(20000);
 
-    test::CHelper helper("window", {{"GRIM_HEADLESS", "0"}, {"DISPLAY", display},
-                                    {"GRIM_HOME", home.path()}, {"GRIM_WINDOWED", "1"}});
+    testhome::CChildProcess helper = testhome::startHelper(
+        "window", {{"GRIM_HEADLESS", "0"}, {"DISPLAY", display}, {"GRIM_HOME", home.path()},
+                   {"GRIM_WINDOWED", "1"}});
     bool shown = helper.waitForOutput("shown\n");
     SScreen screen;
     bool read = shown && screen.read(fb.file("Xvfb_screen0"));
-    test::writeWholeFile(home.file("stop"), "");
-    test::SHelperRun run = helper.finish();
+    testhome::writeFile(home.file("stop"), "");
+    testhome::SChildRun run = helper.finish();
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
 

@@ -1,7 +1,7 @@
 // services_test.cpp - mutexes with time-outs, threads and priorities, time and libraries.
 #include "platform/platform.h"
 
-#include "tests/platform/platform_support.h"
+#include "tests/support/testhome.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ int unprivilegedHelper() {
 }
 
 [[maybe_unused]] const int gHelper = [] {
-    if (std::strcmp(test::helperName(), "unprivileged") == 0)
+    if (std::strcmp(testhome::helperName(), "unprivileged") == 0)
         plat::exitNow(unprivilegedHelper());
     return 0;
 }();
@@ -140,7 +140,7 @@ TEST(Threads, RunAndTakePriorityRequests) {
 
 TEST(Threads, RefusedPrioritiesAreLoggedOnceAndNeverStick) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to drop privileges";
-    test::SHelperRun run = test::runHelper("unprivileged", {});
+    testhome::SChildRun run = testhome::runHelper("unprivileged", {});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "0001 nice=0\n");
     size_t first = run.err.find("grimedit: the host refused the thread priority \"highest\"");

@@ -2,7 +2,7 @@
 // and the registry-like store's file round trip.
 #include "platform/platform.h"
 #include "platform/sysinfo.h"
-#include "tests/platform/platform_support.h"
+#include "tests/support/testhome.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(Names, LoginAndHostName) {
 class Store : public ::testing::Test {
 protected:
     void SetUp() override { plat::overrideProgramFolder(mFolder.path().c_str()); }
-    test::CTempFolder mFolder;
+    testhome::CTempFolder mFolder;
 };
 
 TEST_F(Store, RoundTripThroughTheFile) {
@@ -104,25 +104,25 @@ TEST_F(Store, RoundTripThroughTheFile) {
     EXPECT_STREQ(tiny, "lin");
 
     // The file is plain text, one value a line.
-    std::string text = test::readWholeFile(mFolder.file("system/registry.txt"));
+    std::string text = testhome::readFile(mFolder.file("system/registry.txt"));
     EXPECT_EQ(text, std::string(key) + "\tFlip on VBlank\t1\n" + key +
                         "\tOdd%09name\tline1%0Aline2\\ %0D 100%25 end\nOther\tFlip on VBlank\t\n");
 }
 
 TEST_F(Store, DamagedLinesAreSkipped) {
     mkdir(mFolder.file("system").c_str(), 0777);
-    test::writeWholeFile(mFolder.file("system/registry.txt"),
-                         "no tabs here\nK\tV\tgood\r\nK\tbad%zz\tx\nK\tW\ttrailing%0\nK\tY\tnul%00\n");
+    testhome::writeFile(mFolder.file("system/registry.txt"),
+                        "no tabs here\nK\tV\tgood\r\nK\tbad%zz\tx\nK\tW\ttrailing%0\nK\tY\tnul%00\n");
     char out[32];
     EXPECT_EQ(plat::readValue("K", "V", out, sizeof(out)), 0);
     EXPECT_STREQ(out, "good");
     EXPECT_NE(plat::readValue("K", "W", out, sizeof(out)), 0);
     ASSERT_TRUE(plat::writeValue("K", "X", "new"));
-    EXPECT_EQ(test::readWholeFile(mFolder.file("system/registry.txt")), "K\tV\tgood\nK\tX\tnew\n");
+    EXPECT_EQ(testhome::readFile(mFolder.file("system/registry.txt")), "K\tV\tgood\nK\tX\tnew\n");
 }
 
 TEST_F(Store, UnwritableStoreFails) {
-    test::writeWholeFile(mFolder.file("system"), "a file where the folder should be");
+    testhome::writeFile(mFolder.file("system"), "a file where the folder should be");
     EXPECT_FALSE(plat::writeValue("K", "V", "x"));
 }
 

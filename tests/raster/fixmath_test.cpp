@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fixmath_home.h"
 #include "raster/fixedmath.h"
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
 #include "raster/screen.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
-#include "fixmath_home.h"
 #include "raster/fixedmath.h"
 #include "raster/lighting.h"
 #include "raster/pipeline3d.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 

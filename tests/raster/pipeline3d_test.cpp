@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "fixmath_home.h"
 #include "raster/fixedmath.h"
 #include "raster/lighting.h"
 #include "raster/palette.h"
@@ -15,6 +14,9 @@
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
 #include "raster/spanfill.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 

@@ -1,6 +1,7 @@
 // quickmap_test.cpp - the quick colour map against a brute-force search, its cache file in the
 // fog folder, and the palette files the screen needs at start.
 #include "tests/raster/screen_testutil.h"
+#include "tests/support/testhome.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,8 +11,8 @@
 
 namespace {
 
-using screentest::readFile;
-using screentest::writeFile;
+using testhome::readBytes;
+using testhome::writeFile;
 
 // A palette with repeated entries (ties) and colours outside the searched index range.
 std::vector<uint8_t> tiePalette() {
@@ -59,7 +60,7 @@ std::vector<uint8_t> bruteForceMap(const std::vector<uint8_t>& pal) {
 class QuickMap : public testing::Test {
 protected:
     void SetUp() override {
-        screentest::clearHome();
+        testhome::clearProgramFolder();
         mPalette = tiePalette();
         std::memcpy(gScreenPalette, mPalette.data(), 768);
     }
@@ -86,8 +87,8 @@ TEST_F(QuickMap, IsBuiltAndCachedThenReadBack) {
     loadQuickMap("vga.act");
     const std::vector<uint8_t> built = currentMap();
     EXPECT_EQ(built, bruteForceMap(mPalette));
-    EXPECT_EQ(readFile("fog/vga.map"), built);
-    EXPECT_FALSE(std::filesystem::exists(screentest::hostFile("fog/vga.map.tmp")));
+    EXPECT_EQ(readBytes("fog/vga.map"), built);
+    EXPECT_FALSE(testhome::exists("fog/vga.map.tmp"));
 
     // The next start reads the file rather than building.
     std::vector<uint8_t> marked(QUICK_MAP_SIZE, 7);
@@ -100,7 +101,7 @@ TEST_F(QuickMap, ShortCacheFileIsRebuilt) {
     writeFile("fog/vga.map", std::vector<uint8_t>(100, 7));
     loadQuickMap("vga.map");
     EXPECT_EQ(currentMap(), bruteForceMap(mPalette));
-    EXPECT_EQ(readFile("fog/vga.map").size(), size_t(QUICK_MAP_SIZE));
+    EXPECT_EQ(readBytes("fog/vga.map").size(), size_t(QUICK_MAP_SIZE));
 }
 
 TEST_F(QuickMap, FailuresAreFatal) {
@@ -111,7 +112,7 @@ TEST_F(QuickMap, FailuresAreFatal) {
 
 class VgaPalette : public testing::Test {
 protected:
-    void SetUp() override { screentest::clearHome(); }
+    void SetUp() override { testhome::clearProgramFolder(); }
 };
 
 TEST_F(VgaPalette, LoadsArtPalettes) {

@@ -2,10 +2,8 @@
 // with the headless display, a test palette, a screen mapped onto a test buffer, and frames
 // turned into 0xRRGGBB images for pixel-for-pixel comparison with golden PNG files.
 //
-// Include in exactly one test file per program. The program folder is fixed when the process
-// starts, so a constructor that runs before the ordinary static initialisers makes a fresh
-// folder and exports it as GRIM_HOME; death-test children inherit it and only the process that
-// made it removes it.
+// Including this header gives the program a temporary program folder of its own
+// (GRIM_TEST_PROGRAM_FOLDER() of tests/support/testhome.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,65 +20,20 @@
 #include "platform/png.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace screentest {
 
-inline pid_t& ownerPid() {
-    static pid_t pid = 0;
-    return pid;
-}
-
-inline void removeHome() {
-    if (ownerPid() != getpid())
-        return;
-    if (const char* home = std::getenv("GRIM_SCREEN_TEST_HOME")) {
-        std::error_code ignored;
-        std::filesystem::remove_all(home, ignored);
-    }
-}
-
-__attribute__((constructor(101))) inline void makeHome() {
-    setenv("GRIM_HEADLESS", "1", 1);
-    if (std::getenv("GRIM_SCREEN_TEST_HOME"))
-        return;
-    char pattern[] = "/tmp/grim-screen-XXXXXX";
-    if (!mkdtemp(pattern))
-        std::abort();
-    setenv("GRIM_SCREEN_TEST_HOME", pattern, 1);
-    setenv("GRIM_HOME", pattern, 1);
-    ownerPid() = getpid();
-    std::atexit(removeHome);
-}
-
-// Death tests re-execute the program, so that the fatal box text reaches the captured stderr.
-class CThreadsafeDeathTests : public testing::Environment {
-public:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-inline testing::Environment* const gThreadsafeDeathTests =
-    testing::AddGlobalTestEnvironment(new CThreadsafeDeathTests);
-
-inline std::string hostFile(const std::string& relative) {
-    return std::string(plat::programFolder()) + "/" + relative;
-}
-
+// The program folder's files as bytes; kept for the tests that do not use testhome's own yet.
+using testhome::hostFile;
+inline void clearHome() { testhome::clearProgramFolder(); }
 inline void writeFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path p = hostFile(relative);
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    testhome::writeFile(relative, bytes);
 }
-
 inline std::vector<uint8_t> readFile(const std::string& relative) {
-    std::ifstream in(hostFile(relative), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void clearHome() {
-    for (const auto& entry : std::filesystem::directory_iterator(plat::programFolder())) {
-        std::error_code ignored;
-        std::filesystem::remove_all(entry.path(), ignored);
-    }
+    return testhome::readBytes(relative);
 }
 
 // A palette whose 256 entries all differ (red = index), index 0 black.

@@ -6,7 +6,9 @@
 
 #include "raster/angles.h"
 #include "scene/floatmath.h"
-#include "tests/foundation/console_home.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
