@@ -1,0 +1,254 @@
+// startexit_test.cpp - grimedit started for real, headless with an input script, on a fresh copy
+// of the generated sample program folder in a temporary folder of each test's own: the loading
+// picture it shows, a clean shutdown with the settings written back, and the exit screen of a
+// folder without "enemy.pod".
+//
+// GRIM_UPDATE_GOLDEN=1 rewrites the golden image tests/data/e2e/loading.png from the last frame
+// shot before Escape.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/png.h"
+#include "tests/support/testhome.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Start-up presents a few frames of its own (mode sets, the loading picture); the front end
+// takes over after them. Every frame up to LAST_SHOT_FRAME is saved; Escape follows.
+constexpr int LAST_SHOT_FRAME = 24;
+constexpr int ESCAPE_FRAME = 28;
+constexpr int RUN_TIMEOUT_MS = 120000;
+
+const std::string GOLDEN = std::string(GRIM_TEST_DATA) + "/e2e/loading.png";
+
+struct SImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;   // 0xRRGGBB, rows top first
+};
+
+bool readImage(const std::string& path, SImage& image) {
+    plat::HostVector<uint32_t> pixels;
+    plat::HostString error;
+    if (!plat::readPng(path.c_str(), &image.width, &image.height, pixels, &error)) return false;
+    image.rgb.assign(pixels.begin(), pixels.end());
+    return true;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The keys that shutdown writes into the settings file, section by section.
+struct SSectionKeys {
+    const char* section;
+    std::vector<const char*> keys;
+};
+
+const SSectionKeys SAVED_KEYS[] = {
+    {"Graphics",
+     {"gamePIXX", "gamePIXY", "gameBPP", "useAGPFlag", "rendererDLLPath", "gamma", "heroNumber",
+      "haloMode", "firstTimeFlag", "subtitleMode", "bloodFlag", "nudityFlag", "foulLanguageFlag",
+      "shadowFlag", "ostrikFlag", "currentBoard"}},
+    {"Sound", {}},
+    {"Control",
+     {"gameControl", "keyWalk", "keyBackup", "keyRun", "keyStrafe", "keyStrafeLeft",
+      "keyStrafeRight", "keyRight", "keyLeft", "keyFire", "keyUseItem", "keyLight", "keyInfrared",
+      "keyDraw", "keyJump", "keyPointUp", "keyPointDown", "keyWeapon1", "keyWeapon2",
+      "keyWeapon3", "keyWeapon4", "keyWeapon5", "keyNextWeapon", "keyPrevWeapon", "keyNextItem",
+      "keyPrevItem", "keyItemDesc", "keyNextAmmo", "invertMouseYAxis", "alwaysRun",
+      "xMouseSensitivity", "yMouseSensitivity", "xCenter", "yCenter", "xStickMin", "xStickMax",
+      "yStickMin", "yStickMax", "aimMode", "autoUseHealth"}},
+    {"Debug", {"logConsoleFlag", "headOfHorrorCheat"}},
+    {"Editor",
+     {"renderSkyInEditor", "renderWaterInEditor", "fullLightInEditor",
+      "disableMouseHitOnBarriers", "dynamicRenderMode", "confirmNewActorNames",
+      "groundTypeDirectory"}},
+};
+
+// The section each key line of a settings file stands in ("" before the first header).
+std::vector<std::pair<std::string, std::string>> keysBySection(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::string section;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']')
+            section = line.substr(1, line.size() - 2);
+        else if (const size_t eq = line.find('='); eq != std::string::npos)
+            out.emplace_back(section, line.substr(0, eq));
+        start = end + 1;
+    }
+    return out;
+}
+
+class SampleRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(mTemp.path().empty());
+        mHome = mTemp.path() + "/home";
+        std::error_code error;
+        fs::copy(GRIM_TEST_SAMPLE, mHome, fs::copy_options::recursive, error);
+        ASSERT_FALSE(error) << "cannot copy the sample folder " << GRIM_TEST_SAMPLE << ": "
+                            << error.message();
+    }
+
+    // Runs grimedit on the folder with the script; returns how it ended.
+    testhome::SChildRun run(const std::string& script) {
+        const std::string path = mTemp.file("input.txt");
+        std::ofstream(path) << script;
+        testhome::CChildProcess child = testhome::startGrimedit(mHome, path);
+        EXPECT_TRUE(child.started());
+        return child.finish(RUN_TIMEOUT_MS);
+    }
+
+    std::string shot(int frame) const { return mTemp.file("frame" + std::to_string(frame) + ".png"); }
+
+    // Shot commands for the frames first..last.
+    std::string shots(int first, int last) const {
+        std::string script;
+        for (int frame = first; frame <= last; ++frame)
+            script += std::to_string(frame) + " shot " + shot(frame) + "\n";
+        return script;
+    }
+
+    fs::path home(const std::string& relative) const { return fs::path(mHome) / relative; }
+
+    void expectCleanEnd(const testhome::SChildRun& result) {
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_FALSE(fs::exists(home("memdbg.txt"))) << readText(home("memdbg.txt"));
+        EXPECT_FALSE(fs::exists(home("gtfo.txt"))) << readText(home("gtfo.txt"));
+    }
+
+    testhome::CTempFolder mTemp;
+    std::string mHome;
+};
+
+TEST_F(SampleRunTest, ShowsTheLoadingPictureAndShutsDownWithTheSettingsWritten) {
+    const testhome::SChildRun result =
+        run(shots(1, LAST_SHOT_FRAME) + std::to_string(ESCAPE_FRAME) + " key 1\n");
+    expectCleanEnd(result);
+
+    // One of the frames is the loading picture.
+    if (const char* update = std::getenv("GRIM_UPDATE_GOLDEN"); update && *update == '1') {
+        fs::create_directories(fs::path(GOLDEN).parent_path());
+        fs::copy_file(shot(LAST_SHOT_FRAME), GOLDEN, fs::copy_options::overwrite_existing);
+    }
+    SImage golden;
+    ASSERT_TRUE(readImage(GOLDEN, golden)) << GOLDEN;
+    int matching = 0;
+    for (int frame = 1; frame <= LAST_SHOT_FRAME; ++frame) {
+        SImage image;
+        if (readImage(shot(frame), image) && image.width == golden.width &&
+            image.height == golden.height && image.rgb == golden.rgb)
+            ++matching;
+    }
+    EXPECT_GT(matching, 0) << "no frame of 1.." << LAST_SHOT_FRAME << " matches " << GOLDEN;
+
+    // Every key that shutdown saves is in its section, once; the first start is over.
+    const std::string settings = readText(home("system/grimholt.ini"));
+    const auto keys = keysBySection(settings);
+    for (const SSectionKeys& section : SAVED_KEYS)
+        for (const char* key : section.keys) {
+            int found = 0;
+            for (const auto& [where, name] : keys)
+                if (name == key) {
+                    ++found;
+                    EXPECT_EQ(where, section.section) << key;
+                }
+            EXPECT_EQ(found, 1) << section.section << " " << key << "\n" << settings;
+        }
+    EXPECT_NE(settings.find("firstTimeFlag=0\n"), std::string::npos) << settings;
+
+    // The file stays valid for the next start, which changes nothing in it.
+    expectCleanEnd(run(std::to_string(ESCAPE_FRAME) + " key 1\n"));
+    EXPECT_EQ(readText(home("system/grimholt.ini")), settings);
+}
+
+// A full-screen picture of the sample folder as the 32-bit frame shows it: black pixels are
+// transparent over the cleared (black) frame, every other pixel is drawn unblended.
+SImage pictureOf(const std::string& name) {
+    const std::string raw = readText(fs::path(GRIM_TEST_SAMPLE) / "art" / (name + ".raw"));
+    const std::string act = readText(fs::path(GRIM_TEST_SAMPLE) / "art" / (name + ".act"));
+    SImage image{640, 480, std::vector<uint32_t>(640 * 480, 0)};
+    if (raw.size() != image.rgb.size() || act.size() != 768) return {};
+    for (size_t i = 0; i < image.rgb.size(); ++i) {
+        const size_t c = uint8_t(raw[i]) * 3u;
+        image.rgb[i] = uint32_t(uint8_t(act[c])) << 16 | uint32_t(uint8_t(act[c + 1])) << 8 |
+                       uint8_t(act[c + 2]);
+    }
+    return image;
+}
+
+// The rows of a frame that the exit screen's text leaves alone equal those of the picture.
+bool showsPicture(const SImage& frame, const SImage& picture) {
+    if (frame.width != 640 || frame.height != 480 || picture.rgb.size() != frame.rgb.size())
+        return false;
+    for (int y = 0; y < 480; ++y) {
+        if ((y >= 200 && y < 260) || y >= 380) continue;   // the text lines
+        for (int x = 0; x < 640; ++x)
+            if (frame.rgb[size_t(y) * 640 + size_t(x)] != picture.rgb[size_t(y) * 640 + size_t(x)])
+                return false;
+    }
+    return true;
+}
+
+// Pixels that differ between two frames in rows top..bottom.
+int differingPixels(const SImage& a, const SImage& b, int top, int bottom) {
+    if (a.rgb.size() != b.rgb.size() || a.width != 640) return -1;
+    int count = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < 640; ++x)
+            count += a.rgb[size_t(y) * 640 + size_t(x)] != b.rgb[size_t(y) * 640 + size_t(x)];
+    return count;
+}
+
+TEST_F(SampleRunTest, WithoutTheArchiveShowsTheExitScreenUntilShiftEscapeAndAKey) {
+    fs::remove(home("enemy.pod"));
+    // Escape ends the front end; the exit screen then shows its picture and waits up to ten
+    // seconds, cut short while left Shift and Escape are held; "Press any key to continue..."
+    // follows, and one typed key ends it.
+    constexpr int firstExitFrame = ESCAPE_FRAME + 2, lastExitFrame = ESCAPE_FRAME + 8;
+    constexpr int keysFrame = lastExitFrame + 2, pressAnyKeyFrame = keysFrame + 4;
+    const std::string script = std::to_string(ESCAPE_FRAME) + " key 1\n" +
+                               shots(firstExitFrame, lastExitFrame) +
+                               std::to_string(keysFrame) + " down 42\n" +
+                               std::to_string(keysFrame) + " down 1\n" +
+                               shots(pressAnyKeyFrame, pressAnyKeyFrame) +
+                               std::to_string(pressAnyKeyFrame + 6) + " char x\n";
+    const testhome::SChildRun result = run(script);
+    expectCleanEnd(result);
+
+    std::vector<SImage> pictures;
+    for (int i = 1; i <= 4; ++i) pictures.push_back(pictureOf("load" + std::to_string(i)));
+    int shown = 0;
+    for (int frame = firstExitFrame; frame <= lastExitFrame; ++frame) {
+        SImage image;
+        if (!readImage(shot(frame), image)) continue;
+        for (const SImage& picture : pictures)
+            if (showsPicture(image, picture)) ++shown;
+    }
+    EXPECT_GT(shown, 0) << "no frame of " << firstExitFrame << ".." << lastExitFrame
+                        << " shows one of the pictures load1..load4";
+
+    // Shift and Escape cut the wait short: a few frames later the third line is on the screen,
+    // over the same picture.
+    SImage waiting, prompting;
+    ASSERT_TRUE(readImage(shot(lastExitFrame), waiting));
+    ASSERT_TRUE(readImage(shot(pressAnyKeyFrame), prompting));
+    EXPECT_EQ(differingPixels(waiting, prompting, 0, 379), 0);
+    EXPECT_GT(differingPixels(waiting, prompting, 380, 479), 200);
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// sample_load_test.cpp - the generated sample folder as the engine reads it, from a copy in a
+// temporary program folder: the archive opens and passes its checks, the message table loads,
+// the quick map finds near colours in the screen palette's ramps, and the six program fonts,
+// loaded by the font table as start-up loads them, draw their text through CBitFont at 16 and 32
+// bits per pixel as the golden images show (tests/data/sample/fonts_16.png, fonts_32.png;
+// GRIM_UPDATE_GOLDEN=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/fileio.h"
+#include "foundation/msgtable.h"
+#include "foundation/podfile.h"
+#include "platform/png.h"
+#include "raster/palette.h"
+#include "raster/pipeline3d.h"
+#include "raster/screen.h"
+#include "tests/support/testhome.h"
+#include "ui/bitfont.h"
+#include "ui/fonttable.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int WIDTH = 512;
+constexpr int HEIGHT = 176;
+constexpr int BACKGROUND_INDEX = 247;   // a dark slate of the screen palette
+constexpr int EXIT_TEXT_INDEX = 7;      // the exit screen's text colour
+constexpr int SHADOW_INDEX = 0;
+
+// Latin letters, digits, accented capitals and small letters, sharp s, the euro sign.
+const char* const SAMPLE_TEXT = "Grimholt 1024: \xC0\xC9\xD6\xDC \xE0\xE9\xF6\xFC \xDF \x80 & ?!";
+
+// The screen mapped onto a buffer of its own at 16 or 32 bits per pixel, with the sample's
+// screen palette.
+class CFontScreen {
+public:
+    explicit CFontScreen(int bits) : mBits(bits), mPixels(size_t(WIDTH) * HEIGHT * size_t(bits / 8)) {
+        loadVgaPalette("vga.act");
+        mapFrameBuffer(mPixels.data(), WIDTH, HEIGHT, bits, 0);
+        if (bits == 16)
+            setPixelFormat(0xF800, 0x07E0, 0x001F);
+        else
+            setPixelFormat(0xFF0000, 0x00FF00, 0x0000FF);
+        buildPixelTables16();
+        setWindow(0, 0, WIDTH - 1, HEIGHT - 1);
+        setShadeLevel(0xFFFF);
+        fillRect(0, 0, WIDTH - 1, HEIGHT - 1, BACKGROUND_INDEX);
+    }
+    ~CFontScreen() { unmapFrameBuffer(); }
+    CFontScreen(const CFontScreen&) = delete;
+    CFontScreen& operator=(const CFontScreen&) = delete;
+
+    // The frame as 0xRRGGBB.
+    std::vector<uint32_t> rgb() const {
+        std::vector<uint32_t> out;
+        for (size_t i = 0; i < size_t(WIDTH) * HEIGHT; ++i) {
+            if (mBits == 16) {
+                const uint32_t p = uint32_t(mPixels[i * 2] | mPixels[i * 2 + 1] << 8);
+                const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+                out.push_back((r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2));
+            } else {
+                out.push_back(uint32_t(mPixels[i * 4]) | uint32_t(mPixels[i * 4 + 1]) << 8 |
+                              uint32_t(mPixels[i * 4 + 2]) << 16);
+            }
+        }
+        return out;
+    }
+
+private:
+    int mBits;
+    std::vector<uint8_t> mPixels;
+};
+
+void expectGolden(const std::string& name, const std::vector<uint32_t>& rgb) {
+    const std::string path = std::string(GRIM_TEST_DATA) + "/sample/" + name + ".png";
+    plat::HostString error;
+    if (const char* update = std::getenv("GRIM_UPDATE_GOLDEN"); update && *update == '1') {
+        fs::create_directories(fs::path(path).parent_path());
+        ASSERT_TRUE(plat::writePng(path.c_str(), WIDTH, HEIGHT, rgb.data(), &error)) << error;
+        return;
+    }
+    int width = 0, height = 0;
+    plat::HostVector<uint32_t> golden;
+    ASSERT_TRUE(plat::readPng(path.c_str(), &width, &height, golden, &error)) << path << ": " << error;
+    ASSERT_EQ(width, WIDTH);
+    ASSERT_EQ(height, HEIGHT);
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < rgb.size(); ++i)
+        if (golden[i] != rgb[i] && differing++ == 0) first = int(i);
+    EXPECT_EQ(differing, 0) << path << ": first difference at (" << first % WIDTH << ", "
+                            << first / WIDTH << ")";
+}
+
+// Every test starts from a fresh copy of the sample folder as the program folder; files are
+// found on the disk, as start-up arranges it.
+void copySample() {
+    testhome::startWithEmptyProgramFolder();
+    std::error_code error;
+    fs::copy(GRIM_TEST_SAMPLE, testhome::programFolder(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    ASSERT_FALSE(error) << error.message();
+    static bool hooked = false;
+    if (!hooked) addGetFileInfoHook(getDiskFileInfo);
+    hooked = true;
+}
+
+class SampleLoadTest : public testing::Test {
+protected:
+    void SetUp() override { copySample(); }
+};
+
+TEST_F(SampleLoadTest, ArchiveOpensWithOneMemberAndPassesItsChecks) {
+    CPodFile pod;
+    ASSERT_EQ(pod.openPodFile("enemy.pod"), 1);
+    EXPECT_EQ(pod.version, POD_VERSION_2);
+    ASSERT_EQ(pod.count, 1);
+    EXPECT_GE(pod.findMember("enemy.txt"), 0);
+    EXPECT_EQ(pod.computeOneFileCRC(0), pod.directory[0].crc);
+    EXPECT_EQ(verifyPodFile("enemy.pod"), 1);
+}
+
+TEST_F(SampleLoadTest, MessageTableLoadsWithBitmapFonts) {
+    gOsFontFlag = 1;
+    loadMessageTable("msglist.txt");
+    EXPECT_EQ(gOsFontFlag, 0);
+    EXPECT_STREQ(translate("Press any key to continue..."), "Press any key to continue...");
+}
+
+// The quick map, built by the engine from the screen palette, finds for everyday colours an
+// entry of the ramps 10..229 that is close to them.
+TEST_F(SampleLoadTest, QuickMapFindsNearColoursInTheRamps) {
+    loadVgaPalette("vga.act");
+    loadQuickMap("vga.act");
+    EXPECT_TRUE(fs::exists(fs::path(testhome::programFolder()) / "fog" / "vga.map"));
+    const int colours[][3] = {{248, 0, 0},   {0, 200, 0},    {40, 64, 232},  {240, 232, 64},
+                              {224, 168, 136}, {96, 64, 32}, {128, 128, 128}, {200, 120, 200},
+                              {16, 48, 24},  {248, 248, 248}};
+    for (const auto& c : colours) {
+        const int index = gQuickMap[(c[0] / 8) << 10 | (c[1] / 8) << 5 | c[2] / 8];
+        EXPECT_GE(index, 10);
+        EXPECT_LE(index, 229);
+        const uint8_t* e = gScreenPalette + index * 3;
+        const double d = std::sqrt((3.0 * (e[0] - c[0]) * (e[0] - c[0]) + 4.0 * (e[1] - c[1]) * (e[1] - c[1]) +
+                                    2.0 * (e[2] - c[2]) * (e[2] - c[2])) / 9.0);
+        EXPECT_LT(d, 40.0) << c[0] << "," << c[1] << "," << c[2] << " -> index " << index;
+    }
+}
+
+class SampleFontsTest : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override { copySample(); }
+};
+
+// Each font writes the sample text in its own colours with a black drop shadow; the medium font
+// once more in the exit screen's colour.
+TEST_P(SampleFontsTest, DrawTheirTextAsTheGoldenImage) {
+    const int bits = GetParam();
+    CFontScreen screen(bits);
+    initFonts();
+    CBitFont* const fonts[] = {gMediumFont, gTinyFont, gThemeFont, gDebugFont, gConsoleFont, gMicroFont};
+    int y = 4;
+    for (CBitFont* font : fonts) {
+        ASSERT_NE(font, nullptr);
+        font->drawText(SAMPLE_TEXT, 6, y, FONT_OWN_COLOURS, SHADOW_INDEX);
+        y += font->lineHeight + font->lineSpacing;
+    }
+    gMediumFont->drawText(SAMPLE_TEXT, 6, y, EXIT_TEXT_INDEX, SHADOW_INDEX);
+    y += gMediumFont->lineHeight;
+    EXPECT_LE(y, HEIGHT);
+    releaseFonts();
+    expectGolden("fonts_" + std::to_string(bits), screen.rgb());
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SampleFontsTest, testing::Values(16, 32),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "bpp";
+                         });
+
+} // namespace
