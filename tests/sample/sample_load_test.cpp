@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int WIDTH = 512;
+constexpr int WIDTH = 560;
 constexpr int HEIGHT = 176;
 constexpr int BACKGROUND_INDEX = 247;   // a dark slate of the screen palette
 constexpr int EXIT_TEXT_INDEX = 7;      // the exit screen's text colour
