@@ -4,7 +4,8 @@
 // Block layout: [SMemHead][user bytes][tail guard]. The header ends with the head guard, so the
 // user bytes follow it directly; its size is a multiple of the C library's allocation alignment
 // (16 bytes on 64-bit), so user blocks keep that alignment. The tail guard after the user bytes
-// may be unaligned and is read and written with memcpy.
+// may be unaligned and is read and written with memcpy. Host blocks (hostNew) have the same
+// layout with a head guard of their own and are never linked into the live list.
 #include "foundation/debugmem.h"
 
 #include <atomic>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr uint32_t HEAD_GUARD = 0xDEADBEEF;
 constexpr uint32_t TAIL_GUARD = 0xBEEFDEAD;
+constexpr uint32_t HOST_HEAD_GUARD = 0xB0575EED;   // head guard of a block the host asked for
 constexpr size_t FILE_NAME_SIZE = 20;
 constexpr const char* UNKNOWN_FILE = "(unknown)";
 constexpr const char* REPORT_FILE = "memdbg.txt";
@@ -218,6 +220,32 @@ void* allocateLocked(size_t size, const char* file, int line) {
     return userBytes(head);
 }
 
+// A host block: the tracked layout with the host's head guard, never linked into the list.
+void* allocateHost(size_t size) {
+    if (size == 0) return nullptr;
+    if (size > SIZE_MAX - GUARD_BYTES) return nullptr;
+    auto* head = static_cast<SMemHead*>(std::malloc(size + GUARD_BYTES));
+    if (!head) return nullptr;
+    head->prev = head->next = nullptr;
+    head->size = size;
+    setFileName(head->file, nullptr);
+    head->line = 0;
+    std::memset(head->pad, 0, sizeof head->pad);
+    head->headGuard = HOST_HEAD_GUARD;
+    std::memcpy(userBytes(head) + size, &TAIL_GUARD, sizeof TAIL_GUARD);
+    return userBytes(head);
+}
+
+void freeHost(SMemHead* head, const char* file, int line) {
+    if (readTailGuard(head) != TAIL_GUARD) {
+        GTFO("Tail memory corruption detected in %zu-byte block (%p), allocated %s, line %d, "
+             "detected at %s line %d\n(Last ok check was at %s line %d)",
+             head->size, static_cast<void*>(userBytes(head)), head->file, head->line,
+             orUnknown(file), line, sLastCheckFile, sLastCheckLine);
+    }
+    std::free(head);
+}
+
 void freeLocked(void* pointer, const char* file, int line) {
     if (!pointer) GTFO("Tried to free NULL pointer at %s line %d", orUnknown(file), line);
     SMemHead* head = headFromPtr(pointer);
@@ -258,6 +286,8 @@ void reportLeaks() {
 
 // The leak checker: constructed before every other static object of the program (priority
 // 101 runs first) and therefore destroyed after all of them, so what they free is not reported.
+// Static objects of shared libraries are built before the program's and destroyed after this
+// check; what they allocate through the global operators are host blocks, never in the list.
 // A process that ends through a fatal report never runs the destructor.
 class CLeakChecker {
 public:
@@ -328,8 +358,15 @@ void* debugNewArray(size_t size, const char* file, int line) {
 
 void* operatorNew(size_t size) { return debugMalloc(size, nullptr, 0); }
 
+void* hostNew(size_t size) { return allocateHost(size); }
+
 void operatorDelete(void* pointer) {
-    if (pointer) debugFree(pointer, tDeleteFile, tDeleteLine);
+    if (pointer) {
+        // The header belongs to the block being released, which only its owner touches now.
+        SMemHead* head = headFromPtr(pointer);
+        if (head->headGuard == HOST_HEAD_GUARD) freeHost(head, tDeleteFile, tDeleteLine);
+        else debugFree(pointer, tDeleteFile, tDeleteLine);
+    }
     tDeleteFile = UNKNOWN_FILE;
     tDeleteLine = 0;
 }

@@ -19,7 +19,15 @@ void* debugNewArray(size_t size, const char* file, int line);
 // The global allocation operators of the program: operatorNew is debugMalloc with no source
 // site ("(unknown)", line 0); operatorDelete ignores null and otherwise frees with the pending
 // delete site; both paths then reset the pending site to "(unknown)", line 0.
+//
+// hostNew serves the global operator new when the code asking is not the program's own (a host
+// library or the C++ library, whose static objects may be built before the leak checker and
+// destroyed after it, or never): the block has the same layout and guards but is marked as the
+// host's, stays out of the live list, the heap check, the usage dump and the leak report, and
+// takes no lock. operatorDelete tells the two kinds apart by the mark and frees either; a host
+// block whose guards are damaged is fatal as a tracked one is.
 void* operatorNew(size_t size);
+void* hostNew(size_t size);
 void operatorDelete(void* pointer);
 
 // Heap audit: checks every live block; (file, line) becomes the last good check.

@@ -2,11 +2,10 @@
 // libswscale (scaling and conversion to 0x00RRGGBB).
 //
 // The libav libraries are loaded when the first movie opens, not linked into the program: they
-// bring well over a hundred shared libraries with them, some written in C++ whose static
-// objects allocate through the program's global operator new. Loaded before the program's own
-// static objects, those blocks would still be live when the debug allocator checks for leaks
-// at exit; loaded later, they are destroyed before that check. Once loaded they stay (several
-// of them cannot give back what they took when unloaded).
+// bring well over a hundred shared libraries with them, which a run without movies never needs.
+// (Some are written in C++ and allocate through the program's global operator new; those are
+// host blocks, which the leak report leaves out.) Once loaded they stay (several of them cannot
+// give back what they took when unloaded).
 #include "platform/moviedecoder.h"
 
 #include <cstdio>

@@ -97,6 +97,24 @@ TEST(AllocBlocks, DumpListsNewestBlockFirstWithItsSite) {
     EXPECT_EQ(usage().blocks, before.blocks);
 }
 
+TEST(AllocBlocks, HostBlocksStayOutOfTheListAndDeleteFreesBothKinds) {
+    SUsage before = usage();
+    auto* host = static_cast<unsigned char*>(hostNew(48));
+    void* tracked = operatorNew(16);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(host) % 16, 0u);
+    std::memset(host, 0xAB, 48);
+    EXPECT_EQ(hostNew(0), nullptr);
+    EXPECT_EQ(hostNew(SIZE_MAX - 8), nullptr);
+    SUsage now = usage();
+    EXPECT_EQ(now.blocks, before.blocks + 1);
+    EXPECT_EQ(now.bytes, before.bytes + 16);
+    CHECK_HEAP();
+    operatorDelete(host);
+    operatorDelete(tracked);
+    EXPECT_EQ(usage().blocks, before.blocks);
+}
+
 TEST(AllocRealloc, NullPointerAllocatesAndZeroSizeFrees) {
     SUsage before = usage();
     void* p = DEBUG_REALLOC(nullptr, 8);
@@ -238,6 +256,21 @@ TEST_F(AllocReport, DeleteOfNullResetsThePendingSite) {
     EXPECT_NE(readFile("gtfo.txt").find("detected at (unknown) line 0\n"), std::string::npos);
 }
 
+TEST_F(AllocReport, DamagedTailOfAHostBlockIsReportedByDelete) {
+    EXPECT_EXIT(
+        {
+            auto* p = static_cast<unsigned char*>(hostNew(12));
+            p[12] = 0;
+            setDeleteSite("releaser.cpp", 5);
+            operatorDelete(p);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_FATAL_MESSAGE("Tail memory corruption detected in 12-byte block (0x");
+    EXPECT_NE(readFile("gtfo.txt").find("), allocated (unknown), line 0, detected at "
+                                        "releaser.cpp line 5\n"),
+              std::string::npos);
+}
+
 TEST_F(AllocReport, ReallocChecksTheBlockFirst) {
     EXPECT_EXIT(
         {
@@ -310,6 +343,7 @@ TEST_F(AllocReport, LeakIsLoggedAndEndsWithTheFatalReport) {
     EXPECT_EXIT(
         {
             debugMalloc(33, "/src/sets/leaker.cpp", line);
+            hostNew(50);   // the host's, never reported
             debugMalloc(7, nullptr, 0);
             std::exit(0);
         },
