@@ -118,6 +118,26 @@ __attribute__((target("avx2"))) void storePatternWide(uint8_t* d, int32_t bytes,
         _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
 }
 const bool WIDE_STORES = __builtin_cpu_supports("avx2");
+
+// The same with 64-byte stores (half the store operations of the 32-byte loop), for spans of
+// at least 128 bytes on processors that have them.
+__attribute__((target("avx512f"))) void storePattern64(uint8_t* d, int32_t bytes, uint32_t pattern) {
+    const __m512i v = _mm512_set1_epi32(int32_t(pattern));
+    uint8_t* end = d + bytes;
+    uint8_t* last = end - 64;
+    _mm512_storeu_si512(d, v);
+    _mm512_storeu_si512(last, v);
+    uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 64) & ~uintptr_t(63));
+    for (; p + 256 <= last; p += 256) {
+        _mm512_store_si512(p, v);
+        _mm512_store_si512(p + 64, v);
+        _mm512_store_si512(p + 128, v);
+        _mm512_store_si512(p + 192, v);
+    }
+    for (; p < last; p += 64)
+        _mm512_store_si512(p, v);
+}
+const bool STORES_64 = __builtin_cpu_supports("avx512f");
 #endif
 
 // Stores a 32-bit pattern over n pixels of BYTES bytes (the row must hold whole pixels).
@@ -125,6 +145,10 @@ template <int BYTES>
 void fillRow(uint8_t* row, int32_t n, uint32_t pattern) {
     const int32_t bytes = n * BYTES;
 #if defined(__x86_64__) || defined(__i386__)
+    if (bytes >= 128 && STORES_64 && (reinterpret_cast<uintptr_t>(row) & (BYTES - 1)) == 0) {
+        storePattern64(row, bytes, pattern);
+        return;
+    }
     if (bytes >= 32 && WIDE_STORES && (reinterpret_cast<uintptr_t>(row) & (BYTES - 1)) == 0) {
         storePatternWide(row, bytes, pattern);
         return;
@@ -555,7 +579,8 @@ inline uint32_t plainPattern(int32_t mode) {
 }
 
 template <int BPP>
-__attribute__((noinline)) void fullFillGeneral(int32_t row, const SSpan& s, int32_t mode) {
+__attribute__((noinline)) void fullFillGeneral(int32_t row, SSpan& s, int32_t mode) {
+    spanRecip(s);
     const SEdge& l = *s.left;
     const SEdge& r = *s.right;
     SFill f;
@@ -660,7 +685,7 @@ __attribute__((noinline)) void fullFillGeneral(int32_t row, const SSpan& s, int3
 template <int BPP>
 inline void fullFill(int32_t row, SEdge* a, SEdge* b) {
     SSpan s;
-    if (!setupSpan(a, b, s))
+    if (!orderSpan(a, b, s))
         return;
     const int32_t mode = gModeWord;
     constexpr int32_t PLAIN_BITS = MODE_FLAT | MODE_BLEND_FRAME | MODE_VERTEX_ALPHA;

@@ -32,21 +32,27 @@ struct SSpan {
     int64_t recip;       // R[n + 1]
 };
 
-// Orders the edges (smaller x, compared unsigned, is the left one) and computes xl and n. False
-// when the span draws nothing (n <= 0) or is longer than the reciprocal table allows.
+// Orders the edges (smaller x, compared unsigned, is the left one) and computes xl and n, but
+// not the step factor (spans that interpolate nothing need no table read). False when the span
+// draws nothing (n <= 0) or is longer than the reciprocal table allows.
+inline bool orderSpan(const SEdge* a, const SEdge* b, SSpan& s) {
+    const int32_t xa = a->x, xb = b->x;
+    const bool swap = uint32_t(xa) > uint32_t(xb);
+    s.left = swap ? b : a;
+    s.right = swap ? a : b;
+    s.xl = (swap ? xb : xa) >> 16;
+    s.n = ((swap ? xa : xb) >> 16) - s.xl;
+    return s.n > 0 && s.n <= MAX_SPAN;
+}
+
+// The step factor R[n + 1] of a span that orderSpan accepted.
+inline void spanRecip(SSpan& s) { s.recip = int64_t(gReciprocalTable[s.n + 1]); }
+
+// orderSpan and the step factor.
 inline bool setupSpan(const SEdge* a, const SEdge* b, SSpan& s) {
-    if (uint32_t(a->x) > uint32_t(b->x)) {
-        const SEdge* t = a;
-        a = b;
-        b = t;
-    }
-    s.left = a;
-    s.right = b;
-    s.xl = a->x >> 16;
-    s.n = (b->x >> 16) - s.xl;
-    if (s.n <= 0 || s.n > MAX_SPAN)
+    if (!orderSpan(a, b, s))
         return false;
-    s.recip = int64_t(gReciprocalTable[s.n + 1]);
+    spanRecip(s);
     return true;
 }
 
