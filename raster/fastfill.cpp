@@ -1,41 +1,15 @@
-// fastfill.cpp - byte fill, block copy and string copy in aligned 8-byte units.
+// fastfill.cpp - byte fill, block copy and string copy.
 //
-// The 0..8 head and tail bytes are stored through switch tables with 8-, 16-, 32- and 64-bit
-// moves; the middle goes 8 bytes per store once the destination is 8-byte aligned. The moves
-// go through memcpy of fixed sizes, which compiles to single loads and stores of that width and
-// copies every bit pattern exactly.
+// The string copy goes byte by byte up to the destination's 8-byte boundary, then 8 bytes per
+// store, and stores its last 1..8 bytes through a switch table with 8-, 16-, 32- and 64-bit
+// moves. The moves go through memcpy of fixed sizes, which compiles to single loads and stores
+// of that width and copies every bit pattern exactly.
 #include "raster/fastfill.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-inline void store8(uint8_t* d, uint64_t v) { std::memcpy(d, &v, 8); }
-inline void store4(uint8_t* d, uint64_t v) {
-    const uint32_t w = static_cast<uint32_t>(v);
-    std::memcpy(d, &w, 4);
-}
-inline void store2(uint8_t* d, uint64_t v) {
-    const uint16_t w = static_cast<uint16_t>(v);
-    std::memcpy(d, &w, 2);
-}
-inline void store1(uint8_t* d, uint64_t v) { *d = static_cast<uint8_t>(v); }
-
-// Stores exactly n (0..8) bytes of the pattern.
-inline void storePattern(uint8_t* d, uint64_t p, size_t n) {
-    switch (n) {
-    case 0: break;
-    case 1: store1(d, p); break;
-    case 2: store2(d, p); break;
-    case 3: store2(d, p); store1(d + 2, p); break;
-    case 4: store4(d, p); break;
-    case 5: store4(d, p); store1(d + 4, p); break;
-    case 6: store4(d, p); store2(d + 4, p); break;
-    case 7: store4(d, p); store2(d + 4, p); store1(d + 6, p); break;
-    default: store8(d, p); break;
-    }
-}
 
 template <size_t N> inline void move(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, N); }
 
@@ -54,51 +28,23 @@ inline void copySmall(uint8_t* d, const uint8_t* s, size_t n) {
     }
 }
 
-// Bytes needed to bring p up to an 8-byte boundary (0..7).
-inline size_t headBytes(const void* p) {
-    return static_cast<size_t>(-reinterpret_cast<uintptr_t>(p)) & 7;
-}
-
 } // namespace
 
+// Fill and copy go through the C library's memset and memcpy: they align the destination, move
+// the middle with the widest stores the processor has and store the ends exactly, so they write
+// precisely the bytes of the 8-byte scheme (count bytes, nothing around them) and are faster
+// than it on every size measured (bench/fill_bench.cpp). A count of 0 touches nothing, not even
+// the pointers.
 void fastFill(void* destination, int value, size_t count) {
-    uint8_t* d = static_cast<uint8_t*>(destination);
-    const uint64_t pattern = 0x0101010101010101ull * (static_cast<uint32_t>(value) & 0xFF);
-    if (count <= 8) {
-        storePattern(d, pattern, count);
+    if (count == 0)
         return;
-    }
-    const size_t k = headBytes(d);
-    storePattern(d, pattern, k);
-    d += k;
-    count -= k;
-    while (count > 8) {
-        store8(d, pattern);
-        d += 8;
-        count -= 8;
-    }
-    storePattern(d, pattern, count);
+    std::memset(destination, static_cast<uint32_t>(value) & 0xFF, count);
 }
 
 void fastCopy(void* destination, const void* source, size_t count) {
-    uint8_t* d = static_cast<uint8_t*>(destination);
-    const uint8_t* s = static_cast<const uint8_t*>(source);
-    if (count <= 8) {
-        copySmall(d, s, count);
+    if (count == 0)
         return;
-    }
-    const size_t k = headBytes(d);
-    copySmall(d, s, k);
-    d += k;
-    s += k;
-    count -= k;
-    while (count > 8) {
-        move<8>(d, s);
-        d += 8;
-        s += 8;
-        count -= 8;
-    }
-    copySmall(d, s, count);
+    std::memcpy(destination, source, count);
 }
 
 void fastStrCopy(char* destination, const char* source) {

@@ -1,6 +1,6 @@
-// fastfill.h - byte fill, block copy and string copy that move the bulk of their data in
-// aligned 8-byte units, with exact head and tail stores (used by the scene cameras and lights to
-// clear and copy their frame and depth buffers).
+// fastfill.h - byte fill, block copy and string copy that move the bulk of their data in wide
+// aligned units, with exact head and tail stores (used by the scene cameras and lights to clear
+// and copy their frame and depth buffers).
 //
 // Every routine writes exactly the bytes asked for and nothing around them. Re-entrant: no
 // global state is written.
