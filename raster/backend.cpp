@@ -14,11 +14,6 @@ int32_t gStoredZeroFlag = 0;
 
 namespace {
 
-// The hardware driver's window and Z-box clears. The driver interface does not offer them yet
-// and no driver is ever active (hwdriver.h), so these are never reached.
-void driverClearWindow(int32_t) {}
-void driverClearZBox(int32_t, int32_t, int32_t, int32_t) {}
-
 // Rows top .. bottom cut to the screen; false when none remain.
 bool cutRows(int32_t& top, int32_t& bottom) {
     top = std::max(top, 0);
@@ -76,10 +71,23 @@ void clearFrameBuffer() {
         rendererClear();
         return;
     }
-    // Exactly one row's bytes: rows of a mapped buffer need not be padded to 32 bytes.
+    // Exactly one row's bytes: rows of a mapped buffer need not be padded to 32 bytes. Rows that
+    // follow each other in memory without a gap are cleared by one call (a long clear is faster
+    // than many row-sized ones); padding between rows is never touched.
     const size_t rowBytes = size_t(gScreenWidth) * size_t(gBitsPerPixel) / 8;
-    for (int y = 0; y < gScreenHeight; ++y)
-        if (gScreenRows[y] != nullptr) std::memset(gScreenRows[y], 0, rowBytes);
+    int y = 0;
+    while (y < gScreenHeight) {
+        uint8_t* start = gScreenRows[y++];
+        if (start == nullptr) continue;
+        size_t bytes = rowBytes;
+        while (rowBytes != 0 && y < gScreenHeight &&
+               reinterpret_cast<uintptr_t>(gScreenRows[y]) ==
+                   reinterpret_cast<uintptr_t>(start) + bytes) {
+            bytes += rowBytes;
+            ++y;
+        }
+        std::memset(start, 0, bytes);
+    }
 }
 
 void clearZRows() {
@@ -91,7 +99,7 @@ void clearZRows() {
 
 void clearWindow(int32_t colour) {
     if (gRendererActive) {
-        driverClearWindow(colour);
+        rendererClearWindow(colour);
         return;
     }
     int32_t left = gClipLeft, right = gClipRight, top = gClipTop, bottom = gClipBottom;
@@ -105,7 +113,7 @@ void clearWindow(int32_t colour) {
 
 void clearZRect(int32_t left, int32_t right, int32_t top, int32_t bottom) {
     if (gRendererActive) {
-        driverClearZBox(left, right, top, bottom);
+        rendererClearZBox(left, right, top, bottom);
         return;
     }
     if (!cutRows(top, bottom) || !cutColumns(left, right)) return;

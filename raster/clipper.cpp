@@ -22,10 +22,6 @@ SVertex48 gClipPool[CLIP_POOL_SIZE];
 int gClipPoolUsed = 0;
 SVertex48 gWork[2][CLIP_OUTPUT_SIZE];   // the RGB and second clippers' pass arrays
 
-// The hardware driver's second polygon call. The driver interface does not offer it yet and no
-// driver is ever active (hwdriver.h), so this is never reached.
-void driverDrawPolygon2(const SVertex48* const*, int, int32_t) {}
-
 enum EPlane { eXPos, eXNeg, eYPos, eYNeg, eFar };
 constexpr EPlane SIDE_PLANES[4] = {eXPos, eXNeg, eYPos, eYNeg};
 
@@ -152,7 +148,7 @@ void sendToDriver(int count, const int32_t* indices) {
         if (!any) return;
     }
     gPolygonsDrawn += uint32_t(count - 2);
-    driverDrawPolygon2(pool, n, gModeWord);
+    rendererDrawPolygon2(pool, n, gModeWord);
 }
 
 void copyInside(int count, const int32_t* indices) {

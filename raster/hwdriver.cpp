@@ -23,3 +23,21 @@ int rendererClear() { return 0; }
 int rendererResendColorTable() { return 0; }
 
 int setRendererFogColor(int, int, int) { return 0; }
+
+int rendererClearWindow(int32_t) { return 0; }
+
+int rendererClearZBox(int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+int rendererDrawPolygon(const SVertex48*, int, int32_t) { return 0; }
+
+int rendererDrawPolygon2(const SVertex48* const*, int, int32_t) { return 0; }
+
+int rendererDrawPolyList(SVertex48*, const int32_t* const*, int, int32_t) { return 0; }
+
+int rendererDrawPolyList2(SVertex48*, const SPackedTriangle* const*, int, int32_t) { return 0; }
+
+int rendererSelectTexture(int32_t) { return 0; }
+
+int rendererUpdateTexture(int32_t) { return 0; }
+
+int rendererUpdateTexturePalette(int32_t, const uint8_t*) { return 0; }

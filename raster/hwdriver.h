@@ -1,9 +1,13 @@
-// hwdriver.h - the hardware driver library interface, as far as the screen device and the back
-// end call it. Until driver libraries are supported no driver is ever loaded or active: every
-// call here does nothing and returns 0, so callers never test for hardware themselves.
+// hwdriver.h - the hardware driver library interface, as far as the screen device, the back
+// end, the polygon drawers and the texture cache call it. Until driver libraries are supported
+// no driver is ever loaded or active: every call here does nothing and returns 0, so callers
+// never test for hardware themselves.
 #pragma once
 
 #include <cstdint>
+
+struct SVertex48;
+struct SPackedTriangle;
 
 // 1 while a driver library is loaded / while the driver has set a video mode and owns the
 // display. Both stay 0 for now.
@@ -18,3 +22,23 @@ int rendererFlip(int noCopy);
 int rendererClear();
 int rendererResendColorTable();
 int setRendererFogColor(int r, int g, int b);
+
+// The clip window filled with `colour` (a flat quad at the depth constant); 1 when drawn.
+int rendererClearWindow(int32_t colour);
+// Z cleared over the box, in the argument order of clearZRect.
+int rendererClearZBox(int32_t left, int32_t right, int32_t top, int32_t bottom);
+
+// One polygon: `count` consecutive vertices / `count` vertex pointers; `mode` is the mode word.
+int rendererDrawPolygon(const SVertex48* vertices, int count, int32_t mode);
+int rendererDrawPolygon2(const SVertex48* const* vertices, int count, int32_t mode);
+// Lists over the vertex pool: UV faces (vertex count, then index, u, v per vertex) and packed
+// triangles; both add `count` to the polygon counter when a driver draws them.
+int rendererDrawPolyList(SVertex48* pool, const int32_t* const* faces, int count, int32_t mode);
+int rendererDrawPolyList2(SVertex48* pool, const SPackedTriangle* const* triangles, int count,
+                          int32_t mode);
+
+// The texture of a cache slot made current / sent again with the texels, palette and opacity
+// of the texture currently selected in the texture cache, or with the given 768-byte palette.
+int rendererSelectTexture(int32_t texture);
+int rendererUpdateTexture(int32_t texture);
+int rendererUpdateTexturePalette(int32_t texture, const uint8_t* palette);

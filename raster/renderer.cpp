@@ -34,11 +34,6 @@ int32_t gCapturedTextureSlot = -1;
 const int32_t* gListedFaces[MAX_LISTED_FACES];
 const SPackedTriangle* gListedTriangles[MAX_LISTED_FACES];
 
-// Forward stand-ins of the hardware driver's list calls: no driver is ever active
-// yet (gRendererActive stays 0), so these are never reached with work to do.
-int rendererDrawPolyList(SVertex48*, const int32_t* const*, int, int32_t) { return 0; }
-int rendererDrawPolyList2(SVertex48*, const SPackedTriangle* const*, int, int32_t) { return 0; }
-
 int32_t resolveMode(int32_t mode) { return mode == MODE_DEFAULT ? MODE_LIT_TEXTURED : mode; }
 
 int32_t toFixed(float value, double scale) { return truncToInt32(double(value) * scale); }

@@ -40,11 +40,6 @@ inline int32_t wrapAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-// The hardware driver's polygon calls. The driver interface does not offer them yet and no
-// driver is ever active (hwdriver.h), so these are never reached.
-void driverDrawPolygon(const SVertex48*, int, int32_t) {}
-void driverDrawPolygon2(const SVertex48* const*, int, int32_t) {}
-
 enum class EWinding { eFan, eConsecutive, eFirst };
 enum class EDriver { eNone, ePolygon, ePolygon2 };
 enum class EDepth { eByFormat, eFlatFormats, eFormat1OnTheFly, eReciprocalOrPlain };
@@ -232,9 +227,9 @@ void convert(SVertex48* v, int n, const SConverter& c, SpanFunc span,
     if (c.driver != EDriver::eNone && gRendererActive && !gShadowModeFlag) {
         gPolygonsDrawn += c.driverCountsAll ? uint32_t(n - 2) : 1;
         if (c.driver == EDriver::ePolygon)
-            driverDrawPolygon(v, n, gModeWord);
+            rendererDrawPolygon(v, n, gModeWord);
         else
-            driverDrawPolygon2(pool, n, gModeWord);
+            rendererDrawPolygon2(pool, n, gModeWord);
         return;
     }
     ++gPolygonsDrawn;

@@ -263,11 +263,6 @@ void setCurrentTexture(CTextureCache* cache, int32_t slot) {
 
 namespace {
 
-// Forward stand-ins of the hardware driver's texture calls: no driver is ever active yet
-// (gRendererActive stays 0), so these are never reached.
-int driverUpdateTexture(const CTextureCache*, int32_t, const uint8_t*) { return 0; }
-int driverSelectTexture(const CTextureCache*, int32_t) { return 0; }
-
 // Selection of a reference whose name field holds nameBytes bytes. Returns the slot selected,
 // -1 when nothing was selected.
 int32_t selectReference(int32_t* record, int nameBytes) {
@@ -287,9 +282,9 @@ int32_t selectReference(int32_t* record, int nameBytes) {
     setCurrentTexture(gTextureCache, slot);
     if (gRendererActive) {
         if (loaded)
-            driverUpdateTexture(gTextureCache, slot, gTextureCache->palette[slot]);
+            rendererUpdateTexture(slot);
         else
-            driverSelectTexture(gTextureCache, slot);
+            rendererSelectTexture(slot);
     }
     return slot;
 }
@@ -309,13 +304,13 @@ int32_t* selectTexture72(int32_t* record) {
 void uploadTexture(int32_t* record) {
     const int32_t slot = selectReference(record, TEXTURE_NAME_SIZE);
     if (slot >= 0 && gRendererActive)
-        driverUpdateTexture(gTextureCache, slot, gTextureCache->palette[slot]);
+        rendererUpdateTexture(slot);
 }
 
 void uploadTextureWithPalette(int32_t* record, const uint8_t* palette) {
     const int32_t slot = selectReference(record, TEXTURE_NAME_SIZE);
     if (slot >= 0 && gRendererActive)
-        driverUpdateTexture(gTextureCache, slot, palette);
+        rendererUpdateTexturePalette(slot, palette);
 }
 
 STextureRef* currentTextureRecord() {
