@@ -10,6 +10,7 @@
 #include "raster/spanfill.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cstring>
 #include <immintrin.h>
 #endif
 
@@ -117,7 +118,13 @@ __attribute__((target("avx2"))) void storePatternWide(uint8_t* d, int32_t bytes,
     for (; p + 32 <= end; p += 32)
         _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
 }
-const bool WIDE_STORES = __builtin_cpu_supports("avx2");
+// Asked once; __builtin_cpu_init makes the answer safe from any static initialiser.
+bool cpuHas(const char* feature) {
+    __builtin_cpu_init();
+    return std::strcmp(feature, "avx2") == 0 ? __builtin_cpu_supports("avx2")
+                                             : __builtin_cpu_supports("avx512f");
+}
+const bool WIDE_STORES = cpuHas("avx2");
 
 // The same with 64-byte stores (half the store operations of the 32-byte loop), for spans of
 // at least 128 bytes on processors that have them.
@@ -137,25 +144,28 @@ __attribute__((target("avx512f"))) void storePattern64(uint8_t* d, int32_t bytes
     for (; p < last; p += 64)
         _mm512_store_si512(p, v);
 }
-const bool STORES_64 = __builtin_cpu_supports("avx512f");
+const bool STORES_64 = cpuHas("avx512f");
 #endif
+
+// The widest store the flat fill may use (tests lower it to reach every path).
+int gStoreLimit = 64;
 
 // Stores a 32-bit pattern over n pixels of BYTES bytes (the row must hold whole pixels).
 template <int BYTES>
 void fillRow(uint8_t* row, int32_t n, uint32_t pattern) {
     const int32_t bytes = n * BYTES;
 #if defined(__x86_64__) || defined(__i386__)
-    if (bytes >= 128 && STORES_64 && (reinterpret_cast<uintptr_t>(row) & (BYTES - 1)) == 0) {
+    if (bytes >= 128 && gStoreLimit >= 64 && STORES_64 && (reinterpret_cast<uintptr_t>(row) & (BYTES - 1)) == 0) {
         storePattern64(row, bytes, pattern);
         return;
     }
-    if (bytes >= 32 && WIDE_STORES && (reinterpret_cast<uintptr_t>(row) & (BYTES - 1)) == 0) {
+    if (bytes >= 32 && gStoreLimit >= 32 && WIDE_STORES && (reinterpret_cast<uintptr_t>(row) & (BYTES - 1)) == 0) {
         storePatternWide(row, bytes, pattern);
         return;
     }
 #endif
 #if defined(__SSE2__)
-    if (bytes >= 16) {
+    if (bytes >= 16 && gStoreLimit >= 16) {
         storePattern<BYTES>(row, n, _mm_set1_epi32(int32_t(pattern)));
         return;
     }
@@ -702,3 +712,5 @@ inline void fullFill(int32_t row, SEdge* a, SEdge* b) {
 
 void spanFillMMX32(int32_t row, SEdge* a, SEdge* b) { fullFill<32>(row, a, b); }
 void spanFillMMX16(int32_t row, SEdge* a, SEdge* b) { fullFill<16>(row, a, b); }
+
+void limitSpanStores(int bytes) { gStoreLimit = bytes; }

@@ -166,6 +166,38 @@ TEST_F(SpanTest, FullFillersMatchThePackedDefinition) {
     }
 }
 
+// Flat-colour spans take the widest store the processor has; every narrower path (down to pixel
+// by pixel) must write the same bytes, whatever the span's length and alignment.
+TEST_F(SpanTest, FlatSpansAreTheSameAtEveryStoreWidth) {
+    std::mt19937 rng(77);
+    for (int bpp : {32, 16}) {
+        open(bpp);
+        const SpanRoutine routine = bpp == 32 ? spanFillMMX32 : spanFillMMX16;
+        for (int limit : {64, 32, 16, 0}) {
+            limitSpanStores(limit);
+            for (int trial = 0; trial < 400; ++trial) {
+                gModeWord = 0;
+                gCurrentColor = int32_t(rng());
+                SEdge e[2];
+                for (SEdge& ed : e) {
+                    ed = SEdge{};
+                    ed.x = int32_t(rng() % (WIDTH + 1)) << 16 | int32_t(rng() & 0xFFFF);
+                }
+                const int row = int(rng() % HEIGHT);
+                for (int x = 0; x < WIDTH * bpp / 8; ++x) gScreenRows[row][x] = uint8_t(rng());
+                std::vector<uint8_t> expectFrame(gScreenRows[row], gScreenRows[row] + WIDTH * bpp / 8);
+                std::vector<int32_t> expectZ(WIDTH);
+                std::memcpy(expectZ.data(), gZRows[row], WIDTH * 4);
+                spanref::fullFill(bpp, &e[0], &e[1], expectFrame.data(), expectZ.data());
+                routine(row, &e[0], &e[1]);
+                ASSERT_EQ(0, std::memcmp(expectFrame.data(), gScreenRows[row], expectFrame.size()))
+                    << "bpp " << bpp << " store limit " << limit << " trial " << trial;
+            }
+        }
+        limitSpanStores(64);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Single spans of the full filler
 // ---------------------------------------------------------------------------------------------
