@@ -26,8 +26,8 @@ endfunction()
 # runs one by one, always headless (GRIM_HEADLESS=1: a fatal box must never wait for a click).
 # The build's sample folder, the grimedit path and the test data folder reach the code as the
 # macros GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT and GRIM_TEST_DATA. Every test program carries the
-# shared test support (tests/support/testhome.h: temporary program folders, child processes),
-# compiled once.
+# shared test support (tests/support/testhome.h: temporary program folders, child processes;
+# tests/support/golden.h: golden image comparison), compiled once.
 set(GRIM_TEST_DEFINITIONS
   GRIM_TEST_SAMPLE="${CMAKE_BINARY_DIR}/sample-home"
   GRIM_TEST_GRIMEDIT="$<TARGET_FILE:grimedit>"
@@ -36,9 +36,10 @@ set(GRIM_TEST_DEFINITIONS
 function(grim_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT TARGET grimtestsupport)
-    add_library(grimtestsupport OBJECT ${CMAKE_SOURCE_DIR}/tests/support/testhome.cpp)
+    add_library(grimtestsupport OBJECT ${CMAKE_SOURCE_DIR}/tests/support/testhome.cpp
+                                       ${CMAKE_SOURCE_DIR}/tests/support/golden.cpp)
     target_compile_options(grimtestsupport PRIVATE -Wall -Wextra)
-    target_link_libraries(grimtestsupport PRIVATE grimengine)
+    target_link_libraries(grimtestsupport PRIVATE grimengine GTest::gtest)
     target_compile_definitions(grimtestsupport PRIVATE ${GRIM_TEST_DEFINITIONS})
   endif()
   add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:grimtestsupport>)

@@ -50,11 +50,11 @@ protected:
         act[3 * 5 + 1] = 0x14;
         act[3 * 5 + 2] = 0x1E;
         for (int i = 1; i <= 4; ++i) {
-            uitest::writeFile("art/load" + std::to_string(i) + ".raw", Bytes(640 * 480, 5));
-            uitest::writeFile("art/load" + std::to_string(i) + ".act", act);
+            testhome::writeFile("art/load" + std::to_string(i) + ".raw", Bytes(640 * 480, 5));
+            testhome::writeFile("art/load" + std::to_string(i) + ".act", act);
         }
         uitest::writeFont("medium.raw", uitest::blendedTestFont());
-        std::remove(uitest::hostFile("enemy.pod").c_str());
+        std::remove(testhome::hostFile("enemy.pod").c_str());
 
         plat::headless::reset();
         resetWindowProcState();
@@ -82,8 +82,8 @@ protected:
     void script(const std::vector<std::pair<int, std::string>>& events) {
         std::string text;
         for (const auto& e : events) text += std::to_string(mBase + uint32_t(e.first)) + " " + e.second + "\n";
-        uitest::writeText("script.txt", text);
-        ASSERT_TRUE(plat::headless::loadScript(uitest::hostFile("script.txt").c_str()));
+        testhome::writeFile("script.txt", text);
+        ASSERT_TRUE(plat::headless::loadScript(testhome::hostFile("script.txt").c_str()));
     }
     uint32_t mBase = 0;
 };
@@ -121,12 +121,12 @@ TEST_F(ExitScreenTest, ShiftAndEscapeTogetherEndTheWait) {
 }
 
 TEST_F(ExitScreenTest, NoScreenWhenEnemyPodOpens) {
-    uitest::writeText("enemy.pod", "POD2");
+    testhome::writeFile("enemy.pod", "POD2");
     exitScreenStep();
     EXPECT_EQ(plat::frameCount(), mBase);
     EXPECT_EQ(sClockReads, 0);
 
-    std::remove(uitest::hostFile("enemy.pod").c_str());
+    std::remove(testhome::hostFile("enemy.pod").c_str());
     script({{3, "down 42"}, {3, "down 1"}, {10, "char x"}});
     exitScreenStep();
     EXPECT_EQ(plat::frameCount(), mBase + 10);

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/foundation/podfile_testwriter.h"
 #include "tests/support/testhome.h"
+#include "tests/support/textdamage.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -58,22 +58,9 @@ std::vector<std::string> corpus() {
     const std::string good = "4\na.pod\nb.pod\nA.POD\nsub\\c.pod\n";
     const char alphabet[] = {'0', '1', '9', '-', '+', ' ', '\n', '\r', '\t', '\0', 'x', '\\',
                              '/', '.', ':', '*', '?', char(0xFF), char(0x80)};
-    std::mt19937 rng(20260501);
-    for (int i = 0; i < 80; ++i) {
-        std::string s = good;
-        int edits = 1 + int(rng() % 4);
-        for (int e = 0; e < edits; ++e) {
-            size_t at = s.empty() ? 0 : rng() % s.size();
-            switch (rng() % 5) {
-            case 0: if (!s.empty()) s[at] = alphabet[rng() % sizeof alphabet]; break;
-            case 1: s.insert(at, 1, alphabet[rng() % sizeof alphabet]); break;
-            case 2: if (!s.empty()) s.erase(at, 1 + rng() % 4); break;
-            case 3: s.insert(at, std::string(1 + rng() % 300, 'q')); break;
-            case 4: s.resize(at); break;
-            }
-        }
-        inputs.push_back(s);
-    }
+    const textdamage::SDamage damage = {{alphabet, sizeof alphabet}, 4, 4, 300, 'q', false};
+    for (std::string& copy : textdamage::damagedCopies(good, damage, 80, 20260501))
+        inputs.push_back(std::move(copy));
     return inputs;
 }
 

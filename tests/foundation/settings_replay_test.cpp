@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "sets/groundtypes.h"
 #include "tests/foundation/settings_testfile.h"
 #include "tests/support/testhome.h"
+#include "tests/support/textdamage.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -112,28 +112,10 @@ std::vector<std::string> corpus(const std::string& good) {
         "=\n==\n[Graphics]\n=5\n[]\n[\n]\n",
         "[Graphics]\nostrikFlag=1\nnudityFlag=x\nshadowFlag=0\n",
     };
-    std::mt19937 rng(7771);
     const char alphabet[] = {'\n', '\r', '\0', '=', '[', ']', ' ', '-', '9', 'a', char(0xFF)};
-    for (int i = 0; i < 60; ++i) {
-        std::string s = good;
-        int edits = 1 + int(rng() % 6);
-        for (int e = 0; e < edits; ++e) {
-            size_t at = s.empty() ? 0 : rng() % s.size();
-            switch (rng() % 6) {
-            case 0: if (!s.empty()) s[at] = alphabet[rng() % sizeof alphabet]; break;
-            case 1: s.insert(at, 1, alphabet[rng() % sizeof alphabet]); break;
-            case 2: if (!s.empty()) s.erase(at, 1 + rng() % 40); break;
-            case 3: s.insert(at, std::string(1 + rng() % 600, 'z')); break;
-            case 4: s.resize(at); break;
-            case 5: {   // a stretch of the file again elsewhere
-                size_t from = s.empty() ? 0 : rng() % s.size();
-                s.insert(at, s.substr(from, rng() % 200));
-                break;
-            }
-            }
-        }
-        inputs.push_back(s);
-    }
+    const textdamage::SDamage damage = {{alphabet, sizeof alphabet}, 6, 40, 600, 'z', true};
+    for (std::string& copy : textdamage::damagedCopies(good, damage, 60, 7771))
+        inputs.push_back(std::move(copy));
     return inputs;
 }
 

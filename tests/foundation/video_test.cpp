@@ -4,13 +4,10 @@
 // that are not movies give the box and return 1; the end notification closes the movie.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "foundation/input.h"
@@ -21,9 +18,9 @@
 #include "platform/platform.h"
 #include "platform/png.h"
 #include "raster/screen.h"
-#include "tests/foundation/temphome.h"
+#include "tests/support/testhome.h"
 
-extern char** environ;
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
@@ -31,31 +28,15 @@ constexpr int MOVIE_FRAMES = 6;
 constexpr uint32_t MOVIE_RGB = 0x3060C0;
 
 std::string home() {
-    return plat::programFolder();
-}
-
-// Runs a program with an argument vector (no shell); true when it exits with 0.
-bool run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    return testhome::programFolder();
 }
 
 // An uncompressed AVI of `frames` frames of one colour at 25 frames per second.
-bool makeMovie(const std::string& name, int width, int height, int frames) {
+bool makeMovie(const std::string& path, int width, int height, int frames) {
     char colour[64];
     std::snprintf(colour, sizeof colour, "color=c=0x%06X:s=%dx%d:r=25", MOVIE_RGB, width, height);
-    return run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", colour,
-                "-frames:v", std::to_string(frames), "-c:v", "rawvideo", "-pix_fmt", "bgr24",
-                home() + "/video/" + name});
+    return testhome::ffmpegGenerate(colour, {"-frames:v", std::to_string(frames), "-c:v",
+                                             "rawvideo", "-pix_fmt", "bgr24", path});
 }
 
 // The movie's colour after the generator's own colour conversion (each channel within 2).
@@ -67,18 +48,14 @@ bool isMovieColour(uint32_t rgb) {
     return true;
 }
 
-void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(home() + "/video/" + name, std::ios::binary) << bytes;
-}
-
 class Video : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::filesystem::create_directories(home() + "/video");
-        ASSERT_TRUE(makeMovie("clip.avi", 320, 240, MOVIE_FRAMES));
-        ASSERT_TRUE(makeMovie("small.avi", 100, 60, 2));
-        ASSERT_TRUE(run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                         "sine=frequency=440:duration=0.2", home() + "/video/tone.wav"}));
+        ASSERT_TRUE(makeMovie(home() + "/video/clip.avi", 320, 240, MOVIE_FRAMES));
+        ASSERT_TRUE(makeMovie(home() + "/video/small.avi", 100, 60, 2));
+        ASSERT_TRUE(testhome::ffmpegGenerate("sine=frequency=440:duration=0.2",
+                                             {home() + "/video/tone.wav"}));
     }
 
     void SetUp() override {
@@ -233,9 +210,9 @@ TEST_F(Video, FileThatIsNotAMovieGivesTheBoxAndReturnsOne) {
         state = state * 1103515245u + 12345u;
         c = char(state >> 24);
     }
-    writeFile("garbage.avi", garbage);
-    writeFile("empty.avi", "");
-    writeFile("text.avi", "RIFF this is not a movie at all\n");
+    testhome::writeFile("video/garbage.avi", garbage);
+    testhome::writeFile("video/empty.avi", "");
+    testhome::writeFile("video/text.avi", "RIFF this is not a movie at all\n");
     for (const char* name : {"garbage.avi", "empty.avi", "text.avi", "tone.wav"}) {
         plat::headless::reset();
         ASSERT_EQ(setScreenResolution(640, 480, 32), 1);
@@ -274,11 +251,9 @@ TEST(VideoAtStartUp, GrimeditPlaysTheOpeningMovieAndExitsCleanly) {
         GTEST_SKIP() << "grimedit or the sample folder is not built";
     const fs::path run = fs::path(home()) / "grimedit-run";
     fs::remove_all(run);
-    fs::copy(GRIM_TEST_SAMPLE, run, fs::copy_options::recursive);
+    testhome::prepareGrimeditFolder(run.string());
     fs::create_directories(run / "video");
-    ASSERT_TRUE(::run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                       "color=c=0x3060C0:s=320x240:r=25", "-frames:v", "12", "-c:v", "rawvideo",
-                       "-pix_fmt", "bgr24", (run / "video" / "opening.avi").string()}));
+    ASSERT_TRUE(makeMovie((run / "video" / "opening.avi").string(), 320, 240, 12));
     {
         std::ofstream script(run / "script.txt");
         for (int frame = 2; frame <= 30; ++frame)
@@ -286,25 +261,9 @@ TEST(VideoAtStartUp, GrimeditPlaysTheOpeningMovieAndExitsCleanly) {
         script << "90 down 1\n";
     }
     // The real program with its own environment: no GRIM_ variable of this run reaches it.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "GRIM_", 5) != 0) env.emplace_back(*e);
-    env.push_back("GRIM_HOME=" + run.string());
-    env.push_back("GRIM_HEADLESS=1");
-    env.push_back("GRIM_INPUT=" + (run / "script.txt").string());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        char* argv[] = {const_cast<char*>(GRIM_TEST_GRIMEDIT), nullptr};
-        execve(argv[0], argv, envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const testhome::SChildRun grimedit =
+        testhome::startGrimedit(run.string(), (run / "script.txt").string()).finish(60000);
+    EXPECT_EQ(grimedit.exitCode, 0) << grimedit.err;
     EXPECT_FALSE(fs::exists(run / "memdbg.txt"));
     EXPECT_FALSE(fs::exists(run / "gtfo.txt"));
     // Twelve presented frames filled the whole frame with the movie.
@@ -320,8 +279,3 @@ TEST(VideoAtStartUp, GrimeditPlaysTheOpeningMovieAndExitsCleanly) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    setenv("GRIM_HEADLESS", "1", 1);
-    return runTestsInTempHome(argc, argv);
-}

@@ -3,6 +3,7 @@
 #include "platform/headless.h"
 #include "platform/pixelconvert.h"
 #include "platform/platform.h"
+#include "tests/platform/headlesstest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,8 @@
 
 namespace {
 
-class Display : public ::testing::Test {
+class Display : public CHeadlessTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(plat::isHeadless());
-        plat::headless::reset();
-    }
-    void TearDown() override { plat::headless::reset(); }
-
     // Writes one pixel value of the current depth at (x, y) of the locked display.
     static void put(int x, int y, uint32_t value) {
         void* p = nullptr;

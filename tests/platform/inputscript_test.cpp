@@ -4,6 +4,7 @@
 #include "platform/inputscript.h"
 #include "platform/platform.h"
 #include "platform/png.h"
+#include "tests/platform/headlesstest.h"
 #include "tests/support/testhome.h"
 
 #include <gtest/gtest.h>
@@ -146,20 +147,8 @@ TEST(InputScript, BinaryGarbageDoesNotStopTheParser) {
 
 // --- replay ---------------------------------------------------------------------------------
 
-class Replay : public ::testing::Test {
+class Replay : public CHeadlessTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(plat::isHeadless());
-        plat::headless::reset();
-    }
-    void TearDown() override { plat::headless::reset(); }
-
-    std::vector<plat::SMessage> drain() {
-        std::vector<plat::SMessage> out;
-        plat::SMessage m;
-        while (plat::peekMessage(m)) out.push_back(m);
-        return out;
-    }
     testhome::CTempFolder mFolder;
 };
 

@@ -2,6 +2,7 @@
 // characters, mouse messages, Alt+F4 and closing.
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tests/platform/headlesstest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,7 @@
 
 namespace {
 
-class Messages : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(plat::isHeadless());
-        plat::headless::reset();
-    }
-    void TearDown() override { plat::headless::reset(); }
-
-    static std::vector<plat::SMessage> drain() {
-        std::vector<plat::SMessage> out;
-        plat::SMessage m;
-        while (plat::peekMessage(m)) out.push_back(m);
-        return out;
-    }
-};
+using Messages = CHeadlessTest;
 
 int codeOf(const plat::SMessage& m) { return int((m.param2 >> 16) & 511); }
 

@@ -4,58 +4,40 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/moviedecoder.h"
-#include "tests/platform/platform_support.h"
+#include "tests/support/testhome.h"
 
 namespace {
 
 using plat::CMovieDecoder;
 
-bool run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
 // A movie from an ffmpeg test source: `frames` frames at `rate` per second.
 bool makeMovie(const std::string& path, const std::string& source, int frames, int rate,
                const std::string& codec) {
-    return run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                source + ":r=" + std::to_string(rate), "-frames:v", std::to_string(frames),
-                "-c:v", codec, path});
+    return testhome::ffmpegGenerate(source + ":r=" + std::to_string(rate),
+                                    {"-frames:v", std::to_string(frames), "-c:v", codec, path});
 }
 
 class MovieDecoder : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        sFolder = new test::CTempFolder;
+        sFolder = new testhome::CTempFolder;
         ASSERT_TRUE(makeMovie(sFolder->file("white.avi"), "color=c=white:s=64x48", 5, 25,
                               "rawvideo"));
         ASSERT_TRUE(makeMovie(sFolder->file("pattern.avi"), "testsrc=s=96x64", 12, 10,
                               "mpeg4"));
-        ASSERT_TRUE(run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                         "sine=duration=0.1", sFolder->file("tone.wav")}));
-        test::writeWholeFile(sFolder->file("garbage.avi"), std::string(4096, '\x5A'));
+        ASSERT_TRUE(testhome::ffmpegGenerate("sine=duration=0.1", {sFolder->file("tone.wav")}));
+        testhome::writeFile(sFolder->file("garbage.avi"), std::string(4096, '\x5A'));
     }
     static void TearDownTestSuite() {
         delete sFolder;
         sFolder = nullptr;
     }
-    static test::CTempFolder* sFolder;
+    static testhome::CTempFolder* sFolder;
 };
-test::CTempFolder* MovieDecoder::sFolder = nullptr;
+testhome::CTempFolder* MovieDecoder::sFolder = nullptr;
 
 TEST_F(MovieDecoder, DeliversEveryFrameWithItsTimeThenTheEnd) {
     CMovieDecoder movie;

@@ -8,12 +8,12 @@
 #include "raster/alphabitmap.h"
 #include "raster/palette.h"
 #include "raster/texturecolors.h"
-#include "screen_testutil.h"
+#include "tests/raster/screen_testutil.h"
 
 namespace {
 
 using screentest::CMappedScreen;
-using screentest::writeFile;
+using testhome::writeFile;
 
 // A picture of w x h whose pixel (x, y) has index 1 + (x + 3y) % 200, except index 0 (black
 // in the palette written) on the diagonal x == y.
@@ -52,7 +52,7 @@ constexpr uint32_t BACKGROUND32 = 0x00112233;
 
 class AlphaBitmapTest : public testing::Test {
 protected:
-    void SetUp() override { screentest::clearHome(); }
+    void SetUp() override { testhome::clearProgramFolder(); }
 };
 
 TEST_F(AlphaBitmapTest, WithoutOpacityFileBlackIsTransparentAndTheRestOpaque) {

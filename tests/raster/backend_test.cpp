@@ -11,7 +11,7 @@
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
 #include "raster/texturecolors.h"
-#include "screen_testutil.h"
+#include "tests/raster/screen_testutil.h"
 
 namespace {
 

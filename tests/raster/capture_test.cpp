@@ -9,12 +9,12 @@
 
 #include "raster/capture.h"
 #include "raster/palette.h"
-#include "screen_testutil.h"
+#include "tests/raster/screen_testutil.h"
 
 namespace {
 
 using screentest::CMappedScreen;
-using screentest::readFile;
+using testhome::readBytes;
 
 struct SPcx {
     int width = 0, height = 0;
@@ -71,7 +71,7 @@ SPcx decodePcx(const std::vector<uint8_t>& f) {
 
 class CaptureTest : public testing::Test {
 protected:
-    void SetUp() override { screentest::clearHome(); }
+    void SetUp() override { testhome::clearProgramFolder(); }
 };
 
 TEST_F(CaptureTest, PcxGivesBackTheFrameAndPalette) {
@@ -82,7 +82,7 @@ TEST_F(CaptureTest, PcxGivesBackTheFrameAndPalette) {
     gScreenRows[0][1] = 191;
     gScreenRows[0][2] = 192;
     saveScreenPCX("cap.pcx");
-    const std::vector<uint8_t> f = readFile("cap.pcx");
+    const std::vector<uint8_t> f = readBytes("cap.pcx");
     EXPECT_GE(f.size(), 128u + 200u * 320u + 769u);
     EXPECT_LE(f.size(), 128u + 200u * 640u + 769u);
     // Literal pixels: 200 -> 193, 200; 191 -> 191; 192 -> 193, 192.
@@ -100,7 +100,7 @@ TEST_F(CaptureTest, PcxGivesBackTheFrameAndPalette) {
         EXPECT_EQ(pcx.rowBytes[size_t(y)], 320 + high);  // runs are never merged
     }
     EXPECT_EQ(pcx.palette, std::vector<uint8_t>(gScreenPalette, gScreenPalette + 768));
-    EXPECT_FALSE(std::filesystem::exists(screentest::hostFile("cap.pcx.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(testhome::hostFile("cap.pcx.tmp")));
 }
 
 TEST_F(CaptureTest, MappedHalfHeightScreenCapturesEveryRowTwice) {
@@ -108,7 +108,7 @@ TEST_F(CaptureTest, MappedHalfHeightScreenCapturesEveryRowTwice) {
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 640; ++x) gScreenRows[y][x] = uint8_t((x + 5 * y) & 255);
     saveScreenPCX("half.pcx");
-    const SPcx pcx = decodePcx(readFile("half.pcx"));
+    const SPcx pcx = decodePcx(readBytes("half.pcx"));
     ASSERT_EQ(pcx.width, 640);
     ASSERT_EQ(pcx.height, 480);
     for (int y = 0; y < 480; ++y)
@@ -122,8 +122,8 @@ TEST_F(CaptureTest, ThirtyTwoBitScreenWritesRawTriplesUnderTheRawName) {
         for (int x = 0; x < 24; ++x)
             reinterpret_cast<uint32_t*>(gScreenRows[y])[x] = packPixel32(x * 10, y * 20, 255 - x);
     saveScreenPCX("x.pcx");
-    EXPECT_FALSE(std::filesystem::exists(screentest::hostFile("x.pcx")));
-    const std::vector<uint8_t> raw = readFile("x.RAW");
+    EXPECT_FALSE(std::filesystem::exists(testhome::hostFile("x.pcx")));
+    const std::vector<uint8_t> raw = readBytes("x.RAW");
     ASSERT_EQ(raw.size(), 24u * 10u * 3u);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 24; ++x) {
@@ -139,7 +139,7 @@ TEST_F(CaptureTest, SixteenBitScreenWritesChannelsInFormatSteps) {
     const uint16_t pixels[8] = {0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0x0841, 0x8410, 0x1234};
     for (int i = 0; i < 8; ++i) reinterpret_cast<uint16_t*>(gScreenRows[i / 4])[i % 4] = pixels[i];
     saveScreenPCX("shots.pcx");
-    const std::vector<uint8_t> raw = readFile("shots.RAW");
+    const std::vector<uint8_t> raw = readBytes("shots.RAW");
     ASSERT_EQ(raw.size(), 24u);
     for (int i = 0; i < 8; ++i) {
         const uint32_t p = pixels[i];
@@ -154,9 +154,9 @@ TEST_F(CaptureTest, SixteenBitScreenWritesChannelsInFormatSteps) {
 
 TEST_F(CaptureTest, ACaptureReplacesAnOlderFile) {
     CMappedScreen screen(8, 2, 32);
-    screentest::writeFile("again.RAW", std::vector<uint8_t>(5, 9));
+    testhome::writeFile("again.RAW", std::vector<uint8_t>(5, 9));
     saveScreenRaw32("again.pcx");
-    EXPECT_EQ(readFile("again.RAW").size(), 48u);
+    EXPECT_EQ(readBytes("again.RAW").size(), 48u);
 }
 
 using CaptureDeathTest = CaptureTest;

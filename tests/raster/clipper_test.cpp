@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "fixmath_home.h"
 #include "raster/clipper.h"
 #include "raster/pipeline3d.h"
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
 #include "raster/spanfill.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 

@@ -4,6 +4,7 @@
 // polygons (global alpha with transparent texels, an opacity map) and an additive polygon with
 // per-vertex alpha.
 #include "tests/raster/screen_testutil.h"
+#include "tests/raster/renderer_testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,9 @@ constexpr int32_t TEX = 65536;         // one texture coordinate unit (256 span 
 
 void writeTexture(const std::string& name, const std::vector<uint8_t>& texels,
                   const std::vector<uint8_t>& palette, const std::vector<uint8_t>* opacity) {
-    screentest::writeFile("art/" + name + ".raw", texels);
-    screentest::writeFile("art/" + name + ".act", palette);
-    if (opacity) screentest::writeFile("art/" + name + ".opa", *opacity);
+    testhome::writeFile("art/" + name + ".raw", texels);
+    testhome::writeFile("art/" + name + ".act", palette);
+    if (opacity) testhome::writeFile("art/" + name + ".opa", *opacity);
 }
 
 void writeTextures() {
@@ -248,21 +249,13 @@ void drawPrimFaces() {
 class RendererGoldenTest : public testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        screentest::clearHome();
+        testhome::clearProgramFolder();
         writeTextures();
         allocTextureCache();
         mScreen = std::make_unique<CMappedScreen>(WIDTH, HEIGHT, GetParam());
         probeCpu();   // the program's processor flag: the face drawer picks the full fillers
-        fillReciprocalTable();
-        initSinCosTables();
-        resetViewState();
-        resetLighting();
+        screentest::resetRenderer();
         CMorvexRenderer& r = *gRenderer;
-        r.setShadowMode(0);
-        r.setClipping(1);
-        r.setScreenCulling(0);
-        r.setAdditive(0);
-        r.setShade(0xFFFF);
         r.setCameraPosition(CVector(0.0f, 0.0f, -4.0f));
         r.setCameraAngles(CVector(0.0f, 0.0f, 0.0f));
         r.translate(CVector(0.0f, 0.0f, 0.0f));
@@ -280,19 +273,19 @@ protected:
 
 TEST_P(RendererGoldenTest, LitFoggedTexturedCube) {
     drawCube();
-    screentest::expectGolden(name("cube"), WIDTH, HEIGHT, mScreen->rgb());
+    golden::expectImage("raster/" + name("cube"), WIDTH, HEIGHT, mScreen->rgb());
 }
 
 TEST_P(RendererGoldenTest, TranslucentAndAdditivePolygons) {
     drawCube();
     drawBlends();
-    screentest::expectGolden(name("blend"), WIDTH, HEIGHT, mScreen->rgb());
+    golden::expectImage("raster/" + name("blend"), WIDTH, HEIGHT, mScreen->rgb());
 }
 
 TEST_P(RendererGoldenTest, FaceDrawerPolygons) {
     drawCube();
     drawPrimFaces();
-    screentest::expectGolden(name("primface"), WIDTH, HEIGHT, mScreen->rgb());
+    golden::expectImage("raster/" + name("primface"), WIDTH, HEIGHT, mScreen->rgb());
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, RendererGoldenTest, testing::Values(16, 32));

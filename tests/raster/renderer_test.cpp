@@ -2,6 +2,7 @@
 // conversions, camera matrix, the settings each draw call makes, shadow mode, capture order,
 // visibility queries and the 3D line.
 #include "tests/raster/screen_testutil.h"
+#include "tests/raster/renderer_testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,14 @@ constexpr int32_t ONE = 65536;
 
 // Writes a 32 x 32 texture of one index with a palette whose entry i is (i, 2i, 3i).
 void writeTexture(const std::string& name, uint8_t index) {
-    screentest::writeFile("art/" + name + ".raw", std::vector<uint8_t>(1024, index));
+    testhome::writeFile("art/" + name + ".raw", std::vector<uint8_t>(1024, index));
     std::vector<uint8_t> palette(768);
     for (int i = 0; i < 256; ++i) {
         palette[size_t(3 * i)] = uint8_t(i);
         palette[size_t(3 * i + 1)] = uint8_t(2 * i);
         palette[size_t(3 * i + 2)] = uint8_t(3 * i);
     }
-    screentest::writeFile("art/" + name + ".act", palette);
+    testhome::writeFile("art/" + name + ".act", palette);
 }
 
 // A channel lit at full brightness by the full filler.
@@ -59,20 +60,7 @@ protected:
     void open(int bpp) {
         mScreen.reset();
         mScreen = std::make_unique<CMappedScreen>(WIDTH, HEIGHT, bpp);
-        fillReciprocalTable();
-        initSinCosTables();
-        resetViewState();
-        resetLighting();
-        CMorvexRenderer& r = *gRenderer;
-        r.setShadowMode(0);
-        r.setClipping(1);
-        r.setMirrored(0);
-        r.setScreenCulling(0);
-        r.setProjectionMode(0);
-        r.keepUVs = 0;
-        r.captureMode = 0;
-        r.setAdditive(0);
-        r.setShade(0xFFFF);
+        screentest::resetRenderer();
         gVisibilityThreshold = 1;
         std::memset(gView.matrix, 0, sizeof gView.matrix);
         gView.matrix[0] = gView.matrix[4] = gView.matrix[8] = ONE;

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "fixmath_home.h"
 #include "raster/fixedmath.h"
 #include "raster/pipeline3d.h"
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 

@@ -103,8 +103,8 @@ TEST_P(ScreenGolden, MatchesGoldenImages) {
         SCOPED_TRACE(scene.name);
         CMappedScreen screen(WIDTH, HEIGHT, bits);
         scene.draw();
-        screentest::expectGolden(std::string(scene.name) + "_" + std::to_string(bits), WIDTH,
-                                 HEIGHT, screen.rgb());
+        golden::expectImage("raster/" + std::string(scene.name) + "_" + std::to_string(bits),
+                            WIDTH, HEIGHT, screen.rgb());
     }
 }
 

@@ -1,6 +1,6 @@
 // screen_testutil.h - shared by the screen and screen-device tests: a temporary program folder
 // with the headless display, a test palette, a screen mapped onto a test buffer, and frames
-// turned into 0xRRGGBB images for pixel-for-pixel comparison with golden PNG files.
+// turned into 0xRRGGBB images for comparison with golden PNG files (tests/support/golden.h).
 //
 // Including this header gives the program a temporary program folder of its own
 // (GRIM_TEST_PROGRAM_FOLDER() of tests/support/testhome.h).
@@ -8,33 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
+#include <cstring>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/png.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
+#include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
 namespace screentest {
-
-// The program folder's files as bytes; kept for the tests that do not use testhome's own yet.
-using testhome::hostFile;
-inline void clearHome() { testhome::clearProgramFolder(); }
-inline void writeFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
-    testhome::writeFile(relative, bytes);
-}
-inline std::vector<uint8_t> readFile(const std::string& relative) {
-    return testhome::readBytes(relative);
-}
 
 // A palette whose 256 entries all differ (red = index), index 0 black.
 inline std::vector<uint8_t> testPalette() {
@@ -56,51 +42,39 @@ inline void setTestPixelFormat(int bitsPerPixel) {
 }
 
 // The screen redirected into a buffer of its own for the life of the object, with the test
-// palette, the colour tables of its depth, a Z buffer and the whole buffer as window.
-class CMappedScreen {
+// palette, the test pixel format and the colour tables of its depth, the whole buffer as window
+// and colour 0 current. The pixel readers and the 0xRRGGBB frame of every screen test.
+class CTestFrame {
 public:
-    CMappedScreen(int width, int height, int bitsPerPixel)
+    CTestFrame(int width, int height, int bitsPerPixel)
         : mWidth(width), mHeight(height), mBits(bitsPerPixel),
-          mPixels(size_t(width) * size_t(height) * size_t(bitsPerPixel / 8)),
-          mDepth(size_t(width) * size_t(height)) {
+          mPixels(size_t(width) * size_t(height) * size_t(bitsPerPixel / 8)) {
         const std::vector<uint8_t> palette = testPalette();
         std::copy(palette.begin(), palette.end(), gScreenPalette);
         mapFrameBuffer(mPixels.data(), width, height, bitsPerPixel, 0);
         setTestPixelFormat(bitsPerPixel);
         buildPixelTables16();
-        for (int y = 0; y < height; ++y) {
-            mSavedZ.push_back(gZRows[y]);
-            gZRows[y] = mDepth.data() + size_t(y) * size_t(width);
-        }
         setWindow(0, 0, width - 1, height - 1);
         gCurrentColor = 0;
-        gTextWrap = 1;
-        gTextColor = DEFAULT_TEXT_COLOR;
     }
-    ~CMappedScreen() {
-        for (int y = 0; y < mHeight; ++y)
-            gZRows[y] = mSavedZ[size_t(y)];
-        unmapFrameBuffer();
-    }
-    CMappedScreen(const CMappedScreen&) = delete;
-    CMappedScreen& operator=(const CMappedScreen&) = delete;
+    ~CTestFrame() { unmapFrameBuffer(); }
+    CTestFrame(const CTestFrame&) = delete;
+    CTestFrame& operator=(const CTestFrame&) = delete;
 
     int width() const { return mWidth; }
     int height() const { return mHeight; }
     std::vector<uint8_t>& pixels() { return mPixels; }
-    uint32_t depth(int x, int y) const { return mDepth[size_t(y) * size_t(mWidth) + size_t(x)]; }
 
     // The raw pixel value at (x, y).
     uint32_t pixel(int x, int y) const {
-        const uint8_t* p = mPixels.data() + (size_t(y) * size_t(mWidth) + size_t(x)) * (mBits / 8);
-        switch (mBits) {
-        case 8:
-            return p[0];
-        case 16:
-            return uint32_t(p[0] | p[1] << 8);
-        default:
-            return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
-        }
+        const uint8_t* p = mPixels.data() + offset(x, y);
+        if (mBits == 8) return p[0];
+        if (mBits == 16) return uint32_t(p[0] | p[1] << 8);
+        return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+    }
+    void setPixel(int x, int y, uint32_t value) {
+        uint8_t* p = mPixels.data() + offset(x, y);
+        std::memcpy(p, &value, size_t(mBits / 8));
     }
     // The pixel value that colour index i has at this depth.
     uint32_t pixelOfIndex(int i) const {
@@ -108,17 +82,11 @@ public:
     }
     // True when (x, y) holds colour index i.
     bool is(int x, int y, int i) const { return pixel(x, y) == pixelOfIndex(i); }
-    int countNonZero() const {
-        int n = 0;
-        for (int y = 0; y < mHeight; ++y)
-            for (int x = 0; x < mWidth; ++x)
-                n += pixel(x, y) != 0;
-        return n;
-    }
 
     // The frame as 0xRRGGBB: through the palette at 8 bpp, the channels widened at 16 bpp.
     std::vector<uint32_t> rgb() const {
         std::vector<uint32_t> out;
+        out.reserve(size_t(mWidth) * size_t(mHeight));
         for (int y = 0; y < mHeight; ++y) {
             for (int x = 0; x < mWidth; ++x) {
                 const uint32_t p = pixel(x, y);
@@ -137,39 +105,45 @@ public:
         return out;
     }
 
-private:
+protected:
+    size_t offset(int x, int y) const {
+        return (size_t(y) * size_t(mWidth) + size_t(x)) * size_t(mBits / 8);
+    }
+
     int mWidth, mHeight, mBits;
     std::vector<uint8_t> mPixels;
+};
+
+// The test frame with a Z buffer of its own and the text settings of the 3D and text tests
+// (wrapping on, the default text colour).
+class CMappedScreen : public CTestFrame {
+public:
+    CMappedScreen(int width, int height, int bitsPerPixel)
+        : CTestFrame(width, height, bitsPerPixel), mDepth(size_t(width) * size_t(height)) {
+        for (int y = 0; y < height; ++y) {
+            mSavedZ.push_back(gZRows[y]);
+            gZRows[y] = mDepth.data() + size_t(y) * size_t(width);
+        }
+        gTextWrap = 1;
+        gTextColor = DEFAULT_TEXT_COLOR;
+    }
+    ~CMappedScreen() {
+        for (int y = 0; y < mHeight; ++y)
+            gZRows[y] = mSavedZ[size_t(y)];
+    }
+
+    uint32_t depth(int x, int y) const { return mDepth[size_t(y) * size_t(mWidth) + size_t(x)]; }
+    int countNonZero() const {
+        int n = 0;
+        for (int y = 0; y < mHeight; ++y)
+            for (int x = 0; x < mWidth; ++x)
+                n += pixel(x, y) != 0;
+        return n;
+    }
+
+private:
     std::vector<uint32_t> mDepth;
     std::vector<uint32_t*> mSavedZ;
 };
-
-// Compares an image with the golden PNG tests/data/raster/<name>.png pixel for pixel. With
-// GRIM_UPDATE_GOLDEN=1 in the environment the golden file is (re)written instead.
-inline void expectGolden(const std::string& name, int width, int height,
-                         const std::vector<uint32_t>& rgb) {
-    const std::string path = std::string(GRIM_TEST_DATA) + "/raster/" + name + ".png";
-    if (const char* update = std::getenv("GRIM_UPDATE_GOLDEN"); update && *update == '1') {
-        plat::HostString error;
-        ASSERT_TRUE(plat::writePng(path.c_str(), width, height, rgb.data(), &error)) << error;
-        return;
-    }
-    int goldenWidth = 0, goldenHeight = 0;
-    plat::HostVector<uint32_t> golden;
-    plat::HostString error;
-    ASSERT_TRUE(plat::readPng(path.c_str(), &goldenWidth, &goldenHeight, golden, &error))
-        << path << ": " << error;
-    ASSERT_EQ(goldenWidth, width) << path;
-    ASSERT_EQ(goldenHeight, height) << path;
-    int differing = 0, firstX = -1, firstY = -1;
-    for (int i = 0; i < width * height; ++i) {
-        if (golden[size_t(i)] != rgb[size_t(i)]) {
-            if (differing++ == 0)
-                firstX = i % width, firstY = i / width;
-        }
-    }
-    EXPECT_EQ(differing, 0) << path << ": first difference at (" << firstX << ", " << firstY
-                            << ")";
-}
 
 } // namespace screentest

@@ -21,14 +21,14 @@
 namespace {
 
 using screentest::CMappedScreen;
-using screentest::writeFile;
+using testhome::writeFile;
 
 std::vector<uint8_t> bytes(size_t n, uint8_t value) { return std::vector<uint8_t>(n, value); }
 
 class TextureCacheTest : public testing::Test {
 protected:
     void SetUp() override {
-        screentest::clearHome();
+        testhome::clearProgramFolder();
         resetFileInfoHooksForTest();
         std::memset(gScreenPalette, 0x11, 768);
     }
@@ -126,7 +126,7 @@ TEST_F(TextureCacheTest, DamagedCompanionFilesAreReadSafely) {
     CTextureCache cache(1);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
-        screentest::clearHome();
+        testhome::clearProgramFolder();
         writeFile("art/d.raw", bytes(1024, 1));
         writeFile("art/d.act", bytes(c.actBytes, 7));
         if (c.opaBytes != SIZE_MAX) writeFile("art/d.opa", bytes(c.opaBytes, 7));

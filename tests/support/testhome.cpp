@@ -183,7 +183,8 @@ CChildProcess::CChildProcess(const std::vector<std::string>& argv, const Env& en
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+    const int rc =
+        posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -306,6 +307,17 @@ const char* helperName() {
 
 SChildRun runForked(const std::function<int()>& body, int timeoutMs) {
     return CChildProcess(body).finish(timeoutMs);
+}
+
+bool ffmpegGenerate(const std::string& input, const std::vector<std::string>& output) {
+    std::vector<std::string> args = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+                                     "-f",     "lavfi",    "-i",        input};
+    args.insert(args.end(), output.begin(), output.end());
+    const SChildRun run = CChildProcess(args, {}).finish(60000);
+    if (run.exitCode != 0)
+        std::fprintf(stderr, "ffmpeg -i %s: exit %d\n%s", input.c_str(), run.exitCode,
+                     run.err.c_str());
+    return run.exitCode == 0;
 }
 
 // ---- grimedit ----

@@ -116,9 +116,10 @@ struct SChildRun {
 // finish() collected it.
 class CChildProcess {
 public:
-    // Starts argv[0] with the arguments. The environment is this process's with `env` set on
-    // top; with `withoutGrimVariables`, every GRIM_ variable of this process is left out first
-    // (a run of the real program that must not see the test run's own settings).
+    // Starts argv[0] (looked up in PATH when it holds no slash) with the arguments. The
+    // environment is this process's with `env` set on top; with `withoutGrimVariables`, every
+    // GRIM_ variable of this process is left out first (a run of the real program that must not
+    // see the test run's own settings).
     CChildProcess(const std::vector<std::string>& argv, const Env& env,
                   bool withoutGrimVariables = false);
     // Forks this process; the child runs `body` and exits with what it returns. Its standard
@@ -155,6 +156,12 @@ const char* helperName();
 
 // Runs `body` in a forked child (see CChildProcess) and waits for it.
 SChildRun runForked(const std::function<int()>& body, int timeoutMs = 60000);
+
+// Makes a test file with the ffmpeg command line (no shell) from a generated input, an ffmpeg
+// filter graph such as "color=c=white:s=64x48:r=25", followed by the output arguments (codec
+// options, then the output path). True when ffmpeg succeeded; otherwise its error output goes
+// to this process's standard error.
+bool ffmpegGenerate(const std::string& input, const std::vector<std::string>& output);
 
 // Test programs only (they know where the build put them):
 // Fills `home` with the build's sample program folder and adds what start-up requires when the

@@ -101,6 +101,14 @@ TEST(TestHome, HelpersReportTheirCodeAndBothStreams) {
     EXPECT_EQ(child.finish().exitCode, 3);
 }
 
+TEST(TestHome, ProgramsWithoutAFolderAreLookedUpInThePath) {
+    const testhome::SChildRun run =
+        testhome::CChildProcess({"sh", "-c", "echo found; exit 4"}, {}).finish();
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.out, "found\n");
+    EXPECT_FALSE(testhome::CChildProcess({"no-such-program-grimtest"}, {}).started());
+}
+
 TEST(TestHome, ForkedBodiesReportCodesSignalsAndTimeOuts) {
     const testhome::SChildRun run = testhome::runForked([] {
         std::fprintf(stderr, "to stderr ");

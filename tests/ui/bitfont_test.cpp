@@ -100,7 +100,7 @@ TEST_F(BitFontTest, OneMarkerRowLoadsNoGlyphs) {
 
 TEST_F(BitFontTest, LoadingFailuresStopWithTheirTexts) {
     uitest::writeFont("empty.raw", drawnFont({"....", "....", "...."}));
-    uitest::writeFile("art/short.raw", Bytes(10, 0));
+    testhome::writeFile("art/short.raw", Bytes(10, 0));
     // 224 one-pixel glyphs from 33 pass code 255.
     std::string markers;
     for (int i = 0; i < 224; ++i) markers += "M.";
@@ -136,14 +136,14 @@ TEST_F(BitFontTest, LoadingFailuresStopWithTheirTexts) {
 TEST_F(BitFontTest, PaletteFileReadsByteByByte) {
     // A palette file of 6 bytes: the rest of the palette reads as 255; no file leaves it as it was.
     uitest::writeFont("pal.raw", drawnFont({"MM", "77", "MM"}));
-    uitest::writeFile("art/pal.act", {10, 20, 30, 40, 50, 60});
+    testhome::writeFile("art/pal.act", {10, 20, 30, 40, 50, 60});
     CBitFont font;
     font.load("pal.raw", 2, 3, 0);
     EXPECT_EQ(font.bitmapPalette[0][0], 10);
     EXPECT_EQ(font.bitmapPalette[0][5], 60);
     EXPECT_EQ(font.bitmapPalette[0][6], 255);
     EXPECT_EQ(font.bitmapPalette[0][767], 255);
-    std::remove(uitest::hostFile("art/pal.act").c_str());
+    std::remove(testhome::hostFile("art/pal.act").c_str());
     font.loadBitmap("pal.raw", 2, 3, 40);
     EXPECT_EQ(font.bitmapPalette[1][0], 0);
     EXPECT_EQ(font.glyphBitmap[40], 1);
@@ -315,7 +315,7 @@ TEST_F(BitFontTest, ThirtyTwoBitBlendArithmetic) {
     Bytes palette(768, 0);
     palette[4 * 3] = 128;      // coverage 128 in red, 64 in green, 0 in blue
     palette[4 * 3 + 1] = 64;
-    uitest::writeFile("art/dot.act", palette);
+    testhome::writeFile("art/dot.act", palette);
     CBitFont font;
     font.load("dot.raw", 1, 3, 0);
     font.enableBlending();
@@ -401,14 +401,14 @@ TEST_F(BitFontTest, WrapTextBreaksAtBlanksOrInsideLongWords) {
 }
 
 TEST_F(BitFontTest, DescriptionLoadsAndSetsItsValues) {
-    uitest::writeText("art/blend.txt",
+    testhome::writeFile("art/blend.txt",
                       "Bitmap\nblend.raw\nSize\n180,90\nRange\n32,255\nBackground\n0\n"
                       "Space\n6\nShadow\n3,2\n");
-    uitest::writeText("art/offset.txt",
+    testhome::writeFile("art/offset.txt",
                       "Bitmap\r\nblend.raw\r\nSize\r\n180,90\r\nRange\r\n40,255\r\nBackground\r\n0\r\n"
                       "Space\r\n5\r\nShadow\r\n1,1\r\n");
-    uitest::writeText("art/broken.txt", "Bitmap\nblend.raw\nSize\nbig\n");
-    uitest::writeText("art/outside.txt",
+    testhome::writeFile("art/broken.txt", "Bitmap\nblend.raw\nSize\nbig\n");
+    testhome::writeFile("art/outside.txt",
                       "Bitmap\n..\\blend.raw\nSize\n180,90\nRange\n32,255\nBackground\n0\n"
                       "Space\n6\nShadow\n3,2\n");
     CBitFont font;
@@ -507,7 +507,7 @@ TEST_F(BitFontTest, GoldenTextInTheTestFonts) {
             drawGoldenText(font, blended ? "Blended" : "Unblended");
             const std::string name = std::string(blended ? "font_blended_" : "font_solid_") +
                                      std::to_string(bits);
-            uitest::expectGolden(name, 160, 100, screen.rgb());
+            golden::expectImage("ui/" + name, 160, 100, screen.rgb());
         }
     }
 }

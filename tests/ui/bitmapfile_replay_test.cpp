@@ -4,12 +4,9 @@
 // (exit code 1), never crash and never trip a sanitizer.
 #include "tests/ui/ui_testutil.h"
 
-#include <fcntl.h>
 #include <functional>
 #include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "foundation/debugmem.h"
@@ -56,21 +53,13 @@ std::vector<std::string> mutate(const std::string& good, const std::vector<size_
 // Runs body in a child with its standard error captured; expects exit 0 or 1 and no sanitizer
 // report. Returns the exit code.
 int runChild(const std::function<void()>& body, const std::string& what) {
-    const std::string errors = uitest::hostFile("child-stderr.txt");
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 2);
-        dup2(fd, fileno(plat::originalStderr()));
+    const testhome::SChildRun run = testhome::runForked([&] {
         body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const std::string err = uitest::readText("child-stderr.txt");
-    EXPECT_TRUE(WIFEXITED(status)) << what << " died by a signal\n" << err;
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return 0;
+    });
+    const std::string& err = run.err;
+    EXPECT_TRUE(run.exitCode >= 0 && run.exitCode < 128) << what << " died by a signal\n" << err;
+    const int code = run.exitCode;
     EXPECT_TRUE(code == 0 || code == 1) << what << " exit " << code << "\n" << err;
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << what << "\n" << err;
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << what << "\n" << err;
@@ -84,7 +73,7 @@ std::string goodPbm(int seed) {
     CPackedBitmap b;
     b.load(image.data(), 23, 11, 0, 0);
     b.savePBM("art/good.pbm");
-    return uitest::readText("art/good.pbm");
+    return testhome::readFile("art/good.pbm");
 }
 
 // A loaded bitmap must draw and answer pixels without touching anything outside.
@@ -103,7 +92,7 @@ TEST(BitmapFileReplay, DamagedPbmFiles) {
     int loaded = 0, stopped = 0;
     const std::vector<std::string> inputs = mutate(good, {4, 8, 20, 24, 28, 32, 28 + 4 * 11, 28 + 4 * 12, 28 + 4 * 12 + 2}, 7);
     for (size_t i = 0; i < inputs.size(); ++i) {
-        uitest::writeText("art/case.pbm", inputs[i]);
+        testhome::writeFile("art/case.pbm", inputs[i]);
         const int code = runChild(
             [] {
                 CPackedBitmap b;
@@ -124,7 +113,7 @@ TEST(BitmapFileReplay, DamagedPbgFiles) {
     int loaded = 0, stopped = 0;
     const std::vector<std::string> inputs = mutate(good, {4, 8 + 4, 8 + 28, second + 8, second + 60}, 11);
     for (size_t i = 0; i < inputs.size(); ++i) {
-        uitest::writeText("art/case.pbg", inputs[i]);
+        testhome::writeFile("art/case.pbg", inputs[i]);
         const int code = runChild(
             [] {
                 CPackedBitmapSet set;
@@ -156,7 +145,7 @@ TEST(BitmapFileReplay, DamagedEdgeListFiles) {
     int loaded = 0, stopped = 0;
     const std::vector<std::string> inputs = mutate(good, {0, 4, 8, 32, 36}, 13);
     for (size_t i = 0; i < inputs.size(); ++i) {
-        uitest::writeText("art/case.edg", inputs[i]);
+        testhome::writeFile("art/case.edg", inputs[i]);
         const int code = runChild(
             [] {
                 SEdgeList lists[2];
@@ -189,7 +178,7 @@ TEST(BitmapFileReplay, DamagedFontDescriptions) {
     inputs.push_back("Bitmap\n../../etc/passwd\nSize\n1,1\nRange\n32,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
     inputs.push_back("Bitmap\ndesc.raw\nSize\n180,90\nRange\n300,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
     for (size_t i = 0; i < inputs.size(); ++i) {
-        uitest::writeText("art/case.txt", inputs[i]);
+        testhome::writeFile("art/case.txt", inputs[i]);
         const int code = runChild(
             [] {
                 uitest::CScreen screen(64, 32, 32);

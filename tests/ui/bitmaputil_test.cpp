@@ -27,7 +27,7 @@ Bytes range(int n, int from = 0) {
 }
 
 TEST(BitmapFiles, ReadTakesTheFirstBytesAndStopsOnShortOrMissingFiles) {
-    uitest::writeFile("art/long.raw", range(20, 1));
+    testhome::writeFile("art/long.raw", range(20, 1));
     uint8_t* pixels = readBitmapFile("long.raw", nullptr, 6);
     EXPECT_EQ(Bytes(pixels, pixels + 6), range(6, 1));
     DEBUG_FREE(pixels);
@@ -45,8 +45,8 @@ TEST(BitmapFiles, PalettesAndRemapping) {
     for (int i = 0; i < 32768; ++i) gQuickMap[i] = uint8_t((i >> 10) & 31);
     Bytes act(768);
     for (int i = 0; i < 256; ++i) act[size_t(i) * 3] = uint8_t(255 - i);
-    uitest::writeFile("art/pic.act", act);
-    uitest::writeFile("art/pic.raw", {0, 1, 8, 255, 0});
+    testhome::writeFile("art/pic.act", act);
+    testhome::writeFile("art/pic.raw", {0, 1, 8, 255, 0});
     uint8_t map[256];
     buildACTMap("pic.raw", map);
     EXPECT_EQ(map[0], 31);
@@ -59,13 +59,13 @@ TEST(BitmapFiles, PalettesAndRemapping) {
     std::memset(gDefaultPalette, 7, sizeof gDefaultPalette);
     readACTPalette("nopal.raw", palette);
     EXPECT_EQ(palette[100], 7);
-    uitest::writeFile("art/short.act", Bytes(100, 1));
+    testhome::writeFile("art/short.act", Bytes(100, 1));
     EXPECT_EXIT(readACTPalette("short", palette), testing::ExitedWithCode(1), HasSubstr("Error reading short.ACT."));
 }
 
 TEST(BitmapFiles, RotationsMirrorsAndFlips) {
     // 3 x 2 file: rows {1 2 3} {4 5 6}; turned: 3 rows of 2: {4 1} {5 2} {6 3}.
-    uitest::writeFile("art/rot.raw", {1, 2, 3, 4, 5, 6});
+    testhome::writeFile("art/rot.raw", {1, 2, 3, 4, 5, 6});
     uint8_t* turned = loadRotatedBitmap("rot.raw", nullptr, 3, 2, 0, 0);
     EXPECT_EQ(Bytes(turned, turned + 6), (Bytes{4, 1, 5, 2, 6, 3}));
     DEBUG_FREE(turned);
@@ -211,7 +211,7 @@ std::string edgeFile(const std::vector<std::vector<std::vector<int>>>& lists) {
 }
 
 void writeString(const std::string& relative, const std::string& bytes) {
-    uitest::writeFile(relative, Bytes(bytes.begin(), bytes.end()));
+    testhome::writeFile(relative, Bytes(bytes.begin(), bytes.end()));
 }
 
 TEST(EdgeLists, ReadWriteAndTheExactDump) {
@@ -224,8 +224,8 @@ TEST(EdgeLists, ReadWriteAndTheExactDump) {
     EXPECT_EQ(lists[0].edges[1].y1(), 400);
     EXPECT_EQ(lists[0].edges[1].side(), 1);
     writeEdgeLists("two.txt", lists, 2);
-    EXPECT_EQ(uitest::readText("art/two.txt"), "2\n2\n  1   2   3   4 0\n 10  20 300 400 1\n0\n");
-    EXPECT_FALSE(uitest::exists("art/two.txt.tmp"));
+    EXPECT_EQ(testhome::readFile("art/two.txt"), "2\n2\n  1   2   3   4 0\n 10  20 300 400 1\n0\n");
+    EXPECT_FALSE(testhome::exists("art/two.txt.tmp"));
     // Reading again frees the old edges first (the leak checker would see them otherwise).
     readEdgeLists("two.edg", lists, 2);
     SEdgeList one;
@@ -496,8 +496,8 @@ TEST(BitmapFiles, LoadersTraceSpansAndInstallPalettes) {
     for (int i = 0; i < 32768; ++i) gQuickMap[i] = uint8_t(i & 255);
     Bytes act(768, 0);
     for (int i = 0; i < 256; ++i) act[size_t(i) * 3 + 2] = uint8_t(i * 8);   // blue = 8i
-    uitest::writeFile("art/spr.act", act);
-    uitest::writeFile("art/spr.raw", {0, 2, 2, 0, 3, 0});
+    testhome::writeFile("art/spr.act", act);
+    testhome::writeFile("art/spr.raw", {0, 2, 2, 0, 3, 0});
     SSpanRow spans[2];
     uint8_t* pixels = loadBitmapFile("spr.raw", 3, 2, spans, nullptr, 0);
     // Index i has blue 8i: the quick map entry (b >> 3) = i for i < 32.

@@ -349,7 +349,7 @@ TEST_F(DrawSurfaceTest, GoldenPrimitives) {
     for (int bits : {16, 32}) {
         CScreen screen(160, 120, bits);
         drawPrimitives();
-        uitest::expectGolden("surface_" + std::to_string(bits), 160, 120, screen.rgb());
+        golden::expectImage("ui/surface_" + std::to_string(bits), 160, 120, screen.rgb());
     }
 }
 

@@ -102,7 +102,7 @@ TEST_F(FontTableTest, TheSampleFolderFontsLoad) {
         std::string act = std::string(f.name);
         act = act.substr(0, act.rfind('.')) + ".act";
         for (const std::string& name : {std::string(f.name), act})
-            fs::copy_file(sampleArt / name, uitest::hostFile("art/" + name),
+            fs::copy_file(sampleArt / name, testhome::hostFile("art/" + name),
                           fs::copy_options::overwrite_existing);
     }
     CScreen screen(16, 16, 32);
@@ -116,7 +116,7 @@ TEST_F(FontTableTest, TheSampleFolderFontsLoad) {
 }
 
 TEST_F(FontTableTest, AMissingFontFileStops) {
-    std::remove(uitest::hostFile("art/menufont.raw").c_str());
+    std::remove(testhome::hostFile("art/menufont.raw").c_str());
     EXPECT_EXIT(
         {
             CScreen screen(16, 16, 32);

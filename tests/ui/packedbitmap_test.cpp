@@ -45,7 +45,7 @@ void expectPixels(const CPackedBitmap& b, const Bytes& image, int w, int h) {
 std::string pbmBytes(const CPackedBitmap& b) {
     const std::string path = "art/probe.pbm";
     b.savePBM(path.c_str());
-    const Bytes bytes = uitest::readFile(path);
+    const Bytes bytes = testhome::readBytes(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -54,7 +54,7 @@ void put32(std::string& s, size_t at, uint32_t v) {
 }
 
 void writeString(const std::string& relative, const std::string& bytes) {
-    uitest::writeFile(relative, Bytes(bytes.begin(), bytes.end()));
+    testhome::writeFile(relative, Bytes(bytes.begin(), bytes.end()));
 }
 
 TEST(PackedBitmap, FullyTransparentImagePacksToNothing) {
@@ -92,7 +92,7 @@ TEST(PackedBitmap, SaveThenLoadGivesTheSameBitmap) {
     CPackedBitmap b;
     b.load(image.data(), 37, 23, 0, 0);
     b.savePBM("art/blob.pbm");
-    EXPECT_FALSE(uitest::exists("art/blob.pbm.tmp"));
+    EXPECT_FALSE(testhome::exists("art/blob.pbm.tmp"));
     CPackedBitmap c;
     c.loadPBM("blob.pbm", 0);
     EXPECT_STREQ(c.name, "blob.pbm");
@@ -118,7 +118,7 @@ TEST(PackedBitmap, SaveFailuresStopAndKeepTheOldFile) {
                 HasSubstr("Unable to create PBM file no-such-folder/deeper/x.pbm"));
     CPackedBitmap empty;
     EXPECT_EXIT(empty.savePBM("art/empty.pbm"), testing::ExitedWithCode(1), HasSubstr("Error writing PBM"));
-    EXPECT_FALSE(uitest::exists("art/empty.pbm"));
+    EXPECT_FALSE(testhome::exists("art/empty.pbm"));
 }
 
 TEST(PackedBitmap, NamesLongerThanTheFieldAreRefused) {
@@ -272,7 +272,7 @@ TEST(PackedBitmapSet, JoinedRawIsCutIntoFramesAndReloadedAfterFreeing) {
         const Bytes frame = blob(64, 48, f);
         joined.insert(joined.end(), frame.begin(), frame.end());
     }
-    uitest::writeFile("art/strip.raw", joined);
+    testhome::writeFile("art/strip.raw", joined);
     CPackedBitmapSet set;
     set.loadJoinedRAW("strip.raw", 64, 48, 0, 0);
     ASSERT_EQ(set.count, 3);
@@ -281,7 +281,7 @@ TEST(PackedBitmapSet, JoinedRawIsCutIntoFramesAndReloadedAfterFreeing) {
 
     // Freed pixels come back for the frame asked for.
     for (int f = 0; f < 3; ++f) set.frames[f].freePixels();
-    uitest::writeFile("art/strip.act", uitest::greyPalette());
+    testhome::writeFile("art/strip.act", uitest::greyPalette());
     for (int i = 0; i < 32768; ++i) gQuickMap[i] = uint8_t(((i >> 10) & 31) * 8);   // red
     set.ensureFrame(1);
     EXPECT_EQ(set.frames[0].runData, nullptr);
@@ -295,7 +295,7 @@ TEST(PackedBitmapSet, JoinedRawIsCutIntoFramesAndReloadedAfterFreeing) {
         }
 
     joined.push_back(0);
-    uitest::writeFile("art/strip.raw", joined);
+    testhome::writeFile("art/strip.raw", joined);
     EXPECT_EXIT(
         {
             CPackedBitmapSet bad;
@@ -309,7 +309,7 @@ TEST(PackedBitmapSet, JoinedRawIsCutIntoFramesAndReloadedAfterFreeing) {
 TEST(PackedBitmapSet, SequencesLoadNumberedFiles) {
     for (int k = 2; k <= 4; ++k) {
         const Bytes image = blob(10 + k, 6, k);
-        uitest::writeFile("art/seq" + std::to_string(k) + ".raw", image);
+        testhome::writeFile("art/seq" + std::to_string(k) + ".raw", image);
         CPackedBitmap b;
         b.load(image.data(), 10 + k, 6, 0, 0);
         b.savePBM(("art/seq" + std::to_string(k) + ".pbm").c_str());
@@ -399,8 +399,8 @@ TEST(PackedBitmap, DrawAndCopyConvertThroughTheColourTables) {
 
 TEST(PackedBitmap, ReloadByExtensionAndRemap) {
     const Bytes image = blob(9, 9, 5);
-    uitest::writeFile("art/face.raw", image);
-    uitest::writeFile("art/face.act", uitest::greyPalette());
+    testhome::writeFile("art/face.raw", image);
+    testhome::writeFile("art/face.act", uitest::greyPalette());
     for (int i = 0; i < 32768; ++i) gQuickMap[i] = uint8_t(255 - ((i >> 10) & 31));
     CPackedBitmap b("face.raw", 9, 9, 0, 1);
     EXPECT_EQ(b.getPixel(4, 4), image[4 * 9 + 4] == 0 ? -1 : 255 - image[4 * 9 + 4] / 8);

@@ -1,0 +1,42 @@
+// golden.cpp - golden image comparison for the rendering tests.
+#include "tests/support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/png.h"
+
+namespace golden {
+
+void expectImage(const std::string& name, int width, int height,
+                 const std::vector<uint32_t>& rgb) {
+    const std::filesystem::path path = std::filesystem::path(GRIM_TEST_DATA) / (name + ".png");
+    ASSERT_EQ(rgb.size(), size_t(width) * size_t(height)) << path;
+    if (const char* update = std::getenv("GRIM_UPDATE_GOLDEN"); update && *update == '1') {
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        plat::HostString error;
+        ASSERT_TRUE(plat::writePng(path.c_str(), width, height, rgb.data(), &error)) << error;
+        return;
+    }
+    int goldenWidth = 0, goldenHeight = 0;
+    plat::HostVector<uint32_t> golden;
+    plat::HostString error;
+    ASSERT_TRUE(plat::readPng(path.c_str(), &goldenWidth, &goldenHeight, golden, &error))
+        << path << ": " << error;
+    ASSERT_EQ(goldenWidth, width) << path;
+    ASSERT_EQ(goldenHeight, height) << path;
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int i = 0; i < width * height; ++i) {
+        if (golden[size_t(i)] != rgb[size_t(i)] && differing++ == 0) {
+            firstX = i % width;
+            firstY = i / width;
+        }
+    }
+    EXPECT_EQ(differing, 0) << path << ": " << differing << " pixels differ, the first at ("
+                            << firstX << ", " << firstY << ")";
+}
+
+} // namespace golden

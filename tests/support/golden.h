@@ -1,0 +1,18 @@
+// golden.h - shared test support: a rendered image compared pixel for pixel with a small golden
+// PNG file committed under tests/data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace golden {
+
+// Compares `rgb` (width x height pixels of 0xRRGGBB, rows top-down) with the golden file
+// tests/data/<name>.png ("raster/cube" names tests/data/raster/cube.png): the sizes must match
+// and every pixel must be equal; a failure names the file and the first differing pixel. With
+// GRIM_UPDATE_GOLDEN=1 in the environment the golden file is (re)written instead.
+void expectImage(const std::string& name, int width, int height,
+                 const std::vector<uint32_t>& rgb);
+
+} // namespace golden
