@@ -20,6 +20,7 @@
 #include "raster/palette.h"
 #include "raster/pipeline3d.h"
 #include "raster/screen.h"
+#include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 #include "ui/bitfont.h"
 #include "ui/fonttable.h"
@@ -79,26 +80,6 @@ private:
     int mBits;
     std::vector<uint8_t> mPixels;
 };
-
-void expectGolden(const std::string& name, const std::vector<uint32_t>& rgb) {
-    const std::string path = std::string(GRIM_TEST_DATA) + "/sample/" + name + ".png";
-    plat::HostString error;
-    if (const char* update = std::getenv("GRIM_UPDATE_GOLDEN"); update && *update == '1') {
-        fs::create_directories(fs::path(path).parent_path());
-        ASSERT_TRUE(plat::writePng(path.c_str(), WIDTH, HEIGHT, rgb.data(), &error)) << error;
-        return;
-    }
-    int width = 0, height = 0;
-    plat::HostVector<uint32_t> golden;
-    ASSERT_TRUE(plat::readPng(path.c_str(), &width, &height, golden, &error)) << path << ": " << error;
-    ASSERT_EQ(width, WIDTH);
-    ASSERT_EQ(height, HEIGHT);
-    int differing = 0, first = -1;
-    for (size_t i = 0; i < rgb.size(); ++i)
-        if (golden[i] != rgb[i] && differing++ == 0) first = int(i);
-    EXPECT_EQ(differing, 0) << path << ": first difference at (" << first % WIDTH << ", "
-                            << first / WIDTH << ")";
-}
 
 // Every test starts from a fresh copy of the sample folder as the program folder; files are
 // found on the disk, as start-up arranges it.
@@ -177,7 +158,7 @@ TEST_P(SampleFontsTest, DrawTheirTextAsTheGoldenImage) {
     y += gMediumFont->lineHeight;
     EXPECT_LE(y, HEIGHT);
     releaseFonts();
-    expectGolden("fonts_" + std::to_string(bits), screen.rgb());
+    golden::expectImage("sample/fonts_" + std::to_string(bits), WIDTH, HEIGHT, screen.rgb());
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, SampleFontsTest, testing::Values(16, 32),
