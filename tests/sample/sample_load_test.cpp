@@ -16,7 +16,6 @@
 #include "foundation/fileio.h"
 #include "foundation/msgtable.h"
 #include "foundation/podfile.h"
-#include "platform/png.h"
 #include "raster/palette.h"
 #include "raster/pipeline3d.h"
 #include "raster/screen.h"
