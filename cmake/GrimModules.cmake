@@ -54,12 +54,17 @@ function(grim_test name)
 endfunction()
 
 # Every *_test.cpp of a tests/<folder> becomes a test program of its own, named after the file.
+# RUNS_PROGRAM: the folder's tests run grimedit on the generated sample folder, so each program
+# is built after both.
 function(grim_test_folder)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "RUNS_PROGRAM" "" "LIBS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
     grim_test(${n} SOURCES ${t} ${_support} LIBS ${T_LIBS})
+    if(T_RUNS_PROGRAM)
+      add_dependencies(${n} grimedit sample)
+    endif()
   endforeach()
 endfunction()
