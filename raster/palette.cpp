@@ -10,6 +10,7 @@ int32_t gBlueShift = 0, gBlueDivisor = 1, gBlueDrop = 0;
 SMaskSlot gMask16Red, gMask16Green, gMask16Blue;
 SMaskSlot gMask24Red, gMask24Green, gMask24Blue;
 SMaskSlot gShiftRGB, gShiftGB, gShiftB;
+uint32_t gPixelFormatSerial = 0;
 
 namespace {
 
@@ -47,6 +48,7 @@ void setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {
     gRedShift = r.shift, gRedDivisor = r.divisor, gRedDrop = r.drop;
     gGreenShift = g.shift, gGreenDivisor = g.divisor, gGreenDrop = g.drop;
     gBlueShift = b.shift, gBlueDivisor = b.divisor, gBlueDrop = b.drop;
+    ++gPixelFormatSerial;
 }
 
 uint32_t packPixel32(int r, int g, int b) {
@@ -75,6 +77,7 @@ void buildPixelTables16() {
         gShiftRGB.value = uint32_t(gRedDrop + gGreenDrop + gBlueDrop);
         gShiftGB.value = uint32_t(gGreenDrop + gBlueDrop);
         gShiftB.value = uint32_t(gBlueDrop);
+        ++gPixelFormatSerial;
     } else if (gBitsPerPixel == 32) {
         for (int i = 0; i < 256; ++i) {
             const uint8_t* rgb = gScreenPalette + i * 3;

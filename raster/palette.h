@@ -26,6 +26,10 @@ extern SMaskSlot gMask16Red, gMask16Green, gMask16Blue;
 extern SMaskSlot gMask24Red, gMask24Green, gMask24Blue;
 extern SMaskSlot gShiftRGB, gShiftGB, gShiftB;
 
+// Counts the changes of the descriptor and the masks above (every setPixelFormat and
+// buildPixelTables16), so values derived from them can be kept and rebuilt when it moves.
+extern uint32_t gPixelFormatSerial;
+
 struct SChannelFormat {
     int32_t shift, divisor, drop;
 };

@@ -102,8 +102,10 @@ void storePattern(uint8_t* d, int32_t n, __m128i v) {
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
-// The same with 32-byte stores, for processors that have them (chosen once at run time).
-__attribute__((target("avx2"))) void storePatternWide(uint8_t* d, int32_t bytes, uint32_t pattern) {
+// The same with 32-byte stores, for spans of at least 32 bytes on processors that have them;
+// inlined into the plain spans of that width.
+__attribute__((target("avx2"), always_inline)) inline void storePattern32(uint8_t* d, int32_t bytes,
+                                                                           uint32_t pattern) {
     const __m256i v = _mm256_set1_epi32(int32_t(pattern));
     uint8_t* end = d + bytes;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
@@ -118,22 +120,16 @@ __attribute__((target("avx2"))) void storePatternWide(uint8_t* d, int32_t bytes,
     for (; p + 32 <= end; p += 32)
         _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
 }
-// Asked once; __builtin_cpu_init makes the answer safe from any static initialiser.
-bool cpuHas(const char* feature) {
-    __builtin_cpu_init();
-    return std::strcmp(feature, "avx2") == 0 ? __builtin_cpu_supports("avx2")
-                                             : __builtin_cpu_supports("avx512f");
-}
-const bool WIDE_STORES = cpuHas("avx2");
 
+#if defined(__x86_64__)
 // The same with 64-byte stores (half the store operations of the 32-byte loop), for spans of
 // at least 128 bytes on processors that have them.
-__attribute__((target("avx512f"))) void storePattern64(uint8_t* d, int32_t bytes, uint32_t pattern) {
+__attribute__((target("avx512f"), always_inline)) inline void storePattern64(uint8_t* d, int32_t bytes,
+                                                                              uint32_t pattern) {
     const __m512i v = _mm512_set1_epi32(int32_t(pattern));
     uint8_t* end = d + bytes;
     uint8_t* last = end - 64;
     _mm512_storeu_si512(d, v);
-    _mm512_storeu_si512(last, v);
     uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 64) & ~uintptr_t(63));
     for (; p + 256 <= last; p += 256) {
         _mm512_store_si512(p, v);
@@ -143,29 +139,27 @@ __attribute__((target("avx512f"))) void storePattern64(uint8_t* d, int32_t bytes
     }
     for (; p < last; p += 64)
         _mm512_store_si512(p, v);
+    _mm512_storeu_si512(last, v);
 }
-const bool STORES_64 = cpuHas("avx512f");
+#endif
+
+// Asked once; __builtin_cpu_init makes the answer safe from any static initialiser.
+bool cpuHas(const char* feature) {
+    __builtin_cpu_init();
+    return std::strcmp(feature, "avx2") == 0 ? __builtin_cpu_supports("avx2")
+                                             : __builtin_cpu_supports("avx512f");
+}
 #endif
 
 // The widest store the flat fill may use (tests lower it to reach every path).
 int gStoreLimit = 64;
 
-// Stores a 32-bit pattern over n pixels of BYTES bytes (the row must hold whole pixels).
+// Stores a 32-bit pattern over n pixels of BYTES bytes with 16-byte stores, or pixel by pixel
+// under a lower store limit (the row must hold whole pixels).
 template <int BYTES>
 void fillRow(uint8_t* row, int32_t n, uint32_t pattern) {
-    const int32_t bytes = n * BYTES;
-#if defined(__x86_64__) || defined(__i386__)
-    if (bytes >= 128 && gStoreLimit >= 64 && STORES_64 && (reinterpret_cast<uintptr_t>(row) & (BYTES - 1)) == 0) {
-        storePattern64(row, bytes, pattern);
-        return;
-    }
-    if (bytes >= 32 && gStoreLimit >= 32 && WIDE_STORES && (reinterpret_cast<uintptr_t>(row) & (BYTES - 1)) == 0) {
-        storePatternWide(row, bytes, pattern);
-        return;
-    }
-#endif
 #if defined(__SSE2__)
-    if (bytes >= 16 && gStoreLimit >= 16) {
+    if (n * BYTES >= 16 && gStoreLimit >= 16) {
         storePattern<BYTES>(row, n, _mm_set1_epi32(int32_t(pattern)));
         return;
     }
@@ -553,18 +547,12 @@ int16_t rgbLane(int32_t value) { return int16_t(uint16_t(uint32_t(value) >> 1));
 
 // The fill pattern (one 32-bit word: a 32-bit pixel, or a 16-bit pixel twice) of an
 // untextured, unfogged span with a constant light (mode word without bits other than
-// MODE_FLAT, MODE_BLEND_FRAME and MODE_VERTEX_ALPHA). With every lane at level x 128 the lit
-// channel (channel << 4) x (lane >> 3) >> 16 is exactly (channel x level) >> 8, and the fourth
-// lane (level 0) clears the fourth byte: computed here on all channels at once.
+// MODE_FLAT, MODE_BLEND_FRAME and MODE_VERTEX_ALPHA), for the light level (255, or the flat
+// shade's level). With every lane at level x 128 the lit channel (channel << 4) x (lane >> 3)
+// >> 16 is exactly (channel x level) >> 8, and the fourth lane (level 0) clears the fourth
+// byte: computed here on all channels at once.
 template <int BPP>
-inline uint32_t plainPattern(int32_t mode) {
-    uint32_t level = 255;
-    if (mode & MODE_FLAT) {
-        level = (uint32_t(gShade) - 256u) >> 4;
-        if (level > 255)
-            level = 255;
-    }
-    uint32_t colour = uint32_t(gCurrentColor);
+uint32_t computePlainPattern(uint32_t colour, uint32_t level) {
     if constexpr (BPP == 32) {
         // Only the display's three channels are lit; the other byte becomes 0.
         colour &= (0xFFu << (gRedShift & 24)) | (0xFFu << (gGreenShift & 24)) |
@@ -588,8 +576,130 @@ inline uint32_t plainPattern(int32_t mode) {
     }
 }
 
+// The last pattern of each depth with what it was made from (colour word, light level and the
+// pixel format's serial): polygons hand the same colour to every row, so the pattern is made
+// once per polygon and each span only compares.
+struct SPatternMemo {
+    uint64_t key = ~uint64_t(0);   // colour | level << 32; no level reaches 2^32 - 1
+    uint32_t serial = 0;
+    uint32_t pattern = 0;
+};
 template <int BPP>
-__attribute__((noinline)) void fullFillGeneral(int32_t row, SSpan& s, int32_t mode) {
+SPatternMemo gPatternMemo;
+
+template <int BPP>
+inline uint32_t plainPattern(int32_t mode) {
+    uint32_t level = 255;
+    if (mode & MODE_FLAT) {
+        level = (uint32_t(gShade) - 256u) >> 4;
+        if (level > 255)
+            level = 255;
+    }
+    const uint32_t colour = uint32_t(gCurrentColor);
+    const uint64_t key = colour | uint64_t(level) << 32;
+    SPatternMemo& memo = gPatternMemo<BPP>;
+    if (key != memo.key || gPixelFormatSerial != memo.serial) {
+        memo.key = key;
+        memo.serial = gPixelFormatSerial;
+        memo.pattern = computePlainPattern<BPP>(colour, level);
+    }
+    return memo.pattern;
+}
+
+// The plain colour span (see plainPattern) whole: edges ordered, colour lit, bytes stored.
+// One version per store width, chosen once (by the processor and the store limit), so the
+// widest stores are inlined and nothing is decided per span but the span's own length and
+// alignment.
+using PlainSpan = void (*)(int32_t row, const SEdge* a, const SEdge* b, int32_t mode);
+
+// A plain span's destination: first byte, byte count, pixel count and whether the first byte
+// is on a pixel boundary (the wide stores need whole pixels); false when the span draws nothing.
+struct SPlainBytes {
+    uint8_t* d;
+    int32_t bytes, n;
+    bool aligned;
+};
+
+template <int BPP>
+inline bool plainBytes(int32_t row, const SEdge* a, const SEdge* b, SPlainBytes& t) {
+    SSpan s;
+    if (!orderSpan(a, b, s))
+        return false;
+    t.d = gScreenRows[row] + s.xl * (BPP / 8);
+    t.n = s.n;
+    t.bytes = s.n * (BPP / 8);
+    t.aligned = (reinterpret_cast<uintptr_t>(t.d) & (BPP / 8 - 1)) == 0;
+    return true;
+}
+
+template <int BPP>
+void plainSpan16(int32_t row, const SEdge* a, const SEdge* b, int32_t mode) {
+    SPlainBytes t;
+    if (plainBytes<BPP>(row, a, b, t))
+        fillRow<BPP / 8>(t.d, t.n, plainPattern<BPP>(mode));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <int BPP>
+__attribute__((target("avx2"))) void plainSpan32(int32_t row, const SEdge* a, const SEdge* b,
+                                                 int32_t mode) {
+    SPlainBytes t;
+    if (!plainBytes<BPP>(row, a, b, t))
+        return;
+    if (t.bytes >= 32 && t.aligned)
+        storePattern32(t.d, t.bytes, plainPattern<BPP>(mode));
+    else
+        fillRow<BPP / 8>(t.d, t.n, plainPattern<BPP>(mode));
+}
+#endif
+
+#if defined(__x86_64__)
+template <int BPP>
+__attribute__((target("avx512f"))) void plainSpan64(int32_t row, const SEdge* a, const SEdge* b,
+                                                    int32_t mode) {
+    SPlainBytes t;
+    if (!plainBytes<BPP>(row, a, b, t))
+        return;
+    if (t.bytes >= 128 && t.aligned)
+        storePattern64(t.d, t.bytes, plainPattern<BPP>(mode));
+    else if (t.bytes >= 32 && t.aligned)
+        storePattern32(t.d, t.bytes, plainPattern<BPP>(mode));
+    else
+        fillRow<BPP / 8>(t.d, t.n, plainPattern<BPP>(mode));
+}
+#endif
+
+// The widest version the processor and the store limit allow.
+template <int BPP>
+PlainSpan choosePlainSpan() {
+#if defined(__x86_64__)
+    if (gStoreLimit >= 64 && cpuHas("avx512f"))
+        return plainSpan64<BPP>;
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+    if (gStoreLimit >= 32 && cpuHas("avx2"))
+        return plainSpan32<BPP>;
+#endif
+    return plainSpan16<BPP>;
+}
+
+// Constant-initialised to the 16-byte version, then widened once at start-up.
+template <int BPP>
+PlainSpan gPlainSpan = plainSpan16<BPP>;
+
+struct SPlainSpanChoice {
+    SPlainSpanChoice() {
+        gPlainSpan<16> = choosePlainSpan<16>();
+        gPlainSpan<32> = choosePlainSpan<32>();
+    }
+} gPlainSpanChoice;
+
+template <int BPP>
+__attribute__((noinline)) void fullFillGeneral(int32_t row, const SEdge* a, const SEdge* b,
+                                               int32_t mode) {
+    SSpan s;
+    if (!orderSpan(a, b, s))
+        return;
     spanRecip(s);
     const SEdge& l = *s.left;
     const SEdge& r = *s.right;
@@ -690,22 +800,18 @@ __attribute__((noinline)) void fullFillGeneral(int32_t row, SSpan& s, int32_t mo
     OpaqueTable<BPP>::table[key](f);
 }
 
-// The span: a plain colour fill straight away (a light path without a stack frame), every
-// other case through the general set-up.
+// The span: a plain colour fill straight away (one jump to the chosen version), every other
+// case through the general set-up.
 template <int BPP>
 inline void fullFill(int32_t row, SEdge* a, SEdge* b) {
-    SSpan s;
-    if (!orderSpan(a, b, s))
-        return;
     const int32_t mode = gModeWord;
     constexpr int32_t PLAIN_BITS = MODE_FLAT | MODE_BLEND_FRAME | MODE_VERTEX_ALPHA;
     if ((mode & ~PLAIN_BITS) == 0 && gCurrentOpacity == nullptr) {
         if (gBitsPerPixel == BPP)
-            SFrame<BPP>::fillPattern(gScreenRows[row] + s.xl * (BPP / 8), s.n,
-                                     plainPattern<BPP>(mode));
+            gPlainSpan<BPP>(row, a, b, mode);
         return;
     }
-    fullFillGeneral<BPP>(row, s, mode);
+    fullFillGeneral<BPP>(row, a, b, mode);
 }
 
 } // namespace
@@ -713,4 +819,8 @@ inline void fullFill(int32_t row, SEdge* a, SEdge* b) {
 void spanFillMMX32(int32_t row, SEdge* a, SEdge* b) { fullFill<32>(row, a, b); }
 void spanFillMMX16(int32_t row, SEdge* a, SEdge* b) { fullFill<16>(row, a, b); }
 
-void limitSpanStores(int bytes) { gStoreLimit = bytes; }
+void limitSpanStores(int bytes) {
+    gStoreLimit = bytes;
+    gPlainSpan<16> = choosePlainSpan<16>();
+    gPlainSpan<32> = choosePlainSpan<32>();
+}

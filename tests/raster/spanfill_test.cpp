@@ -198,6 +198,60 @@ TEST_F(SpanTest, FlatSpansAreTheSameAtEveryStoreWidth) {
     }
 }
 
+// A plain colour span keeps its colour from one span to the next; every change of the colour,
+// the flat shade or the display's pixel format between two spans must show in the next one.
+// The packed definition knows only the 5-6-5 and 0xRRGGBB formats, so the format change is
+// checked against its hand-packed pixel: colour 0xAAC08040 at full light is 0xA9, 0xBF, 0x7F,
+// 0x3F byte by byte, the byte outside the display's channels cleared.
+TEST_F(SpanTest, FlatSpansFollowColourShadeAndFormatChanges) {
+    struct SStep {
+        const char* what;
+        std::function<void()> change;
+        uint32_t otherFormatPixel;   // 0: compare with the packed definition
+    };
+    for (int bpp : {16, 32}) {
+        open(bpp);
+        const SpanRoutine routine = bpp == 32 ? spanFillMMX32 : spanFillMMX16;
+        const SStep steps[] = {
+            {"first span", [] {}, 0},
+            {"same again", [] {}, 0},
+            {"colour", [] { gCurrentColor = int32_t(0xAAC08040u); }, 0},
+            {"flat shade", [] { gModeWord = MODE_FLAT; gShade = 256 + 16 * 100; }, 0},
+            {"other shade", [] { gShade = 256 + 16 * 30; }, 0},
+            {"shade back to full", [] { gModeWord = 0; }, 0},
+            {"pixel format",
+             [bpp] {
+                 if (bpp == 16)
+                     setPixelFormat(0x7C00, 0x03E0, 0x001F);   // 5-5-5
+                 else
+                     setPixelFormat(0xFF000000, 0x00FF00, 0x0000FF);   // red in the top byte
+                 buildPixelTables16();
+             },
+             bpp == 16 ? (0xBFu >> 3) << 10 | (0x7Fu >> 3) << 5 | (0x3Fu >> 3) : 0xA9007F3Fu},
+        };
+        gCurrentColor = 0x00336699;
+        const int from = 3, to = WIDTH - 5;
+        for (const SStep& step : steps) {
+            step.change();
+            SEdge l = edgeAt(from), r = edgeAt(to);
+            fillFrame(0x5A5A5A5A, 0);
+            std::vector<uint8_t> expect(gScreenRows[0], gScreenRows[0] + WIDTH * bpp / 8);
+            if (step.otherFormatPixel == 0) {
+                std::vector<int32_t> expectZ(WIDTH, 0);
+                spanref::fullFill(bpp, &l, &r, expect.data(), expectZ.data());
+            } else {
+                for (int x = from; x < to; ++x)
+                    std::memcpy(expect.data() + x * (bpp / 8), &step.otherFormatPixel, size_t(bpp / 8));
+            }
+            routine(0, &l, &r);
+            ASSERT_EQ(0, std::memcmp(expect.data(), gScreenRows[0], expect.size()))
+                << "bpp " << bpp << " after " << step.what;
+        }
+        screentest::setTestPixelFormat(bpp);
+        buildPixelTables16();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Single spans of the full filler
 // ---------------------------------------------------------------------------------------------
