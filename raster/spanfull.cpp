@@ -123,23 +123,41 @@ __attribute__((target("avx2"), always_inline)) inline void storePattern32(uint8_
 
 #if defined(__x86_64__)
 // The same with 64-byte stores (half the store operations of the 32-byte loop), for spans of
-// at least 128 bytes on processors that have them.
+// at least 128 bytes on processors that have them. Written with zmm16, a register that the
+// older instruction sets cannot see, as the C library's own fills are: nothing has to clear the
+// upper register halves on the way out (no vzeroupper), which short spans notice. Ascending
+// stores: the first 64 bytes unaligned, aligned blocks, the last 64 bytes unaligned.
 __attribute__((target("avx512f"), always_inline)) inline void storePattern64(uint8_t* d, int32_t bytes,
                                                                               uint32_t pattern) {
-    const __m512i v = _mm512_set1_epi32(int32_t(pattern));
-    uint8_t* end = d + bytes;
-    uint8_t* last = end - 64;
-    _mm512_storeu_si512(d, v);
+    uint8_t* last = d + bytes - 64;              // the last, possibly unaligned, 64 bytes
     uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 64) & ~uintptr_t(63));
-    for (; p + 256 <= last; p += 256) {
-        _mm512_store_si512(p, v);
-        _mm512_store_si512(p + 64, v);
-        _mm512_store_si512(p + 128, v);
-        _mm512_store_si512(p + 192, v);
-    }
-    for (; p < last; p += 64)
-        _mm512_store_si512(p, v);
-    _mm512_storeu_si512(last, v);
+    uint8_t* const stop = last - 192;            // four aligned stores at p while p < stop
+    asm volatile(
+        "vpbroadcastd %k[pattern], %%zmm16\n\t"
+        "vmovdqu64 %%zmm16, (%[d])\n\t"
+        "cmp %[stop], %[p]\n\t"
+        "jae 2f\n"
+        "1:\n\t"
+        "vmovdqa64 %%zmm16, (%[p])\n\t"
+        "vmovdqa64 %%zmm16, 64(%[p])\n\t"
+        "vmovdqa64 %%zmm16, 128(%[p])\n\t"
+        "vmovdqa64 %%zmm16, 192(%[p])\n\t"
+        "add $256, %[p]\n\t"
+        "cmp %[stop], %[p]\n\t"
+        "jb 1b\n"
+        "2:\n\t"
+        "cmp %[last], %[p]\n\t"
+        "jae 4f\n"
+        "3:\n\t"
+        "vmovdqa64 %%zmm16, (%[p])\n\t"
+        "add $64, %[p]\n\t"
+        "cmp %[last], %[p]\n\t"
+        "jb 3b\n"
+        "4:\n\t"
+        "vmovdqu64 %%zmm16, (%[last])\n"
+        : [p] "+r"(p)
+        : [d] "r"(d), [last] "r"(last), [stop] "r"(stop), [pattern] "r"(pattern)
+        : "xmm16", "memory", "cc");
 }
 #endif
 

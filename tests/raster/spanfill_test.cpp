@@ -167,12 +167,17 @@ TEST_F(SpanTest, FullFillersMatchThePackedDefinition) {
 }
 
 // Flat-colour spans take the widest store the processor has; every narrower path (down to pixel
-// by pixel) must write the same bytes, whatever the span's length and alignment.
+// by pixel) must write the same bytes, whatever the span's length and alignment, and nothing
+// outside the span: the span's row lies between two others (the frame's rows are contiguous),
+// and the whole frame is compared.
 TEST_F(SpanTest, FlatSpansAreTheSameAtEveryStoreWidth) {
     std::mt19937 rng(77);
     for (int bpp : {32, 16}) {
         open(bpp);
         const SpanRoutine routine = bpp == 32 ? spanFillMMX32 : spanFillMMX16;
+        const size_t rowBytes = size_t(WIDTH * bpp / 8);
+        uint8_t* const frame = gScreenRows[0];
+        ASSERT_EQ(gScreenRows[HEIGHT - 1], frame + (HEIGHT - 1) * rowBytes);
         for (int limit : {64, 32, 16, 0}) {
             limitSpanStores(limit);
             for (int trial = 0; trial < 400; ++trial) {
@@ -183,14 +188,15 @@ TEST_F(SpanTest, FlatSpansAreTheSameAtEveryStoreWidth) {
                     ed = SEdge{};
                     ed.x = int32_t(rng() % (WIDTH + 1)) << 16 | int32_t(rng() & 0xFFFF);
                 }
-                const int row = int(rng() % HEIGHT);
-                for (int x = 0; x < WIDTH * bpp / 8; ++x) gScreenRows[row][x] = uint8_t(rng());
-                std::vector<uint8_t> expectFrame(gScreenRows[row], gScreenRows[row] + WIDTH * bpp / 8);
+                const int row = 1 + int(rng() % (HEIGHT - 2));
+                for (size_t i = 0; i < rowBytes * HEIGHT; ++i) frame[i] = uint8_t(rng());
+                std::vector<uint8_t> expectFrame(frame, frame + rowBytes * HEIGHT);
                 std::vector<int32_t> expectZ(WIDTH);
                 std::memcpy(expectZ.data(), gZRows[row], WIDTH * 4);
-                spanref::fullFill(bpp, &e[0], &e[1], expectFrame.data(), expectZ.data());
+                spanref::fullFill(bpp, &e[0], &e[1], expectFrame.data() + size_t(row) * rowBytes,
+                                  expectZ.data());
                 routine(row, &e[0], &e[1]);
-                ASSERT_EQ(0, std::memcmp(expectFrame.data(), gScreenRows[row], expectFrame.size()))
+                ASSERT_EQ(0, std::memcmp(expectFrame.data(), frame, expectFrame.size()))
                     << "bpp " << bpp << " store limit " << limit << " trial " << trial;
             }
         }
