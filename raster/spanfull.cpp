@@ -129,9 +129,10 @@ __attribute__((target("avx2"), always_inline)) inline void storePattern32(uint8_
 // stores: the first 64 bytes unaligned, aligned blocks, the last 64 bytes unaligned.
 __attribute__((target("avx512f"), always_inline)) inline void storePattern64(uint8_t* d, int32_t bytes,
                                                                               uint32_t pattern) {
-    uint8_t* last = d + bytes - 64;              // the last, possibly unaligned, 64 bytes
-    uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 64) & ~uintptr_t(63));
-    uint8_t* const stop = last - 192;            // four aligned stores at p while p < stop
+    // Addresses as integers: the block bound may lie before the span on short spans.
+    const uintptr_t last = reinterpret_cast<uintptr_t>(d) + uintptr_t(bytes) - 64;   // last 64
+    uintptr_t p = (reinterpret_cast<uintptr_t>(d) + 64) & ~uintptr_t(63);
+    const uintptr_t stop = last - 192;           // four aligned stores at p while p < stop
     asm volatile(
         "vpbroadcastd %k[pattern], %%zmm16\n\t"
         "vmovdqu64 %%zmm16, (%[d])\n\t"
