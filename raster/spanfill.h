@@ -80,9 +80,10 @@ extern const std::array<uint64_t, 256> gLaneTable;
 void chooseFillSpanRoutine();
 // The full filler of the screen depth (the renderer's "MMX filler").
 SpanRoutine fullFillerForScreen();
-// The widest store (in bytes: 64, 32, 16, or 0 for pixel by pixel) that flat-colour spans may
-// use; the default 64 lets each processor take its widest. Tests lower it to reach every path.
-void limitSpanStores(int bytes);
+// The widest vectors (in bytes: 64, 32, 16, or 0 for the narrowest path) that the full fillers
+// may use: the stores of flat-colour spans, and 32 for the opaque spans' 8-pixel loop; the
+// default 64 lets each processor take its widest. Tests lower it to reach every path.
+void limitSpanVectors(int bytes);
 
 // Calls the current span routine (the scan converters' call).
 void callSpanFunc(int32_t row, SEdge* left, SEdge* right);

@@ -170,7 +170,7 @@ bool cpuHas(const char* feature) {
 }
 #endif
 
-// The widest store the flat fill may use (tests lower it to reach every path).
+// The widest vector the span routines may use (tests lower it to reach every path).
 int gStoreLimit = 64;
 
 // Stores a 32-bit pattern over n pixels of BYTES bytes with 16-byte stores, or pixel by pixel
@@ -213,6 +213,163 @@ struct SFill {
 // ---------------------------------------------------------------------------------------------
 // Opaque path
 // ---------------------------------------------------------------------------------------------
+
+// The running values of an opaque span between its 8-, 4- and 1-pixel loops.
+struct SOpaqueState {
+    int32_t i;               // next pixel
+    uint32_t u, v, af;
+    int32_t depth;
+    Lanes light;
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the opaque spans may take eight pixels at a time (processor and vector limit).
+bool gOpaqueWide = false;
+
+__attribute__((target("avx2"), always_inline)) inline __m256i ramp8(uint32_t start, uint32_t step) {
+    return _mm256_setr_epi32(int32_t(start), int32_t(start + step), int32_t(start + 2 * step),
+                             int32_t(start + 3 * step), int32_t(start + 4 * step),
+                             int32_t(start + 5 * step), int32_t(start + 6 * step),
+                             int32_t(start + 7 * step));
+}
+
+// The opaque pixel loop eight pixels at a time over the span's first n & ~7 pixels: the 4-pixel
+// loop's arithmetic on twice the width (each 128-bit half holds four pixels as the 4-pixel loop
+// does; the light lanes still step pixel by pixel), so every pixel is bit for bit the same.
+template <int BPP, bool TEX, bool ZT, bool ZW, bool FOG, bool LSTEP>
+__attribute__((target("avx2"))) void opaqueRun8(const SFill& f, SOpaqueState& st) {
+    const int32_t n8 = f.n & ~7;
+    const uint8_t* texels = gCurrentTexels;
+    const uint32_t* palette = gTextureColors32;
+    int32_t* z = f.z;
+    const uint32_t du = uint32_t(f.du), dv = uint32_t(f.dv), dAf = uint32_t(f.dAf);
+    const uint32_t dDepth = uint32_t(f.dDepth);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i u8 = ramp8(st.u, du), v8 = ramp8(st.v, dv);
+    __m256i depth8 = ramp8(uint32_t(st.depth), dDepth), af8 = ramp8(st.af, dAf);
+    const __m256i du8 = _mm256_set1_epi32(int32_t(8 * du)), dv8 = _mm256_set1_epi32(int32_t(8 * dv));
+    const __m256i dDepth8 = _mm256_set1_epi32(int32_t(8 * dDepth));
+    const __m256i dAf8 = _mm256_set1_epi32(int32_t(8 * dAf));
+    const __m128i uShift = _mm_cvtsi32_si128(gTextureUShift);
+    const __m128i vShift = _mm_cvtsi32_si128(gTextureVShift);
+    const __m256i uMask = _mm256_set1_epi32(int32_t(gTextureUMask));
+    const __m256i vMask = _mm256_set1_epi32(int32_t(gTextureVMask));
+    const __m256i fog2 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(f.fog, f.fog));
+    const __m256i w255 = _mm256_set1_epi16(255);
+    const __m256i b255 = _mm256_set1_epi32(255);
+    const __m256i flat8 = _mm256_set1_epi32(int32_t(f.flat));
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    Lanes light = st.light;
+    const Lanes dLight = f.dLight;
+    const Lanes factor = lightFactor(light);
+    const __m256i factor8 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(factor, factor));
+    // 16-bit packing of 0xRRGGBB in 32-bit lanes.
+    __m256i m24[3] = {zero, zero, zero};
+    __m128i sh[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    if constexpr (BPP == 16) {
+        const SFormat16 format;
+        for (int k = 0; k < 3; ++k) {
+            m24[k] = _mm256_set1_epi32(int32_t(format.mask24[k]));
+            sh[k] = _mm_cvtsi32_si128(int32_t(format.shift[k]));
+        }
+    }
+    for (int32_t i = 0; i < n8; i += 8) {
+        __m256i zold = zero, fail = zero;
+        if constexpr (ZT) {
+            zold = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(z + i));
+            fail = _mm256_cmpgt_epi32(zold, depth8);
+        }
+        if (!ZT || _mm256_movemask_epi8(fail) != -1) {
+            __m256i col;
+            if constexpr (TEX) {
+                const __m256i off = _mm256_add_epi32(_mm256_and_si256(_mm256_srl_epi32(u8, uShift), uMask),
+                                                     _mm256_and_si256(_mm256_srl_epi32(v8, vShift), vMask));
+                alignas(32) uint32_t o[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(o), off);
+                col = _mm256_setr_epi32(
+                    int32_t(palette[texels[o[0]]]), int32_t(palette[texels[o[1]]]),
+                    int32_t(palette[texels[o[2]]]), int32_t(palette[texels[o[3]]]),
+                    int32_t(palette[texels[o[4]]]), int32_t(palette[texels[o[5]]]),
+                    int32_t(palette[texels[o[6]]]), int32_t(palette[texels[o[7]]]));
+            } else {
+                col = flat8;
+            }
+            // Light factors: pixels 0, 1, 4, 5 pair with the low unpack, 2, 3, 6, 7 the high.
+            __m256i fLo, fHi;
+            if constexpr (LSTEP) {
+                Lanes l[8];
+                l[0] = light;
+                for (int k = 1; k < 8; ++k) l[k] = stepLight(l[k - 1], dLight);
+                light = stepLight(l[7], dLight);
+                fLo = _mm256_srai_epi16(_mm256_set_m128i(_mm_unpacklo_epi64(l[4], l[5]),
+                                                         _mm_unpacklo_epi64(l[0], l[1])), 3);
+                fHi = _mm256_srai_epi16(_mm256_set_m128i(_mm_unpacklo_epi64(l[6], l[7]),
+                                                         _mm_unpacklo_epi64(l[2], l[3])), 3);
+            } else {
+                fLo = fHi = factor8;
+            }
+            __m256i lo = _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpacklo_epi8(col, zero), 4), fLo);
+            __m256i hi = _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpackhi_epi8(col, zero), 4), fHi);
+            __m256i out = _mm256_packus_epi16(lo, hi);
+            if constexpr (FOG) {
+                lo = _mm256_unpacklo_epi8(out, zero);
+                hi = _mm256_unpackhi_epi8(out, zero);
+                const __m256i fw = _mm256_and_si256(_mm256_srli_epi32(af8, 8), b255);
+                const __m256i f16 = _mm256_packs_epi32(fw, fw);
+                const __m256i fd = _mm256_unpacklo_epi16(f16, f16);
+                const __m256i fA = _mm256_unpacklo_epi32(fd, fd);
+                const __m256i fB = _mm256_unpackhi_epi32(fd, fd);
+                lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, _mm256_sub_epi16(w255, fA)),
+                                                        _mm256_mullo_epi16(fog2, fA)), 8);
+                hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, _mm256_sub_epi16(w255, fB)),
+                                                        _mm256_mullo_epi16(fog2, fB)), 8);
+                out = _mm256_packus_epi16(lo, hi);
+            }
+            if constexpr (BPP == 32) {
+                uint32_t* dst = reinterpret_cast<uint32_t*>(f.frame) + i;
+                if constexpr (ZT) {
+                    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+                    out = _mm256_blendv_epi8(out, old, fail);
+                }
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+            } else {
+                __m256i p = _mm256_or_si256(
+                    _mm256_or_si256(_mm256_srl_epi32(_mm256_and_si256(out, m24[0]), sh[0]),
+                                    _mm256_srl_epi32(_mm256_and_si256(out, m24[1]), sh[1])),
+                    _mm256_srl_epi32(_mm256_and_si256(out, m24[2]), sh[2]));
+                // The low 16 bits of the eight lanes, in order, in the low 128 bits.
+                p = _mm256_packus_epi32(_mm256_and_si256(p, low16), zero);
+                __m128i px = _mm256_castsi256_si128(_mm256_permute4x64_epi64(p, 0x08));
+                uint16_t* dst = reinterpret_cast<uint16_t*>(f.frame) + i;
+                if constexpr (ZT) {
+                    const __m256i fail16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(fail, zero), 0x08);
+                    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+                    px = _mm_blendv_epi8(px, old, _mm256_castsi256_si128(fail16));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), px);
+            }
+            if constexpr (ZW) {
+                __m256i zn = depth8;
+                if constexpr (ZT)
+                    zn = _mm256_blendv_epi8(depth8, zold, fail);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + i), zn);
+            }
+        } else if constexpr (LSTEP) {
+            for (int k = 0; k < 8; ++k) light = stepLight(light, dLight);
+        }
+        u8 = _mm256_add_epi32(u8, du8);
+        v8 = _mm256_add_epi32(v8, dv8);
+        depth8 = _mm256_add_epi32(depth8, dDepth8);
+        af8 = _mm256_add_epi32(af8, dAf8);
+    }
+    st.i = n8;
+    st.u += uint32_t(n8) * du;
+    st.v += uint32_t(n8) * dv;
+    st.depth = int32_t(uint32_t(st.depth) + uint32_t(n8) * dDepth);
+    st.af += uint32_t(n8) * dAf;
+    st.light = light;
+}
+#endif
 
 template <int BPP, bool TEX, bool ZT, bool ZW, bool FOG, bool LSTEP>
 void opaqueSpan(const SFill& f) {
@@ -260,11 +417,25 @@ void opaqueSpan(const SFill& f) {
     const uint32_t flat = f.flat;
 
     int32_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (n >= 8 && gOpaqueWide) {
+        SOpaqueState st{0, u, v, af, depth, light};
+        opaqueRun8<BPP, TEX, ZT, ZW, FOG, LSTEP>(f, st);
+        i = st.i;
+        u = st.u;
+        v = st.v;
+        af = st.af;
+        depth = st.depth;
+        light = st.light;
+        factor = lightFactor(light);
+    }
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time: the same steps, light lanes stepped pixel by pixel, the colour
     // arithmetic on two pixels per register, masked stores where the depth test fails.
-    if (n >= 4) {
-        const int32_t n4 = n & ~3;
+    if (n - i >= 4) {
+        const int32_t from = i;
+        const int32_t n4 = i + ((n - i) & ~3);
         const __m128i zero = _mm_setzero_si128();
         auto ramp = [](uint32_t start, uint32_t step) {
             return _mm_setr_epi32(int32_t(start), int32_t(start + step),
@@ -380,10 +551,10 @@ void opaqueSpan(const SFill& f) {
             depth4 = _mm_add_epi32(depth4, dDepth4);
             af4 = _mm_add_epi32(af4, dAf4);
         }
-        u += uint32_t(n4) * du;
-        v += uint32_t(n4) * dv;
-        depth = int32_t(uint32_t(depth) + uint32_t(n4) * uint32_t(dDepth));
-        af += uint32_t(n4) * dAf;
+        u += uint32_t(n4 - from) * du;
+        v += uint32_t(n4 - from) * dv;
+        depth = int32_t(uint32_t(depth) + uint32_t(n4 - from) * uint32_t(dDepth));
+        af += uint32_t(n4 - from) * dAf;
         factor = lightFactor(light);
     }
 #endif
@@ -706,12 +877,16 @@ PlainSpan choosePlainSpan() {
 template <int BPP>
 PlainSpan gPlainSpan = plainSpan16<BPP>;
 
-struct SPlainSpanChoice {
-    SPlainSpanChoice() {
+// The widest paths this processor has, chosen once at start-up.
+struct SVectorChoice {
+    SVectorChoice() {
         gPlainSpan<16> = choosePlainSpan<16>();
         gPlainSpan<32> = choosePlainSpan<32>();
+#if defined(__x86_64__) || defined(__i386__)
+        gOpaqueWide = cpuHas("avx2");
+#endif
     }
-} gPlainSpanChoice;
+} gVectorChoice;
 
 template <int BPP>
 __attribute__((noinline)) void fullFillGeneral(int32_t row, const SEdge* a, const SEdge* b,
@@ -838,8 +1013,11 @@ inline void fullFill(int32_t row, SEdge* a, SEdge* b) {
 void spanFillMMX32(int32_t row, SEdge* a, SEdge* b) { fullFill<32>(row, a, b); }
 void spanFillMMX16(int32_t row, SEdge* a, SEdge* b) { fullFill<16>(row, a, b); }
 
-void limitSpanStores(int bytes) {
+void limitSpanVectors(int bytes) {
     gStoreLimit = bytes;
+#if defined(__x86_64__) || defined(__i386__)
+    gOpaqueWide = bytes >= 32 && cpuHas("avx2");
+#endif
     gPlainSpan<16> = choosePlainSpan<16>();
     gPlainSpan<32> = choosePlainSpan<32>();
 }

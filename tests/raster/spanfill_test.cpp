@@ -109,7 +109,8 @@ protected:
 
 // Random spans over every mode word, with and without opacity map and additive flag, vertex
 // formats 5 and 6, edges in and beyond the documented ranges: frame and Z buffer must equal the
-// packed definition's bit for bit.
+// packed definition's bit for bit, with the widest vectors and with 16-byte ones (every other
+// pair of trials), so the 8- and 4-pixel loops are both checked on a processor that has both.
 TEST_F(SpanTest, FullFillersMatchThePackedDefinition) {
     std::mt19937 rng(1234);
     auto any = [&](uint32_t bits) { return int32_t(rng() & bits); };
@@ -123,6 +124,7 @@ TEST_F(SpanTest, FullFillersMatchThePackedDefinition) {
         const SpanRoutine routine = bpp == 32 ? spanFillMMX32 : spanFillMMX16;
         const int fillerBpp = bpp == 32 ? 32 : 16;
         for (int trial = 0; trial < 6000; ++trial) {
+            limitSpanVectors((trial >> 1) % 2 == 0 ? 64 : 16);
             const bool withOpacity = rng() % 4 == 0;
             useTexture(texels.data(), withOpacity ? opacity.data() : nullptr, 64);
             gModeWord = trial % 13 == 0 ? 128 : any(1023);
@@ -163,6 +165,7 @@ TEST_F(SpanTest, FullFillersMatchThePackedDefinition) {
             ASSERT_EQ(0, std::memcmp(expectZ.data(), gZRows[row], WIDTH * 4))
                 << "bpp " << bpp << " mode " << gModeWord << " trial " << trial;
         }
+        limitSpanVectors(64);
     }
 }
 
@@ -179,7 +182,7 @@ TEST_F(SpanTest, FlatSpansAreTheSameAtEveryStoreWidth) {
         uint8_t* const frame = gScreenRows[0];
         ASSERT_EQ(gScreenRows[HEIGHT - 1], frame + (HEIGHT - 1) * rowBytes);
         for (int limit : {64, 32, 16, 0}) {
-            limitSpanStores(limit);
+            limitSpanVectors(limit);
             for (int trial = 0; trial < 400; ++trial) {
                 gModeWord = 0;
                 gCurrentColor = int32_t(rng());
@@ -200,7 +203,7 @@ TEST_F(SpanTest, FlatSpansAreTheSameAtEveryStoreWidth) {
                     << "bpp " << bpp << " store limit " << limit << " trial " << trial;
             }
         }
-        limitSpanStores(64);
+        limitSpanVectors(64);
     }
 }
 
