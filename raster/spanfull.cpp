@@ -7,6 +7,10 @@
 // specialisation for the decoded case (template parameters), so no per-pixel decision depends
 // on the mode word. Colour arithmetic is done on 8-bit channels (0xRRGGBB at 16 bits per pixel,
 // the display's channel positions at 32), each channel in a 16-bit lane.
+//
+// Processor paths, chosen once at start-up (limitSpanVectors narrows them for the tests): plain
+// colour spans store 64, 32 or 16 bytes at a time; opaque spans take eight pixels at a time
+// where 256-bit vectors exist, then four, then one. Every path writes the same bytes.
 #include "raster/spanfill.h"
 
 #if defined(__x86_64__) || defined(__i386__)
