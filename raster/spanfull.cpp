@@ -199,6 +199,92 @@ void SFrame<16>::fillPattern(uint8_t* row, int32_t n, uint32_t pattern) {
     fillRow<2>(row, n, pattern);
 }
 
+#if defined(__SSE2__)
+// ---------------------------------------------------------------------------------------------
+// Four pixels in one register (32-bit lanes), shared by the 4-pixel loops
+// ---------------------------------------------------------------------------------------------
+
+// start, start + step, start + 2 step, start + 3 step (32-bit wrap).
+inline __m128i ramp4(uint32_t start, uint32_t step) {
+    return _mm_setr_epi32(int32_t(start), int32_t(start + step), int32_t(start + 2 * step),
+                          int32_t(start + 3 * step));
+}
+
+// The lanes of a where mask is set, else those of b.
+inline __m128i select4(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// The texture addressing of four coordinates: offsets of the texels of (u, v) per lane.
+struct SAddress4 {
+    __m128i uShift, vShift, uMask, vMask;
+    SAddress4()
+        : uShift(_mm_cvtsi32_si128(gTextureUShift)), vShift(_mm_cvtsi32_si128(gTextureVShift)),
+          uMask(_mm_set1_epi32(int32_t(gTextureUMask))), vMask(_mm_set1_epi32(int32_t(gTextureVMask))) {}
+    // Writes the four offsets to o.
+    void offsets(__m128i u, __m128i v, uint32_t* o) const {
+        const __m128i off = _mm_add_epi32(_mm_and_si128(_mm_srl_epi32(u, uShift), uMask),
+                                          _mm_and_si128(_mm_srl_epi32(v, vShift), vMask));
+        _mm_store_si128(reinterpret_cast<__m128i*>(o), off);
+    }
+};
+
+// The palette colours of the texels at four offsets.
+inline __m128i texelColours4(const uint32_t* o, const uint8_t* texels, const uint32_t* palette) {
+    return _mm_setr_epi32(int32_t(palette[texels[o[0]]]), int32_t(palette[texels[o[1]]]),
+                          int32_t(palette[texels[o[2]]]), int32_t(palette[texels[o[3]]]));
+}
+
+// A weight per pixel (0..255 in each lane) spread over its pixel's four 16-bit lanes, as the
+// colour lanes lie after unpacking: pixels 0 and 1 in lo, 2 and 3 in hi.
+inline void spreadWeights4(__m128i w, __m128i& lo, __m128i& hi) {
+    const __m128i w16 = _mm_packs_epi32(w, w);          // w0 w1 w2 w3 w0 w1 w2 w3
+    const __m128i wd = _mm_unpacklo_epi16(w16, w16);     // w0 w0 w1 w1 w2 w2 w3 w3
+    lo = _mm_unpacklo_epi32(wd, wd);                     // w0 x4, w1 x4
+    hi = _mm_unpackhi_epi32(wd, wd);                     // w2 x4, w3 x4
+}
+
+// Light factors of four pixels (pixels 0 and 1 in f01, 2 and 3 in f23), the light lanes
+// stepped pixel by pixel; light is left at the fifth pixel.
+inline void lightFactors4(Lanes& light, Lanes dLight, __m128i& f01, __m128i& f23) {
+    const Lanes l1 = stepLight(light, dLight);
+    const Lanes l2 = stepLight(l1, dLight);
+    const Lanes l3 = stepLight(l2, dLight);
+    f01 = _mm_srai_epi16(_mm_unpacklo_epi64(light, l1), 3);
+    f23 = _mm_srai_epi16(_mm_unpacklo_epi64(l2, l3), 3);
+    light = stepLight(l3, dLight);
+}
+
+// The 16-bit display format in lanes: pixels widened to 0xRRGGBB and colour words packed back.
+struct SFormat16x4 {
+    __m128i m16[3], m24[3], shift[3];
+    SFormat16x4() = default;
+    explicit SFormat16x4(const SFormat16& f) {
+        for (int k = 0; k < 3; ++k) {
+            m16[k] = _mm_set1_epi32(int32_t(f.mask16[k]));
+            m24[k] = _mm_set1_epi32(int32_t(f.mask24[k]));
+            shift[k] = _mm_cvtsi32_si128(int32_t(f.shift[k]));
+        }
+    }
+    // Four 16-bit pixels (the low 64 bits) as colour words.
+    __m128i expand(__m128i pixels) const {
+        const __m128i p = _mm_unpacklo_epi16(pixels, _mm_setzero_si128());
+        return _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_and_si128(p, m16[0]), shift[0]),
+                                         _mm_sll_epi32(_mm_and_si128(p, m16[1]), shift[1])),
+                            _mm_sll_epi32(_mm_and_si128(p, m16[2]), shift[2]));
+    }
+    // Four colour words as 16-bit pixels in the low 64 bits.
+    __m128i pack(__m128i c) const {
+        __m128i p = _mm_or_si128(_mm_or_si128(_mm_srl_epi32(_mm_and_si128(c, m24[0]), shift[0]),
+                                              _mm_srl_epi32(_mm_and_si128(c, m24[1]), shift[1])),
+                                 _mm_srl_epi32(_mm_and_si128(c, m24[2]), shift[2]));
+        p = _mm_shufflelo_epi16(p, 0x08);
+        p = _mm_shufflehi_epi16(p, 0x08);
+        return _mm_shuffle_epi32(p, 0x08);
+    }
+};
+#endif
+
 // Everything a span's pixel loop needs, decoded once per span.
 struct SFill {
     uint8_t* frame;          // the span's first pixel
@@ -441,31 +527,18 @@ void opaqueSpan(const SFill& f) {
         const int32_t from = i;
         const int32_t n4 = i + ((n - i) & ~3);
         const __m128i zero = _mm_setzero_si128();
-        auto ramp = [](uint32_t start, uint32_t step) {
-            return _mm_setr_epi32(int32_t(start), int32_t(start + step),
-                                  int32_t(start + 2 * step), int32_t(start + 3 * step));
-        };
-        __m128i u4 = ramp(u, du), v4 = ramp(v, dv);
-        __m128i depth4 = ramp(uint32_t(depth), uint32_t(dDepth));
-        __m128i af4 = ramp(af, dAf);
+        __m128i u4 = ramp4(u, du), v4 = ramp4(v, dv);
+        __m128i depth4 = ramp4(uint32_t(depth), uint32_t(dDepth));
+        __m128i af4 = ramp4(af, dAf);
         const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
         const __m128i dDepth4 = _mm_set1_epi32(int32_t(4 * uint32_t(dDepth)));
         const __m128i dAf4 = _mm_set1_epi32(int32_t(4 * dAf));
-        const __m128i uShift4 = _mm_cvtsi32_si128(int32_t(uShift));
-        const __m128i vShift4 = _mm_cvtsi32_si128(int32_t(vShift));
-        const __m128i uMask4 = _mm_set1_epi32(int32_t(uMask)), vMask4 = _mm_set1_epi32(int32_t(vMask));
+        const SAddress4 address;
         const __m128i fog2 = _mm_unpacklo_epi64(fog, fog);
         const __m128i w255 = _mm_set1_epi16(255);
         const __m128i b255 = _mm_set1_epi32(255);
         const __m128i flat4 = _mm_set1_epi32(int32_t(flat));
-        // 16-bit packing of 0xRRGGBB in 32-bit lanes.
-        __m128i m24[3] = {zero, zero, zero}, sh[3] = {zero, zero, zero};
-        if constexpr (BPP == 16) {
-            for (int k = 0; k < 3; ++k) {
-                m24[k] = _mm_set1_epi32(int32_t(frame.format.mask24[k]));
-                sh[k] = _mm_cvtsi32_si128(int32_t(frame.format.shift[k]));
-            }
-        }
+        const SFormat16x4 format = BPP == 16 ? SFormat16x4(SFormat16{}) : SFormat16x4();
         for (; i < n4; i += 4) {
             __m128i zold = zero, fail = zero;
             if constexpr (ZT) {
@@ -475,41 +548,26 @@ void opaqueSpan(const SFill& f) {
             if (!ZT || _mm_movemask_epi8(fail) != 0xFFFF) {
                 __m128i col;
                 if constexpr (TEX) {
-                    const __m128i off = _mm_add_epi32(
-                        _mm_and_si128(_mm_srl_epi32(u4, uShift4), uMask4),
-                        _mm_and_si128(_mm_srl_epi32(v4, vShift4), vMask4));
                     alignas(16) uint32_t o[4];
-                    _mm_store_si128(reinterpret_cast<__m128i*>(o), off);
-                    col = _mm_setr_epi32(int32_t(palette[texels[o[0]]]),
-                                         int32_t(palette[texels[o[1]]]),
-                                         int32_t(palette[texels[o[2]]]),
-                                         int32_t(palette[texels[o[3]]]));
+                    address.offsets(u4, v4, o);
+                    col = texelColours4(o, texels, palette);
                 } else {
                     col = flat4;
                 }
                 // Light factors of the four pixels (lanes stepped one pixel at a time).
                 __m128i f01, f23;
-                if constexpr (LSTEP) {
-                    const Lanes l1 = stepLight(light, dLight);
-                    const Lanes l2 = stepLight(l1, dLight);
-                    const Lanes l3 = stepLight(l2, dLight);
-                    f01 = _mm_srai_epi16(_mm_unpacklo_epi64(light, l1), 3);
-                    f23 = _mm_srai_epi16(_mm_unpacklo_epi64(l2, l3), 3);
-                    light = stepLight(l3, dLight);
-                } else {
+                if constexpr (LSTEP)
+                    lightFactors4(light, dLight, f01, f23);
+                else
                     f01 = f23 = _mm_unpacklo_epi64(factor, factor);
-                }
                 __m128i lo = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(col, zero), 4), f01);
                 __m128i hi = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(col, zero), 4), f23);
                 __m128i out = _mm_packus_epi16(lo, hi);
                 if constexpr (FOG) {
                     lo = _mm_unpacklo_epi8(out, zero);
                     hi = _mm_unpackhi_epi8(out, zero);
-                    const __m128i fw = _mm_and_si128(_mm_srli_epi32(af4, 8), b255);
-                    const __m128i f16 = _mm_packs_epi32(fw, fw);        // f0 f1 f2 f3 ...
-                    const __m128i fd = _mm_unpacklo_epi16(f16, f16);    // f0 f0 f1 f1 ...
-                    const __m128i fA = _mm_unpacklo_epi32(fd, fd);      // f0 x4, f1 x4
-                    const __m128i fB = _mm_unpackhi_epi32(fd, fd);      // f2 x4, f3 x4
+                    __m128i fA, fB;
+                    spreadWeights4(_mm_and_si128(_mm_srli_epi32(af4, 8), b255), fA, fB);
                     lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, _mm_sub_epi16(w255, fA)),
                                                       _mm_mullo_epi16(fog2, fA)), 8);
                     hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, _mm_sub_epi16(w255, fB)),
@@ -518,34 +576,20 @@ void opaqueSpan(const SFill& f) {
                 }
                 if constexpr (BPP == 32) {
                     uint32_t* dst = frame.p + i;
-                    if constexpr (ZT) {
-                        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-                        out = _mm_or_si128(_mm_and_si128(fail, old), _mm_andnot_si128(fail, out));
-                    }
+                    if constexpr (ZT)
+                        out = select4(fail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)), out);
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
                 } else {
-                    __m128i p = _mm_or_si128(
-                        _mm_or_si128(_mm_srl_epi32(_mm_and_si128(out, m24[0]), sh[0]),
-                                     _mm_srl_epi32(_mm_and_si128(out, m24[1]), sh[1])),
-                        _mm_srl_epi32(_mm_and_si128(out, m24[2]), sh[2]));
-                    // Low 16 bits of the four lanes into the low 64 bits.
-                    p = _mm_shufflelo_epi16(p, 0x08);
-                    p = _mm_shufflehi_epi16(p, 0x08);
-                    p = _mm_shuffle_epi32(p, 0x08);
+                    __m128i p = format.pack(out);
                     uint16_t* dst = frame.p + i;
-                    if constexpr (ZT) {
-                        const __m128i fail16 = _mm_packs_epi32(fail, fail);
-                        const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
-                        p = _mm_or_si128(_mm_and_si128(fail16, old), _mm_andnot_si128(fail16, p));
-                    }
+                    if constexpr (ZT)
+                        p = select4(_mm_packs_epi32(fail, fail),
+                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), p);
                     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), p);
                 }
-                if constexpr (ZW) {
-                    __m128i zn = depth4;
-                    if constexpr (ZT)
-                        zn = _mm_or_si128(_mm_and_si128(fail, zold), _mm_andnot_si128(fail, depth4));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + i), zn);
-                }
+                if constexpr (ZW)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + i),
+                                     ZT ? select4(fail, zold, depth4) : depth4);
             } else if constexpr (LSTEP) {
                 light = stepLight(stepLight(stepLight(stepLight(light, dLight), dLight), dLight),
                                   dLight);
@@ -651,7 +695,116 @@ void translucentSpan(const SFill& f, bool colourOut) {
     Lanes factor = lightFactor(light);
     const Lanes black = zeroLanes();
 
-    for (int32_t i = 0; i < f.n; ++i) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time (colour frames only): every pixel's decisions become lane masks,
+    // the blend weight is replicated per pixel, and the same lane arithmetic as below gives
+    // each pixel its colour; pixels that draw nothing keep their frame and Z values.
+    if (colourOut && f.n >= 4) {
+        const int32_t n4 = f.n & ~3;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ones = _mm_cmpeq_epi32(zero, zero);
+        const uint32_t du = uint32_t(f.du), dv = uint32_t(f.dv);
+        __m128i u4 = ramp4(u, du), v4 = ramp4(v, dv);
+        __m128i depth4 = ramp4(uint32_t(depth), uint32_t(f.dDepth));
+        __m128i alpha4 = ramp4(uint32_t(alpha), uint32_t(dAlpha));
+        const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
+        const __m128i dDepth4 = _mm_set1_epi32(int32_t(4 * uint32_t(f.dDepth)));
+        const __m128i dAlpha4 = _mm_set1_epi32(int32_t(4 * uint32_t(dAlpha)));
+        const SAddress4 address;
+        const __m128i w255 = _mm_set1_epi16(255);
+        const __m128i b255 = _mm_set1_epi32(255);
+        const __m128i low16 = _mm_set1_epi32(0xFFFF);
+        const __m128i opaqueAlpha = _mm_set1_epi32(0xFF00);
+        const __m128i channelMask = _mm_set1_epi32(int32_t(f.channelMask));
+        const __m128i factor2 = _mm_unpacklo_epi64(factor, factor);
+        const SFormat16x4 format = BPP == 16 ? SFormat16x4(SFormat16{}) : SFormat16x4();
+        for (; i < n4; i += 4) {
+            __m128i zold = zero, draw = ones;
+            if (zTest || zWrite)
+                zold = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + i));
+            if (zTest)
+                draw = _mm_andnot_si128(_mm_cmpgt_epi32(zold, depth4), ones);
+            if (_mm_movemask_epi8(draw) != 0) {
+                alignas(16) uint32_t o[4];
+                address.offsets(u4, v4, o);
+                const __m128i col = texelColours4(o, texels, palette);
+                // The frame's colour words.
+                __m128i old, dst;
+                if constexpr (BPP == 32) {
+                    old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame.p + i));
+                    dst = old;
+                } else {
+                    old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame.p + i));
+                    dst = format.expand(old);
+                }
+                // Per-pixel weight, what draws, and (opacity maps) what is written unblended.
+                __m128i a, fast = zero;
+                if constexpr (OPACITY) {
+                    const __m128i op = _mm_setr_epi32(opacity[o[0]], opacity[o[1]], opacity[o[2]],
+                                                      opacity[o[3]]);
+                    draw = _mm_andnot_si128(_mm_cmpeq_epi32(op, zero), draw);
+                    if (!additive)
+                        fast = _mm_and_si128(_mm_cmpgt_epi32(alpha4, opaqueAlpha),
+                                             _mm_cmpeq_epi32(op, b255));
+                    a = _mm_mulhi_epu16(op, _mm_and_si128(alpha4, low16));
+                } else {
+                    draw = _mm_andnot_si128(_mm_cmpeq_epi32(col, zero), draw);
+                    a = _mm_and_si128(_mm_srai_epi32(alpha4, 8), b255);
+                    if (!blendFrame)
+                        dst = zero;
+                }
+                // Light: lanes stepped pixel by pixel; the lit source clamped to 0..255.
+                __m128i f01 = factor2, f23 = factor2;
+                if constexpr (LSTEP)
+                    lightFactors4(light, f.dLight, f01, f23);
+                auto clamp = [&](__m128i x) { return _mm_min_epi16(_mm_max_epi16(x, zero), w255); };
+                const __m128i srcLo =
+                    clamp(_mm_mulhi_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(col, zero), 4), f01));
+                const __m128i srcHi =
+                    clamp(_mm_mulhi_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(col, zero), 4), f23));
+                __m128i aLo, aHi;
+                spreadWeights4(a, aLo, aHi);
+                const __m128i dstLo = _mm_unpacklo_epi8(dst, zero);
+                const __m128i dstHi = _mm_unpackhi_epi8(dst, zero);
+                __m128i outLo, outHi;
+                if (additive) {
+                    outLo = _mm_srli_epi16(_mm_adds_epu16(_mm_mullo_epi16(srcLo, aLo), _mm_slli_epi16(dstLo, 8)), 8);
+                    outHi = _mm_srli_epi16(_mm_adds_epu16(_mm_mullo_epi16(srcHi, aHi), _mm_slli_epi16(dstHi, 8)), 8);
+                } else {
+                    outLo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(srcLo, aLo),
+                                                         _mm_mullo_epi16(dstLo, _mm_sub_epi16(w255, aLo))), 8);
+                    outHi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(srcHi, aHi),
+                                                         _mm_mullo_epi16(dstHi, _mm_sub_epi16(w255, aHi))), 8);
+                }
+                __m128i out = _mm_and_si128(_mm_packus_epi16(outLo, outHi), channelMask);
+                if constexpr (OPACITY)
+                    out = select4(fast, _mm_packus_epi16(srcLo, srcHi), out);
+                if constexpr (BPP == 32) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame.p + i), select4(draw, out, old));
+                } else {
+                    const __m128i p = select4(_mm_packs_epi32(draw, draw), format.pack(out), old);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(frame.p + i), p);
+                }
+                if (zWrite)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + i), select4(draw, depth4, zold));
+            } else if constexpr (LSTEP) {
+                light = stepLight(stepLight(stepLight(stepLight(light, f.dLight), f.dLight), f.dLight),
+                                  f.dLight);
+            }
+            u4 = _mm_add_epi32(u4, du4);
+            v4 = _mm_add_epi32(v4, dv4);
+            depth4 = _mm_add_epi32(depth4, dDepth4);
+            alpha4 = _mm_add_epi32(alpha4, dAlpha4);
+        }
+        u += uint32_t(n4) * du;
+        v += uint32_t(n4) * dv;
+        depth = int32_t(uint32_t(depth) + uint32_t(n4) * uint32_t(f.dDepth));
+        alpha = int32_t(uint32_t(alpha) + uint32_t(n4) * uint32_t(dAlpha));
+        factor = lightFactor(light);
+    }
+#endif
+    for (; i < f.n; ++i) {
         do {
             if (zTest && depth < z[i])
                 break;
