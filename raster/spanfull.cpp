@@ -10,7 +10,8 @@
 //
 // Processor paths, chosen once at start-up (limitSpanVectors narrows them for the tests): plain
 // colour spans store 64, 32 or 16 bytes at a time; opaque spans take eight pixels at a time
-// where 256-bit vectors exist, then four, then one. Every path writes the same bytes.
+// where 256-bit vectors exist, then four, then one; translucent spans on a colour frame four,
+// then one. Every path writes the same bytes.
 #include "raster/spanfill.h"
 
 #if defined(__x86_64__) || defined(__i386__)
