@@ -205,37 +205,6 @@ void SFrame<16>::fillPattern(uint8_t* row, int32_t n, uint32_t pattern) {
 // Four pixels in one register (32-bit lanes), shared by the 4-pixel loops
 // ---------------------------------------------------------------------------------------------
 
-// start, start + step, start + 2 step, start + 3 step (32-bit wrap).
-inline __m128i ramp4(uint32_t start, uint32_t step) {
-    return _mm_setr_epi32(int32_t(start), int32_t(start + step), int32_t(start + 2 * step),
-                          int32_t(start + 3 * step));
-}
-
-// The lanes of a where mask is set, else those of b.
-inline __m128i select4(__m128i mask, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
-
-// The texture addressing of four coordinates: offsets of the texels of (u, v) per lane.
-struct SAddress4 {
-    __m128i uShift, vShift, uMask, vMask;
-    SAddress4()
-        : uShift(_mm_cvtsi32_si128(gTextureUShift)), vShift(_mm_cvtsi32_si128(gTextureVShift)),
-          uMask(_mm_set1_epi32(int32_t(gTextureUMask))), vMask(_mm_set1_epi32(int32_t(gTextureVMask))) {}
-    // Writes the four offsets to o.
-    void offsets(__m128i u, __m128i v, uint32_t* o) const {
-        const __m128i off = _mm_add_epi32(_mm_and_si128(_mm_srl_epi32(u, uShift), uMask),
-                                          _mm_and_si128(_mm_srl_epi32(v, vShift), vMask));
-        _mm_store_si128(reinterpret_cast<__m128i*>(o), off);
-    }
-};
-
-// The palette colours of the texels at four offsets.
-inline __m128i texelColours4(const uint32_t* o, const uint8_t* texels, const uint32_t* palette) {
-    return _mm_setr_epi32(int32_t(palette[texels[o[0]]]), int32_t(palette[texels[o[1]]]),
-                          int32_t(palette[texels[o[2]]]), int32_t(palette[texels[o[3]]]));
-}
-
 // A weight per pixel (0..255 in each lane) spread over its pixel's four 16-bit lanes, as the
 // colour lanes lie after unpacking: pixels 0 and 1 in lo, 2 and 3 in hi.
 inline void spreadWeights4(__m128i w, __m128i& lo, __m128i& hi) {

@@ -17,6 +17,7 @@
 
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
+#include "raster/texturecache.h"
 
 namespace span {
 
@@ -113,6 +114,39 @@ inline Lanes blendMix(Lanes src, Lanes dst, int32_t a) {
 inline Lanes blendAdd(Lanes src, Lanes dst, int32_t a) {
     const Lanes av = _mm_set1_epi16(int16_t(a));
     return _mm_srli_epi16(_mm_adds_epu16(_mm_mullo_epi16(src, av), _mm_slli_epi16(dst, 8)), 8);
+}
+
+// --- Four pixels in one register (32-bit lanes), for the 4-pixel loops ---------------------
+
+// start, start + step, start + 2 step, start + 3 step (32-bit wrap).
+inline __m128i ramp4(uint32_t start, uint32_t step) {
+    return _mm_setr_epi32(int32_t(start), int32_t(start + step), int32_t(start + 2 * step),
+                          int32_t(start + 3 * step));
+}
+
+// The lanes of a where mask is set, else those of b.
+inline __m128i select4(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// The texture addressing of four coordinates: offsets of the texels of (u, v) per lane.
+struct SAddress4 {
+    __m128i uShift, vShift, uMask, vMask;
+    SAddress4()
+        : uShift(_mm_cvtsi32_si128(gTextureUShift)), vShift(_mm_cvtsi32_si128(gTextureVShift)),
+          uMask(_mm_set1_epi32(int32_t(gTextureUMask))), vMask(_mm_set1_epi32(int32_t(gTextureVMask))) {}
+    // Writes the four offsets to o.
+    void offsets(__m128i u, __m128i v, uint32_t* o) const {
+        const __m128i off = _mm_add_epi32(_mm_and_si128(_mm_srl_epi32(u, uShift), uMask),
+                                          _mm_and_si128(_mm_srl_epi32(v, vShift), vMask));
+        _mm_store_si128(reinterpret_cast<__m128i*>(o), off);
+    }
+};
+
+// The palette colours of the texels at four offsets.
+inline __m128i texelColours4(const uint32_t* o, const uint8_t* texels, const uint32_t* palette) {
+    return _mm_setr_epi32(int32_t(palette[texels[o[0]]]), int32_t(palette[texels[o[1]]]),
+                          int32_t(palette[texels[o[2]]]), int32_t(palette[texels[o[3]]]));
 }
 
 #else
