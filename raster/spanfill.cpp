@@ -73,12 +73,10 @@ void depthOnly(int32_t* z, int32_t n, int32_t depth, int32_t dDepth) {
     }
 }
 
-// Texture coordinates of a span as the fillers take them (format 5: (u x 2^24) / depth at both
-// ends, 64-bit signed, kept to 32 bits; an edge of depth 0 keeps its coordinate).
-int32_t trueCoordinate(int32_t value, int32_t depth) {
-    if (gVertexFormat != 5 || depth == 0)
-        return value;
-    return int32_t(uint32_t(int64_t(value) * 16777216 / depth));
+// Texture coordinate of a span end as the fillers take it: under vertex format 5 the true
+// coordinate, else the value itself.
+int32_t fillerCoordinate(int32_t value, int32_t depth) {
+    return gVertexFormat == 5 ? trueCoordinate(value, depth) : value;
 }
 
 template <int BPP>
@@ -102,10 +100,10 @@ void plainFill(int32_t row, SEdge* a, SEdge* b) {
     const bool textured = (mode & MODE_TEXTURED) != 0;
     const bool zTest = (mode & MODE_ZTEST) != 0, zWrite = (mode & MODE_ZWRITE) != 0;
     const bool colourOut = gBitsPerPixel == BPP;
-    const int32_t ul = trueCoordinate(l.u, l.depth), vl = trueCoordinate(l.v, l.depth);
+    const int32_t ul = fillerCoordinate(l.u, l.depth), vl = fillerCoordinate(l.v, l.depth);
     uint32_t u = uint32_t(ul), v = uint32_t(vl);
-    const uint32_t du = uint32_t(stepOf(ul, trueCoordinate(r.u, r.depth), s.recip));
-    const uint32_t dv = uint32_t(stepOf(vl, trueCoordinate(r.v, r.depth), s.recip));
+    const uint32_t du = uint32_t(stepOf(ul, fillerCoordinate(r.u, r.depth), s.recip));
+    const uint32_t dv = uint32_t(stepOf(vl, fillerCoordinate(r.v, r.depth), s.recip));
     const uint8_t* texels = gCurrentTexels;
 
     for (int32_t i = 0; i < s.n; ++i) {

@@ -843,14 +843,6 @@ Lanes placedLanes(const SLanePlaces& at, int16_t red, int16_t green, int16_t blu
     return lanesOf(l[0], l[1], l[2], l[3]);
 }
 
-// True texture coordinate of an edge under vertex format 5: (u x 2^24) / depth, 64-bit signed,
-// kept to 32 bits; an edge of depth 0 keeps its coordinate.
-int32_t perspectiveCoordinate(int32_t value, int32_t depth) {
-    if (depth == 0)
-        return value;
-    return int32_t(uint32_t(int64_t(value) * 16777216 / depth));
-}
-
 // Single shade of the Gouraud light: shade - 256 taken unsigned, limited to 4095, times 8.
 int16_t gouraudLane(int32_t shade) {
     uint32_t s = uint32_t(shade) - 256u;
@@ -1055,10 +1047,10 @@ __attribute__((noinline)) void fullFillGeneral(int32_t row, const SEdge* a, cons
     if (textured) {
         int32_t ul = l.u, ur = r.u, vl = l.v, vr = r.v;
         if (gVertexFormat == 5) {
-            ul = perspectiveCoordinate(ul, l.depth);
-            ur = perspectiveCoordinate(ur, r.depth);
-            vl = perspectiveCoordinate(vl, l.depth);
-            vr = perspectiveCoordinate(vr, r.depth);
+            ul = trueCoordinate(ul, l.depth);
+            ur = trueCoordinate(ur, r.depth);
+            vl = trueCoordinate(vl, l.depth);
+            vr = trueCoordinate(vr, r.depth);
         }
         f.u = ul;
         f.v = vl;

@@ -19,13 +19,6 @@ using namespace span;
 
 constexpr int32_t SEGMENT = 16;
 
-// The true coordinate (c x 2^24) / w, 64-bit signed, kept to 32 bits; w = 0 keeps c.
-int32_t trueCoordinate(int32_t c, int32_t w) {
-    if (w == 0)
-        return c;
-    return int32_t(uint32_t(int64_t(c) * 16777216 / w));
-}
-
 // One linear run of a span: `count` pixels from frame[0] / z[0], texture coordinates from
 // (u, v) stepping by (su, sv), depth values from `value` stepping by `step`. Where the value is
 // at least the stored depth, the value is stored and the texel's colour written (frame null:

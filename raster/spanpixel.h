@@ -67,6 +67,14 @@ inline int32_t stepOf(int32_t from, int32_t to, int64_t recip) {
 // 32-bit wrapping add (the steps of u, v, depth, alpha and fog wrap as the registers do).
 inline int32_t wrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 
+// The true texture coordinate of a perspective value: (value x 2^24) / depth, 64-bit signed,
+// kept to 32 bits; a depth of 0 keeps the value.
+inline int32_t trueCoordinate(int32_t value, int32_t depth) {
+    if (depth == 0)
+        return value;
+    return int32_t(uint32_t(int64_t(value) * 16777216 / depth));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Four 16-bit lanes
 // ---------------------------------------------------------------------------------------------
