@@ -8,6 +8,7 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
+#include "foundation/formatargs.h"
 #include "platform/platform.h"
 
 namespace {
@@ -65,11 +66,7 @@ void consoleOpenLog(CConsole* console)
 
 int consolePrintf(CConsole* console, const char* format, ...)
 {
-    char message[MESSAGE_SIZE];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
+    FORMAT_ARGS(message, MESSAGE_SIZE, format);
 
     for (const char* p = message; *p; ++p)
         console->putChar(*p);

@@ -253,6 +253,14 @@ int setFileLength(std::FILE* stream, int32_t length) {
     return ftruncate(fd, length) == 0 ? 1 : 0;
 }
 
+long streamBytesLeft(std::FILE* stream) {
+    const long here = std::ftell(stream);
+    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(stream);
+    std::fseek(stream, here, SEEK_SET);
+    return end > here ? end - here : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Opening data files
 // ---------------------------------------------------------------------------------------------

@@ -117,6 +117,9 @@ int setFileAttributes(const char* path, int32_t attributes);
 // Truncates or extends an open file stream. 0 for a null stream, a stream without a host file
 // or on failure; 1 on success.
 int setFileLength(std::FILE* stream, int32_t length);
+// Bytes from an open stream's position to its end, the position kept (0 when that cannot be
+// told): the bound that counts and sizes read from a file are checked against.
+long streamBytesLeft(std::FILE* stream);
 
 // ---------------------------------------------------------------------------------------------
 // Opening data files

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/formatargs.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "raster/keyboardclear.h"
@@ -194,57 +195,48 @@ void drawStringColoredSpan(int x1, int x2, int y, const char* text) {
 // printf forms
 // ---------------------------------------------------------------------------------------------
 
-#define FORMAT_TEXT(buffer, format)                                                             \
-    char buffer[PRINT_BUFFER_SIZE];                                                             \
-    do {                                                                                        \
-        va_list args;                                                                           \
-        va_start(args, format);                                                                 \
-        std::vsnprintf(buffer, sizeof buffer, format, args);                                    \
-        va_end(args);                                                                           \
-    } while (0)
-
 void printAt(int x, int y, const char* format, ...) {
-    FORMAT_TEXT(text, format);
+    FORMAT_ARGS(text, PRINT_BUFFER_SIZE, format);
     drawString(text, x, y);
 }
 
 void printRight(int x, int y, const char* format, ...) {
-    FORMAT_TEXT(text, format);
+    FORMAT_ARGS(text, PRINT_BUFFER_SIZE, format);
     drawStringRight(text, x, y);
 }
 
 void printCentered(int x, int y, const char* format, ...) {
-    FORMAT_TEXT(text, format);
+    FORMAT_ARGS(text, PRINT_BUFFER_SIZE, format);
     drawStringCentered(text, x, y);
 }
 
 void printCenteredIn(int x1, int x2, int y, const char* format, ...) {
-    FORMAT_TEXT(text, format);
+    FORMAT_ARGS(text, PRINT_BUFFER_SIZE, format);
     drawStringCenteredIn(text, x1, x2, y);
 }
 
 void printColoredAt(int x, int y, const char* format, ...) {
-    FORMAT_TEXT(text, format);
+    FORMAT_ARGS(text, PRINT_BUFFER_SIZE, format);
     drawStringColored(text, x, y);
 }
 
 void printColoredRight(int x, int y, const char* format, ...) {
-    FORMAT_TEXT(text, format);
+    FORMAT_ARGS(text, PRINT_BUFFER_SIZE, format);
     drawStringColoredRight(text, x, y);
 }
 
 void printColoredCentered(int x, int y, const char* format, ...) {
-    FORMAT_TEXT(text, format);
+    FORMAT_ARGS(text, PRINT_BUFFER_SIZE, format);
     drawStringColoredCentered(text, x, y);
 }
 
 void printColoredCenteredIn(int x1, int x2, int y, const char* format, ...) {
-    FORMAT_TEXT(text, format);
+    FORMAT_ARGS(text, PRINT_BUFFER_SIZE, format);
     drawStringColoredCenteredIn(text, x1, x2, y);
 }
 
 int printWidth(const char* format, ...) {
-    FORMAT_TEXT(text, format);
+    FORMAT_ARGS(text, PRINT_BUFFER_SIZE, format);
     return textWidth(text);
 }
 

@@ -12,6 +12,7 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
+#include "foundation/formatargs.h"
 #include "foundation/gtfo.h"
 #include "foundation/osfont.h"
 #include "raster/backend.h"
@@ -406,42 +407,31 @@ int CBitFont::drawTextInWindow(int y, int colour, int shadow, const char* text) 
     return drawTextCenteredIn(gClipLeft, gClipRight, y, colour, shadow, text);
 }
 
-#define FORMAT_INTO(buffer, format)                                                               \
-    char buffer[FONT_PRINT_BUFFER];                                                               \
-    do {                                                                                          \
-        va_list args;                                                                             \
-        va_start(args, format);                                                                   \
-        std::vsnprintf(buffer, sizeof buffer, format, args);                                      \
-        va_end(args);                                                                             \
-    } while (0)
-
 int CBitFont::print(int x, int y, int colour, int shadow, const char* format, ...) {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, FONT_PRINT_BUFFER, format);
     return drawText(text, x, y, colour, shadow);
 }
 
 int CBitFont::printRight(int x, int y, int colour, int shadow, const char* format, ...) {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, FONT_PRINT_BUFFER, format);
     return drawTextRight(x, y, colour, shadow, text);
 }
 
 int CBitFont::printCentered(int x, int y, int colour, int shadow, const char* format, ...) {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, FONT_PRINT_BUFFER, format);
     return drawTextCentered(x, y, colour, shadow, text);
 }
 
 int CBitFont::printCenteredIn(int x1, int x2, int y, int colour, int shadow, const char* format,
                               ...) {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, FONT_PRINT_BUFFER, format);
     return drawTextCenteredIn(x1, x2, y, colour, shadow, text);
 }
 
 int CBitFont::printInWindow(int y, int colour, int shadow, const char* format, ...) {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, FONT_PRINT_BUFFER, format);
     return drawTextInWindow(y, colour, shadow, text);
 }
-
-#undef FORMAT_INTO
 
 // ---------------------------------------------------------------------------------------------
 // Measuring

@@ -33,15 +33,6 @@ inline bool insideClip(int x, int y) {
     return x >= gClipLeft && x <= gClipRight && y >= gClipTop && y <= gClipBottom;
 }
 
-// Size of an open stream from its current position to its end (0 when it cannot be told).
-long bytesLeft(std::FILE* file) {
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
-    const long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end > here ? end - here : 0;
-}
-
 // name with its extension replaced by (or given) ext.
 void withExtension(char* out, const char* name, const char* ext) {
     std::snprintf(out, MAX_PATH_SIZE, "%s", name);
@@ -531,7 +522,7 @@ void readEdgeLists(const char* name, SEdgeList* lists, int count) {
         int32_t edgeCount = 0;
         if (std::fread(&edgeCount, 4, 1, file) != 1) GTFO("Unable to read number of edges (%s).", name);
         // A count the rest of the file cannot hold is damage, not a request for memory.
-        if (edgeCount < 0 || long(edgeCount) > bytesLeft(file) / long(sizeof(SEdge)))
+        if (edgeCount < 0 || long(edgeCount) > streamBytesLeft(file) / long(sizeof(SEdge)))
             GTFO("Unable to read edge list (%s).", name);
         if (edgeCount == 0) continue;
         list.edges = static_cast<SEdge*>(DEBUG_MALLOC(size_t(edgeCount) * sizeof(SEdge)));

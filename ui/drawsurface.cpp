@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/formatargs.h"
 #include "foundation/gtfo.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
@@ -643,40 +644,31 @@ void CDrawSurface::drawTextAligned(const char* text, int x1, int x2, int y1, int
     gTextColor = savedColour;
 }
 
-#define FORMAT_INTO(buffer, format)                                                               \
-    char buffer[TEXT_BUFFER];                                                                     \
-    do {                                                                                          \
-        va_list args;                                                                             \
-        va_start(args, format);                                                                   \
-        std::vsnprintf(buffer, sizeof buffer, format, args);                                      \
-        va_end(args);                                                                             \
-    } while (0)
-
 void CDrawSurface::drawTextAt(const char* text, int x, int y) const { drawTextAligned(text, x, x, y, y, 0); }
 void CDrawSurface::drawTextAt(int x, int y, const char* text) const { drawTextAligned(text, x, x, y, y, 0); }
 void CDrawSurface::printTextAt(int x, int y, const char* format, ...) const {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x, x, y, y, 0);
 }
 
 void CDrawSurface::drawTextRightAt(const char* text, int x, int y) const { drawTextAligned(text, x, x, y, y, 1); }
 void CDrawSurface::drawTextRightAt(int x, int y, const char* text) const { drawTextAligned(text, x, x, y, y, 1); }
 void CDrawSurface::printTextRightAt(int x, int y, const char* format, ...) const {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x, x, y, y, 1);
 }
 
 void CDrawSurface::drawTextCenteredAt(const char* text, int x, int y) const { drawTextAligned(text, x, x, y, y, 2); }
 void CDrawSurface::drawTextCenteredAt(int x, int y, const char* text) const { drawTextAligned(text, x, x, y, y, 2); }
 void CDrawSurface::printTextCenteredAt(int x, int y, const char* format, ...) const {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x, x, y, y, 2);
 }
 
 void CDrawSurface::drawTextVCenteredAt(const char* text, int x, int y) const { drawTextAligned(text, x, x, y, y, 3); }
 void CDrawSurface::drawTextVCenteredAt(int x, int y, const char* text) const { drawTextAligned(text, x, x, y, y, 3); }
 void CDrawSurface::printTextVCenteredAt(int x, int y, const char* format, ...) const {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x, x, y, y, 3);
 }
 
@@ -687,7 +679,7 @@ void CDrawSurface::drawTextCenteredVCenteredAt(int x, int y, const char* text) c
     drawTextAligned(text, x, x, y, y, 4);
 }
 void CDrawSurface::printTextCenteredVCenteredAt(int x, int y, const char* format, ...) const {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x, x, y, y, 4);
 }
 
@@ -698,7 +690,7 @@ void CDrawSurface::drawTextCenteredIn(int x1, int x2, int y, const char* text) c
     drawTextAligned(text, x1, x2, y, y, 5);
 }
 void CDrawSurface::printTextCenteredIn(int x1, int x2, int y, const char* format, ...) const {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x1, x2, y, y, 5);
 }
 
@@ -709,7 +701,7 @@ void CDrawSurface::drawTextVCenteredIn(int x, int y1, int y2, const char* text) 
     drawTextAligned(text, x, x, y1, y2, 6);
 }
 void CDrawSurface::printTextVCenteredIn(int x, int y1, int y2, const char* format, ...) const {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x, x, y1, y2, 6);
 }
 
@@ -721,11 +713,9 @@ void CDrawSurface::drawTextCenteredInBox(int x1, int x2, int y1, int y2, const c
 }
 void CDrawSurface::printTextCenteredInBox(int x1, int x2, int y1, int y2, const char* format,
                                           ...) const {
-    FORMAT_INTO(text, format);
+    FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x1, x2, y1, y2, 7);
 }
-
-#undef FORMAT_INTO
 
 void CDrawSurface::drawTextCenteredH(const char* text, int y) const {
     drawTextAligned(text, 0, width - 1, y, y, 5);

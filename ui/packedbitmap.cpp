@@ -32,15 +32,6 @@ inline void putU32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v >> 24);
 }
 
-// Bytes from the stream's position to its end (0 when that cannot be told).
-long bytesLeft(std::FILE* file) {
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
-    const long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end > here ? end - here : 0;
-}
-
 } // namespace
 
 CPackedBitmap::CPackedBitmap()
@@ -321,7 +312,7 @@ void CPackedBitmap::readPBM(std::FILE* file, int headersOnly) {
         GTFO("Corrupt data detected reading PBM.");
     // The offsets must fit in what is left of the file before anything is allocated for them.
     const uint64_t offsetBytes = (uint64_t(h) + 1) * 4;
-    if (offsetBytes > uint64_t(bytesLeft(file))) GTFO("IO error reading PBM (possibly corrupt file).");
+    if (offsetBytes > uint64_t(streamBytesLeft(file))) GTFO("IO error reading PBM (possibly corrupt file).");
 
     width = w;
     height = h;
@@ -335,7 +326,7 @@ void CPackedBitmap::readPBM(std::FILE* file, int headersOnly) {
         if (i > 0 && rowOffsets[i] < rowOffsets[i - 1]) GTFO("Corrupt data detected reading PBM.");
     }
     const uint32_t dataSize = rowOffsets[h];
-    if (uint64_t(dataSize) > uint64_t(bytesLeft(file)))
+    if (uint64_t(dataSize) > uint64_t(streamBytesLeft(file)))
         GTFO("IO error reading PBM (possibly corrupt file).");
     if (headersOnly) {
         if (std::fseek(file, long(dataSize), SEEK_CUR) != 0)

@@ -17,14 +17,6 @@ constexpr const char PBG_MAGIC[4] = {'P', 'B', 'G', 0x1A};
 // The smallest PBM record: its header and two row offsets.
 constexpr long MIN_PBM_RECORD = PBM_HEADER_SIZE + 8;
 
-long bytesLeft(std::FILE* file) {
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
-    const long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end > here ? end - here : 0;
-}
-
 const char* lastExtension(const char* name) { return std::strrchr(name, '.'); }
 
 } // namespace
@@ -78,7 +70,7 @@ void CPackedBitmapSet::loadJoinedRAW(const char* fileName, int width, int height
     init();
     std::FILE* file = openInDir("art", fileName, "rb");
     if (!file) GTFO("Unable to open %s in CPackedBitmapSet::loadJoinedRAW", fileName);
-    const unsigned long size = (unsigned long)bytesLeft(file);
+    const unsigned long size = (unsigned long)streamBytesLeft(file);
     const unsigned long frameSize =
         (unsigned long)std::max(width, 0) * (unsigned long)std::max(height, 0);
     if (frameSize == 0 || size % frameSize != 0)
@@ -166,7 +158,7 @@ void CPackedBitmapSet::loadPBG(const char* fileName, int remap, int newStep, int
                                     uint32_t(header[6]) << 16 | uint32_t(header[7]) << 24);
     // A count the file cannot hold is damage, not a request for memory.
     if (std::memcmp(header, PBG_MAGIC, 4) != 0 || records <= 0 ||
-        long(records) > bytesLeft(file) / MIN_PBM_RECORD)
+        long(records) > streamBytesLeft(file) / MIN_PBM_RECORD)
         GTFO("Corrupt data detected reading PBG.");
     const int frameCount = records / every;
     if (frameCount > 0) {
