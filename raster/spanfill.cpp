@@ -238,7 +238,12 @@ void spanTrueColorTextured(int32_t row, SEdge* a, SEdge* b) {
 // Shadow depth map
 // ---------------------------------------------------------------------------------------------
 
-void spanShadowDepth(int32_t row, SEdge* a, SEdge* b) {
+namespace {
+
+// One pixel rule over a span of the depth map: rule(entry, depth) for each pixel, the depth
+// stepping from the left edge's.
+template <class Rule>
+void shadowDepthSpan(int32_t row, SEdge* a, SEdge* b, Rule rule) {
     SSpan s;
     if (!setupSpan(a, b, s))
         return;
@@ -248,29 +253,28 @@ void spanShadowDepth(int32_t row, SEdge* a, SEdge* b) {
     int32_t depth = s.left->depth;
     const int32_t dDepth = stepOf(s.left->depth, s.right->depth, s.recip);
     for (int32_t i = 0; i < s.n; ++i) {
-        const int32_t d = depth >> 8;
-        if (uint32_t(d) < map[i])
-            map[i] = uint16_t(d);
+        rule(map[i], depth);
         depth = wrapAdd(depth, dDepth);
     }
 }
 
+} // namespace
+
+void spanShadowDepth(int32_t row, SEdge* a, SEdge* b) {
+    shadowDepthSpan(row, a, b, [](uint16_t& entry, int32_t depth) {
+        const int32_t d = depth >> 8;
+        if (uint32_t(d) < entry)
+            entry = uint16_t(d);
+    });
+}
+
 void spanShadowFlat(int32_t row, SEdge* a, SEdge* b) {
-    SSpan s;
-    if (!setupSpan(a, b, s))
-        return;
-    uint16_t* map = depthMapRow(row, s.xl);
-    if (!map)
-        return;
-    int32_t depth = s.left->depth;
-    const int32_t dDepth = stepOf(s.left->depth, s.right->depth, s.recip);
-    for (int32_t i = 0; i < s.n; ++i) {
-        if (map[i] != 0) {
+    shadowDepthSpan(row, a, b, [](uint16_t& entry, int32_t depth) {
+        if (entry != 0) {
             const uint32_t d = uint32_t(depth >> 8);
-            map[i] = uint16_t(d > 0xFFFF ? 0xFFFF : d);
+            entry = uint16_t(d > 0xFFFF ? 0xFFFF : d);
         }
-        depth = wrapAdd(depth, dDepth);
-    }
+    });
 }
 
 void spanShadowTextured(int32_t row, SEdge* a, SEdge* b) {
