@@ -142,19 +142,28 @@ void buildRotationMatrix(int32_t a, int32_t b, int32_t c) {
     m[1] = r[3]; m[4] = r[4]; m[7] = r[5];
     m[2] = r[6]; m[5] = r[7]; m[8] = r[8];
 
+    // A scale whose divisor is 0 (a window under 4 pixels wide or 1 row high, a screen size or
+    // zoom of 0) is left out instead of dividing by zero: such a window shows nothing useful,
+    // but building its matrix must not stop the program.
     // Pixel aspect: scale camera x so that a horizontal pixel spans what a vertical one does.
-    const int64_t ratio = -((int64_t{65536} * gYScale) / gXScale);
-    const int64_t s1 = int64_t{gScreenWidth} * ratio * 3 / (int64_t{gScreenHeight} * 4);
-    m[0] = fixMul(m[0], static_cast<int32_t>(s1));
-    m[3] = fixMul(m[3], static_cast<int32_t>(s1));
-    m[6] = fixMul(m[6], static_cast<int32_t>(s1));
+    if (gXScale != 0 && gScreenHeight != 0) {
+        const int64_t ratio = -((int64_t{65536} * gYScale) / gXScale);
+        const int64_t s1 = int64_t{gScreenWidth} * ratio * 3 / (int64_t{gScreenHeight} * 4);
+        m[0] = fixMul(m[0], static_cast<int32_t>(s1));
+        m[3] = fixMul(m[3], static_cast<int32_t>(s1));
+        m[6] = fixMul(m[6], static_cast<int32_t>(s1));
+    }
 
     // Window aspect and zoom on the camera-x and camera-y rows.
-    const int64_t wa = int64_t{gClipRight - gClipLeft} * 640 / gScreenWidth;
-    const int64_t wb = int64_t{gClipBottom - gClipTop} * 480 / gScreenHeight;
-    const int64_t s2 = ((wa * 3) << 16) / wb / 4;
-    for (int k : {0, 1, 3, 4, 6, 7}) {
-        m[k] = static_cast<int32_t>(int64_t{m[k]} * s2 / gProjectionScale);
+    if (gScreenWidth != 0 && gScreenHeight != 0 && gProjectionScale != 0) {
+        const int64_t wa = int64_t{gClipRight - gClipLeft} * 640 / gScreenWidth;
+        const int64_t wb = int64_t{gClipBottom - gClipTop} * 480 / gScreenHeight;
+        if (wb != 0) {
+            const int64_t s2 = ((wa * 3) << 16) / wb / 4;
+            for (int k : {0, 1, 3, 4, 6, 7}) {
+                m[k] = static_cast<int32_t>(int64_t{m[k]} * s2 / gProjectionScale);
+            }
+        }
     }
     invertViewMatrix();
 }

@@ -91,6 +91,37 @@ TEST_F(FixedMathTest, ZoomDividesTheCameraXAndYRowsOnly) {
     EXPECT_EQ(gView.matrix[8], 65536);
 }
 
+// Degenerate windows, screen sizes and zoom leave out the scale they would divide by zero; the
+// rest of the matrix is built as usual.
+TEST_F(FixedMathTest, DegenerateWindowsLeaveOutTheScalesTheyCannotDivideBy) {
+    struct SCase {
+        const char* what;
+        int width, height;           // screen
+        int left, top, right, bottom;
+        int32_t zoom;
+        int32_t m0, m4;              // expected camera-x and camera-y scales of the identity
+    };
+    const SCase cases[] = {
+        // 2 pixels wide: no pixel aspect (x scale 0); window aspect 1 x 3 / 479 / 4 of 65536.
+        {"two columns", 640, 480, 10, 0, 11, 479, FIXED_ONE, 65536 * 3 / 479 / 4, 65536 * 3 / 479 / 4},
+        // 1 row high: pixel aspect only (window aspect would divide by 0); y scale 1 << 16 and
+        // x scale 319 << 16 give a ratio of -(65536 x 65536 / 20905984) = -205.
+        {"one row", 640, 480, 0, 10, 639, 10, FIXED_ONE, -205, 65536},
+        {"no screen size", 0, 0, 0, 0, 639, 479, FIXED_ONE, 65536, 65536},
+        {"zoom 0", 640, 480, 0, 0, 639, 479, 0, 49100, 65536},
+    };
+    for (const SCase& c : cases) {
+        gScreenWidth = c.width;
+        gScreenHeight = c.height;
+        setWindow(c.left, c.top, c.right, c.bottom);
+        gProjectionScale = c.zoom;
+        buildRotationMatrix(0, 0, 0);
+        EXPECT_EQ(gView.matrix[0], c.m0) << c.what;
+        EXPECT_EQ(gView.matrix[4], c.m4) << c.what;
+        EXPECT_EQ(gView.matrix[8], 65536) << c.what;
+    }
+}
+
 TEST_F(FixedMathTest, SetViewAnglesStoresTheAnglesAndBuildsTheRotation) {
     setViewAngles(1000, -2000, 30000);
     int32_t angles[3];
