@@ -176,14 +176,14 @@ bool cpuHas(const char* feature) {
 #endif
 
 // The widest vector the span routines may use (tests lower it to reach every path).
-int gStoreLimit = 64;
+int gVectorLimit = 64;
 
 // Stores a 32-bit pattern over n pixels of BYTES bytes with 16-byte stores, or pixel by pixel
 // under a lower store limit (the row must hold whole pixels).
 template <int BYTES>
 void fillRow(uint8_t* row, int32_t n, uint32_t pattern) {
 #if defined(__SSE2__)
-    if (n * BYTES >= 16 && gStoreLimit >= 16) {
+    if (n * BYTES >= 16 && gVectorLimit >= 16) {
         storePattern<BYTES>(row, n, _mm_set1_epi32(int32_t(pattern)));
         return;
     }
@@ -982,11 +982,11 @@ __attribute__((target("avx512f"))) void plainSpan64(int32_t row, const SEdge* a,
 template <int BPP>
 PlainSpan choosePlainSpan() {
 #if defined(__x86_64__)
-    if (gStoreLimit >= 64 && cpuHas("avx512f"))
+    if (gVectorLimit >= 64 && cpuHas("avx512f"))
         return plainSpan64<BPP>;
 #endif
 #if defined(__x86_64__) || defined(__i386__)
-    if (gStoreLimit >= 32 && cpuHas("avx2"))
+    if (gVectorLimit >= 32 && cpuHas("avx2"))
         return plainSpan32<BPP>;
 #endif
     return plainSpan16<BPP>;
@@ -1133,7 +1133,7 @@ void spanFillMMX32(int32_t row, SEdge* a, SEdge* b) { fullFill<32>(row, a, b); }
 void spanFillMMX16(int32_t row, SEdge* a, SEdge* b) { fullFill<16>(row, a, b); }
 
 void limitSpanVectors(int bytes) {
-    gStoreLimit = bytes;
+    gVectorLimit = bytes;
 #if defined(__x86_64__) || defined(__i386__)
     gOpaqueWide = bytes >= 32 && cpuHas("avx2");
 #endif
