@@ -916,7 +916,7 @@ inline uint32_t plainPattern(int32_t mode) {
 }
 
 // The plain colour span (see plainPattern) whole: edges ordered, colour lit, bytes stored.
-// One version per store width, chosen once (by the processor and the store limit), so the
+// One version per store width, chosen once (by the processor and the vector limit), so the
 // widest stores are inlined and nothing is decided per span but the span's own length and
 // alignment.
 using PlainSpan = void (*)(int32_t row, const SEdge* a, const SEdge* b, int32_t mode);
@@ -978,7 +978,7 @@ __attribute__((target("avx512f"))) void plainSpan64(int32_t row, const SEdge* a,
 }
 #endif
 
-// The widest version the processor and the store limit allow.
+// The widest version the processor and the vector limit allow.
 template <int BPP>
 PlainSpan choosePlainSpan() {
 #if defined(__x86_64__)
