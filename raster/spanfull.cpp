@@ -179,7 +179,7 @@ bool cpuHas(const char* feature) {
 int gVectorLimit = 64;
 
 // Stores a 32-bit pattern over n pixels of BYTES bytes with 16-byte stores, or pixel by pixel
-// under a lower store limit (the row must hold whole pixels).
+// under a lower vector limit (the row must hold whole pixels).
 template <int BYTES>
 void fillRow(uint8_t* row, int32_t n, uint32_t pattern) {
 #if defined(__SSE2__)

@@ -200,7 +200,7 @@ TEST_F(SpanTest, FlatSpansAreTheSameAtEveryStoreWidth) {
                                   expectZ.data());
                 routine(row, &e[0], &e[1]);
                 ASSERT_EQ(0, std::memcmp(expectFrame.data(), frame, expectFrame.size()))
-                    << "bpp " << bpp << " store limit " << limit << " trial " << trial;
+                    << "bpp " << bpp << " vector limit " << limit << " trial " << trial;
             }
         }
         limitSpanVectors(64);
