@@ -190,20 +190,11 @@ void spanTexturedZTest(int32_t row, SEdge* a, SEdge* b) {
         return;   // no depth write: on another depth there is nothing to do
     const int32_t* z = zRow(row, s.xl);
     uint32_t* frame = frameRow32(row, s.xl);
-    const SEdge& l = *s.left;
-    const SEdge& r = *s.right;
-    uint32_t u = uint32_t(l.u), v = uint32_t(l.v);
-    const uint32_t du = uint32_t(stepOf(l.u, r.u, s.recip));
-    const uint32_t dv = uint32_t(stepOf(l.v, r.v, s.recip));
-    int32_t depth = l.depth;
-    const int32_t dDepth = stepOf(l.depth, r.depth, s.recip);
+    STextureRamp ramp(s);
     const uint8_t* texels = gCurrentTexels;
-    for (int32_t i = 0; i <= s.n; ++i) {
-        if (depth >= z[i])
-            frame[i] = gTextureColors32[texels[texelOffset(int32_t(u), int32_t(v))]];
-        u += du;
-        v += dv;
-        depth = wrapAdd(depth, dDepth);
+    for (int32_t i = 0; i <= s.n; ++i, ramp.step()) {
+        if (ramp.depth >= z[i])
+            frame[i] = gTextureColors32[texels[ramp.texel()]];
     }
 }
 
@@ -212,25 +203,19 @@ void spanTrueColorTextured(int32_t row, SEdge* a, SEdge* b) {
     if (!setupSpan(a, b, s) || gBitsPerPixel != 32)
         return;
     uint32_t* frame = frameRow32(row, s.xl);
-    const SEdge& l = *s.left;
-    const SEdge& r = *s.right;
-    uint32_t u = uint32_t(l.u), v = uint32_t(l.v);
-    const uint32_t du = uint32_t(stepOf(l.u, r.u, s.recip));
-    const uint32_t dv = uint32_t(stepOf(l.v, r.v, s.recip));
+    STextureRamp ramp(s);
     // The texel data is taken as 32-bit texels; offsets whose texel would lie beyond the
     // texture's bytes are not drawn.
     const uint8_t* texels = gCurrentTexels;
     const uint32_t texelCount =
         uint32_t(gCurrentTextureSide) * uint32_t(gCurrentTextureSide) / 4;
-    for (int32_t i = 0; i < s.n; ++i) {
-        const uint32_t offset = texelOffset(int32_t(u), int32_t(v));
+    for (int32_t i = 0; i < s.n; ++i, ramp.step()) {
+        const uint32_t offset = ramp.texel();
         if (offset < texelCount) {
             uint32_t texel;
             __builtin_memcpy(&texel, texels + size_t(offset) * 4, 4);
             frame[i] = texel;
         }
-        u += du;
-        v += dv;
     }
 }
 
@@ -284,20 +269,11 @@ void spanShadowTextured(int32_t row, SEdge* a, SEdge* b) {
     uint16_t* map = depthMapRow(row, s.xl);
     if (!map)
         return;
-    const SEdge& l = *s.left;
-    const SEdge& r = *s.right;
-    uint32_t u = uint32_t(l.u), v = uint32_t(l.v);
-    const uint32_t du = uint32_t(stepOf(l.u, r.u, s.recip));
-    const uint32_t dv = uint32_t(stepOf(l.v, r.v, s.recip));
-    int32_t depth = l.depth;
-    const int32_t dDepth = stepOf(l.depth, r.depth, s.recip);
+    STextureRamp ramp(s);
     const uint8_t* coverage = gCurrentOpacity ? gCurrentOpacity : gCurrentTexels;
-    for (int32_t i = 0; i <= s.n; ++i) {
-        if (coverage[texelOffset(int32_t(u), int32_t(v))] != 0 && uint32_t(depth) < map[i])
-            map[i] = uint16_t(depth);
-        u += du;
-        v += dv;
-        depth = wrapAdd(depth, dDepth);
+    for (int32_t i = 0; i <= s.n; ++i, ramp.step()) {
+        if (coverage[ramp.texel()] != 0 && uint32_t(ramp.depth) < map[i])
+            map[i] = uint16_t(ramp.depth);
     }
 }
 

@@ -67,6 +67,25 @@ inline int32_t stepOf(int32_t from, int32_t to, int64_t recip) {
 // 32-bit wrapping add (the steps of u, v, depth, alpha and fog wrap as the registers do).
 inline int32_t wrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 
+// Texture coordinates and depth of a span's current pixel, starting at the left edge, and their
+// per-pixel steps (32-bit wrap).
+struct STextureRamp {
+    uint32_t u, v, du, dv;
+    int32_t depth, dDepth;
+    explicit STextureRamp(const SSpan& s)
+        : u(uint32_t(s.left->u)), v(uint32_t(s.left->v)),
+          du(uint32_t(stepOf(s.left->u, s.right->u, s.recip))),
+          dv(uint32_t(stepOf(s.left->v, s.right->v, s.recip))), depth(s.left->depth),
+          dDepth(stepOf(s.left->depth, s.right->depth, s.recip)) {}
+    // Offset of the current pixel's texel in the current texture.
+    uint32_t texel() const { return texelOffset(int32_t(u), int32_t(v)); }
+    void step() {
+        u += du;
+        v += dv;
+        depth = wrapAdd(depth, dDepth);
+    }
+};
+
 // The true texture coordinate of a perspective value: (value x 2^24) / depth, 64-bit signed,
 // kept to 32 bits; a depth of 0 keeps the value.
 inline int32_t trueCoordinate(int32_t value, int32_t depth) {
