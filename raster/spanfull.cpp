@@ -66,8 +66,6 @@ struct SFrame<32> {
     explicit SFrame(uint8_t* row) : p(reinterpret_cast<uint32_t*>(row)) {}
     uint32_t read(int32_t i) const { return p[i]; }
     void write(int32_t i, uint32_t c) const { p[i] = c; }
-    // n pixels of the pattern (a 32-bit pixel).
-    static void fillPattern(uint8_t* row, int32_t n, uint32_t pattern);
 };
 
 template <>
@@ -77,8 +75,6 @@ struct SFrame<16> {
     explicit SFrame(uint8_t* row) : p(reinterpret_cast<uint16_t*>(row)) {}
     uint32_t read(int32_t i) const { return format.expand(p[i]); }
     void write(int32_t i, uint32_t c) const { p[i] = format.pack(c); }
-    // n pixels of the pattern's low 16 bits (the pattern holds the pixel twice).
-    static void fillPattern(uint8_t* row, int32_t n, uint32_t pattern);
 };
 
 // Fills n pixels of `bytes` bytes each (4 or 2) with the 16-byte pattern v: overlapping
@@ -190,14 +186,6 @@ void fillRow(uint8_t* row, int32_t n, uint32_t pattern) {
 #endif
     for (int32_t i = 0; i < n; ++i)
         __builtin_memcpy(row + i * BYTES, &pattern, BYTES);
-}
-
-void SFrame<32>::fillPattern(uint8_t* row, int32_t n, uint32_t pattern) {
-    fillRow<4>(row, n, pattern);
-}
-
-void SFrame<16>::fillPattern(uint8_t* row, int32_t n, uint32_t pattern) {
-    fillRow<2>(row, n, pattern);
 }
 
 #if defined(__SSE2__)
@@ -440,24 +428,16 @@ void opaqueSpan(const SFill& f) {
     const int32_t dDepth = f.dDepth;
 
     if constexpr (!TEX && !FOG && !LSTEP) {
-        // One colour for the whole span.
+        // One colour for the whole span (without depth bits only a mode word with bits above
+        // the known ones comes here; the plain colour spans of fullFill take the others).
         const uint32_t c = packColor(lightColor(f.flat, lightFactor(f.light)));
-        if constexpr (!ZT && !ZW) {
-            if constexpr (BPP == 32) {
-                SFrame<32>::fillPattern(f.frame, n, c);
-            } else {
-                const uint32_t p = frame.format.pack(c);
-                SFrame<16>::fillPattern(f.frame, n, p | p << 16);
+        for (int32_t i = 0; i < n; ++i) {
+            if (!ZT || depth >= z[i]) {
+                frame.write(i, c);
+                if (ZW)
+                    z[i] = depth;
             }
-        } else {
-            for (int32_t i = 0; i < n; ++i) {
-                if (!ZT || depth >= z[i]) {
-                    frame.write(i, c);
-                    if (ZW)
-                        z[i] = depth;
-                }
-                depth = wrapAdd(depth, dDepth);
-            }
+            depth = wrapAdd(depth, dDepth);
         }
         return;
     }
