@@ -6,7 +6,10 @@
 //   write; vertex format 6) at 16 and 32 bits per pixel, and spanPerspectiveTextured at 32,
 //   against the flat fill of the same spans; counter "vs_flat" = textured time / flat time.
 // Counter "ns_per_pixel" is the measured routine's time per pixel.
+// Each benchmark keeps to the processor it starts on: a move to another core in the middle of a
+// run leaves whichever routine runs next with cold caches, which only adds noise to the ratios.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <chrono>
 #include <cstdint>
@@ -115,9 +118,39 @@ struct SSpans {
     // Every row through the first row's two edge records: a scan converter hands the routine
     // the same two records row after row, so they stay in the first-level cache (as here) and
     // the flat fill, which reads only x, draws the same full-width spans.
+    // The two records are held in locals, as the edge walker holds its current edges, so the
+    // loop does not reload the vectors' storage after every call.
     void drawSameEdges(SpanRoutine routine) {
-        for (int y = 0; y < HEIGHT; ++y) routine(y, &left[0], &right[0]);
+        SEdge* const l = left.data();
+        SEdge* const r = right.data();
+        for (int y = 0; y < HEIGHT; ++y) routine(y, l, r);
     }
+};
+
+// Keeps the thread on the processor it is running on until destroyed (no-op where the system
+// refuses).
+class CStayOnCpu {
+public:
+    CStayOnCpu() {
+        mSaved = sched_getaffinity(0, sizeof mMask, &mMask) == 0;
+        const int cpu = sched_getcpu();
+        if (!mSaved || cpu < 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~CStayOnCpu() {
+        if (mSaved)
+            sched_setaffinity(0, sizeof mMask, &mMask);
+    }
+    CStayOnCpu(const CStayOnCpu&) = delete;
+    CStayOnCpu& operator=(const CStayOnCpu&) = delete;
+
+private:
+    cpu_set_t mMask;
+    bool mSaved = false;
 };
 
 double seconds(Clock::time_point a, Clock::time_point b) {
@@ -126,6 +159,7 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 
 // Flat fill (mode word 0) against memset of the same bytes.
 void flatFillVsMemset(benchmark::State& state) {
+    const CStayOnCpu stay;
     const int bpp = int(state.range(0));
     CBenchScreen screen(bpp);
     SSpans spans(false);
@@ -154,6 +188,7 @@ void flatFillVsMemset(benchmark::State& state) {
 // A textured routine (full filler mode 717 format 6, or the perspective routine) against the
 // flat fill of the same spans.
 void texturedVsFlat(benchmark::State& state) {
+    const CStayOnCpu stay;
     const int bpp = int(state.range(0));
     const bool perspective = state.range(1) != 0;
     CBenchScreen screen(bpp);

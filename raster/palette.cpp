@@ -1,6 +1,9 @@
 // palette.cpp - the display's pixel-format descriptor and the colour tables built from it.
 #include "raster/palette.h"
 
+#include <array>
+#include <stdexcept>
+
 #include "raster/screen.h"
 
 int32_t gRedShift = 16, gRedDivisor = 1, gRedDrop = 0;
@@ -10,9 +13,17 @@ int32_t gBlueShift = 0, gBlueDivisor = 1, gBlueDrop = 0;
 SMaskSlot gMask16Red, gMask16Green, gMask16Blue;
 SMaskSlot gMask24Red, gMask24Green, gMask24Blue;
 SMaskSlot gShiftRGB, gShiftGB, gShiftB;
-uint32_t gPixelFormatSerial = 0;
 
 namespace {
+
+// Constant-initialised, so listeners may register from any static initialiser.
+constinit std::array<PixelFormatListener, MAX_PIXEL_FORMAT_LISTENERS> gFormatListeners{};
+constinit int gFormatListenerCount = 0;
+
+void pixelFormatChanged() {
+    for (int i = 0; i < gFormatListenerCount; ++i)
+        gFormatListeners[size_t(i)]();
+}
 
 // Shifts that may reach 32 (a drop count of an unusable channel) give 0 instead of wrapping.
 uint32_t shiftLeft(uint32_t value, int32_t count) { return count >= 32 ? 0 : value << count; }
@@ -48,7 +59,13 @@ void setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {
     gRedShift = r.shift, gRedDivisor = r.divisor, gRedDrop = r.drop;
     gGreenShift = g.shift, gGreenDivisor = g.divisor, gGreenDrop = g.drop;
     gBlueShift = b.shift, gBlueDivisor = b.divisor, gBlueDrop = b.drop;
-    ++gPixelFormatSerial;
+    pixelFormatChanged();
+}
+
+void addPixelFormatListener(PixelFormatListener listener) {
+    if (gFormatListenerCount == MAX_PIXEL_FORMAT_LISTENERS)
+        throw std::logic_error("addPixelFormatListener: too many listeners");
+    gFormatListeners[size_t(gFormatListenerCount++)] = listener;
 }
 
 uint32_t packPixel32(int r, int g, int b) {
@@ -77,7 +94,7 @@ void buildPixelTables16() {
         gShiftRGB.value = uint32_t(gRedDrop + gGreenDrop + gBlueDrop);
         gShiftGB.value = uint32_t(gGreenDrop + gBlueDrop);
         gShiftB.value = uint32_t(gBlueDrop);
-        ++gPixelFormatSerial;
+        pixelFormatChanged();
     } else if (gBitsPerPixel == 32) {
         for (int i = 0; i < 256; ++i) {
             const uint8_t* rgb = gScreenPalette + i * 3;

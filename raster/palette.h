@@ -26,9 +26,12 @@ extern SMaskSlot gMask16Red, gMask16Green, gMask16Blue;
 extern SMaskSlot gMask24Red, gMask24Green, gMask24Blue;
 extern SMaskSlot gShiftRGB, gShiftGB, gShiftB;
 
-// Counts the changes of the descriptor and the masks above (every setPixelFormat and
-// buildPixelTables16), so values derived from them can be kept and rebuilt when it moves.
-extern uint32_t gPixelFormatSerial;
+// Modules that keep values derived from the descriptor and the masks above register a listener;
+// every setPixelFormat and buildPixelTables16 calls each one after its change. At most
+// MAX_PIXEL_FORMAT_LISTENERS; one more is a programming error (std::logic_error).
+using PixelFormatListener = void (*)();
+constexpr int MAX_PIXEL_FORMAT_LISTENERS = 4;
+void addPixelFormatListener(PixelFormatListener listener);
 
 struct SChannelFormat {
     int32_t shift, divisor, drop;

@@ -128,8 +128,16 @@ __attribute__((target("avx2"), always_inline)) inline void storePattern32(uint8_
 // older instruction sets cannot see, as the C library's own fills are: nothing has to clear the
 // upper register halves on the way out (no vzeroupper), which short spans notice. Ascending
 // stores: the first 64 bytes unaligned, aligned blocks, the last 64 bytes unaligned.
-__attribute__((target("avx512f"), always_inline)) inline void storePattern64(uint8_t* d, int32_t bytes,
-                                                                              uint32_t pattern) {
+// Plain x86-64 code may hold it: the instructions are the assembler's, and a compiler that may
+// not use AVX-512 itself never keeps anything in zmm16 (so it is named as clobbered only when
+// the compiler may).
+#if defined(__AVX512F__)
+#define ZMM16_CLOBBER "xmm16",
+#else
+#define ZMM16_CLOBBER
+#endif
+__attribute__((always_inline)) inline void storePattern64(uint8_t* d, int32_t bytes,
+                                                          uint32_t pattern) {
     // Addresses as integers: the block bound may lie before the span on short spans.
     const uintptr_t last = reinterpret_cast<uintptr_t>(d) + uintptr_t(bytes) - 64;   // last 64
     uintptr_t p = (reinterpret_cast<uintptr_t>(d) + 64) & ~uintptr_t(63);
@@ -159,8 +167,9 @@ __attribute__((target("avx512f"), always_inline)) inline void storePattern64(uin
         "vmovdqu64 %%zmm16, (%[last])\n"
         : [p] "+r"(p)
         : [d] "r"(d), [last] "r"(last), [stop] "r"(stop), [pattern] "r"(pattern)
-        : "xmm16", "memory", "cc");
+        : ZMM16_CLOBBER "memory", "cc");
 }
+#undef ZMM16_CLOBBER
 #endif
 
 // Asked once; __builtin_cpu_init makes the answer safe from any static initialiser.
@@ -865,50 +874,54 @@ uint32_t computePlainPattern(uint32_t colour, uint32_t level) {
     }
 }
 
-// The last pattern of each depth with what it was made from (colour word, light level and the
-// pixel format's serial): polygons hand the same colour to every row, so the pattern is made
-// once per polygon and each span only compares.
+// The light level of MODE_FLAT: the flat shade as a level, 0..255.
+inline uint32_t flatLevel() {
+    const uint32_t level = (uint32_t(gShade) - 256u) >> 4;
+    return level > 255 ? 255 : level;
+}
+
+// The last pattern of each depth with what it was made from: polygons hand the same colour to
+// every row, so the pattern is made once per polygon and each span compares one word (on a span
+// that is mostly stores every load counts). A change of pixel format forgets both.
 struct SPatternMemo {
-    uint64_t key = ~uint64_t(0);   // colour | level << 32; no level reaches 2^32 - 1
-    uint32_t serial = 0;
+    uint64_t key = ~uint64_t(0);   // colour | (flat level + 1) << 32 (0 above without MODE_FLAT)
     uint32_t pattern = 0;
 };
 template <int BPP>
 SPatternMemo gPatternMemo;
 
-template <int BPP>
-inline uint32_t plainPattern(int32_t mode) {
-    uint32_t level = 255;
-    if (mode & MODE_FLAT) {
-        level = (uint32_t(gShade) - 256u) >> 4;
-        if (level > 255)
-            level = 255;
-    }
-    const uint32_t colour = uint32_t(gCurrentColor);
-    const uint64_t key = colour | uint64_t(level) << 32;
-    SPatternMemo& memo = gPatternMemo<BPP>;
-    if (key != memo.key || gPixelFormatSerial != memo.serial) {
-        memo.key = key;
-        memo.serial = gPixelFormatSerial;
-        memo.pattern = computePlainPattern<BPP>(colour, level);
-    }
-    return memo.pattern;
+void forgetPlainPatterns() {
+    gPatternMemo<16>.key = ~uint64_t(0);
+    gPatternMemo<32>.key = ~uint64_t(0);
 }
 
-// The plain colour span (see plainPattern) whole: edges ordered, colour lit, bytes stored.
-// One version per store width, chosen once (by the processor and the vector limit), so the
-// widest stores are inlined and nothing is decided per span but the span's own length and
-// alignment.
-using PlainSpan = void (*)(int32_t row, const SEdge* a, const SEdge* b, int32_t mode);
+template <int BPP>
+__attribute__((noinline, cold)) void refreshPattern(uint64_t key) {
+    const uint32_t flat = uint32_t(key >> 32);
+    SPatternMemo& memo = gPatternMemo<BPP>;
+    memo.key = key;
+    memo.pattern = computePlainPattern<BPP>(uint32_t(key), flat != 0 ? flat - 1 : 255);
+}
 
-// A plain span's destination: first byte, byte count, pixel count and whether the first byte
-// is on a pixel boundary (the wide stores need whole pixels); false when the span draws nothing.
+// The fill pattern of the current colour and light (see computePlainPattern).
+template <int BPP>
+inline uint32_t plainPattern(int32_t mode) {
+    uint64_t key = uint32_t(gCurrentColor);
+    if (mode & MODE_FLAT)
+        key |= uint64_t(flatLevel() + 1) << 32;
+    if (key != gPatternMemo<BPP>.key) [[unlikely]]
+        refreshPattern<BPP>(key);
+    return gPatternMemo<BPP>.pattern;
+}
+
+// A plain span's destination: first byte, byte count and pixel count (on x86-64 16 bytes,
+// passed in two registers).
 struct SPlainBytes {
     uint8_t* d;
     int32_t bytes, n;
-    bool aligned;
 };
 
+// False when the span draws nothing.
 template <int BPP>
 inline bool plainBytes(int32_t row, const SEdge* a, const SEdge* b, SPlainBytes& t) {
     SSpan s;
@@ -917,73 +930,92 @@ inline bool plainBytes(int32_t row, const SEdge* a, const SEdge* b, SPlainBytes&
     t.d = gScreenRows[row] + s.xl * (BPP / 8);
     t.n = s.n;
     t.bytes = s.n * (BPP / 8);
-    t.aligned = (reinterpret_cast<uintptr_t>(t.d) & (BPP / 8 - 1)) == 0;
     return true;
 }
 
-template <int BPP>
-void plainSpan16(int32_t row, const SEdge* a, const SEdge* b, int32_t mode) {
-    SPlainBytes t;
-    if (plainBytes<BPP>(row, a, b, t))
-        fillRow<BPP / 8>(t.d, t.n, plainPattern<BPP>(mode));
+// Whether the first byte is on a pixel boundary (the wide stores need whole pixels).
+template <int BYTES>
+inline bool pixelAligned(const uint8_t* d) {
+    return (reinterpret_cast<uintptr_t>(d) & (BYTES - 1)) == 0;
+}
+
+// The plain span's stores below the 64-byte loop: one version per store width, chosen once (by
+// the processor and the vector limit). The destination comes by value, in registers: the call
+// is on every short span.
+using PlainStore = void (*)(SPlainBytes t, uint32_t pattern);
+
+template <int BYTES>
+void plainStore16(SPlainBytes t, uint32_t pattern) {
+    fillRow<BYTES>(t.d, t.n, pattern);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-template <int BPP>
-__attribute__((target("avx2"))) void plainSpan32(int32_t row, const SEdge* a, const SEdge* b,
-                                                 int32_t mode) {
-    SPlainBytes t;
-    if (!plainBytes<BPP>(row, a, b, t))
-        return;
-    if (t.bytes >= 32 && t.aligned)
-        storePattern32(t.d, t.bytes, plainPattern<BPP>(mode));
+template <int BYTES>
+__attribute__((target("avx2"))) void plainStore32(SPlainBytes t, uint32_t pattern) {
+    if (t.bytes >= 32 && pixelAligned<BYTES>(t.d))
+        storePattern32(t.d, t.bytes, pattern);
     else
-        fillRow<BPP / 8>(t.d, t.n, plainPattern<BPP>(mode));
-}
-#endif
-
-#if defined(__x86_64__)
-template <int BPP>
-__attribute__((target("avx512f"))) void plainSpan64(int32_t row, const SEdge* a, const SEdge* b,
-                                                    int32_t mode) {
-    SPlainBytes t;
-    if (!plainBytes<BPP>(row, a, b, t))
-        return;
-    if (t.bytes >= 128 && t.aligned)
-        storePattern64(t.d, t.bytes, plainPattern<BPP>(mode));
-    else if (t.bytes >= 32 && t.aligned)
-        storePattern32(t.d, t.bytes, plainPattern<BPP>(mode));
-    else
-        fillRow<BPP / 8>(t.d, t.n, plainPattern<BPP>(mode));
+        fillRow<BYTES>(t.d, t.n, pattern);
 }
 #endif
 
 // The widest version the processor and the vector limit allow.
-template <int BPP>
-PlainSpan choosePlainSpan() {
-#if defined(__x86_64__)
-    if (gVectorLimit >= 64 && cpuHas("avx512f"))
-        return plainSpan64<BPP>;
-#endif
+template <int BYTES>
+PlainStore choosePlainStore() {
 #if defined(__x86_64__) || defined(__i386__)
     if (gVectorLimit >= 32 && cpuHas("avx2"))
-        return plainSpan32<BPP>;
+        return plainStore32<BYTES>;
 #endif
-    return plainSpan16<BPP>;
+    return plainStore16<BYTES>;
 }
 
 // Constant-initialised to the 16-byte version, then widened once at start-up.
-template <int BPP>
-PlainSpan gPlainSpan = plainSpan16<BPP>;
+template <int BYTES>
+PlainStore gPlainStore = plainStore16<BYTES>;
 
-// The widest paths this processor has, chosen once at start-up.
+// Whether spans of 128 bytes or more take the 64-byte loop (inlined into the span routine, so
+// the common full-width span costs no further call).
+bool gPlainStores64 = false;
+
+bool plainStores64() {
+#if defined(__x86_64__)
+    return gVectorLimit >= 64 && cpuHas("avx512f");
+#else
+    return false;
+#endif
+}
+
+// The plain colour span whole: edges ordered, colour lit, bytes stored.
+template <int BPP>
+inline void plainSpan(int32_t row, const SEdge* a, const SEdge* b, int32_t mode) {
+    SPlainBytes t;
+    if (!plainBytes<BPP>(row, a, b, t))
+        return;
+    const uint32_t pattern = plainPattern<BPP>(mode);
+#if defined(__x86_64__)
+    if (gPlainStores64 && t.bytes >= 128 && pixelAligned<BPP / 8>(t.d)) {
+        storePattern64(t.d, t.bytes, pattern);
+        return;
+    }
+#endif
+    gPlainStore<BPP / 8>(t, pattern);
+}
+
+// The widest paths this processor has (and the vector limit allows).
+void chooseVectorPaths() {
+    gPlainStores64 = plainStores64();
+    gPlainStore<2> = choosePlainStore<2>();
+    gPlainStore<4> = choosePlainStore<4>();
+#if defined(__x86_64__) || defined(__i386__)
+    gOpaqueWide = gVectorLimit >= 32 && cpuHas("avx2");
+#endif
+}
+
+// Chosen once at start-up (and the pattern memo told of format changes).
 struct SVectorChoice {
     SVectorChoice() {
-        gPlainSpan<16> = choosePlainSpan<16>();
-        gPlainSpan<32> = choosePlainSpan<32>();
-#if defined(__x86_64__) || defined(__i386__)
-        gOpaqueWide = cpuHas("avx2");
-#endif
+        chooseVectorPaths();
+        addPixelFormatListener(forgetPlainPatterns);
     }
 } gVectorChoice;
 
@@ -1059,10 +1091,7 @@ __attribute__((noinline)) void fullFillGeneral(int32_t row, const SEdge* a, cons
         f.dLight = placedLanes(at, step, step, step);
         lightSteps = true;
     } else if (mode & MODE_FLAT) {
-        uint32_t level = (uint32_t(gShade) - 256u) >> 4;
-        if (level > 255)
-            level = 255;
-        const int16_t lane = int16_t(level * 128);
+        const int16_t lane = int16_t(flatLevel() * 128);
         f.light = placedLanes(at, lane, lane, lane);
     } else {
         f.light = placedLanes(at, 32640, 32640, 32640);
@@ -1093,15 +1122,15 @@ __attribute__((noinline)) void fullFillGeneral(int32_t row, const SEdge* a, cons
     OpaqueTable<BPP>::table[key](f);
 }
 
-// The span: a plain colour fill straight away (one jump to the chosen version), every other
-// case through the general set-up.
+// The span: a plain colour fill straight away (inlined here), every other case through the
+// general set-up.
 template <int BPP>
 inline void fullFill(int32_t row, SEdge* a, SEdge* b) {
     const int32_t mode = gModeWord;
     constexpr int32_t PLAIN_BITS = MODE_FLAT | MODE_BLEND_FRAME | MODE_VERTEX_ALPHA;
     if ((mode & ~PLAIN_BITS) == 0 && gCurrentOpacity == nullptr) {
         if (gBitsPerPixel == BPP)
-            gPlainSpan<BPP>(row, a, b, mode);
+            plainSpan<BPP>(row, a, b, mode);
         return;
     }
     fullFillGeneral<BPP>(row, a, b, mode);
@@ -1114,9 +1143,5 @@ void spanFillMMX16(int32_t row, SEdge* a, SEdge* b) { fullFill<16>(row, a, b); }
 
 void limitSpanVectors(int bytes) {
     gVectorLimit = bytes;
-#if defined(__x86_64__) || defined(__i386__)
-    gOpaqueWide = bytes >= 32 && cpuHas("avx2");
-#endif
-    gPlainSpan<16> = choosePlainSpan<16>();
-    gPlainSpan<32> = choosePlainSpan<32>();
+    chooseVectorPaths();
 }

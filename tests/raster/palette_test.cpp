@@ -3,6 +3,7 @@
 #include "tests/raster/screen_testutil.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "raster/palette.h"
 #include "raster/screen.h"
@@ -93,6 +94,37 @@ TEST_F(PixelTables, EightBitsLeaveTheTablesAlone) {
     buildPixelTables16();
     EXPECT_EQ(std::memcmp(table16, gColorTable16, sizeof table16), 0);
     EXPECT_EQ(std::memcmp(table32, gColorTable32, sizeof table32), 0);
+}
+
+int gFormatChanges = 0;
+void countFormatChange() { ++gFormatChanges; }
+void ignoreFormatChange() {}
+
+// Values packed for one format (such as the span fillers' fill patterns) must hear of every
+// change of the descriptor or the masks.
+TEST_F(PixelTables, ListenersHearEveryChangeOfTheFormat) {
+    static const bool added = (addPixelFormatListener(countFormatChange), true);
+    ASSERT_TRUE(added);
+    gBitsPerPixel = 16;
+    const int before = gFormatChanges;
+    setPixelFormat(0x7C00, 0x03E0, 0x001F);
+    EXPECT_EQ(gFormatChanges, before + 1);
+    buildPixelTables16();   // the 16-bit masks change
+    EXPECT_EQ(gFormatChanges, before + 2);
+    gBitsPerPixel = 8;
+    buildPixelTables16();   // nothing changes at 8 bits
+    EXPECT_EQ(gFormatChanges, before + 2);
+}
+
+TEST(PixelFormatListeners, OneMoreThanTheTableHoldsIsRefused) {
+    int added = 0;
+    EXPECT_THROW(
+        {
+            for (; added <= MAX_PIXEL_FORMAT_LISTENERS; ++added)
+                addPixelFormatListener(ignoreFormatChange);
+        },
+        std::logic_error);
+    EXPECT_LT(added, MAX_PIXEL_FORMAT_LISTENERS);   // the span fillers hold one already
 }
 
 TEST_F(PixelTables, FogWordIsPackedForTheDepth) {
