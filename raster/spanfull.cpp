@@ -126,8 +126,10 @@ __attribute__((target("avx2"), always_inline)) inline void storePattern32(uint8_
 // The same with 64-byte stores (half the store operations of the 32-byte loop), for spans of
 // at least 128 bytes on processors that have them. Written with zmm16, a register that the
 // older instruction sets cannot see, as the C library's own fills are: nothing has to clear the
-// upper register halves on the way out (no vzeroupper), which short spans notice. Ascending
-// stores: the first 64 bytes unaligned, aligned blocks, the last 64 bytes unaligned.
+// upper register halves on the way out (no vzeroupper), which short spans notice. The order of
+// stores is the C library's too, few instructions besides the stores: up to 256 bytes, two
+// unaligned stores at each end; longer, four at the start, aligned blocks of four between and
+// four ending at the last byte (the blocks overlap the ends, never pass them).
 // Plain x86-64 code may hold it: the instructions are the assembler's, and a compiler that may
 // not use AVX-512 itself never keeps anything in zmm16 (so it is named as clobbered only when
 // the compiler may).
@@ -138,35 +140,41 @@ __attribute__((target("avx2"), always_inline)) inline void storePattern32(uint8_
 #endif
 __attribute__((always_inline)) inline void storePattern64(uint8_t* d, int32_t bytes,
                                                           uint32_t pattern) {
-    // Addresses as integers: the block bound may lie before the span on short spans.
-    const uintptr_t last = reinterpret_cast<uintptr_t>(d) + uintptr_t(bytes) - 64;   // last 64
-    uintptr_t p = (reinterpret_cast<uintptr_t>(d) + 64) & ~uintptr_t(63);
-    const uintptr_t stop = last - 192;           // four aligned stores at p while p < stop
+    // Addresses as integers: the block bound may lie before the span.
+    const uintptr_t end = reinterpret_cast<uintptr_t>(d) + uintptr_t(bytes);
+    uintptr_t p = reinterpret_cast<uintptr_t>(d) & ~uintptr_t(63);   // blocks at p + 256
+    const uintptr_t stop = end - 512;                                  // while p < stop
     asm volatile(
         "vpbroadcastd %k[pattern], %%zmm16\n\t"
         "vmovdqu64 %%zmm16, (%[d])\n\t"
-        "cmp %[stop], %[p]\n\t"
-        "jae 2f\n"
+        "vmovdqu64 %%zmm16, 64(%[d])\n\t"
+        "cmp $256, %[bytes]\n\t"
+        "ja 1f\n\t"
+        "vmovdqu64 %%zmm16, -128(%[end])\n\t"
+        "vmovdqu64 %%zmm16, -64(%[end])\n\t"
+        "jmp 4f\n"
         "1:\n\t"
-        "vmovdqa64 %%zmm16, (%[p])\n\t"
-        "vmovdqa64 %%zmm16, 64(%[p])\n\t"
-        "vmovdqa64 %%zmm16, 128(%[p])\n\t"
-        "vmovdqa64 %%zmm16, 192(%[p])\n\t"
+        "vmovdqu64 %%zmm16, 128(%[d])\n\t"
+        "vmovdqu64 %%zmm16, 192(%[d])\n\t"
+        "cmp %[stop], %[p]\n\t"
+        "jae 3f\n"
+        "2:\n\t"
+        "vmovdqa64 %%zmm16, 256(%[p])\n\t"
+        "vmovdqa64 %%zmm16, 320(%[p])\n\t"
+        "vmovdqa64 %%zmm16, 384(%[p])\n\t"
+        "vmovdqa64 %%zmm16, 448(%[p])\n\t"
         "add $256, %[p]\n\t"
         "cmp %[stop], %[p]\n\t"
-        "jb 1b\n"
-        "2:\n\t"
-        "cmp %[last], %[p]\n\t"
-        "jae 4f\n"
+        "jb 2b\n"
         "3:\n\t"
-        "vmovdqa64 %%zmm16, (%[p])\n\t"
-        "add $64, %[p]\n\t"
-        "cmp %[last], %[p]\n\t"
-        "jb 3b\n"
-        "4:\n\t"
-        "vmovdqu64 %%zmm16, (%[last])\n"
+        "vmovdqu64 %%zmm16, -256(%[end])\n\t"
+        "vmovdqu64 %%zmm16, -192(%[end])\n\t"
+        "vmovdqu64 %%zmm16, -128(%[end])\n\t"
+        "vmovdqu64 %%zmm16, -64(%[end])\n"
+        "4:\n"
         : [p] "+r"(p)
-        : [d] "r"(d), [last] "r"(last), [stop] "r"(stop), [pattern] "r"(pattern)
+        : [d] "r"(d), [end] "r"(end), [stop] "r"(stop), [bytes] "r"(bytes),
+          [pattern] "r"(pattern)
         : ZMM16_CLOBBER "memory", "cc");
 }
 #undef ZMM16_CLOBBER
@@ -895,42 +903,22 @@ void forgetPlainPatterns() {
     gPatternMemo<32>.key = ~uint64_t(0);
 }
 
+// Makes and keeps the pattern of a key (see patternKey).
 template <int BPP>
-__attribute__((noinline, cold)) void refreshPattern(uint64_t key) {
+uint32_t refreshPattern(uint64_t key) {
     const uint32_t flat = uint32_t(key >> 32);
     SPatternMemo& memo = gPatternMemo<BPP>;
     memo.key = key;
     memo.pattern = computePlainPattern<BPP>(uint32_t(key), flat != 0 ? flat - 1 : 255);
+    return memo.pattern;
 }
 
-// The fill pattern of the current colour and light (see computePlainPattern).
-template <int BPP>
-inline uint32_t plainPattern(int32_t mode) {
+// What the fill pattern is made from: the colour word and, under MODE_FLAT, the light level.
+inline uint64_t patternKey(int32_t mode) {
     uint64_t key = uint32_t(gCurrentColor);
     if (mode & MODE_FLAT)
         key |= uint64_t(flatLevel() + 1) << 32;
-    if (key != gPatternMemo<BPP>.key) [[unlikely]]
-        refreshPattern<BPP>(key);
-    return gPatternMemo<BPP>.pattern;
-}
-
-// A plain span's destination: first byte, byte count and pixel count (on x86-64 16 bytes,
-// passed in two registers).
-struct SPlainBytes {
-    uint8_t* d;
-    int32_t bytes, n;
-};
-
-// False when the span draws nothing.
-template <int BPP>
-inline bool plainBytes(int32_t row, const SEdge* a, const SEdge* b, SPlainBytes& t) {
-    SSpan s;
-    if (!orderSpan(a, b, s))
-        return false;
-    t.d = gScreenRows[row] + s.xl * (BPP / 8);
-    t.n = s.n;
-    t.bytes = s.n * (BPP / 8);
-    return true;
+    return key;
 }
 
 // Whether the first byte is on a pixel boundary (the wide stores need whole pixels).
@@ -940,22 +928,22 @@ inline bool pixelAligned(const uint8_t* d) {
 }
 
 // The plain span's stores below the 64-byte loop: one version per store width, chosen once (by
-// the processor and the vector limit). The destination comes by value, in registers: the call
-// is on every short span.
-using PlainStore = void (*)(SPlainBytes t, uint32_t pattern);
+// the processor and the vector limit). d: first byte; bytes = n pixels of BYTES bytes.
+using PlainStore = void (*)(uint8_t* d, int32_t bytes, int32_t n, uint32_t pattern);
 
 template <int BYTES>
-void plainStore16(SPlainBytes t, uint32_t pattern) {
-    fillRow<BYTES>(t.d, t.n, pattern);
+void plainStore16(uint8_t* d, int32_t, int32_t n, uint32_t pattern) {
+    fillRow<BYTES>(d, n, pattern);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 template <int BYTES>
-__attribute__((target("avx2"))) void plainStore32(SPlainBytes t, uint32_t pattern) {
-    if (t.bytes >= 32 && pixelAligned<BYTES>(t.d))
-        storePattern32(t.d, t.bytes, pattern);
+__attribute__((target("avx2"))) void plainStore32(uint8_t* d, int32_t bytes, int32_t n,
+                                                  uint32_t pattern) {
+    if (bytes >= 32 && pixelAligned<BYTES>(d))
+        storePattern32(d, bytes, pattern);
     else
-        fillRow<BYTES>(t.d, t.n, pattern);
+        fillRow<BYTES>(d, n, pattern);
 }
 #endif
 
@@ -985,20 +973,41 @@ bool plainStores64() {
 #endif
 }
 
-// The plain colour span whole: edges ordered, colour lit, bytes stored.
+// A plain span's bytes stored with the widest stores allowed.
 template <int BPP>
-inline void plainSpan(int32_t row, const SEdge* a, const SEdge* b, int32_t mode) {
-    SPlainBytes t;
-    if (!plainBytes<BPP>(row, a, b, t))
-        return;
-    const uint32_t pattern = plainPattern<BPP>(mode);
+__attribute__((always_inline)) inline void storePlain(uint8_t* d, int32_t bytes, int32_t n,
+                                                      uint32_t pattern) {
 #if defined(__x86_64__)
-    if (gPlainStores64 && t.bytes >= 128 && pixelAligned<BPP / 8>(t.d)) {
-        storePattern64(t.d, t.bytes, pattern);
+    if (gPlainStores64 && bytes >= 128 && pixelAligned<BPP / 8>(d)) {
+        storePattern64(d, bytes, pattern);
         return;
     }
 #endif
-    gPlainStore<BPP / 8>(t, pattern);
+    gPlainStore<BPP / 8>(d, bytes, n, pattern);
+}
+
+// The first span of a new colour or light: the pattern made and kept, then the span stored.
+template <int BPP>
+__attribute__((noinline, cold)) void storePlainNewPattern(uint8_t* d, int32_t bytes, int32_t n,
+                                                         uint64_t key) {
+    storePlain<BPP>(d, bytes, n, refreshPattern<BPP>(key));
+}
+
+// The plain colour span whole: extent, colour lit, bytes stored. Every call it makes is its
+// last act, so it needs no stack frame.
+template <int BPP>
+inline void plainSpan(int32_t row, const SEdge* a, const SEdge* b, int32_t mode) {
+    int32_t xl, n;
+    if (!spanExtent(a, b, xl, n))
+        return;
+    uint8_t* d = gScreenRows[row] + xl * (BPP / 8);
+    const int32_t bytes = n * (BPP / 8);
+    const uint64_t key = patternKey(mode);
+    if (key != gPatternMemo<BPP>.key) [[unlikely]] {
+        storePlainNewPattern<BPP>(d, bytes, n, key);
+        return;
+    }
+    storePlain<BPP>(d, bytes, n, gPatternMemo<BPP>.pattern);
 }
 
 // The widest paths this processor has (and the vector limit allows).

@@ -33,17 +33,23 @@ struct SSpan {
     int64_t recip;       // R[n + 1]
 };
 
+// The span's first pixel column xl and pixel count n (the smaller x, compared unsigned, is the
+// left edge's). False when the span draws nothing (n <= 0) or is longer than the reciprocal
+// table allows.
+inline bool spanExtent(const SEdge* a, const SEdge* b, int32_t& xl, int32_t& n) {
+    const uint32_t xa = uint32_t(a->x), xb = uint32_t(b->x);
+    xl = int32_t(xa < xb ? xa : xb) >> 16;
+    n = (int32_t(xa < xb ? xb : xa) >> 16) - xl;
+    return n > 0 && n <= MAX_SPAN;
+}
+
 // Orders the edges (smaller x, compared unsigned, is the left one) and computes xl and n, but
-// not the step factor (spans that interpolate nothing need no table read). False when the span
-// draws nothing (n <= 0) or is longer than the reciprocal table allows.
+// not the step factor (spans that interpolate nothing need no table read).
 inline bool orderSpan(const SEdge* a, const SEdge* b, SSpan& s) {
-    const int32_t xa = a->x, xb = b->x;
-    const bool swap = uint32_t(xa) > uint32_t(xb);
+    const bool swap = uint32_t(a->x) > uint32_t(b->x);
     s.left = swap ? b : a;
     s.right = swap ? a : b;
-    s.xl = (swap ? xb : xa) >> 16;
-    s.n = ((swap ? xa : xb) >> 16) - s.xl;
-    return s.n > 0 && s.n <= MAX_SPAN;
+    return spanExtent(a, b, s.xl, s.n);
 }
 
 // The step factor R[n + 1] of a span that orderSpan accepted.
