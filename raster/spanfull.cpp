@@ -961,16 +961,17 @@ PlainStore choosePlainStore() {
 template <int BYTES>
 PlainStore gPlainStore = plainStore16<BYTES>;
 
-// Whether spans of 128 bytes or more take the 64-byte loop (inlined into the span routine, so
-// the common full-width span costs no further call).
-bool gPlainStores64 = false;
+// The shortest span (in bytes) that takes the 64-byte loop, inlined into the span routine so the
+// common full-width span costs no further call: 128 where the processor and the vector limit
+// allow it, else INT32_MAX (none). One compare decides both.
+int32_t gPlainMin64 = INT32_MAX;
 
-bool plainStores64() {
+int32_t plainMin64() {
 #if defined(__x86_64__)
-    return gVectorLimit >= 64 && cpuHas("avx512f");
-#else
-    return false;
+    if (gVectorLimit >= 64 && cpuHas("avx512f"))
+        return 128;
 #endif
+    return INT32_MAX;
 }
 
 // A plain span's bytes stored with the widest stores allowed.
@@ -978,12 +979,14 @@ template <int BPP>
 __attribute__((always_inline)) inline void storePlain(uint8_t* d, int32_t bytes, int32_t n,
                                                       uint32_t pattern) {
 #if defined(__x86_64__)
-    if (gPlainStores64 && bytes >= 128 && pixelAligned<BPP / 8>(d)) {
-        storePattern64(d, bytes, pattern);
+    if (bytes < gPlainMin64 || !pixelAligned<BPP / 8>(d)) [[unlikely]] {
+        gPlainStore<BPP / 8>(d, bytes, n, pattern);
         return;
     }
-#endif
+    storePattern64(d, bytes, pattern);
+#else
     gPlainStore<BPP / 8>(d, bytes, n, pattern);
+#endif
 }
 
 // The first span of a new colour or light: the pattern made and kept, then the span stored.
@@ -1012,7 +1015,7 @@ inline void plainSpan(int32_t row, const SEdge* a, const SEdge* b, int32_t mode)
 
 // The widest paths this processor has (and the vector limit allows).
 void chooseVectorPaths() {
-    gPlainStores64 = plainStores64();
+    gPlainMin64 = plainMin64();
     gPlainStore<2> = choosePlainStore<2>();
     gPlainStore<4> = choosePlainStore<4>();
 #if defined(__x86_64__) || defined(__i386__)
@@ -1137,8 +1140,8 @@ template <int BPP>
 inline void fullFill(int32_t row, SEdge* a, SEdge* b) {
     const int32_t mode = gModeWord;
     constexpr int32_t PLAIN_BITS = MODE_FLAT | MODE_BLEND_FRAME | MODE_VERTEX_ALPHA;
-    if ((mode & ~PLAIN_BITS) == 0 && gCurrentOpacity == nullptr) {
-        if (gBitsPerPixel == BPP)
+    if ((mode & ~PLAIN_BITS) == 0 && gCurrentOpacity == nullptr) [[likely]] {
+        if (gBitsPerPixel == BPP) [[likely]]
             plainSpan<BPP>(row, a, b, mode);
         return;
     }
