@@ -301,6 +301,22 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ramp8(uint32_t sta
 // The opaque pixel loop eight pixels at a time over the span's first n & ~7 pixels: the 4-pixel
 // loop's arithmetic on twice the width (each 128-bit half holds four pixels as the 4-pixel loop
 // does; the light lanes still step pixel by pixel), so every pixel is bit for bit the same.
+// Whether the next eight light steps are plain additions: each step adds with 16-bit wrap and
+// then clears lanes at or below 0, which changes nothing while every lane stays in 0..32767. So
+// when each of the four lanes starts at 0 or more and ends, eight steps on, in 0..32767 (the
+// steps in between lie between the two), step k gives light + k x step. Edges whose lanes lie
+// in 0..32767 always pass (the steps never leave the range between the two edges' lanes); the
+// others take the steps one by one.
+__attribute__((target("avx2"))) inline bool eightStepsAreLinear(Lanes light, Lanes step) {
+    const __m128i from = _mm_cvtepi16_epi32(light);
+    const __m128i to = _mm_add_epi32(from, _mm_slli_epi32(_mm_cvtepi16_epi32(step), 3));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i outside = _mm_or_si128(
+        _mm_or_si128(_mm_cmpgt_epi32(zero, from), _mm_cmpgt_epi32(zero, to)),
+        _mm_cmpgt_epi32(to, _mm_set1_epi32(32767)));
+    return _mm_testz_si128(outside, outside) != 0;
+}
+
 template <int BPP, bool TEX, bool ZT, bool ZW, bool FOG, bool LSTEP>
 __attribute__((target("avx2"))) void opaqueRun8(const SFill& f, SOpaqueState& st) {
     const int32_t n8 = f.n & ~7;
@@ -328,6 +344,11 @@ __attribute__((target("avx2"))) void opaqueRun8(const SFill& f, SOpaqueState& st
     const Lanes dLight = f.dLight;
     const Lanes factor = lightFactor(light);
     const __m256i factor8 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(factor, factor));
+    // The pixel numbers of the light factor halves (each number over its pixel's four lanes).
+    const __m256i kLo = _mm256_setr_epi64x(0, 0x0001000100010001, 0x0004000400040004,
+                                           0x0005000500050005);
+    const __m256i kHi = _mm256_setr_epi64x(0x0002000200020002, 0x0003000300030003,
+                                           0x0006000600060006, 0x0007000700070007);
     // 16-bit packing of 0xRRGGBB in 32-bit lanes.
     __m256i m24[3] = {zero, zero, zero};
     __m128i sh[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
@@ -362,14 +383,24 @@ __attribute__((target("avx2"))) void opaqueRun8(const SFill& f, SOpaqueState& st
             // Light factors: pixels 0, 1, 4, 5 pair with the low unpack, 2, 3, 6, 7 the high.
             __m256i fLo, fHi;
             if constexpr (LSTEP) {
-                Lanes l[8];
-                l[0] = light;
-                for (int k = 1; k < 8; ++k) l[k] = stepLight(l[k - 1], dLight);
-                light = stepLight(l[7], dLight);
-                fLo = _mm256_srai_epi16(_mm256_set_m128i(_mm_unpacklo_epi64(l[4], l[5]),
-                                                         _mm_unpacklo_epi64(l[0], l[1])), 3);
-                fHi = _mm256_srai_epi16(_mm256_set_m128i(_mm_unpacklo_epi64(l[6], l[7]),
-                                                         _mm_unpacklo_epi64(l[2], l[3])), 3);
+                if (eightStepsAreLinear(light, dLight)) [[likely]] {
+                    // light + k x step for pixels 0, 1, 4, 5 and 2, 3, 6, 7 (exact in 16 bits:
+                    // every value lies in 0..32767).
+                    const __m256i base = _mm256_broadcastq_epi64(light);
+                    const __m256i step = _mm256_broadcastq_epi64(dLight);
+                    fLo = _mm256_srai_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(step, kLo)), 3);
+                    fHi = _mm256_srai_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(step, kHi)), 3);
+                    light = _mm_add_epi16(light, _mm_slli_epi16(dLight, 3));
+                } else {
+                    Lanes l[8];
+                    l[0] = light;
+                    for (int k = 1; k < 8; ++k) l[k] = stepLight(l[k - 1], dLight);
+                    light = stepLight(l[7], dLight);
+                    fLo = _mm256_srai_epi16(_mm256_set_m128i(_mm_unpacklo_epi64(l[4], l[5]),
+                                                             _mm_unpacklo_epi64(l[0], l[1])), 3);
+                    fHi = _mm256_srai_epi16(_mm256_set_m128i(_mm_unpacklo_epi64(l[6], l[7]),
+                                                             _mm_unpacklo_epi64(l[2], l[3])), 3);
+                }
             } else {
                 fLo = fHi = factor8;
             }
