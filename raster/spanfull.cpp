@@ -304,9 +304,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ramp8(uint32_t sta
 // Whether the next eight light steps are plain additions: each step adds with 16-bit wrap and
 // then clears lanes at or below 0, which changes nothing while every lane stays in 0..32767. So
 // when each of the four lanes starts at 0 or more and ends, eight steps on, in 0..32767 (the
-// steps in between lie between the two), step k gives light + k x step. Edges whose lanes lie
-// in 0..32767 always pass (the steps never leave the range between the two edges' lanes); the
-// others take the steps one by one.
+// steps in between lie between the two), step k gives light + k x step. Light between edges
+// whose lanes lie in 0..32767 passes but for a lane that rounds to just under 0 near its end;
+// those runs, and lanes outside the range, take the steps one by one.
 __attribute__((target("avx2"))) inline bool eightStepsAreLinear(Lanes light, Lanes step) {
     const __m128i from = _mm_cvtepi16_epi32(light);
     const __m128i to = _mm_add_epi32(from, _mm_slli_epi32(_mm_cvtepi16_epi32(step), 3));
