@@ -104,7 +104,7 @@ void storePattern(uint8_t* d, int32_t n, __m128i v) {
 
 #if defined(__x86_64__) || defined(__i386__)
 // The same with 32-byte stores, for spans of at least 32 bytes on processors that have them;
-// inlined into the plain spans of that width.
+// inlined into the 32-byte version of the plain span's stores (plainStore32).
 __attribute__((target("avx2"), always_inline)) inline void storePattern32(uint8_t* d, int32_t bytes,
                                                                            uint32_t pattern) {
     const __m256i v = _mm256_set1_epi32(int32_t(pattern));
