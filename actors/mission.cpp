@@ -5,6 +5,8 @@
 
 CMorvexMission gMission;
 
+// STAND-IN: the mission loader (actors, set list, files) replaces reset and unload, which only
+// clear the counts and names of a mission that cannot be loaded yet.
 void CMorvexMission::reset() {
     mActorCount = 0;
     mSetCount = 0;

@@ -1,8 +1,8 @@
 // startup.cpp - winMain, programInit and programShutdown: the order in which the program
 // brings its subsystems up and takes them down again.
 //
-// Steps whose modules are not built yet are left out of the lists below, with nothing in
-// their place. They are:
+// STAND-IN: the steps whose modules are not built yet are left out of the lists below, with
+// nothing in their place; each subsystem that builds one wires its step and removes its row:
 //
 //   step                                                     wired by
 //   start-up 1:   rasteriser state words of the driver       the hardware driver work

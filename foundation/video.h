@@ -3,9 +3,10 @@
 // The movie's frames are decoded by the host layer (platform/moviedecoder.h), drawn into the
 // frame buffer centred on the screen (at twice their size when the screen is wider than 400 or
 // higher than 300 pixels) and shown one page present per movie frame, at the movie's frame
-// rate. Its sound track is not played. At the movie's end the player posts its notification
-// to the window; the window procedure answers it with closeMovie, which ends the playback.
-// Main thread only.
+// rate. At the movie's end the player posts its notification to the window; the window
+// procedure answers it with closeMovie, which ends the playback. Main thread only.
+//
+// STAND-IN: the sound devices play the movie's sound track; until then it is not played.
 #pragma once
 
 // Plays folder\file (a program path). Returns 0 when the file does not exist (nothing shown)

@@ -9,6 +9,7 @@ namespace {
 constexpr int KEY_ESCAPE = 1;
 }
 
+// STAND-IN: the front-end menus replace this loop.
 int frontEndLoop() {
     while (!gKeyDown[KEY_ESCAPE] && !gQuitting) {
         pagePresent();
@@ -16,4 +17,5 @@ int frontEndLoop() {
     return 0;
 }
 
+// STAND-IN: the calibration screens replace this empty monitor calibration.
 void calibrateMonitor() {}

@@ -10,6 +10,7 @@ CGame* const gGame = &sGame;
 CGame::CGame() { setDefaultKeys(); }
 
 void CGame::setDefaultKeys() {
+    // STAND-IN: the option menus' control schemes replace scheme 0's codes for schemes 1 and 2.
     // Scheme 0 (keyboard). Schemes 1 and 2 (keyboard and mouse, joystick) replace some of these
     // codes; until their bindings are built they use scheme 0's.
     keyWalk = 328;

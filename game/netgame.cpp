@@ -23,6 +23,8 @@ const char* environmentValue(const char* name) {
 
 } // namespace
 
+// STAND-IN: the network game (sessions, lockstep frames, the log) replaces startup and
+// shutdown, which only name the player and start and stop the socket library.
 void CNetGame::startup() {
     removeFile("netlog.txt");
     startWinsock();

@@ -1,5 +1,8 @@
 // hwdriver.cpp - stand-ins of the hardware driver interface: no driver library is loaded, so
 // nothing is ever active and every wrapper does nothing.
+//
+// STAND-IN: the hardware driver library interface (loading a driver, its entry points and the
+// wrappers that call them) replaces every function of this file.
 #include "raster/hwdriver.h"
 
 int32_t gRendererLoaded = 0;

@@ -2,6 +2,9 @@
 // end, the polygon drawers and the texture cache call it. Until driver libraries are supported
 // no driver is ever loaded or active: every call here does nothing and returns 0, so callers
 // never test for hardware themselves.
+//
+// STAND-IN: the hardware driver library interface replaces these declarations' bodies
+// (raster/hwdriver.cpp) and sets the two flags.
 #pragma once
 
 #include <cstdint>

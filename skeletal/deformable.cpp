@@ -1,6 +1,8 @@
 // deformable.cpp - the deformable model manager (no model can be loaded yet).
 #include "skeletal/deformable.h"
 
+// STAND-IN: the deformable model manager of the skeletal system replaces this count and its
+// release.
 namespace {
 int32_t sModelCount = 0;
 }

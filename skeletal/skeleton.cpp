@@ -3,6 +3,7 @@
 
 #include "skeletal/deformable.h"
 
+// STAND-IN: the skeleton manager of the skeletal system replaces this count and its release.
 namespace {
 int32_t sSkeletonCount = 0;
 }

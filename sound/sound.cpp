@@ -9,6 +9,8 @@ void (*sShutdownTestHook)() = nullptr;
 
 void setSoundShutdownTestHook(void (*hook)()) { sShutdownTestHook = hook; }
 
+// STAND-IN: the sound effect system, the mixer thread and the output devices replace init and
+// shutdown; until then they only mark the system running or stopped.
 void CSound::init() {
     mRunning = true;
 }
