@@ -1,5 +1,6 @@
-// backend.h - the layer's inside: how the shared parts (queue, display, frame counter) reach the
-// SDL2 and headless backends. Only platform/ includes this header.
+// backend.h - the layer's inside: the shared parts (queue, display, frame counter) and the record
+// of operations through which they reach the SDL2 or headless backend. Only platform/ includes
+// this header.
 #pragma once
 
 #include "platform/platform.h"
@@ -7,14 +8,6 @@
 #include <cstdint>
 
 namespace plat::detail {
-
-enum EBackend { eBackendHeadless = 1, eBackendSdl = 2 };
-
-// The backend in use. Decided on the first call: headless when GRIM_HEADLESS=1 or when SDL
-// cannot open the video subsystem (a note goes to stderr), else SDL.
-EBackend backend();
-// Switches to the headless backend for the rest of the run (the window could not be opened).
-void fallBackToHeadless(const char* reason);
 
 // The current folder when the process started ("" when unknown): relative paths the user gave
 // in the environment (GRIM_INPUT) resolve against it, whatever start-up made current later.
@@ -50,33 +43,71 @@ SDisplayView displayView();
 void resetDisplay();
 void resetFrameCount();
 
-// --- SDL2 backend (sdlbackend.cpp) -----------------------------------------------------------
-bool sdlOpenVideo(const char* className, char* why, int whySize);
-bool sdlCreateWindow(const char* caption);
-void sdlDestroyWindow();
-void sdlModeChanged(int width, int height);
-void sdlPresent(const SDisplayView& view);
-void sdlPoll();
-void sdlRaise();
-void sdlMinimise();
-void sdlFocus();
-int sdlMessageBox(const char* text, const char* caption, int style, bool* shown);
-bool sdlJoystickCaps(int index, SJoyCaps& caps);
-bool sdlJoystickPosition(int index, SJoyPos& pos);
-void sdlSetCursorPosition(int x, int y);
-void sdlShowCursor(bool show);
-int sdlKeyName(int code, char* out, int size);
-bool sdlHasWindow();
+// --- message boxes (window.cpp) -------------------------------------------------------------
+// Writes a box that cannot be shown to the original stderr, so that its text is not lost, and
+// returns eAnswerOk.
+int boxOnStderr(const char* text, const char* caption);
 
-// --- headless backend (headless.cpp) ---------------------------------------------------------
-void headlessStarted();          // the headless backend was chosen: the input script loads
-void headlessWindowCreated();
-bool headlessRefusesDepth(int bitsPerPixel);
-void headlessPresented(const SDisplayView& view, bool shown);
-void headlessFrameCounted(uint32_t frame);
-int headlessMessageBox(const char* text, const char* caption, int style);
-bool headlessJoystickCaps(int index, SJoyCaps& caps);
-bool headlessJoystickPosition(int index, SJoyPos& pos);
+// --- the backends: one record of operations each (backend.cpp chooses) -----------------------
+// The operations of one backend. Each backend fills one record in its own file (SDL2 in
+// sdlbackend.cpp, headless in headless.cpp); an operation a backend does not have keeps the
+// default entry given here: nothing happens, or the answer of a host without that device. The
+// shared parts of the layer call through the record of the backend in use and never ask which
+// backend it is; a further backend is one more file with its record, tried in backend.cpp.
+struct SBackendOps {
+    // No window: isHeadless() answers true.
+    bool headless = false;
+    // Called once when the backend is chosen (windowClass: the class its window will carry).
+    // False, with the reason in `why`, when the backend cannot run on this host.
+    bool (*start)(const char* windowClass, char* why, int whySize) =
+        [](const char*, char*, int) { return true; };
+    // Opens the one window (the caption as given). False when it cannot be opened: the layer
+    // then falls back to the headless backend.
+    bool (*createWindow)(const char* caption) = [](const char*) { return true; };
+    void (*destroyWindow)() = [] {};
+    void (*raiseWindow)() = [] {};
+    void (*minimiseWindow)() = [] {};
+    void (*focusWindow)() = [] {};
+    // Another instance in this program folder asked this one to come to the front.
+    void (*raiseRequested)() = [] {};
+    // Queues the host events that arrived since the last call (peekMessage calls it first).
+    void (*poll)() = [] {};
+    // True when the display refuses modes of this depth.
+    bool (*refusesDepth)(int bitsPerPixel) = [](int) { return false; };
+    // The display mode became width x height (its surface is in place).
+    void (*modeChanged)(int width, int height) = [](int, int) {};
+    // Shows the display surface (shown = false: the frame is skipped, nothing new is shown).
+    void (*present)(const SDisplayView& view, bool shown) = [](const SDisplayView&, bool) {};
+    // A frame of the input script was counted (present or idle pass); frames count from 1.
+    void (*frameCounted)(uint32_t frame) = [](uint32_t) {};
+    // A modal box; returns the button pressed. Without boxes the text goes to the original
+    // stderr and the answer is OK.
+    int (*messageBox)(const char* text, const char* caption, int style) =
+        [](const char* text, const char* caption, int) { return boxOnStderr(text, caption); };
+    // Joystick `index`; false when there is none (the caller has set the idle answer).
+    bool (*joystickCaps)(int index, SJoyCaps& caps) = [](int, SJoyCaps&) { return false; };
+    bool (*joystickPosition)(int index, SJoyPos& pos) = [](int, SJoyPos&) { return false; };
+    // Moves the system cursor (frame coordinates); shows or hides it.
+    void (*setCursorPosition)(int x, int y) = [](int, int) {};
+    void (*showCursor)(bool show) = [](bool) {};
+    // The host name of a key code into out (size > 0, out[0] already 0); returns the length
+    // written, 0 when the host has none.
+    int (*keyName)(int code, char* out, int size) = [](int, char*, int) { return 0; };
+};
+
+extern const SBackendOps SDL_BACKEND;        // sdlbackend.cpp
+extern const SBackendOps HEADLESS_BACKEND;   // headless.cpp
+
+// The record of the backend in use. Chosen on the first call: headless when GRIM_HEADLESS=1 or
+// when SDL cannot open the video subsystem (a note goes to stderr), else SDL. Thread-safe.
+const SBackendOps& backendOps();
+// The record of the backend in use without making the choice: before it, a record of default
+// entries (no window, nothing happens).
+const SBackendOps& backendOpsIfChosen();
+// Before the choice: the window class the chosen backend's start receives. Ignored afterwards.
+void nameWindowClass(const char* className);
+// Switches to the headless backend for the rest of the run (the window could not be opened).
+void fallBackToHeadless(const char* reason);
 
 // --- single instance (instance.cpp) ----------------------------------------------------------
 // Takes pending raise requests off the instance socket; called from peekMessage.

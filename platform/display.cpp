@@ -43,8 +43,8 @@ bool setDisplayMode(int width, int height, int bitsPerPixel) {
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
         return false;
     if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) return false;
-    detail::EBackend b = detail::backend();
-    if (b == detail::eBackendHeadless && detail::headlessRefusesDepth(bitsPerPixel)) return false;
+    const detail::SBackendOps& backend = detail::backendOps();
+    if (backend.refusesDepth(bitsPerPixel)) return false;
     // Rows are padded to 16 bytes so that callers must honour the pitch.
     int pitch = (width * (bitsPerPixel / 8) + 15) & ~15;
     uint8_t* pixels = static_cast<uint8_t*>(std::calloc(size_t(pitch) * size_t(height), 1));
@@ -56,7 +56,7 @@ bool setDisplayMode(int width, int height, int bitsPerPixel) {
     gDisplay.height = height;
     gDisplay.bits = bitsPerPixel;
     gDisplay.pitch = pitch;
-    if (b == detail::eBackendSdl) detail::sdlModeChanged(width, height);
+    backend.modeChanged(width, height);
     return true;
 }
 
@@ -82,21 +82,15 @@ void setDisplayPalette(const uint8_t* rgb768) {
 }
 
 void present(bool shown) {
-    detail::EBackend b = detail::backend();
-    detail::SDisplayView view = detail::displayView();
-    if (b == detail::eBackendSdl) {
-        if (shown && view.pixels) detail::sdlPresent(view);
-    } else {
-        detail::headlessPresented(view, shown);
-    }
-    uint32_t frame = ++gFrames;
-    if (b == detail::eBackendHeadless) detail::headlessFrameCounted(frame);
+    const detail::SBackendOps& backend = detail::backendOps();
+    backend.present(detail::displayView(), shown);
+    backend.frameCounted(++gFrames);
 }
 
 void idlePass() {
     sleepMilliseconds(20);
     uint32_t frame = ++gFrames;
-    if (detail::backend() == detail::eBackendHeadless) detail::headlessFrameCounted(frame);
+    detail::backendOps().frameCounted(frame);
 }
 
 uint32_t frameCount() { return gFrames.load(); }

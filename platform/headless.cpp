@@ -102,19 +102,21 @@ bool loadScriptFile(const char* path) {
     return true;
 }
 
-} // namespace
-
-namespace detail {
-
-void headlessStarted() {
+// The backend was chosen: the input script named by GRIM_INPUT loads.
+bool headlessStarted(const char*, char*, int) {
     const char* script = std::getenv("GRIM_INPUT");
     if (script && *script) loadScriptFile(script);
+    return true;
 }
 
-void headlessWindowCreated() {
+bool headlessWindowCreated(const char*) {
     // The host activates a newly shown window.
-    queueMessage(eMsgActivateApp, 1, 0);
+    detail::queueMessage(eMsgActivateApp, 1, 0);
+    return true;
 }
+
+// Without a window to raise, the request is noted where tests can see it.
+void headlessRaiseRequested() { std::fprintf(originalStderr(), "grimedit: raise requested\n"); }
 
 bool headlessRefusesDepth(int bits) {
     SHeadless& s = state();
@@ -122,7 +124,7 @@ bool headlessRefusesDepth(int bits) {
     return bits >= 0 && bits <= 32 && s.refused[bits];
 }
 
-void headlessPresented(const SDisplayView& view, bool shown) {
+void headlessPresented(const detail::SDisplayView& view, bool shown) {
     if (!shown || !view.pixels) return;
     SHeadless& s = state();
     headless::SFrame& f = s.frame;
@@ -150,7 +152,7 @@ int headlessMessageBox(const char* text, const char* caption, int style) {
         s.lastBox = text;
         answer = (style & eBoxOkCancel) ? s.boxAnswer : eAnswerOk;
     }
-    std::fprintf(originalStderr(), "grimedit: message box \"%s\": %s\n", caption, text);
+    detail::boxOnStderr(text, caption);
     return answer;
 }
 
@@ -169,6 +171,25 @@ bool headlessJoystickPosition(int index, SJoyPos& pos) {
     pos = s.joyPos;
     return true;
 }
+
+} // namespace
+
+namespace detail {
+
+constinit const SBackendOps HEADLESS_BACKEND{
+    .headless = true,
+    .start = headlessStarted,
+    .createWindow = headlessWindowCreated,
+    .raiseRequested = headlessRaiseRequested,
+    .refusesDepth = headlessRefusesDepth,
+    .present = headlessPresented,
+    .frameCounted = headlessFrameCounted,
+    .messageBox = headlessMessageBox,
+    .joystickCaps = headlessJoystickCaps,
+    .joystickPosition = headlessJoystickPosition,
+    // The host reports a moved cursor as a mouse move, as a real pointer would be.
+    .setCursorPosition = mouseMoved,
+};
 
 } // namespace detail
 

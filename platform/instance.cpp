@@ -94,9 +94,7 @@ void pollRaiseRequests() {
         close(c);
         raise = true;
     }
-    if (!raise) return;
-    if (backend() == eBackendHeadless) std::fprintf(originalStderr(), "grimedit: raise requested\n");
-    else raiseWindow();
+    if (raise) backendOps().raiseRequested();
 }
 
 } // namespace detail

@@ -36,7 +36,7 @@ uint32_t position(int x, int y) { return (uint32_t(y) & 0xFFFF) << 16 | (uint32_
 
 bool peekMessage(SMessage& out) {
     detail::pollRaiseRequests();
-    if (detail::backend() == detail::eBackendSdl) detail::sdlPoll();
+    detail::backendOps().poll();
     SQueue& q = queue();
     std::lock_guard<std::mutex> g(q.lock);
     if (q.count == 0) return false;

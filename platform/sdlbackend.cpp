@@ -64,8 +64,6 @@ SDL_Joystick* openJoystick(int index) {
     return gSdl.joysticks[index];
 }
 
-} // namespace
-
 bool sdlOpenVideo(const char* className, char* why, int whySize) {
     if (gSdl.videoOpen) return true;
     // The window class shows as the X11 WM_CLASS; read by SDL when video starts.
@@ -92,8 +90,7 @@ bool sdlOpenVideo(const char* className, char* why, int whySize) {
     return true;
 }
 
-bool sdlCreateWindow(const char* caption) {
-    if (gSdl.window) return true;
+bool openWindow(const char* caption) {
     const char* w = std::getenv("GRIM_WINDOWED");
     gSdl.windowed = w && *w && std::strcmp(w, "0") != 0;
     Uint32 flags = SDL_WINDOW_SHOWN |
@@ -126,8 +123,6 @@ void sdlDestroyWindow() {
     gSdl.hasFrame = false;
 }
 
-bool sdlHasWindow() { return gSdl.window != nullptr; }
-
 void sdlModeChanged(int width, int height) {
     if (!gSdl.renderer) return;
     if (gSdl.texture && (gSdl.width != width || gSdl.height != height)) {
@@ -147,8 +142,16 @@ void sdlModeChanged(int width, int height) {
     redraw();
 }
 
-void sdlPresent(const SDisplayView& view) {
-    if (!gSdl.window) return;
+bool sdlCreateWindow(const char* caption) {
+    if (!gSdl.window && !openWindow(caption)) return false;
+    // A mode set before the window opened gets its texture now.
+    SDisplayView v = displayView();
+    if (v.pixels) sdlModeChanged(v.width, v.height);
+    return true;
+}
+
+void sdlPresent(const SDisplayView& view, bool shown) {
+    if (!shown || !view.pixels || !gSdl.window) return;
     if (!gSdl.texture || gSdl.width != view.width || gSdl.height != view.height)
         sdlModeChanged(view.width, view.height);
     if (!gSdl.texture) return;
@@ -233,7 +236,7 @@ void sdlFocus() {
     if (gSdl.window) SDL_SetWindowInputFocus(gSdl.window);
 }
 
-int sdlMessageBox(const char* text, const char* caption, int style, bool* shown) {
+int sdlMessageBox(const char* text, const char* caption, int style) {
     SDL_MessageBoxButtonData buttons[2] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, eAnswerOk, "OK"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, eAnswerCancel, "Cancel"}};
@@ -247,8 +250,8 @@ int sdlMessageBox(const char* text, const char* caption, int style, bool* shown)
     data.numbuttons = okCancel ? 2 : 1;
     data.buttons = buttons;
     int pressed = -1;
-    *shown = SDL_ShowMessageBox(&data, &pressed) == 0;
-    if (!*shown) return eAnswerOk;
+    // No box could be shown: the text must not be lost.
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return boxOnStderr(text, caption);
     // Closing the box without a button counts as its escape button.
     if (pressed != eAnswerOk && pressed != eAnswerCancel) pressed = okCancel ? eAnswerCancel : eAnswerOk;
     return pressed;
@@ -306,5 +309,26 @@ int sdlKeyName(int code, char* out, int size) {
     std::snprintf(out, size_t(size), "%s", name);
     return int(std::strlen(out));
 }
+
+} // namespace
+
+constinit const SBackendOps SDL_BACKEND{
+    .start = sdlOpenVideo,
+    .createWindow = sdlCreateWindow,
+    .destroyWindow = sdlDestroyWindow,
+    .raiseWindow = sdlRaise,
+    .minimiseWindow = sdlMinimise,
+    .focusWindow = sdlFocus,
+    .raiseRequested = sdlRaise,
+    .poll = sdlPoll,
+    .modeChanged = sdlModeChanged,
+    .present = sdlPresent,
+    .messageBox = sdlMessageBox,
+    .joystickCaps = sdlJoystickCaps,
+    .joystickPosition = sdlJoystickPosition,
+    .setCursorPosition = sdlSetCursorPosition,
+    .showCursor = sdlShowCursor,
+    .keyName = sdlKeyName,
+};
 
 } // namespace plat::detail

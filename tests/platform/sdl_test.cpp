@@ -1,6 +1,6 @@
-// sdl_test.cpp - the SDL2 backend: falling back to headless without a display, and (when Xvfb
-// is installed) a window on a virtual display that shows 8/16/24/32-bit frames, the last one
-// read back from the virtual screen.
+// sdl_test.cpp - the SDL2 backend: falling back to headless without a display (chosen by the
+// first call that needs a backend), and (when Xvfb is installed) a window on a virtual display
+// that shows 8/16/24/32-bit frames, the last one read back from the virtual screen.
 #include "platform/platform.h"
 #include "tests/support/testhome.h"
 
@@ -71,8 +71,22 @@ int windowHelper() {
     return 0;
 }
 
+// Helper "early": window calls made before anything needs a backend (a fatal report before the
+// window opens) leave the choice alone; the first call that needs one makes it.
+int earlyHelper() {
+    plat::raiseWindow();
+    plat::minimiseWindow();
+    plat::focusWindow();
+    plat::showSystemCursor(true);
+    plat::destroyWindow();
+    std::fprintf(stderr, "window calls done\n");
+    std::printf("headless=%d\n", plat::isHeadless() ? 1 : 0);
+    return 0;
+}
+
 [[maybe_unused]] const int gHelper = [] {
     if (std::strcmp(testhome::helperName(), "window") == 0) plat::exitNow(windowHelper());
+    if (std::strcmp(testhome::helperName(), "early") == 0) plat::exitNow(earlyHelper());
     return 0;
 }();
 
@@ -86,6 +100,20 @@ TEST(SdlBackend, WithoutADisplayItRunsHeadlessAndSaysSo) {
     EXPECT_NE(run.out.find("headless=1"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("frames=5"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("running headless"), std::string::npos) << run.err;
+}
+
+TEST(SdlBackend, WindowCallsBeforeTheChoiceDoNotMakeIt) {
+    testhome::CTempFolder home;
+    testhome::SChildRun run = testhome::runHelper(
+        "early", {{"GRIM_HEADLESS", "0"}, {"DISPLAY", ":31999"}, {"WAYLAND_DISPLAY", "none-here"},
+                  {"SDL_VIDEODRIVER", ""}, {"GRIM_HOME", home.path()}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("headless=1"), std::string::npos) << run.out;
+    size_t done = run.err.find("window calls done");
+    size_t note = run.err.find("no display can be opened");
+    ASSERT_NE(done, std::string::npos) << run.err;
+    ASSERT_NE(note, std::string::npos) << run.err;
+    EXPECT_LT(done, note) << run.err;
 }
 
 // The screen of an Xvfb started with -fbdir: an XWD file of 32-bit pixels.
