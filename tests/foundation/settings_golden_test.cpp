@@ -1,6 +1,6 @@
 // settings_golden_test.cpp - saveSettings writes exactly these bytes: defaults and changed values,
 // into a file with every key in file order, with only the section headers and with nothing, and
-// under the content filter.
+// under the content filter; and every row of the settings tables round-trips in its section.
 #include "foundation/settings.h"
 
 #include <gtest/gtest.h>
@@ -420,7 +420,7 @@ std::vector<SGoldenCase> goldenCases() {
     };
 }
 
-class SettingsGoldenTest : public testing::TestWithParam<SGoldenCase> {
+class SettingsTableTest : public testing::Test {
 protected:
     void SetUp() override { resetVariables(); }
     void TearDown() override {
@@ -429,6 +429,9 @@ protected:
         resetVariables();
     }
 };
+
+class SettingsGoldenTest : public SettingsTableTest,
+                           public testing::WithParamInterface<SGoldenCase> {};
 
 TEST_P(SettingsGoldenTest, SavedFileIsByteIdentical) {
     const SGoldenCase& c = GetParam();
@@ -442,5 +445,77 @@ INSTANTIATE_TEST_SUITE_P(Saves, SettingsGoldenTest, testing::ValuesIn(goldenCase
                          [](const testing::TestParamInfo<SGoldenCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Every row of the settings table and of the mission editor's table that names a key.
+std::vector<SSettingKey> keyedRows() {
+    std::vector<SSettingKey> rows;
+    for (const SSettingKey& row : settingKeys())
+        if (row.key) rows.push_back(row);
+    for (const SSettingKey& row : editorOptionKeys(gMission)) rows.push_back(row);
+    return rows;
+}
+
+std::string valueOf(const SSettingKey& row) {
+    return row.text ? std::string(row.text) : std::to_string(*row.value);
+}
+
+// The value stored for the key between its section's header and the next header, or "absent".
+std::string storedValue(const std::string& file, const char* section, const char* key) {
+    const std::string header = std::string("[") + section + "]\n";
+    size_t at = file.find(header);
+    if (at == std::string::npos) return "absent";
+    const std::string prefix = std::string(key) + "=";
+    for (at += header.size(); at < file.size() && file[at] != '[';) {
+        size_t end = file.find('\n', at);
+        if (end == std::string::npos) end = file.size();
+        if (file.compare(at, prefix.size(), prefix) == 0)
+            return file.substr(at + prefix.size(), end - at - prefix.size());
+        at = end + 1;
+    }
+    return "absent";
+}
+
+TEST_F(SettingsTableTest, EveryRowRoundTripsInItsSection) {
+    writeSettings(HEADERS_ONLY);
+    const std::vector<SSettingKey> rows = keyedRows();
+    // A value of its own in every row; the content filter stays off so that all are written.
+    int32_t next = 5000;
+    for (const SSettingKey& row : rows) {
+        if (row.text)
+            std::snprintf(row.text, row.textSize, "text %d", next++);
+        else if (!(row.flags & eSettingContentFilter))
+            *row.value = next++;
+    }
+    std::vector<std::string> values;
+    for (const SSettingKey& row : rows) values.push_back(valueOf(row));
+    saveSettings();
+
+    std::string file = readSettings();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].key);
+        const bool readOnly = rows[i].flags & eSettingReadOnly;
+        EXPECT_EQ(storedValue(file, rows[i].section, rows[i].key), readOnly ? "absent" : values[i]);
+        if (readOnly) {   // stored by hand, as the program never writes it
+            const std::string header = std::string("[") + rows[i].section + "]\n";
+            file.insert(file.find(header) + header.size(), rows[i].key + ("=" + values[i] + "\n"));
+        }
+    }
+    writeSettings(file);
+
+    resetVariables();
+    loadSettings();
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(valueOf(rows[i]), values[i]) << rows[i].key;
+}
+
+TEST_F(SettingsTableTest, ResetRowsTakeTheirResetValueWhenTheKeyIsAbsent) {
+    writeSettings(HEADERS_ONLY);
+    std::vector<SSettingKey> resetRows;
+    for (const SSettingKey& row : keyedRows())
+        if (row.flags & eSettingResetBeforeRead) resetRows.push_back(row);
+    ASSERT_EQ(resetRows.size(), 5u);   // currentBoard and four mission editor options
+    for (const SSettingKey& row : resetRows) *row.value = row.resetValue + 77;
+    loadSettings();
+    for (const SSettingKey& row : resetRows) EXPECT_EQ(*row.value, row.resetValue) << row.key;
+}
 
 } // namespace
