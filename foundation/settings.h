@@ -50,7 +50,8 @@ enum ESettingFlag : unsigned {
 // One row of a settings table: a key of the settings file in its section and the variable it
 // moves, an integer ("%d") or a text buffer of textSize bytes (a stored text that does not fit
 // is treated as absent); or, with a null key, a step that reads or writes other keys of the
-// section, run at that place of the table. The flags apply to integer rows.
+// section, run at that place of the table. A read-only row may be of either kind; the reset and
+// the content filter's flags apply to integer rows.
 struct SSettingKey {
     const char* section = nullptr;
     const char* key = nullptr;
