@@ -2,30 +2,27 @@
 #include "actors/editoroptions.h"
 
 #include "actors/mission.h"
-#include "foundation/inifile.h"
 
 int32_t disableMouseHitOnBarriers = 0;
 int32_t dynamicRenderMode = 1;
 int32_t confirmNewActorNames = 1;
 
+std::array<SSettingKey, 6> editorOptionKeys(CMorvexMission& mission) {
+    return {{
+        {"Editor", "renderSkyInEditor", &mission.renderSky, eSettingResetBeforeRead, 0},
+        {"Editor", "renderWaterInEditor", &mission.renderWater, eSettingResetBeforeRead, 0},
+        {"Editor", "fullLightInEditor", &mission.fullLight, eSettingResetBeforeRead, 1},
+        {"Editor", "disableMouseHitOnBarriers", &disableMouseHitOnBarriers,
+         eSettingResetBeforeRead, 0},
+        {"Editor", "dynamicRenderMode", &dynamicRenderMode},
+        {"Editor", "confirmNewActorNames", &confirmNewActorNames},
+    }};
+}
+
 void CMorvexMission::readEditorOptions(CIniFile& ini) {
-    renderSky = 0;
-    renderWater = 0;
-    fullLight = 1;
-    disableMouseHitOnBarriers = 0;
-    iniGetUnsigned(ini, "renderSkyInEditor", renderSky);
-    iniGetUnsigned(ini, "renderWaterInEditor", renderWater);
-    iniGetUnsigned(ini, "fullLightInEditor", fullLight);
-    iniGetUnsigned(ini, "disableMouseHitOnBarriers", disableMouseHitOnBarriers);
-    iniGetUnsigned(ini, "dynamicRenderMode", dynamicRenderMode);
-    iniGetUnsigned(ini, "confirmNewActorNames", confirmNewActorNames);
+    readSettingKeys(ini, editorOptionKeys(*this));
 }
 
 void CMorvexMission::writeEditorOptions(CIniFile& ini) {
-    iniSetInt(ini, "renderSkyInEditor", renderSky);
-    iniSetInt(ini, "renderWaterInEditor", renderWater);
-    iniSetInt(ini, "fullLightInEditor", fullLight);
-    iniSetInt(ini, "disableMouseHitOnBarriers", disableMouseHitOnBarriers);
-    iniSetInt(ini, "dynamicRenderMode", dynamicRenderMode);
-    iniSetInt(ini, "confirmNewActorNames", confirmNewActorNames);
+    writeSettingKeys(ini, editorOptionKeys(*this));
 }

@@ -5,7 +5,12 @@
 // "confirmNewActorNames".
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "foundation/settings.h"
+
+class CMorvexMission;
 
 // The mouse pick of the editing loop passes through barrier actors (flag).
 extern int32_t disableMouseHitOnBarriers;
@@ -14,3 +19,8 @@ extern int32_t disableMouseHitOnBarriers;
 extern int32_t dynamicRenderMode;
 // Insert and Replicate ask for the new actor's name (flag).
 extern int32_t confirmNewActorNames;
+
+// The six keys in file order with the mission's options and the editor-wide ones they move:
+// reading first sets renderSky 0, renderWater 0, fullLight 1 and disableMouseHitOnBarriers 0;
+// dynamicRenderMode and confirmNewActorNames keep their values when their keys are absent.
+std::array<SSettingKey, 6> editorOptionKeys(CMorvexMission& mission);

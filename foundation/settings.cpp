@@ -19,140 +19,140 @@ int32_t currentBoard = 0;
 
 namespace {
 
-// One integer setting: its key and the variable it moves.
-struct SIntSetting {
-    const char* key;
-    int32_t CGame::*field;
+// The control scheme just read sets its default keys, so that a key absent from the file takes
+// the scheme's default.
+void setSchemeDefaultKeys(CIniFile&) { gGame->setDefaultKeys(); }
+
+void readMissionEditorOptions(CIniFile& ini) { gMission.readEditorOptions(ini); }
+void writeMissionEditorOptions(CIniFile& ini) { gMission.writeEditorOptions(ini); }
+
+constexpr unsigned FILTERED_AND_KEPT = eSettingFilteredOff | eSettingKeptUnderFilter;
+
+// Every setting in file order. The sound system's keys, the default keys of the control scheme
+// read and the editors' keys are steps of their own modules at their places. The rows point into
+// the game object, whose address is fixed before any dynamic initialisation.
+const SSettingKey SETTING_KEYS[] = {
+    {"Graphics", "gamePIXX", &gGame->gamePIXX},
+    {"Graphics", "gamePIXY", &gGame->gamePIXY},
+    {"Graphics", "gameBPP", &gGame->gameBPP},
+    {"Graphics", "useDirect3D", &useDirect3D, eSettingReadOnly},
+    {"Graphics", "useAGPFlag", &useAGPFlag},
+    {.section = "Graphics", .key = "rendererDLLPath", .text = rendererDLLPath,
+     .textSize = sizeof rendererDLLPath},
+    {"Graphics", "gamma", &gGame->gamma},
+    {"Graphics", "heroNumber", &gGame->heroNumber},
+    {"Graphics", "haloMode", &gGame->haloMode},
+    {"Graphics", "firstTimeFlag", &firstTimeFlag},
+    {"Graphics", "subtitleMode", &gGame->subtitleMode},
+    {"Graphics", "bloodFlag", &gGame->bloodFlag, eSettingFilteredOff},
+    {"Graphics", "nudityFlag", &gGame->nudityFlag, FILTERED_AND_KEPT},
+    {"Graphics", "foulLanguageFlag", &gGame->foulLanguageFlag, FILTERED_AND_KEPT},
+    {"Graphics", "shadowFlag", &gGame->shadowFlag, eSettingKeptUnderFilter},
+    {"Graphics", "ostrikFlag", &gGame->ostrikFlag, eSettingContentFilter},
+    {"Graphics", "currentBoard", &currentBoard, eSettingResetBeforeRead, 0},
+
+    {.section = "Sound", .read = loadSoundSettings, .write = saveSoundSettings},
+
+    {"Control", "gameControl", &gGame->gameControl},
+    {.section = "Control", .read = setSchemeDefaultKeys},
+    {"Control", "keyWalk", &gGame->keyWalk},
+    {"Control", "keyBackup", &gGame->keyBackup},
+    {"Control", "keyRun", &gGame->keyRun},
+    {"Control", "keyStrafe", &gGame->keyStrafe},
+    {"Control", "keyStrafeLeft", &gGame->keyStrafeLeft},
+    {"Control", "keyStrafeRight", &gGame->keyStrafeRight},
+    {"Control", "keyRight", &gGame->keyRight},
+    {"Control", "keyLeft", &gGame->keyLeft},
+    {"Control", "keyFire", &gGame->keyFire},
+    {"Control", "keyUseItem", &gGame->keyUseItem},
+    {"Control", "keyLight", &gGame->keyLight},
+    {"Control", "keyInfrared", &gGame->keyInfrared},
+    {"Control", "keyDraw", &gGame->keyDraw},
+    {"Control", "keyJump", &gGame->keyJump},
+    {"Control", "keyPointUp", &gGame->keyPointUp},
+    {"Control", "keyPointDown", &gGame->keyPointDown},
+    {"Control", "keyWeapon1", &gGame->keyWeapon1},
+    {"Control", "keyWeapon2", &gGame->keyWeapon2},
+    {"Control", "keyWeapon3", &gGame->keyWeapon3},
+    {"Control", "keyWeapon4", &gGame->keyWeapon4},
+    {"Control", "keyWeapon5", &gGame->keyWeapon5},
+    {"Control", "keyNextWeapon", &gGame->keyNextWeapon},
+    {"Control", "keyPrevWeapon", &gGame->keyPrevWeapon},
+    {"Control", "keyNextItem", &gGame->keyNextItem},
+    {"Control", "keyPrevItem", &gGame->keyPrevItem},
+    {"Control", "keyItemDesc", &gGame->keyItemDesc},
+    {"Control", "keyNextAmmo", &gGame->keyNextAmmo},
+    {"Control", "invertMouseYAxis", &gGame->invertMouseYAxis},
+    {"Control", "alwaysRun", &gGame->alwaysRun},
+    {"Control", "xMouseSensitivity", &gGame->xMouseSensitivity},
+    {"Control", "yMouseSensitivity", &gGame->yMouseSensitivity},
+    {"Control", "xCenter", &gGame->xCenter},
+    {"Control", "yCenter", &gGame->yCenter},
+    {"Control", "xStickMin", &gGame->xStickMin},
+    {"Control", "xStickMax", &gGame->xStickMax},
+    {"Control", "yStickMin", &gGame->yStickMin},
+    {"Control", "yStickMax", &gGame->yStickMax},
+    {"Control", "aimMode", &gGame->aimMode},
+    {"Control", "autoUseHealth", &gGame->autoUseHealth},
+
+    {"Debug", "logConsoleFlag", &logConsoleFlag},
+    {"Debug", "headOfHorrorCheat", &gGame->headOfHorrorCheat},
+
+    {.section = "Editor", .read = readMissionEditorOptions, .write = writeMissionEditorOptions},
+    {.section = "Editor", .read = readGroundTypeDirectory, .write = writeGroundTypeDirectory},
 };
 
-// The Control section's keys after gameControl, in file order.
-const SIntSetting CONTROL_KEYS[] = {
-    {"keyWalk", &CGame::keyWalk},
-    {"keyBackup", &CGame::keyBackup},
-    {"keyRun", &CGame::keyRun},
-    {"keyStrafe", &CGame::keyStrafe},
-    {"keyStrafeLeft", &CGame::keyStrafeLeft},
-    {"keyStrafeRight", &CGame::keyStrafeRight},
-    {"keyRight", &CGame::keyRight},
-    {"keyLeft", &CGame::keyLeft},
-    {"keyFire", &CGame::keyFire},
-    {"keyUseItem", &CGame::keyUseItem},
-    {"keyLight", &CGame::keyLight},
-    {"keyInfrared", &CGame::keyInfrared},
-    {"keyDraw", &CGame::keyDraw},
-    {"keyJump", &CGame::keyJump},
-    {"keyPointUp", &CGame::keyPointUp},
-    {"keyPointDown", &CGame::keyPointDown},
-    {"keyWeapon1", &CGame::keyWeapon1},
-    {"keyWeapon2", &CGame::keyWeapon2},
-    {"keyWeapon3", &CGame::keyWeapon3},
-    {"keyWeapon4", &CGame::keyWeapon4},
-    {"keyWeapon5", &CGame::keyWeapon5},
-    {"keyNextWeapon", &CGame::keyNextWeapon},
-    {"keyPrevWeapon", &CGame::keyPrevWeapon},
-    {"keyNextItem", &CGame::keyNextItem},
-    {"keyPrevItem", &CGame::keyPrevItem},
-    {"keyItemDesc", &CGame::keyItemDesc},
-    {"keyNextAmmo", &CGame::keyNextAmmo},
-    {"invertMouseYAxis", &CGame::invertMouseYAxis},
-    {"alwaysRun", &CGame::alwaysRun},
-    {"xMouseSensitivity", &CGame::xMouseSensitivity},
-    {"yMouseSensitivity", &CGame::yMouseSensitivity},
-    {"xCenter", &CGame::xCenter},
-    {"yCenter", &CGame::yCenter},
-    {"xStickMin", &CGame::xStickMin},
-    {"xStickMax", &CGame::xStickMax},
-    {"yStickMin", &CGame::yStickMin},
-    {"yStickMax", &CGame::yStickMax},
-    {"aimMode", &CGame::aimMode},
-    {"autoUseHealth", &CGame::autoUseHealth},
-};
+// True when the table's content filter holds non-zero.
+bool contentFilterOn(std::span<const SSettingKey> keys) {
+    for (const SSettingKey& row : keys)
+        if ((row.flags & eSettingContentFilter) && *row.value) return true;
+    return false;
+}
 
 } // namespace
 
+void readSettingKeys(CIniFile& ini, std::span<const SSettingKey> keys) {
+    for (const SSettingKey& row : keys) {
+        ini.setSection(row.section);
+        if (!row.key) {
+            if (row.read) row.read(ini);
+        } else if (row.text) {
+            ini.getString(row.key, row.text, row.textSize);
+        } else {
+            if (row.flags & eSettingResetBeforeRead) *row.value = row.resetValue;
+            iniGetUnsigned(ini, row.key, *row.value);
+            if ((row.flags & eSettingContentFilter) && *row.value)
+                for (const SSettingKey& filtered : keys)
+                    if (filtered.flags & eSettingFilteredOff) *filtered.value = 0;
+        }
+    }
+}
+
+void writeSettingKeys(CIniFile& ini, std::span<const SSettingKey> keys) {
+    const bool filterOn = contentFilterOn(keys);
+    for (const SSettingKey& row : keys) {
+        if (row.flags & eSettingReadOnly) continue;
+        if (filterOn && (row.flags & eSettingKeptUnderFilter)) continue;
+        ini.setSection(row.section);
+        if (!row.key) {
+            if (row.write) row.write(ini);
+        } else if (row.text) {
+            ini.setString(row.key, row.text);
+        } else {
+            iniSetInt(ini, row.key, *row.value);
+        }
+    }
+}
+
+std::span<const SSettingKey> settingKeys() { return SETTING_KEYS; }
+
 void loadSettings() {
     if (!makeFileWritable(SETTINGS_FILE)) GTFO("Please copy Grimholt to your hard drive");
-    CGame& game = *gGame;
-    CIniFile ini(SETTINGS_FILE, "Graphics");
-
-    iniGetUnsigned(ini, "gamePIXX", game.gamePIXX);
-    iniGetUnsigned(ini, "gamePIXY", game.gamePIXY);
-    iniGetUnsigned(ini, "gameBPP", game.gameBPP);
-    iniGetUnsigned(ini, "useDirect3D", useDirect3D);
-    iniGetUnsigned(ini, "useAGPFlag", useAGPFlag);
-    ini.getString("rendererDLLPath", rendererDLLPath, sizeof rendererDLLPath);
-    iniGetUnsigned(ini, "gamma", game.gamma);
-    iniGetUnsigned(ini, "heroNumber", game.heroNumber);
-    iniGetUnsigned(ini, "haloMode", game.haloMode);
-    iniGetUnsigned(ini, "firstTimeFlag", firstTimeFlag);
-    iniGetUnsigned(ini, "subtitleMode", game.subtitleMode);
-    iniGetUnsigned(ini, "bloodFlag", game.bloodFlag);
-    iniGetUnsigned(ini, "nudityFlag", game.nudityFlag);
-    iniGetUnsigned(ini, "foulLanguageFlag", game.foulLanguageFlag);
-    iniGetUnsigned(ini, "shadowFlag", game.shadowFlag);
-    iniGetUnsigned(ini, "ostrikFlag", game.ostrikFlag);
-    if (game.ostrikFlag) {
-        game.bloodFlag = 0;
-        game.nudityFlag = 0;
-        game.foulLanguageFlag = 0;
-    }
-    currentBoard = 0;
-    iniGetUnsigned(ini, "currentBoard", currentBoard);
-
-    ini.setSection("Sound");
-    loadSoundSettings(ini);
-
-    ini.setSection("Control");
-    iniGetUnsigned(ini, "gameControl", game.gameControl);
-    game.setDefaultKeys();
-    for (const SIntSetting& setting : CONTROL_KEYS)
-        iniGetUnsigned(ini, setting.key, game.*setting.field);
-
-    ini.setSection("Debug");
-    iniGetUnsigned(ini, "logConsoleFlag", logConsoleFlag);
-    iniGetUnsigned(ini, "headOfHorrorCheat", game.headOfHorrorCheat);
-
-    ini.setSection("Editor");
-    gMission.readEditorOptions(ini);
-    readGroundTypeDirectory(ini);
+    CIniFile ini(SETTINGS_FILE, nullptr);
+    readSettingKeys(ini, SETTING_KEYS);
 }
 
 void saveSettings() {
-    CGame& game = *gGame;
-    CIniFile ini(SETTINGS_FILE, "Graphics");
-
-    iniSetInt(ini, "gamePIXX", game.gamePIXX);
-    iniSetInt(ini, "gamePIXY", game.gamePIXY);
-    iniSetInt(ini, "gameBPP", game.gameBPP);
-    iniSetInt(ini, "useAGPFlag", useAGPFlag);
-    ini.setString("rendererDLLPath", rendererDLLPath);
-    iniSetInt(ini, "gamma", game.gamma);
-    iniSetInt(ini, "heroNumber", game.heroNumber);
-    iniSetInt(ini, "haloMode", game.haloMode);
-    iniSetInt(ini, "firstTimeFlag", firstTimeFlag);
-    iniSetInt(ini, "subtitleMode", game.subtitleMode);
-    iniSetInt(ini, "bloodFlag", game.bloodFlag);
-    if (!game.ostrikFlag) {
-        iniSetInt(ini, "nudityFlag", game.nudityFlag);
-        iniSetInt(ini, "foulLanguageFlag", game.foulLanguageFlag);
-        iniSetInt(ini, "shadowFlag", game.shadowFlag);
-    }
-    iniSetInt(ini, "ostrikFlag", game.ostrikFlag);
-    iniSetInt(ini, "currentBoard", currentBoard);
-
-    ini.setSection("Sound");
-    saveSoundSettings(ini);
-
-    ini.setSection("Control");
-    iniSetInt(ini, "gameControl", game.gameControl);
-    for (const SIntSetting& setting : CONTROL_KEYS)
-        iniSetInt(ini, setting.key, game.*setting.field);
-
-    ini.setSection("Debug");
-    iniSetInt(ini, "logConsoleFlag", logConsoleFlag);
-    iniSetInt(ini, "headOfHorrorCheat", game.headOfHorrorCheat);
-
-    ini.setSection("Editor");
-    gMission.writeEditorOptions(ini);
-    writeGroundTypeDirectory(ini);
+    CIniFile ini(SETTINGS_FILE, nullptr);
+    writeSettingKeys(ini, SETTING_KEYS);
 }
