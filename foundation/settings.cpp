@@ -11,6 +11,8 @@
 #include "sets/groundtypes.h"
 #include "sound/soundsettings.h"
 
+// STAND-IN: the hardware driver library interface owns these three driver settings; until it
+// exists they are only kept here, read and written back.
 int32_t useDirect3D = 0;
 int32_t useAGPFlag = 0;
 char rendererDLLPath[RENDERER_DLL_PATH_SIZE] = "bwxd3d.dll";
@@ -21,6 +23,7 @@ namespace {
 
 // The control scheme just read sets its default keys, so that a key absent from the file takes
 // the scheme's default.
+// STAND-IN: the option menus' control schemes give schemes 1 and 2 their own default keys.
 void setSchemeDefaultKeys(CIniFile&) { gGame->setDefaultKeys(); }
 
 void readMissionEditorOptions(CIniFile& ini) { gMission.readEditorOptions(ini); }
