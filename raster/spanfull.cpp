@@ -213,6 +213,7 @@ struct SOpaqueState {
 
 #if defined(__x86_64__) || defined(__i386__)
 // Whether the opaque spans may take eight pixels at a time (processor and vector limit).
+// Worth its AVX2: in the span benchmark textured spans take about 0.6 of the 4-pixel time.
 bool gOpaqueWide = false;
 
 __attribute__((target("avx2"), always_inline)) inline __m256i ramp8(uint32_t start, uint32_t step) {
