@@ -81,8 +81,9 @@ void chooseFillSpanRoutine();
 // The full filler of the screen depth (the renderer's "MMX filler").
 SpanRoutine fullFillerForScreen();
 // The widest vectors (in bytes: 64, 32, 16, or 0 for the narrowest path) that the full fillers
-// may use: the stores of flat-colour spans, and 32 for the opaque spans' 8-pixel loop; the
-// default 64 lets each processor take its widest. Tests lower it to reach every path.
+// may use: 64 for the C library's fill of flat-colour spans (below it, 16-byte stores), and 32
+// for the opaque spans' 8-pixel loop; the default 64 lets each processor take its widest. Tests
+// lower it to reach every path.
 void limitSpanVectors(int bytes);
 
 // Calls the current span routine (the scan converters' call).

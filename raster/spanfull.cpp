@@ -9,13 +9,15 @@
 // the display's channel positions at 32), each channel in a 16-bit lane.
 //
 // Processor paths, chosen once at start-up (limitSpanVectors narrows them for the tests): plain
-// colour spans store 64, 32 or 16 bytes at a time; opaque spans take eight pixels at a time
-// where 256-bit vectors exist, then four, then one; translucent spans on a colour frame four,
-// then one. Every path writes the same bytes.
+// colour spans are stored by the C library's wmemset (which takes the processor's widest
+// stores), else 16 bytes at a time, else pixel by pixel; opaque spans take eight pixels at a
+// time where 256-bit vectors exist, then four, then one; translucent spans on a colour frame
+// four, then one. Every path writes the same bytes.
 #include "raster/spanfill.h"
 
+#include <cwchar>
+
 #if defined(__x86_64__) || defined(__i386__)
-#include <cstring>
 #include <immintrin.h>
 #endif
 
@@ -103,92 +105,14 @@ void storePattern(uint8_t* d, int32_t n, __m128i v) {
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
-// The same with 32-byte stores, for spans of at least 32 bytes on processors that have them;
-// inlined into the 32-byte version of the plain span's stores (plainStore32).
-__attribute__((target("avx2"), always_inline)) inline void storePattern32(uint8_t* d, int32_t bytes,
-                                                                           uint32_t pattern) {
-    const __m256i v = _mm256_set1_epi32(int32_t(pattern));
-    uint8_t* end = d + bytes;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
-    uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 32) & ~uintptr_t(31));
-    for (; p + 128 <= end; p += 128) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 32), v);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 64), v);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 96), v);
-    }
-    for (; p + 32 <= end; p += 32)
-        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
-}
-
-#if defined(__x86_64__)
-// The same with 64-byte stores (half the store operations of the 32-byte loop), for spans of
-// at least 128 bytes on processors that have them. Written with zmm16, a register that the
-// older instruction sets cannot see, as the C library's own fills are: nothing has to clear the
-// upper register halves on the way out (no vzeroupper), which short spans notice. The order of
-// stores is the C library's too, few instructions besides the stores: up to 256 bytes, two
-// unaligned stores at each end; longer, four at the start, aligned blocks of four between and
-// four ending at the last byte (the blocks overlap the ends, never pass them).
-// Plain x86-64 code may hold it: the instructions are the assembler's, and a compiler that may
-// not use AVX-512 itself never keeps anything in zmm16 (so it is named as clobbered only when
-// the compiler may).
-#if defined(__AVX512F__)
-#define ZMM16_CLOBBER "xmm16",
-#else
-#define ZMM16_CLOBBER
-#endif
-__attribute__((always_inline)) inline void storePattern64(uint8_t* d, int32_t bytes,
-                                                          uint32_t pattern) {
-    // Addresses as integers: the block bound may lie before the span.
-    const uintptr_t end = reinterpret_cast<uintptr_t>(d) + uintptr_t(bytes);
-    uintptr_t p = reinterpret_cast<uintptr_t>(d) & ~uintptr_t(63);   // blocks at p + 256
-    const uintptr_t stop = end - 512;                                  // while p < stop
-    asm volatile(
-        "vpbroadcastd %k[pattern], %%zmm16\n\t"
-        "vmovdqu64 %%zmm16, (%[d])\n\t"
-        "vmovdqu64 %%zmm16, 64(%[d])\n\t"
-        "cmp $256, %[bytes]\n\t"
-        "ja 1f\n\t"
-        "vmovdqu64 %%zmm16, -128(%[end])\n\t"
-        "vmovdqu64 %%zmm16, -64(%[end])\n\t"
-        "jmp 4f\n"
-        "1:\n\t"
-        "vmovdqu64 %%zmm16, 128(%[d])\n\t"
-        "vmovdqu64 %%zmm16, 192(%[d])\n\t"
-        "cmp %[stop], %[p]\n\t"
-        "jae 3f\n"
-        "2:\n\t"
-        "vmovdqa64 %%zmm16, 256(%[p])\n\t"
-        "vmovdqa64 %%zmm16, 320(%[p])\n\t"
-        "vmovdqa64 %%zmm16, 384(%[p])\n\t"
-        "vmovdqa64 %%zmm16, 448(%[p])\n\t"
-        "add $256, %[p]\n\t"
-        "cmp %[stop], %[p]\n\t"
-        "jb 2b\n"
-        "3:\n\t"
-        "vmovdqu64 %%zmm16, -256(%[end])\n\t"
-        "vmovdqu64 %%zmm16, -192(%[end])\n\t"
-        "vmovdqu64 %%zmm16, -128(%[end])\n\t"
-        "vmovdqu64 %%zmm16, -64(%[end])\n"
-        "4:\n"
-        : [p] "+r"(p)
-        : [d] "r"(d), [end] "r"(end), [stop] "r"(stop), [bytes] "r"(bytes),
-          [pattern] "r"(pattern)
-        : ZMM16_CLOBBER "memory", "cc");
-}
-#undef ZMM16_CLOBBER
-#endif
-
 // Asked once; __builtin_cpu_init makes the answer safe from any static initialiser.
-bool cpuHas(const char* feature) {
+bool cpuHasAvx2() {
     __builtin_cpu_init();
-    return std::strcmp(feature, "avx2") == 0 ? __builtin_cpu_supports("avx2")
-                                             : __builtin_cpu_supports("avx512f");
+    return __builtin_cpu_supports("avx2");
 }
 #endif
 
-// The widest vector the span routines may use (tests lower it to reach every path).
+// The widest vector (in bytes) the span routines may use (tests lower it to reach every path).
 int gVectorLimit = 64;
 
 // Stores a 32-bit pattern over n pixels of BYTES bytes with 16-byte stores, or pixel by pixel
@@ -289,6 +213,7 @@ struct SOpaqueState {
 
 #if defined(__x86_64__) || defined(__i386__)
 // Whether the opaque spans may take eight pixels at a time (processor and vector limit).
+// Worth its AVX2: in the span benchmark textured spans take about 0.6 of the 4-pixel time.
 bool gOpaqueWide = false;
 
 __attribute__((target("avx2"), always_inline)) inline __m256i ramp8(uint32_t start, uint32_t step) {
@@ -958,73 +883,54 @@ inline bool pixelAligned(const uint8_t* d) {
     return (reinterpret_cast<uintptr_t>(d) & (BYTES - 1)) == 0;
 }
 
-// The plain span's stores below the 64-byte loop: one version per store width, chosen once (by
-// the processor and the vector limit). d: first byte; bytes = n pixels of BYTES bytes.
-using PlainStore = void (*)(uint8_t* d, int32_t bytes, int32_t n, uint32_t pattern);
+// Whether plain spans are stored by the C library's fill (vector limit 64, the default: the
+// library may take stores of up to 64 bytes); below it they take fillRow's 16-byte stores or,
+// at limit 0, go pixel by pixel.
+// The library's fill chooses the processor's widest stores once, when the program loads. In
+// the span benchmark it keeps up with memset of the same bytes at both depths, where 16-byte
+// stores alone fall well behind at 16 bits per pixel and a 32-byte store loop of our own gains
+// nothing over it; so the plain spans have no processor path of their own beyond SSE2.
+bool gPlainByLibrary = true;
 
-template <int BYTES>
-void plainStore16(uint8_t* d, int32_t, int32_t n, uint32_t pattern) {
-    fillRow<BYTES>(d, n, pattern);
-}
+// wmemset stores 32-bit words: the pixel at 32 bits, two pixels at 16.
+static_assert(sizeof(wchar_t) == 4, "wmemset must store 32-bit words");
 
-#if defined(__x86_64__) || defined(__i386__)
-template <int BYTES>
-__attribute__((target("avx2"))) void plainStore32(uint8_t* d, int32_t bytes, int32_t n,
-                                                  uint32_t pattern) {
-    if (bytes >= 32 && pixelAligned<BYTES>(d))
-        storePattern32(d, bytes, pattern);
-    else
-        fillRow<BYTES>(d, n, pattern);
-}
-#endif
+inline wchar_t* wideWords(uint8_t* d) { return reinterpret_cast<wchar_t*>(d); }
 
-// The widest version the processor and the vector limit allow.
-template <int BYTES>
-PlainStore choosePlainStore() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (gVectorLimit >= 32 && cpuHas("avx2"))
-        return plainStore32<BYTES>;
-#endif
-    return plainStore16<BYTES>;
-}
-
-// Constant-initialised to the 16-byte version, then widened once at start-up.
-template <int BYTES>
-PlainStore gPlainStore = plainStore16<BYTES>;
-
-// The shortest span (in bytes) that takes the 64-byte loop, inlined into the span routine so the
-// common full-width span costs no further call: 128 where the processor and the vector limit
-// allow it, else INT32_MAX (none). One compare decides both.
-int32_t gPlainMin64 = INT32_MAX;
-
-int32_t plainMin64() {
-#if defined(__x86_64__)
-    if (gVectorLimit >= 64 && cpuHas("avx512f"))
-        return 128;
-#endif
-    return INT32_MAX;
-}
-
-// A plain span's bytes stored with the widest stores allowed.
+// n pixels from d (on a pixel boundary) through wmemset. At 16 bits per pixel the pattern holds
+// the pixel twice: a pixel before the first 32-bit boundary and an odd last one are stored
+// singly, the pairs between by wmemset.
 template <int BPP>
-__attribute__((always_inline)) inline void storePlain(uint8_t* d, int32_t bytes, int32_t n,
-                                                      uint32_t pattern) {
-#if defined(__x86_64__)
-    if (bytes < gPlainMin64 || !pixelAligned<BPP / 8>(d)) [[unlikely]] {
-        gPlainStore<BPP / 8>(d, bytes, n, pattern);
+__attribute__((always_inline)) inline void libraryFill(uint8_t* d, int32_t n, uint32_t pattern) {
+    if constexpr (BPP == 32) {
+        std::wmemset(wideWords(d), wchar_t(pattern), size_t(n));
+    } else {
+        const uint16_t pixel = uint16_t(pattern);
+        if ((reinterpret_cast<uintptr_t>(d) & 2) != 0) {
+            __builtin_memcpy(d, &pixel, 2);
+            d += 2;
+            --n;
+        }
+        if ((n & 1) != 0)
+            __builtin_memcpy(d + size_t(n - 1) * 2, &pixel, 2);
+        std::wmemset(wideWords(d), wchar_t(pattern), size_t(n) >> 1);
+    }
+}
+
+// A plain span's n pixels stored the way the vector limit allows.
+template <int BPP>
+__attribute__((always_inline)) inline void storePlain(uint8_t* d, int32_t n, uint32_t pattern) {
+    if (!gPlainByLibrary || !pixelAligned<BPP / 8>(d)) [[unlikely]] {
+        fillRow<BPP / 8>(d, n, pattern);
         return;
     }
-    storePattern64(d, bytes, pattern);
-#else
-    gPlainStore<BPP / 8>(d, bytes, n, pattern);
-#endif
+    libraryFill<BPP>(d, n, pattern);
 }
 
 // The first span of a new colour or light: the pattern made and kept, then the span stored.
 template <int BPP>
-__attribute__((noinline, cold)) void storePlainNewPattern(uint8_t* d, int32_t bytes, int32_t n,
-                                                         uint64_t key) {
-    storePlain<BPP>(d, bytes, n, refreshPattern<BPP>(key));
+__attribute__((noinline, cold)) void storePlainNewPattern(uint8_t* d, int32_t n, uint64_t key) {
+    storePlain<BPP>(d, n, refreshPattern<BPP>(key));
 }
 
 // The plain colour span whole: extent, colour lit, bytes stored. Every call it makes is its
@@ -1035,22 +941,19 @@ inline void plainSpan(int32_t row, const SEdge* a, const SEdge* b, int32_t mode)
     if (!spanExtent(a, b, xl, n))
         return;
     uint8_t* d = gScreenRows[row] + xl * (BPP / 8);
-    const int32_t bytes = n * (BPP / 8);
     const uint64_t key = patternKey(mode);
     if (key != gPatternMemo<BPP>.key) [[unlikely]] {
-        storePlainNewPattern<BPP>(d, bytes, n, key);
+        storePlainNewPattern<BPP>(d, n, key);
         return;
     }
-    storePlain<BPP>(d, bytes, n, gPatternMemo<BPP>.pattern);
+    storePlain<BPP>(d, n, gPatternMemo<BPP>.pattern);
 }
 
 // The widest paths this processor has (and the vector limit allows).
 void chooseVectorPaths() {
-    gPlainMin64 = plainMin64();
-    gPlainStore<2> = choosePlainStore<2>();
-    gPlainStore<4> = choosePlainStore<4>();
+    gPlainByLibrary = gVectorLimit >= 64;
 #if defined(__x86_64__) || defined(__i386__)
-    gOpaqueWide = gVectorLimit >= 32 && cpuHas("avx2");
+    gOpaqueWide = gVectorLimit >= 32 && cpuHasAvx2();
 #endif
 }
 
