@@ -46,8 +46,8 @@ public:
         buildPixelTables16();
         fillReciprocalTable();
         for (int y = 0; y < HEIGHT; ++y) {
-            mSavedZ[y] = gZRows[y];
-            gZRows[y] = mDepth.data() + size_t(y) * WIDTH;
+            mSavedZ[y] = gScreen.zRowTable[y];
+            gScreen.zRowTable[y] = mDepth.data() + size_t(y) * WIDTH;
         }
         std::vector<uint8_t> palette(768);
         for (int i = 0; i < 768; ++i) palette[size_t(i)] = uint8_t(i * 7);
@@ -60,15 +60,15 @@ public:
         gTextureVShift = 8;
         gTextureUMask = 255;
         gTextureVMask = 0xFF00;
-        gCurrentColor = 0x336699;
-        gFogPixel = 0x405060;
-        gAdditiveFlag = 0;
+        gScreen.currentColor = 0x336699;
+        gScreen.fogColor.pixel = 0x405060;
+        gRaster.additiveFlag = 0;
     }
     ~CBenchScreen() {
-        for (int y = 0; y < HEIGHT; ++y) gZRows[y] = mSavedZ[y];
+        for (int y = 0; y < HEIGHT; ++y) gScreen.zRowTable[y] = mSavedZ[y];
         unmapFrameBuffer();
     }
-    uint8_t* row(int y) { return gScreenRows[y]; }
+    uint8_t* row(int y) { return gScreen.rowTable[y]; }
     void clearDepth() { std::memset(mDepth.data(), 0, mDepth.size() * 4); }
 
 private:
@@ -167,8 +167,8 @@ void flatFillVsMemset(benchmark::State& state) {
     const size_t rowBytes = size_t(WIDTH) * size_t(bpp / 8);
     double fill = 0, set = 0;
     for (auto _ : state) {
-        gModeWord = 0;
-        gVertexFormat = 6;
+        gRaster.modeWord = 0;
+        gRaster.vertexFormat = 6;
         const auto t0 = Clock::now();
         spans.drawSameEdges(routine);
         benchmark::ClobberMemory();
@@ -198,14 +198,14 @@ void texturedVsFlat(benchmark::State& state) {
     double texturedTime = 0, flatTime = 0;
     for (auto _ : state) {
         screen.clearDepth();
-        gModeWord = perspective ? 193 : 717;
-        gVertexFormat = perspective ? 3 : 6;
+        gRaster.modeWord = perspective ? 193 : 717;
+        gRaster.vertexFormat = perspective ? 3 : 6;
         const auto t0 = Clock::now();
         spans.draw(textured);
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        gModeWord = 0;
-        gVertexFormat = 6;
+        gRaster.modeWord = 0;
+        gRaster.vertexFormat = 6;
         spans.draw(flat);
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
