@@ -22,6 +22,7 @@
 #include "raster/spanfill.h"
 #include "raster/texturecache.h"
 #include "raster/texturecolors.h"
+#include "tests/support/rasterstate.h"
 
 namespace {
 
@@ -31,12 +32,14 @@ constexpr int32_t ONE = 65536;
 
 using Clock = std::chrono::steady_clock;
 
-// A frame and Z buffer mapped as the screen, with a 256 x 256 texture current.
+// The rasteriser state at its start, a frame and Z buffer mapped as the screen, with a 256 x 256
+// texture current.
 class CBenchScreen {
 public:
     explicit CBenchScreen(int bpp)
         : mPixels(size_t(WIDTH) * HEIGHT * size_t(bpp / 8) + 64),
           mDepth(size_t(WIDTH) * HEIGHT), mTexels(256 * 256) {
+        rastertest::resetRasterState();
         uint8_t* aligned = mPixels.data() + (64 - (reinterpret_cast<uintptr_t>(mPixels.data()) & 63));
         mapFrameBuffer(aligned, WIDTH, HEIGHT, bpp, 0);
         if (bpp == 16)
@@ -44,7 +47,6 @@ public:
         else
             setPixelFormat(0xFF0000, 0x00FF00, 0x0000FF);
         buildPixelTables16();
-        fillReciprocalTable();
         for (int y = 0; y < HEIGHT; ++y) {
             mSavedZ[y] = gScreen.zRowTable[y];
             gScreen.zRowTable[y] = mDepth.data() + size_t(y) * WIDTH;
@@ -62,7 +64,6 @@ public:
         gTextureVMask = 0xFF00;
         gScreen.currentColor = 0x336699;
         gScreen.fogColor.pixel = 0x405060;
-        gRaster.additiveFlag = 0;
     }
     ~CBenchScreen() {
         for (int y = 0; y < HEIGHT; ++y) gScreen.zRowTable[y] = mSavedZ[y];

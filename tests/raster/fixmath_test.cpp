@@ -9,6 +9,7 @@
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
 #include "raster/screen.h"
+#include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -18,8 +19,7 @@ namespace {
 class FixedMathTest : public testing::Test {
 protected:
     void SetUp() override {
-        initSinCosTables();
-        resetViewState();
+        rastertest::resetRasterState();
         gScreen.width = 640;
         gScreen.height = 480;
         setWindow(0, 0, 639, 479);

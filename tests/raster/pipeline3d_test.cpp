@@ -14,6 +14,7 @@
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
 #include "raster/spanfill.h"
+#include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -26,10 +27,8 @@ constexpr int32_t ONE = 65536;
 class PipelineTest : public testing::Test {
 protected:
     void SetUp() override {
-        initSinCosTables();
-        resetViewState();
+        rastertest::resetRasterState();
         resetLighting();
-        setScreenCullingState(0);
         mFrame.assign(64 * 48, 0);
         mapFrameBuffer(mFrame.data(), 64, 48, 8, 0);
         setWindow(0, 0, 63, 47);

@@ -59,9 +59,9 @@ protected:
     void SetUp() override { open(32); }
     void open(int bpp) {
         mScreen.reset();
+        rastertest::resetRasterState();
         mScreen = std::make_unique<CMappedScreen>(WIDTH, HEIGHT, bpp);
         screentest::resetRenderer();
-        gRaster.visibilityThreshold = 1;
         gView.matrix = {};
         gView.matrix[0] = gView.matrix[4] = gView.matrix[8] = ONE;
         for (int y = 0; y < HEIGHT; ++y) std::memset(gScreen.zRowTable[y], 0, WIDTH * 4);

@@ -12,6 +12,7 @@
 #include "raster/pipeline3d.h"
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
+#include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -43,8 +44,7 @@ const SFace kFaces[6] = {
 class PipelineTableTest : public testing::Test {
 protected:
     void SetUp() override {
-        resetViewState();
-        setScreenCullingState(0);
+        rastertest::resetRasterState();
         mBlock.assign(size_t(STRIDE) * (H + 2), GUARD);
         mapFrameBuffer(frame(), W, H, 8, STRIDE);
         for (int y = 0; y < H; ++y) std::memset(gScreen.rowTable[y], 0, W);

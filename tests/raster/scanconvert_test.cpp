@@ -12,6 +12,7 @@
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
 #include "raster/spanfill.h"
+#include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -55,24 +56,13 @@ SVertex48 at(double x, double y, int32_t z = 10 * ONE) {
 class ScanConvertTest : public testing::Test {
 protected:
     void SetUp() override {
+        rastertest::resetRasterState();
         setWindow(0, 0, W - 1, H - 1);
         gRaster.spanRoutine = recordSpan;
-        gRaster.modeWord = 0;
-        gRaster.vertexFormat = 0;
-        gRaster.clippingFlag = 1;
-        gRaster.shadowModeFlag = 0;
-        gRaster.reverseDepthFlag = 0;
-        gRaster.flatDepthBias = 0;
         gAbortAfter = -1;
-        setScreenCullingState(0);
-        resetScanRowLimit();
         clear();
     }
-    void TearDown() override {
-        gRaster.spanRoutine = nullptr;
-        setScreenCullingState(0);
-        resetScanRowLimit();
-    }
+    void TearDown() override { rastertest::resetRasterState(); }
     static void clear() {
         gCoverage.assign(W * H, 0);
         gRows.clear();

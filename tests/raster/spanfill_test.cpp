@@ -21,6 +21,7 @@
 #include "raster/texturecache.h"
 #include "raster/texturecolors.h"
 #include "tests/raster/spanfill_reference.h"
+#include "tests/support/rasterstate.h"
 
 namespace {
 
@@ -51,34 +52,25 @@ SEdge edgeAt(int32_t x, int32_t depth = 0) {
     return e;
 }
 
-// Screen of one depth with a Z buffer, the reciprocal table and a 32 x 32 texture of uniform
-// index 7 (opacity map off) as current texture.
+// The rasteriser state at its start with vertex format 6 and shade 256, a screen of one depth
+// with a Z buffer, and a 32 x 32 texture of uniform index 7 (opacity map off) as current texture.
 class SpanTest : public testing::Test {
 protected:
     void open(int bpp) {
         mScreen.reset();
+        rastertest::resetRasterState();
+        gRaster.vertexFormat = 6;
+        gRaster.shade = 256;
         mScreen = std::make_unique<CMappedScreen>(WIDTH, HEIGHT, bpp);
-        fillReciprocalTable();
         mTexels.assign(32 * 32, 7);
         useTexture(mTexels.data(), nullptr, 32);
         for (int i = 0; i < 256; ++i) gTextureColors32[i] = uint32_t(i) * 0x010101u;
         for (int i = 0; i < 256; ++i) gTextureColors16[i] = uint16_t(i * 257);
-        gRaster.modeWord = 0;
-        gRaster.vertexFormat = 6;
-        gRaster.additiveFlag = 0;
-        gRaster.shadeLevel = 255;
-        gRaster.shade = 256;
-        gScreen.currentColor = 0;
-        gScreen.fogColor.pixel = 0;
-        gRaster.visibleCount = 0;
-        gRaster.visibilityThreshold = 1;
-        gRaster.spanAbortFlag = 0;
     }
     void TearDown() override {
         mScreen.reset();
         useTexture(mEmpty, nullptr, 32);
-        gRaster.additiveFlag = 0;
-        gRaster.shadeLevel = 255;
+        rastertest::resetRasterState();
     }
     // Fills every pixel of the frame with value and every Z entry with depth.
     void fillFrame(uint32_t value, int32_t depth) {
