@@ -11,7 +11,7 @@
 int32_t gSinTable[SIN_TABLE_SIZE];
 int32_t gCosTable[SIN_TABLE_SIZE];
 
-SViewState gView;
+constinit SViewState gView;
 
 namespace {
 

@@ -16,7 +16,7 @@ const SResolution gResolutionTable[RESOLUTION_COUNT] = {
     {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
 int32_t gResolutionIndex = 0;
 
-SScreen gScreen;
+constinit SScreen gScreen;
 uint32_t gReciprocalTable[RECIPROCAL_COUNT];
 
 namespace {

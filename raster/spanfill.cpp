@@ -14,7 +14,7 @@
 
 using namespace span;
 
-SRasterSettings gRaster;
+constinit SRasterSettings gRaster;
 
 namespace {
 

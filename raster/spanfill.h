@@ -32,7 +32,7 @@
 #include "raster/scanconvert.h"
 
 // ---------------------------------------------------------------------------------------------
-// The mode word (one global int, set per polygon)
+// The mode word's bits (gRaster.modeWord, rastersettings.h: one int, set per polygon)
 // ---------------------------------------------------------------------------------------------
 constexpr int32_t MODE_TEXTURED = 1;        // colour from the current texture (opaque path)
 constexpr int32_t MODE_TRANSLUCENT = 2;     // translucent path (also whenever the current
