@@ -22,6 +22,7 @@
 #include "raster/spanfill.h"
 #include "raster/texturecache.h"
 #include "raster/texturecolors.h"
+#include "tests/support/rasterstate.h"
 
 namespace {
 
@@ -31,12 +32,14 @@ constexpr int32_t ONE = 65536;
 
 using Clock = std::chrono::steady_clock;
 
-// A frame and Z buffer mapped as the screen, with a 256 x 256 texture current.
+// The rasteriser state at its start, a frame and Z buffer mapped as the screen, with a 256 x 256
+// texture current.
 class CBenchScreen {
 public:
     explicit CBenchScreen(int bpp)
         : mPixels(size_t(WIDTH) * HEIGHT * size_t(bpp / 8) + 64),
           mDepth(size_t(WIDTH) * HEIGHT), mTexels(256 * 256) {
+        rastertest::resetRasterState();
         uint8_t* aligned = mPixels.data() + (64 - (reinterpret_cast<uintptr_t>(mPixels.data()) & 63));
         mapFrameBuffer(aligned, WIDTH, HEIGHT, bpp, 0);
         if (bpp == 16)
@@ -44,10 +47,9 @@ public:
         else
             setPixelFormat(0xFF0000, 0x00FF00, 0x0000FF);
         buildPixelTables16();
-        fillReciprocalTable();
         for (int y = 0; y < HEIGHT; ++y) {
-            mSavedZ[y] = gZRows[y];
-            gZRows[y] = mDepth.data() + size_t(y) * WIDTH;
+            mSavedZ[y] = gScreen.zRowTable[y];
+            gScreen.zRowTable[y] = mDepth.data() + size_t(y) * WIDTH;
         }
         std::vector<uint8_t> palette(768);
         for (int i = 0; i < 768; ++i) palette[size_t(i)] = uint8_t(i * 7);
@@ -60,15 +62,14 @@ public:
         gTextureVShift = 8;
         gTextureUMask = 255;
         gTextureVMask = 0xFF00;
-        gCurrentColor = 0x336699;
-        gFogPixel = 0x405060;
-        gAdditiveFlag = 0;
+        gScreen.currentColor = 0x336699;
+        gScreen.fogColor.pixel = 0x405060;
     }
     ~CBenchScreen() {
-        for (int y = 0; y < HEIGHT; ++y) gZRows[y] = mSavedZ[y];
+        for (int y = 0; y < HEIGHT; ++y) gScreen.zRowTable[y] = mSavedZ[y];
         unmapFrameBuffer();
     }
-    uint8_t* row(int y) { return gScreenRows[y]; }
+    uint8_t* row(int y) { return gScreen.rowTable[y]; }
     void clearDepth() { std::memset(mDepth.data(), 0, mDepth.size() * 4); }
 
 private:
@@ -167,8 +168,8 @@ void flatFillVsMemset(benchmark::State& state) {
     const size_t rowBytes = size_t(WIDTH) * size_t(bpp / 8);
     double fill = 0, set = 0;
     for (auto _ : state) {
-        gModeWord = 0;
-        gVertexFormat = 6;
+        gRaster.modeWord = 0;
+        gRaster.vertexFormat = 6;
         const auto t0 = Clock::now();
         spans.drawSameEdges(routine);
         benchmark::ClobberMemory();
@@ -198,14 +199,14 @@ void texturedVsFlat(benchmark::State& state) {
     double texturedTime = 0, flatTime = 0;
     for (auto _ : state) {
         screen.clearDepth();
-        gModeWord = perspective ? 193 : 717;
-        gVertexFormat = perspective ? 3 : 6;
+        gRaster.modeWord = perspective ? 193 : 717;
+        gRaster.vertexFormat = perspective ? 3 : 6;
         const auto t0 = Clock::now();
         spans.draw(textured);
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        gModeWord = 0;
-        gVertexFormat = 6;
+        gRaster.modeWord = 0;
+        gRaster.vertexFormat = 6;
         spans.draw(flat);
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();

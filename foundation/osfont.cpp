@@ -46,13 +46,13 @@ void CWinFont::fillSection() {
 }
 
 int CWinFont::prepareSection(int width, int height) {
-    if (width <= 0) width = gScreenWidth;
+    if (width <= 0) width = gScreen.width;
     if (height <= 0) height = DEFAULT_SECTION_HEIGHT;
     if (mSectionOpen && mSectionWidth >= width && mSectionHeight >= height &&
-        mSectionDepth == gBitsPerPixel)
+        mSectionDepth == gScreen.bitsPerPixel)
         return 1;
     releaseSection();
-    const int depth = gBitsPerPixel;
+    const int depth = gScreen.bitsPerPixel;
     if (width <= 0 || depth <= 0) return 0;
     try {
         mBits.assign(size_t(width) * size_t(height) * size_t((depth + 7) / 8), 0);
@@ -96,12 +96,12 @@ int CWinFont::getTextHeight(const char* text) {
 
 uint32_t CWinFont::textColourRgb(int colour) {
     if (colour >= 0) {
-        const uint8_t* rgb = gScreenPalette + (colour & 0xFF) * 3;
+        const uint8_t* rgb = gScreen.screenPalette + (colour & 0xFF) * 3;
         return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     }
     // The bitmap fonts' text pixel taken apart into its channels.
     const uint32_t pixel = CBitFont::getColorIndex();
-    if (gBitsPerPixel == 16) {
+    if (gScreen.bitsPerPixel == 16) {
         auto channel = [pixel](int shift, int drop) {
             const uint32_t bits = drop >= 8 ? 0 : 0xFFu >> drop;
             return ((pixel >> shift) & bits) << drop;
@@ -114,7 +114,7 @@ uint32_t CWinFont::textColourRgb(int colour) {
 }
 
 int CWinFont::drawText(const char* text, int x, int y, int colour, int shadow) {
-    if (!text || !prepareSection(gScreenWidth, DEFAULT_SECTION_HEIGHT)) return 0;
+    if (!text || !prepareSection(gScreen.width, DEFAULT_SECTION_HEIGHT)) return 0;
     const bool sameText = std::strncmp(text, mCachedText, CACHED_TEXT_SIZE) == 0 &&
                           std::strlen(text) < size_t(CACHED_TEXT_SIZE);
     if (!mCacheValid || !sameText || colour != mCachedColour || shadow != mCachedShadow) {
@@ -142,17 +142,18 @@ int CWinFont::drawText(const char* text, int x, int y, int colour, int shadow) {
 }
 
 void CWinFont::copyToScreen(int x, int y) const {
-    if (mSectionDepth != gBitsPerPixel || (mSectionDepth != 16 && mSectionDepth != 32)) return;
+    if (mSectionDepth != gScreen.bitsPerPixel || (mSectionDepth != 16 && mSectionDepth != 32))
+        return;
     int w = mSectionWidth;
-    if (gScreenWidth - x < w) w = gScreenWidth - x;
+    if (gScreen.width - x < w) w = gScreen.width - x;
     if (mCachedWidth < w) w = mCachedWidth;
     int h = mSectionHeight;
-    if (gScreenHeight - y < h) h = gScreenHeight - y;
+    if (gScreen.height - y < h) h = gScreen.height - y;
     if (mCachedHeight < h) h = mCachedHeight;
     for (int i = 0; i < h; ++i) {
         const int row = y + mSpaceAbove + i;
-        if (row < 0 || row >= gScreenHeight || row >= MAX_SCREEN_HEIGHT) continue;
-        uint8_t* target = gScreenRows[row];
+        if (row < 0 || row >= gScreen.height || row >= MAX_SCREEN_HEIGHT) continue;
+        uint8_t* target = gScreen.rowTable[row];
         if (target == nullptr) continue;
         const uint8_t* source = mBits.data() + size_t(i) * size_t(mSectionWidth) *
                                                    size_t(mSectionDepth / 8);

@@ -48,8 +48,8 @@ void freeBuffers() {
 // Frame and Z buffers for the current screen size; out of memory is fatal.
 void allocateBuffers() {
     freeBuffers();
-    const size_t pixels = size_t(gScreenWidth) * size_t(gScreenHeight);
-    gBuffers.frame = static_cast<uint8_t*>(DEBUG_MALLOC(pixels * size_t(gBitsPerPixel / 8)));
+    const size_t pixels = size_t(gScreen.width) * size_t(gScreen.height);
+    gBuffers.frame = static_cast<uint8_t*>(DEBUG_MALLOC(pixels * size_t(gScreen.bitsPerPixel / 8)));
     if (gBuffers.frame == nullptr)
         GTFO("WDDVMEM: Fatal - out of frame buffer memory");
     gBuffers.zBlock = static_cast<uint8_t*>(DEBUG_MALLOC(pixels * 4 + 64));
@@ -57,17 +57,17 @@ void allocateBuffers() {
         GTFO("WDDVMEM: Fatal - out of Z buffer memory");
     gBuffers.zRows = reinterpret_cast<uint32_t*>(
         (reinterpret_cast<uintptr_t>(gBuffers.zBlock) + 16) & ~uintptr_t(15));
-    gBuffers.width = gScreenWidth;
-    gBuffers.height = gScreenHeight;
-    gBuffers.bitsPerPixel = gBitsPerPixel;
+    gBuffers.width = gScreen.width;
+    gBuffers.height = gScreen.height;
+    gBuffers.bitsPerPixel = gScreen.bitsPerPixel;
 }
 
 // Points the screen's rows at the software frame buffer and Z buffer.
 void pointRowsAtBuffers() {
     const size_t rowBytes = size_t(gBuffers.width) * size_t(gBuffers.bitsPerPixel / 8);
     for (int y = 0; y < gBuffers.height && y < MAX_SCREEN_HEIGHT; ++y) {
-        gScreenRows[y] = gBuffers.frame + size_t(y) * rowBytes;
-        gZRows[y] = gBuffers.zRows + size_t(y) * size_t(gBuffers.width);
+        gScreen.rowTable[y] = gBuffers.frame + size_t(y) * rowBytes;
+        gScreen.zRowTable[y] = gBuffers.zRows + size_t(y) * size_t(gBuffers.width);
     }
 }
 
@@ -89,7 +89,7 @@ void fallBackToSoftware() {
     gHardwareWanted = 0;
     gRendererActive = 0;
     releaseDevice();
-    setScreenResolution(gScreenWidth, gScreenHeight, gBitsPerPixel);
+    setScreenResolution(gScreen.width, gScreen.height, gScreen.bitsPerPixel);
 }
 
 // Copies the 32-bit frame into the 24-bit display: the first three bytes of every pixel. Each
@@ -131,8 +131,8 @@ int allocScreenBuffers(int, int) {
 void freeScreenBuffers() {
     freeBuffers();
     for (int y = 0; y < MAX_SCREEN_HEIGHT; ++y) {
-        gScreenRows[y] = nullptr;
-        gZRows[y] = nullptr;
+        gScreen.rowTable[y] = nullptr;
+        gScreen.zRowTable[y] = nullptr;
     }
     unloadRendererDllIfLoaded();
     releaseDevice();
@@ -147,9 +147,9 @@ int setScreenResolution(int width, int height, int bitsPerPixel) {
     // The row tables hold MAX_SCREEN_HEIGHT rows.
     if (width <= 0 || height <= 0 || height > MAX_SCREEN_HEIGHT)
         return 0;
-    gScreenWidth = width;
-    gScreenHeight = height;
-    gBitsPerPixel = bitsPerPixel;
+    gScreen.width = width;
+    gScreen.height = height;
+    gScreen.bitsPerPixel = bitsPerPixel;
     gDisplay24Bit = 0;
     allocateBuffers();
     // Rows follow the new buffers at once, so that no row is left on a freed buffer when the
@@ -187,8 +187,8 @@ void openScreenDevice() {
     int pitch = 0;
     if (!gSurfaces || !plat::lockDisplay(&pixels, &pitch) || pixels == nullptr)
         GTFO("openScreenDevice - Unable to lock screen!");
-    for (int y = 0; y < gScreenHeight && y < MAX_SCREEN_HEIGHT; ++y)
-        gScreenRows[y] = static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch);
+    for (int y = 0; y < gScreen.height && y < MAX_SCREEN_HEIGHT; ++y)
+        gScreen.rowTable[y] = static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch);
 }
 
 void closeScreenDevice() {
@@ -251,8 +251,8 @@ void setPalette() {
         return;
     }
     gPaletteSent = false;
-    if (gBitsPerPixel == 8) {
-        plat::setDisplayPalette(gScreenPalette);
+    if (gScreen.bitsPerPixel == 8) {
+        plat::setDisplayPalette(gScreen.screenPalette);
         gPaletteSent = true;
     } else {
         setColorTable16();
@@ -283,11 +283,11 @@ void videoLose() {
 
 void videoRestore() {
     if (gHardwareWanted && gHardwareEntered) {
-        if (!setRendererVideoMode(gScreenWidth, gScreenHeight, gBitsPerPixel))
+        if (!setRendererVideoMode(gScreen.width, gScreen.height, gScreen.bitsPerPixel))
             fallBackToSoftware();
         plat::focusWindow();
     } else if (gSurfaces && gPaletteSent) {
-        plat::setDisplayPalette(gScreenPalette);
+        plat::setDisplayPalette(gScreen.screenPalette);
     }
 }
 
@@ -295,8 +295,8 @@ void forceAccel16bpp() {
     gHardwareEntered = 1;
     if (!gHardwareWanted)
         return;
-    if (gBitsPerPixel < 16) {
-        setScreenResolution(gScreenWidth, gScreenHeight, 16);
+    if (gScreen.bitsPerPixel < 16) {
+        setScreenResolution(gScreen.width, gScreen.height, 16);
         clearFrameBuffer();
         drawString("You have hit a kludge in the program.", 0, 0);
         drawString("You are setting acceleration mode without setting", 0, 2 * SMALL_LINE_GAP);
@@ -308,7 +308,7 @@ void forceAccel16bpp() {
     }
     clearFrameBuffer();
     releaseDevice();
-    if (setRendererVideoMode(gScreenWidth, gScreenHeight, gBitsPerPixel))
+    if (setRendererVideoMode(gScreen.width, gScreen.height, gScreen.bitsPerPixel))
         return;
     fallBackToSoftware();
 }
@@ -319,7 +319,7 @@ void resetVideoMode() {
         return;
     restoreRendererVideoMode();
     releaseDevice();
-    setScreenResolution(gScreenWidth, gScreenHeight, gBitsPerPixel);
+    setScreenResolution(gScreen.width, gScreen.height, gScreen.bitsPerPixel);
 }
 
 void screenPaintHook() {}

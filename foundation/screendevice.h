@@ -39,7 +39,7 @@ void closeScreenDevice();
 // because the application is inactive) and pumps the window messages; returns pumpMessages().
 int pagePresent();
 
-// Sends gScreenPalette to the display (8 bpp) or rebuilds the colour tables (16/32 bpp).
+// Sends gScreen.screenPalette to the display (8 bpp) or rebuilds the colour tables (16/32 bpp).
 void setPalette();
 // Reads the display's channel masks, derives shift, divisor and drop count per channel and
 // rebuilds the colour tables.

@@ -47,10 +47,10 @@ void waitUntil(uint64_t start, double seconds) {
 // One movie pixel (0x00RRGGBB) in the screen's format.
 inline void putMoviePixel(uint8_t* row, int x, uint32_t rgb) {
     const int r = int(rgb >> 16) & 0xFF, g = int(rgb >> 8) & 0xFF, b = int(rgb) & 0xFF;
-    switch (gBitsPerPixel) {
+    switch (gScreen.bitsPerPixel) {
     case 32: reinterpret_cast<uint32_t*>(row)[x] = packPixel32(r, g, b); break;
     case 16: reinterpret_cast<uint16_t*>(row)[x] = packPixel16(r, g, b); break;
-    case 8: row[x] = gQuickMap[(r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)]; break;
+    case 8: row[x] = gScreen.quickMap[(r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)]; break;
     default: break;
     }
 }
@@ -59,14 +59,14 @@ inline void putMoviePixel(uint8_t* row, int x, uint32_t rgb) {
 // screen.
 void drawMovieFrame(const uint32_t* pixels) {
     const int left = sRect.x < 0 ? -sRect.x : 0;
-    const int right = sRect.x + sRect.width > gScreenWidth ? gScreenWidth - sRect.x : sRect.width;
+    const int right = sRect.x + sRect.width > gScreen.width ? gScreen.width - sRect.x : sRect.width;
     if (right <= left) return;
-    const bool plain32 = gBitsPerPixel == 32 && gRedShift == 16 && gGreenShift == 8 &&
+    const bool plain32 = gScreen.bitsPerPixel == 32 && gRedShift == 16 && gGreenShift == 8 &&
                          gBlueShift == 0;
     for (int i = 0; i < sRect.height; ++i) {
         const int y = sRect.y + i;
-        if (y < 0 || y >= gScreenHeight || y >= MAX_SCREEN_HEIGHT) continue;
-        uint8_t* row = gScreenRows[y];
+        if (y < 0 || y >= gScreen.height || y >= MAX_SCREEN_HEIGHT) continue;
+        uint8_t* row = gScreen.rowTable[y];
         if (row == nullptr) continue;
         const uint32_t* source = pixels + size_t(i) * size_t(sRect.width);
         if (plain32) {
@@ -100,11 +100,11 @@ void centreMovie() {
     if (!sMovieOpen) return;
     int width = sMovie.width();
     int height = sMovie.height();
-    if (gScreenWidth > 400 || gScreenHeight > 300) {
+    if (gScreen.width > 400 || gScreen.height > 300) {
         width *= 2;
         height *= 2;
     }
-    sRect = SMovieRect{gScreenWidth / 2 - width / 2, gScreenHeight / 2 - height / 2, width,
+    sRect = SMovieRect{gScreen.width / 2 - width / 2, gScreen.height / 2 - height / 2, width,
                        height};
     sMovie.setOutputSize(width, height);
 }

@@ -38,11 +38,11 @@ void readAll(std::FILE* file, void* buffer, size_t bytes, const char* fileName) 
 // One picture row span blended into screen row y at column x.
 void blendRow(int32_t y, int32_t x, const uint8_t* indices, const uint8_t* opacities,
               int32_t alpha, int32_t count) {
-    if (gBitsPerPixel == 32) {
-        blendSpan32(reinterpret_cast<uint32_t*>(gScreenRows[y]) + x, indices, opacities, alpha,
+    if (gScreen.bitsPerPixel == 32) {
+        blendSpan32(reinterpret_cast<uint32_t*>(gScreen.rowTable[y]) + x, indices, opacities, alpha,
                     count);
     } else {
-        blendSpan16(reinterpret_cast<uint16_t*>(gScreenRows[y]) + x, indices, opacities, alpha,
+        blendSpan16(reinterpret_cast<uint16_t*>(gScreen.rowTable[y]) + x, indices, opacities, alpha,
                     count);
     }
 }
@@ -103,18 +103,18 @@ void CAlphaBitmap::installPalette() {
 
 void CAlphaBitmap::draw(int32_t x, int32_t y, int32_t alpha) {
     // The blenders write 16- or 32-bit pixels: an 8-bit screen gets nothing.
-    if (pixels == nullptr || (gBitsPerPixel != 16 && gBitsPerPixel != 32)) return;
+    if (pixels == nullptr || (gScreen.bitsPerPixel != 16 && gScreen.bitsPerPixel != 32)) return;
     if (int64_t{x} + width < 0 || int64_t{y} + height < 0) return;
-    if (x >= gScreenWidth || y >= gScreenHeight) return;
+    if (x >= gScreen.width || y >= gScreen.height) return;
     installPalette();
     const int32_t skip = x < 0 ? -x : 0;
     const int32_t column = std::max(x, 0);
-    const int32_t count = std::min(width - skip, gScreenWidth - column);
+    const int32_t count = std::min(width - skip, gScreen.width - column);
     if (count <= 0) return;
     for (int32_t row = 0; row < height; ++row) {
         const int64_t screenRow = int64_t{y} + row;
         if (screenRow < 0) continue;
-        if (screenRow >= gScreenHeight) break;
+        if (screenRow >= gScreen.height) break;
         const size_t offset = size_t(row) * size_t(width) + size_t(skip);
         blendRow(int32_t(screenRow), column, pixels + offset, opacity + offset, alpha, count);
     }
@@ -122,7 +122,7 @@ void CAlphaBitmap::draw(int32_t x, int32_t y, int32_t alpha) {
 
 void CAlphaBitmap::drawClipped(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
                                int32_t bottom, int32_t alpha) {
-    if (pixels == nullptr || (gBitsPerPixel != 16 && gBitsPerPixel != 32)) return;
+    if (pixels == nullptr || (gScreen.bitsPerPixel != 16 && gScreen.bitsPerPixel != 32)) return;
     if (bottom < top) return;
     installPalette();
     // Picture rectangle cut to the picture, moving the screen corner with it.
@@ -135,8 +135,8 @@ void CAlphaBitmap::drawClipped(int32_t x, int32_t y, int32_t left, int32_t top, 
     // Then the screen rectangle cut to the screen.
     if (sx < 0) l -= sx, sx = 0;
     if (sy < 0) t -= sy, sy = 0;
-    r = std::min<int64_t>(r, l + (gScreenWidth - 1 - sx));
-    b = std::min<int64_t>(b, t + (gScreenHeight - 1 - sy));
+    r = std::min<int64_t>(r, l + (gScreen.width - 1 - sx));
+    b = std::min<int64_t>(b, t + (gScreen.height - 1 - sy));
     if (l > r || t > b) return;
     const int32_t count = int32_t(r - l + 1);
     for (int64_t row = t; row <= b; ++row) {

@@ -17,13 +17,13 @@ namespace {
 // Rows top .. bottom cut to the screen; false when none remain.
 bool cutRows(int32_t& top, int32_t& bottom) {
     top = std::max(top, 0);
-    bottom = std::min(bottom, gScreenHeight - 1);
+    bottom = std::min(bottom, gScreen.height - 1);
     return top <= bottom;
 }
 
 bool cutColumns(int32_t& left, int32_t& right) {
     left = std::max(left, 0);
-    right = std::min(right, gScreenWidth - 1);
+    right = std::min(right, gScreen.width - 1);
     return left <= right;
 }
 
@@ -51,7 +51,7 @@ inline uint32_t addChannels(uint32_t colour, uint32_t destination, uint32_t f) {
 
 // The blend of one pixel. Returns false when the destination stays as it is.
 inline bool blendPixel(uint32_t colour, uint32_t destination, uint32_t a, uint32_t& out) {
-    if (gAdditiveFlag != 0) {
+    if (gRaster.additiveFlag != 0) {
         out = addChannels(colour, destination, a >> 8);
         return true;
     }
@@ -74,14 +74,14 @@ void clearFrameBuffer() {
     // Exactly one row's bytes: rows of a mapped buffer need not be padded to 32 bytes. Rows that
     // follow each other in memory without a gap are cleared by one call (a long clear is faster
     // than many row-sized ones); padding between rows is never touched.
-    const size_t rowBytes = size_t(gScreenWidth) * size_t(gBitsPerPixel) / 8;
+    const size_t rowBytes = size_t(gScreen.width) * size_t(gScreen.bitsPerPixel) / 8;
     int y = 0;
-    while (y < gScreenHeight) {
-        uint8_t* start = gScreenRows[y++];
+    while (y < gScreen.height) {
+        uint8_t* start = gScreen.rowTable[y++];
         if (start == nullptr) continue;
         size_t bytes = rowBytes;
-        while (rowBytes != 0 && y < gScreenHeight &&
-               reinterpret_cast<uintptr_t>(gScreenRows[y]) ==
+        while (rowBytes != 0 && y < gScreen.height &&
+               reinterpret_cast<uintptr_t>(gScreen.rowTable[y]) ==
                    reinterpret_cast<uintptr_t>(start) + bytes) {
             bytes += rowBytes;
             ++y;
@@ -91,10 +91,11 @@ void clearFrameBuffer() {
 }
 
 void clearZRows() {
-    int32_t top = gClipTop, bottom = gClipBottom;
+    int32_t top = gScreen.clipWindow.top, bottom = gScreen.clipWindow.bottom;
     if (!cutRows(top, bottom)) return;
     for (int32_t y = top; y <= bottom; ++y)
-        if (gZRows[y] != nullptr) std::memset(gZRows[y], 0, size_t(gScreenWidth) * 4);
+        if (gScreen.zRowTable[y] != nullptr)
+            std::memset(gScreen.zRowTable[y], 0, size_t(gScreen.width) * 4);
 }
 
 void clearWindow(int32_t colour) {
@@ -102,12 +103,13 @@ void clearWindow(int32_t colour) {
         rendererClearWindow(colour);
         return;
     }
-    int32_t left = gClipLeft, right = gClipRight, top = gClipTop, bottom = gClipBottom;
+    const SClipWindow& clip = gScreen.clipWindow;
+    int32_t left = clip.left, right = clip.right, top = clip.top, bottom = clip.bottom;
     if (!cutRows(top, bottom) || !cutColumns(left, right)) return;
-    const size_t bytes = size_t(gBitsPerPixel / 8);
+    const size_t bytes = size_t(gScreen.bitsPerPixel / 8);
     for (int32_t y = top; y <= bottom; ++y)
-        if (gScreenRows[y] != nullptr)
-            std::memset(gScreenRows[y] + size_t(left) * bytes, 0,
+        if (gScreen.rowTable[y] != nullptr)
+            std::memset(gScreen.rowTable[y] + size_t(left) * bytes, 0,
                         size_t(right - left + 1) * bytes);
 }
 
@@ -118,8 +120,8 @@ void clearZRect(int32_t left, int32_t right, int32_t top, int32_t bottom) {
     }
     if (!cutRows(top, bottom) || !cutColumns(left, right)) return;
     for (int32_t y = top; y <= bottom; ++y)
-        if (gZRows[y] != nullptr)
-            std::memset(gZRows[y] + left, 0, size_t(right - left + 1) * 4);
+        if (gScreen.zRowTable[y] != nullptr)
+            std::memset(gScreen.zRowTable[y] + left, 0, size_t(right - left + 1) * 4);
 }
 
 uint32_t expandPixel16(uint32_t pixel) {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-// Fills rows 0 .. gScreenHeight - 1 of the frame buffer with zero bytes (width x bits / 8 per
+// Fills rows 0 .. gScreen.height - 1 of the frame buffer with zero bytes (width x bits / 8 per
 // row), or clears through the hardware driver while it owns the display.
 void clearFrameBuffer();
 
@@ -27,8 +27,8 @@ void clearZRect(int32_t left, int32_t right, int32_t top, int32_t bottom);
 
 // Row blending. indices: count 8-bit colour indices; opacities: count bytes (0 transparent ..
 // 255 opaque); alpha: the global factor 0 .. 0xFFFF. Colours come from the current texture's
-// 32-bit colour table (texturecolors.h); gAdditiveFlag (pipeline3d.h) selects adding instead
-// of mixing. With A = alpha >> 8 and a = opacity x A per pixel:
+// 32-bit colour table (texturecolors.h); gRaster.additiveFlag (rastersettings.h) selects adding
+// instead of mixing. With A = alpha >> 8 and a = opacity x A per pixel:
 // - mixing: a >= 65000 writes the colour unblended, a <= 255 leaves the pixel, otherwise with
 //   f = a >> 8 each channel becomes (colour x f + destination x (255 - f)) >> 8;
 // - adding: f = a >> 8, each channel (colour x f + destination x 256) >> 8, saturated at 255.

@@ -83,10 +83,10 @@ void saveRaw(const char* path, int bytesPerPixel, const char* noExt, const char*
     const std::string name = rawName(path);
     if (name.empty()) GTFO("%s", noExt);
     CCaptureFile file(name, noOpen);
-    std::vector<uint8_t> row(size_t(gScreenWidth) * 3);
-    for (int y = 0; y < gScreenHeight; ++y) {
-        const uint8_t* source = gScreenRows[y];
-        for (int x = 0; x < gScreenWidth; ++x) {
+    std::vector<uint8_t> row(size_t(gScreen.width) * 3);
+    for (int y = 0; y < gScreen.height; ++y) {
+        const uint8_t* source = gScreen.rowTable[y];
+        for (int x = 0; x < gScreen.width; ++x) {
             uint32_t p;
             if (bytesPerPixel == 2) {
                 uint16_t v;
@@ -107,15 +107,15 @@ void saveRaw(const char* path, int bytesPerPixel, const char* noExt, const char*
 } // namespace
 
 void saveScreenPCX(const char* path) {
-    if (gBitsPerPixel == 16) {
+    if (gScreen.bitsPerPixel == 16) {
         saveScreenRaw16(path);
         return;
     }
-    if (gBitsPerPixel == 32) {
+    if (gScreen.bitsPerPixel == 32) {
         saveScreenRaw32(path);
         return;
     }
-    const int width = gScreenWidth, height = gScreenHeight;
+    const int width = gScreen.width, height = gScreen.height;
     const bool doubled = width == 640 && height == 240;
     const int imageHeight = doubled ? 2 * height : height;
 
@@ -139,7 +139,7 @@ void saveScreenPCX(const char* path) {
     for (int y = 0; y < height; ++y) {
         encoded.clear();
         for (int x = 0; x < width; ++x) {
-            const uint8_t p = gScreenRows[y][x];
+            const uint8_t p = gScreen.rowTable[y][x];
             if (p >= 192) encoded.push_back(193);
             encoded.push_back(p);
         }
@@ -147,7 +147,7 @@ void saveScreenPCX(const char* path) {
         if (doubled) file.write(encoded.data(), encoded.size());
     }
     file.write(&PCX_PALETTE_MARKER, 1);
-    file.write(gScreenPalette, PALETTE_BYTES);
+    file.write(gScreen.screenPalette, PALETTE_BYTES);
     file.commit();
 }
 

@@ -85,7 +85,7 @@ void intersect(const SVertex48& a, const SVertex48& b, SVertex48* out, EPlane pl
         break;
     }
     if (attributes == eAttrFlat) {
-        if (gModeWord & MODE_GOURAUD) r.shade = lerp(a.shade, b.shade, t);
+        if (gRaster.modeWord & MODE_GOURAUD) r.shade = lerp(a.shade, b.shade, t);
     } else {
         r.u = lerp(a.u, b.u, t);
         r.v = lerp(a.v, b.v, t);
@@ -142,13 +142,13 @@ void sendToDriver(int count, const int32_t* indices) {
     const SVertex48* pool[MAX_SCAN_VERTICES];
     const int n = std::min(count, MAX_SCAN_VERTICES);
     for (int i = 0; i < n; ++i) pool[i] = &gVertexPool[indices[i]];
-    if (gScreenCullingState != 0 && n >= 3) {
+    if (gRaster.screenCullingState != 0 && n >= 3) {
         bool any = false;
         for (int i = 1; i + 1 < n && !any; ++i) any = isClockwise(*pool[0], *pool[i], *pool[i + 1]);
         if (!any) return;
     }
     gPolygonsDrawn += uint32_t(count - 2);
-    rendererDrawPolygon2(pool, n, gModeWord);
+    rendererDrawPolygon2(pool, n, gRaster.modeWord);
 }
 
 void copyInside(int count, const int32_t* indices) {
@@ -280,7 +280,7 @@ int clipPolygon(int count, const int32_t* indices) {
         return 1;
     }
     if (outside == 0) {
-        if (gRendererActive && !gShadowModeFlag) {
+        if (gRendererActive && !gRaster.shadowModeFlag) {
             sendToDriver(count, indices);
             return 1;
         }
@@ -330,7 +330,7 @@ void clipPolygonFlat(int count, const int32_t* indices) {
 }
 
 void clipAndFillPolygon(int count, const int32_t* indices) {
-    if (!gClippingFlag) {
+    if (!gRaster.clippingFlag) {
         fillPolygonIndexed(indices, count);
         return;
     }
@@ -339,7 +339,7 @@ void clipAndFillPolygon(int count, const int32_t* indices) {
 }
 
 void clipAndFillPolygonZ(int count, const int32_t* indices) {
-    if (!gClippingFlag) {
+    if (!gRaster.clippingFlag) {
         fillPolygonIndexedRGB(indices, count);
         return;
     }

@@ -32,7 +32,7 @@ constexpr int MAX_CLIP_VERTICES = 16;    // input vertices a clipper takes
 extern SVertex48 gClipVertices[CLIP_OUTPUT_SIZE];
 extern int32_t gClipVertexCount;
 
-// With gClippingFlag (scanconvert.h) clear, scan-converts the indices directly
+// With gRaster.clippingFlag (rastersettings.h) clear, scan-converts the indices directly
 // (fillPolygonIndexed); otherwise clips with the first clipper and fills the result
 // (fillClippedPolygon) when it has 3 or more vertices.
 void clipAndFillPolygon(int count, const int32_t* indices);

@@ -18,7 +18,7 @@ void CConsole::draw() {
                                  y + CELL_HEIGHT * r, CONSOLE_COLOR);
     // The frame, one pixel outside the grid; clipped so that a console larger than the screen
     // never draws outside it.
-    gCurrentColor = CONSOLE_COLOR;
+    gScreen.currentColor = CONSOLE_COLOR;
     const int right = x + CELL_WIDTH * width;
     const int bottom = y + CELL_HEIGHT * height + 1;
     drawLineInWindow(x, y - 1, right, y - 1);

@@ -16,7 +16,8 @@ int sPulseStep = PULSE_STEP;
 } // namespace
 
 void putPixelInWindow(int x, int y) {
-    if (x > gClipLeft && x < gClipRight && y > gClipTop && y < gClipBottom)
+    const SClipWindow& clip = gScreen.clipWindow;
+    if (x > clip.left && x < clip.right && y > clip.top && y < clip.bottom)
         putPixel(x, y);
 }
 
@@ -29,7 +30,7 @@ void drawCursorCross() {
         sPulseStep = PULSE_STEP;
         sPulse = 0;
     }
-    gCurrentColor = CURSOR_COLOR;
+    gScreen.currentColor = CURSOR_COLOR;
     for (int d = -CROSS_ARM; d <= CROSS_ARM; ++d)
         putPixelInWindow(gMouseX, gMouseY + d);
     for (int d = -CROSS_ARM; d <= CROSS_ARM; ++d)

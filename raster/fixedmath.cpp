@@ -11,25 +11,25 @@
 int32_t gSinTable[SIN_TABLE_SIZE];
 int32_t gCosTable[SIN_TABLE_SIZE];
 
-SViewState gView;
-int32_t gProjectionScale = FIXED_ONE;
-int32_t gInverseMatrix[9];
+constinit SViewState gView;
 
 namespace {
 
+// What pushMatrix saves and popMatrix restores.
 struct SMatrixLevel {
-    int32_t eye[3];
-    int32_t lightDir[3];
-    int32_t matrix[9];
+    FixedVector eye;
+    FixedVector lightDir;
+    FixedMatrix matrix;
 };
 
+// What push3DWindow saves and pop3DWindow restores.
 struct SWindowLevel {
-    int32_t viewPosition[3];
-    int32_t viewAngles[3];
-    int32_t lightDir[3];
-    int32_t xScale, yScale, xCentre, yCentre;
+    FixedVector viewPosition;
+    FixedVector viewAngles;
+    FixedVector lightDir;
+    SProjection projection;
     int32_t projectionScale;
-    int32_t clipLeft, clipRight, clipTop, clipBottom;
+    SClipWindow clipWindow;
 };
 
 SMatrixLevel gMatrixStack[MATRIX_STACK_DEPTH];
@@ -106,7 +106,9 @@ void setViewPosition(int32_t x, int32_t y, int32_t z) {
     gView.viewPosition[2] = z;
 }
 
-void getViewPosition(int32_t* out) { std::memcpy(out, gView.viewPosition, 3 * sizeof(int32_t)); }
+void getViewPosition(int32_t* out) {
+    std::memcpy(out, gView.viewPosition.data(), 3 * sizeof(int32_t));
+}
 
 void setViewAngles(int32_t a, int32_t b, int32_t c) {
     gView.viewAngles[0] = a;
@@ -115,7 +117,9 @@ void setViewAngles(int32_t a, int32_t b, int32_t c) {
     buildRotationMatrix(a, b, c);
 }
 
-void getViewAngles(int32_t* out) { std::memcpy(out, gView.viewAngles, 3 * sizeof(int32_t)); }
+void getViewAngles(int32_t* out) {
+    std::memcpy(out, gView.viewAngles.data(), 3 * sizeof(int32_t));
+}
 
 void rotationFromAngles(int32_t a, int32_t b, int32_t c, int32_t out[9]) {
     const int32_t sa = fixSin(a), ca = fixCos(a);
@@ -136,7 +140,7 @@ void rotationFromAngles(int32_t a, int32_t b, int32_t c, int32_t out[9]) {
 void buildRotationMatrix(int32_t a, int32_t b, int32_t c) {
     int32_t r[9];
     rotationFromAngles(a, b, c, r);
-    int32_t* m = gView.matrix;
+    FixedMatrix& m = gView.matrix;
     // Row 0 of R is the camera-x column (m0, m3, m6), row 1 camera y, row 2 camera z.
     m[0] = r[0]; m[3] = r[1]; m[6] = r[2];
     m[1] = r[3]; m[4] = r[4]; m[7] = r[5];
@@ -146,22 +150,24 @@ void buildRotationMatrix(int32_t a, int32_t b, int32_t c) {
     // zoom of 0) is left out instead of dividing by zero: such a window shows nothing useful,
     // but building its matrix must not stop the program.
     // Pixel aspect: scale camera x so that a horizontal pixel spans what a vertical one does.
-    if (gXScale != 0 && gScreenHeight != 0) {
-        const int64_t ratio = -((int64_t{65536} * gYScale) / gXScale);
-        const int64_t s1 = int64_t{gScreenWidth} * ratio * 3 / (int64_t{gScreenHeight} * 4);
+    if (gScreen.projection.xScale != 0 && gScreen.height != 0) {
+        const SProjection& projection = gScreen.projection;
+        const int64_t ratio = -((int64_t{65536} * projection.yScale) / projection.xScale);
+        const int64_t s1 = int64_t{gScreen.width} * ratio * 3 / (int64_t{gScreen.height} * 4);
         m[0] = fixMul(m[0], static_cast<int32_t>(s1));
         m[3] = fixMul(m[3], static_cast<int32_t>(s1));
         m[6] = fixMul(m[6], static_cast<int32_t>(s1));
     }
 
     // Window aspect and zoom on the camera-x and camera-y rows.
-    if (gScreenWidth != 0 && gScreenHeight != 0 && gProjectionScale != 0) {
-        const int64_t wa = int64_t{gClipRight - gClipLeft} * 640 / gScreenWidth;
-        const int64_t wb = int64_t{gClipBottom - gClipTop} * 480 / gScreenHeight;
+    if (gScreen.width != 0 && gScreen.height != 0 && gView.projectionScale != 0) {
+        const SClipWindow& clip = gScreen.clipWindow;
+        const int64_t wa = int64_t{clip.right - clip.left} * 640 / gScreen.width;
+        const int64_t wb = int64_t{clip.bottom - clip.top} * 480 / gScreen.height;
         if (wb != 0) {
             const int64_t s2 = ((wa * 3) << 16) / wb / 4;
             for (int k : {0, 1, 3, 4, 6, 7}) {
-                m[k] = static_cast<int32_t>(int64_t{m[k]} * s2 / gProjectionScale);
+                m[k] = static_cast<int32_t>(int64_t{m[k]} * s2 / gView.projectionScale);
             }
         }
     }
@@ -183,7 +189,7 @@ void invertViewMatrix() {
     const double c22 = a[0] * a[4] - a[1] * a[3];
     const double det = a[0] * c00 + a[1] * c01 + a[2] * c02;
     const double adj[9] = {c00, c10, c20, c01, c11, c21, c02, c12, c22};
-    for (int k = 0; k < 9; ++k) gInverseMatrix[k] = truncToInt32(adj[k] * 65536.0 / det);
+    for (int k = 0; k < 9; ++k) gView.inverseMatrix[k] = truncToInt32(adj[k] * 65536.0 / det);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -191,10 +197,7 @@ void invertViewMatrix() {
 // ---------------------------------------------------------------------------------------------
 
 static void saveMatrixLevel() {
-    SMatrixLevel& level = gMatrixStack[gMatrixTop];
-    std::memcpy(level.eye, gView.eye, sizeof level.eye);
-    std::memcpy(level.lightDir, gView.lightDir, sizeof level.lightDir);
-    std::memcpy(level.matrix, gView.matrix, sizeof level.matrix);
+    gMatrixStack[gMatrixTop] = {gView.eye, gView.lightDir, gView.matrix};
 }
 
 static void growMatrixStack() {
@@ -211,14 +214,12 @@ void pushMatrix(int32_t a, int32_t b, int32_t c, int32_t x, int32_t y, int32_t z
         static_cast<int32_t>(static_cast<uint32_t>(gView.eye[1]) - static_cast<uint32_t>(y)),
         static_cast<int32_t>(static_cast<uint32_t>(gView.eye[2]) - static_cast<uint32_t>(z))};
     if (a == 0 && b == 0 && c == 0) {
-        std::memcpy(gView.eye, d, sizeof d);
+        gView.eye = {d[0], d[1], d[2]};
     } else {
         int32_t r[9];
         rotationFromAngles(a, b, c, r);
-        const int32_t* l = gView.lightDir;
-        const int32_t light[3] = {l[0], l[1], l[2]};
-        const int32_t* m = gView.matrix;
-        const int32_t old[9] = {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]};
+        const FixedVector light = gView.lightDir;
+        const FixedMatrix old = gView.matrix;
         for (int row = 0; row < 3; ++row) {
             const int32_t* rr = r + 3 * row;
             gView.eye[row] = dot3(rr[0], d[0], rr[1], d[1], rr[2], d[2]);
@@ -243,9 +244,9 @@ void popMatrix() {
     --gMatrixTop;
     if (gMatrixTop < 0) GTFO("Matrix unbalance2");
     const SMatrixLevel& level = gMatrixStack[gMatrixTop];
-    std::memcpy(gView.eye, level.eye, sizeof level.eye);
-    std::memcpy(gView.lightDir, level.lightDir, sizeof level.lightDir);
-    std::memcpy(gView.matrix, level.matrix, sizeof level.matrix);
+    gView.eye = level.eye;
+    gView.lightDir = level.lightDir;
+    gView.matrix = level.matrix;
 }
 
 int matrixStackDepth() { return gMatrixTop; }
@@ -256,43 +257,26 @@ int matrixStackDepth() { return gMatrixTop; }
 
 void push3DWindow(int x, int y, int width, int height) {
     if (gWindowCount >= WINDOW_STACK_DEPTH - 1) GTFO("Too many 3D windows");
-    SWindowLevel& level = gWindowStack[gWindowCount];
-    std::memcpy(level.viewPosition, gView.viewPosition, sizeof level.viewPosition);
-    std::memcpy(level.viewAngles, gView.viewAngles, sizeof level.viewAngles);
-    std::memcpy(level.lightDir, gView.lightDir, sizeof level.lightDir);
-    level.xScale = gXScale;
-    level.yScale = gYScale;
-    level.xCentre = gXCentre;
-    level.yCentre = gYCentre;
-    level.projectionScale = gProjectionScale;
-    level.clipLeft = gClipLeft;
-    level.clipRight = gClipRight;
-    level.clipTop = gClipTop;
-    level.clipBottom = gClipBottom;
+    gWindowStack[gWindowCount] = {gView.viewPosition, gView.viewAngles, gView.lightDir,
+                                  gScreen.projection, gView.projectionScale, gScreen.clipWindow};
     ++gWindowCount;
     setWindow(x, y, x + width, y + height);
-    gProjectionScale = FIXED_ONE;
+    gView.projectionScale = FIXED_ONE;
 }
 
 void pop3DWindow() {
     --gWindowCount;
     if (gWindowCount < 0) GTFO("3D Window unbalance");
     const SWindowLevel& level = gWindowStack[gWindowCount];
-    std::memcpy(gView.viewPosition, level.viewPosition, sizeof level.viewPosition);
-    std::memcpy(gView.viewAngles, level.viewAngles, sizeof level.viewAngles);
-    std::memcpy(gView.lightDir, level.lightDir, sizeof level.lightDir);
-    gXScale = level.xScale;
-    gYScale = level.yScale;
-    gXCentre = level.xCentre;
-    gYCentre = level.yCentre;
-    gProjectionScale = level.projectionScale;
-    gClipLeft = level.clipLeft;
-    gClipRight = level.clipRight;
-    gClipTop = level.clipTop;
-    gClipBottom = level.clipBottom;
+    gView.viewPosition = level.viewPosition;
+    gView.viewAngles = level.viewAngles;
+    gView.lightDir = level.lightDir;
+    gScreen.projection = level.projection;
+    gView.projectionScale = level.projectionScale;
+    gScreen.clipWindow = level.clipWindow;
     // The window size always follows the clip window it belongs to.
-    gWindowWidth = gClipRight - gClipLeft + 1;
-    gWindowHeight = gClipBottom - gClipTop + 1;
+    gScreen.windowWidth = gScreen.clipWindow.right - gScreen.clipWindow.left + 1;
+    gScreen.windowHeight = gScreen.clipWindow.bottom - gScreen.clipWindow.top + 1;
 }
 
 int windowStackDepth() { return gWindowCount; }
@@ -337,8 +321,6 @@ void normalizeFixed(int32_t* out, const int32_t* v) {
 
 void resetViewState() {
     gView = SViewState{};
-    gProjectionScale = FIXED_ONE;
-    std::memset(gInverseMatrix, 0, sizeof gInverseMatrix);
     gMatrixTop = 0;
     gWindowCount = 0;
 }

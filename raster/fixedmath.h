@@ -8,6 +8,7 @@
 // vectors are 16.16 with length about 65536. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr int32_t FIXED_ONE = 65536;
@@ -41,19 +42,23 @@ int32_t fixSin(int32_t angle);
 int32_t fixCos(int32_t angle);
 
 // --- View state ----------------------------------------------------------------------------
-// One global block, all 32-bit, in this order.
+using FixedVector = std::array<int32_t, 3>;    // 16.16 (or angles), x y z
+using FixedMatrix = std::array<int32_t, 9>;    // 16.16, m0 .. m8
+
+// One global record (gView): the view block, all 32-bit, in this order, and beside it the
+// projection scale and the inverse of the view rotation.
 struct SViewState {
-    int32_t eye[3];            // eye relative to the current model frame's origin, frame units
-    int32_t viewPosition[3];   // camera position, world 16.16
-    int32_t viewAngles[3];     // camera angles a, b, c
-    int32_t lightDir[3];       // scene light direction in the current frame (unit, 16.16)
+    FixedVector eye = {};            // eye relative to the current model frame's origin (its units)
+    FixedVector viewPosition = {};   // camera position, world 16.16
+    FixedVector viewAngles = {};     // camera angles a, b, c
+    FixedVector lightDir = {};       // scene light direction in the current frame (unit, 16.16)
     // View rotation m0..m8, 16.16: for d = point - eye, camera x = d.x*m0 + d.y*m3 + d.z*m6,
     // camera y = d.x*m1 + d.y*m4 + d.z*m7, camera z = d.x*m2 + d.y*m5 + d.z*m8.
-    int32_t matrix[9];
+    FixedMatrix matrix = {};
+    int32_t projectionScale = FIXED_ONE;   // the zoom, 16.16; 1.0 by default
+    FixedMatrix inverseMatrix = {};  // inverse of matrix, same layout, 16.16
 };
 extern SViewState gView;
-extern int32_t gProjectionScale;     // the zoom, 16.16; 1.0 by default
-extern int32_t gInverseMatrix[9];    // inverse of gView.matrix, same layout, 16.16
 
 void setViewPosition(int32_t x, int32_t y, int32_t z);
 void getViewPosition(int32_t* out);
@@ -67,7 +72,7 @@ void rotationFromAngles(int32_t a, int32_t b, int32_t c, int32_t out[9]);
 // View rotation from three angles with the pixel aspect, window aspect and zoom scaling of
 // the current screen, window and projection scale; ends with invertViewMatrix.
 void buildRotationMatrix(int32_t a, int32_t b, int32_t c);
-// gInverseMatrix := inverse of gView.matrix, computed in double precision, truncated.
+// gView.inverseMatrix := inverse of gView.matrix, computed in double precision, truncated.
 void invertViewMatrix();
 
 // --- Matrix stack (ten levels: eye, lightDir and matrix) -----------------------------------

@@ -24,7 +24,7 @@ int32_t clampLevel(int64_t value) {
 
 // n . L with each product in 16.16.
 int64_t dotLight(int32_t nx, int32_t ny, int32_t nz) {
-    const int32_t* l = gView.lightDir;
+    const FixedVector& l = gView.lightDir;
     return int64_t{fixMul(nx, l[0])} + fixMul(ny, l[1]) + fixMul(nz, l[2]);
 }
 
@@ -57,14 +57,14 @@ int32_t computeLitColor(int32_t nx, int32_t ny, int32_t nz) {
     const int32_t i = clampLevel(diffuseIntensity(clampLevel(-int64_t{e})));
 
     // Reflection of the light about the normal: R = 2 (n e) - L.
-    const int32_t* l = gView.lightDir;
+    const FixedVector& l = gView.lightDir;
     // (Kept to 32 bits with wrap-around, so a normal that is not a unit vector stays defined.)
     const int32_t r[3] = {static_cast<int32_t>(2 * int64_t{fixMul(nx, e)} - l[0]),
                           static_cast<int32_t>(2 * int64_t{fixMul(ny, e)} - l[1]),
                           static_cast<int32_t>(2 * int64_t{fixMul(nz, e)} - l[2])};
 
-    if (!gEyeCacheValid || std::memcmp(gCachedEye, gView.eye, sizeof gCachedEye) != 0) {
-        std::memcpy(gCachedEye, gView.eye, sizeof gCachedEye);
+    if (!gEyeCacheValid || std::memcmp(gCachedEye, gView.eye.data(), sizeof gCachedEye) != 0) {
+        std::memcpy(gCachedEye, gView.eye.data(), sizeof gCachedEye);
         normalizeFixed(gEyeUnit, gCachedEye);
         gEyeCacheValid = true;
     }

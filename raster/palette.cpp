@@ -80,10 +80,10 @@ uint16_t packPixel16(int r, int g, int b) {
 }
 
 void buildPixelTables16() {
-    if (gBitsPerPixel == 16) {
+    if (gScreen.bitsPerPixel == 16) {
         for (int i = 0; i < 256; ++i) {
-            const uint8_t* rgb = gScreenPalette + i * 3;
-            gColorTable16[i] = packPixel16(rgb[0], rgb[1], rgb[2]);
+            const uint8_t* rgb = gScreen.screenPalette + i * 3;
+            gScreen.colorTable16[i] = packPixel16(rgb[0], rgb[1], rgb[2]);
         }
         gMask16Red.value = shiftLeft(shiftRight(255, gRedDrop), gRedShift);
         gMask16Green.value = shiftLeft(shiftRight(255, gGreenDrop), gGreenShift);
@@ -95,10 +95,10 @@ void buildPixelTables16() {
         gShiftGB.value = uint32_t(gGreenDrop + gBlueDrop);
         gShiftB.value = uint32_t(gBlueDrop);
         pixelFormatChanged();
-    } else if (gBitsPerPixel == 32) {
+    } else if (gScreen.bitsPerPixel == 32) {
         for (int i = 0; i < 256; ++i) {
-            const uint8_t* rgb = gScreenPalette + i * 3;
-            gColorTable32[i] = packPixel32(rgb[0], rgb[1], rgb[2]);
+            const uint8_t* rgb = gScreen.screenPalette + i * 3;
+            gScreen.colorTable32[i] = packPixel32(rgb[0], rgb[1], rgb[2]);
         }
     }
 }

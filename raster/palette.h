@@ -41,8 +41,8 @@ SChannelFormat channelFormat(uint32_t mask);
 // Stores the three channels of the display into the descriptor above.
 void setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
 
-// Rebuilds gColorTable16 (and the masks) at 16 bpp or gColorTable32 at 32 bpp from
-// gScreenPalette; at 8 bpp nothing changes.
+// Rebuilds gScreen.colorTable16 (and the masks) at 16 bpp or gScreen.colorTable32 at 32 bpp from
+// gScreen.screenPalette; at 8 bpp nothing changes.
 void buildPixelTables16();
 
 // Packs a colour into a pixel of the current display format.

@@ -18,11 +18,7 @@ SVertex48 gVertexPool[GLOBAL_VERTEX_COUNT];
 const int32_t kLineColorTable[LINE_COLOR_COUNT] = {255, 248, 2,   4,   1,   3,   5, 6,
                                                    7,   249, 250, 251, 230, 245, 0, 253};
 
-int32_t gShade = 0;
 int32_t gRecordColor = 0;
-int32_t gShadeLevel = 255;
-uint32_t gGreyWord = 0xFFFFFF;
-int32_t gAdditiveFlag = 0;
 int32_t gModelPosition[3];
 uint32_t gFacesTested = 0;
 
@@ -35,8 +31,9 @@ int32_t wrapSub(int32_t a, int32_t b) {
 // Projection of a record with z > 0 through the current window.
 void project(SVertex48* v) {
     v->invZ = 0x7FFFFFFF / v->z;
-    v->screenX = static_cast<int32_t>(int64_t{v->x} * gXScale / v->z + gXCentre);
-    v->screenY = static_cast<int32_t>(int64_t{v->y} * gYScale / v->z + gYCentre);
+    const SProjection& p = gScreen.projection;
+    v->screenX = static_cast<int32_t>(int64_t{v->x} * p.xScale / v->z + p.xCentre);
+    v->screenY = static_cast<int32_t>(int64_t{v->y} * p.yScale / v->z + p.yCentre);
 }
 
 // Plane of the face from the points of three corner indices (each point three ints).
@@ -109,7 +106,7 @@ void projectPoolVertex(int slot) { project(&gVertexPool[slot]); }
 
 int isFacing(const int32_t* plane) {
     ++gFacesTested;
-    if (gScreenCullingState != 0) return 1;
+    if (gRaster.screenCullingState != 0) return 1;
     const int32_t a = plane[0], b = plane[1], c = plane[2], d = plane[3];
     if (a == 0 && b == 0 && c == 0 && d == 0) return 1;
     // Three 32 x 32-bit products summed in 64 bits without a shift (wrapping as the
@@ -139,7 +136,7 @@ const int32_t* primColor(const int32_t* record) {
     if ((c & 0x80000000u) != 0 && (c & 0x40000000u) == 0) {
         const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
         const uint32_t pixel =
-            gBitsPerPixel == 32 ? packPixel32(r, g, b) : static_cast<uint32_t>(r << 16 | g << 8 | b);
+            gScreen.bitsPerPixel == 32 ? packPixel32(r, g, b) : static_cast<uint32_t>(r << 16 | g << 8 | b);
         gRecordColor = static_cast<int32_t>(pixel);
     } else {
         gRecordColor = static_cast<int32_t>(c);
@@ -154,7 +151,7 @@ uint32_t colourFromShade(int32_t colour) {
 }
 
 void shadeFromPlane(const int32_t* face) {
-    gShade = computeShade(face[FACE_NORMAL_A], face[FACE_NORMAL_B], face[FACE_NORMAL_C]);
+    gRaster.shade = computeShade(face[FACE_NORMAL_A], face[FACE_NORMAL_B], face[FACE_NORMAL_C]);
 }
 
 void setShadeLevel(int32_t level) {
@@ -166,23 +163,23 @@ void setShadeLevel(int32_t level) {
     } else {
         l = level >> 8;
     }
-    gShadeLevel = l;
-    gGreyWord = static_cast<uint32_t>(l) * 0x010101u;
+    gRaster.shadeLevel = l;
+    gRaster.greyWord = static_cast<uint32_t>(l) * 0x010101u;
 }
 
-void setAdditiveFlag(int32_t flag) { gAdditiveFlag = flag; }
+void setAdditiveFlag(int32_t flag) { gRaster.additiveFlag = flag; }
 
 void drawPrimFace(const int32_t* face, int32_t mode, int32_t perspective) {
     if (!isFacing(face + FACE_NORMAL_A)) return;
     chooseFillSpanRoutine();
-    gModeWord = mode;
+    gRaster.modeWord = mode;
     if (mode & MODE_FLAT) shadeFromPlane(face);
     if (perspective != 0) {
-        gVertexFormat = 5;
+        gRaster.vertexFormat = 5;
     } else if (mode & (MODE_ZTEST | MODE_ZWRITE)) {
-        gVertexFormat = 1;
+        gRaster.vertexFormat = 1;
     } else {
-        gVertexFormat = 0;
+        gRaster.vertexFormat = 0;
     }
     clipAndFillPolygonZ(face[FACE_COUNT], face + FACE_CORNERS);
 }
@@ -204,9 +201,9 @@ void computeTexFacePlane(const int32_t* points, int32_t* face) {
 void primLineColorFromIndex() {
     const int32_t c = gRecordColor;
     if (c < 0) {
-        gCurrentColor = static_cast<int32_t>(0u - static_cast<uint32_t>(c));
+        gScreen.currentColor = static_cast<int32_t>(0u - static_cast<uint32_t>(c));
     } else if (c < LINE_COLOR_COUNT) {
-        gCurrentColor = kLineColorTable[c];
+        gScreen.currentColor = kLineColorTable[c];
     }
 }
 

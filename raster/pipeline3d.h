@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "raster/rastersettings.h"
+
 // The transformed vertex: twelve 32-bit words, 48 bytes, in this order.
 struct SVertex48 {
     int32_t x, y, z;        // camera-space position, 16.16 (z grows away from the eye)
@@ -61,13 +63,10 @@ constexpr int LINE_COLOR_COUNT = 16;
 extern const int32_t kLineColorTable[LINE_COLOR_COUNT];
 
 // --- Pipeline state ------------------------------------------------------------------------
-extern int32_t gShade;           // flat shade: a colour-table index, 256 + intensity / 16
+// The shade, shade level, grey word and additive flag are fields of the rasteriser settings,
+// gRaster (rastersettings.h).
 extern int32_t gRecordColor;     // current record colour (primColor): palette index, negative
                                  // literal index, or a pixel value for a true-colour record
-extern int32_t gShadeLevel;      // L, 0..255 (initial 255): opacity of translucent spans
-                                 // without per-vertex alpha
-extern uint32_t gGreyWord;       // L * 0x010101 (initial 0xFFFFFF)
-extern int32_t gAdditiveFlag;    // translucent spans add to the frame instead of mixing
 extern int32_t gModelPosition[3];   // world 16.16, last set by setModelPosition
 extern uint32_t gFacesTested;    // statistics: faces passed to isFacing
 
@@ -97,7 +96,7 @@ const int32_t* setMagnify(const int32_t* record);
 const int32_t* primColor(const int32_t* record);
 // Negative colour: its absolute value replicated into the four bytes; otherwise 0xFFFFFFFF.
 uint32_t colourFromShade(int32_t colour);
-// gShade := computeShade of the face's plane normal.
+// gRaster.shade := computeShade of the face's plane normal.
 void shadeFromPlane(const int32_t* face);
 // Level 0..0xFFFF (full level 0xFFFF): L = level >> 8; negative gives 0, above 0xFFFF 255.
 void setShadeLevel(int32_t level);

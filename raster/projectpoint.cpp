@@ -20,7 +20,7 @@ int32_t rotateComponent(const int32_t* d, int32_t ma, int32_t mb, int32_t mc) {
 }
 
 void transformAndProject(SVertex48* vertex, const int32_t* d) {
-    const int32_t* m = gView.matrix;
+    const FixedMatrix& m = gView.matrix;
     const int32_t x = rotateComponent(d, m[0], m[3], m[6]);
     const int32_t y = rotateComponent(d, m[1], m[4], m[7]);
     const int32_t z = rotateComponent(d, m[2], m[5], m[8]);
@@ -39,8 +39,9 @@ void transformAndProject(SVertex48* vertex, const int32_t* d) {
         return;
     }
     vertex->invZ = 0x7FFFFFFF / z;
-    vertex->screenX = static_cast<int32_t>(int64_t{x} * gXScale / z + gXCentre);
-    vertex->screenY = static_cast<int32_t>(int64_t{y} * gYScale / z + gYCentre);
+    const SProjection& p = gScreen.projection;
+    vertex->screenX = static_cast<int32_t>(int64_t{x} * p.xScale / z + p.xCentre);
+    vertex->screenY = static_cast<int32_t>(int64_t{y} * p.yScale / z + p.yCentre);
 }
 
 }  // namespace

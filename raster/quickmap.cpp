@@ -34,7 +34,7 @@ bool writeQuickMap(const char* name) {
     std::FILE* file = openInDir("fog", temporary, "wb");
     if (file == nullptr)
         return false;
-    const bool written = std::fwrite(gQuickMap, 1, QUICK_MAP_SIZE, file) == QUICK_MAP_SIZE;
+    const bool written = std::fwrite(gScreen.quickMap, 1, QUICK_MAP_SIZE, file) == QUICK_MAP_SIZE;
     const bool closed = DEBUG_FCLOSE(file) == 0;
     char from[MAX_PATH_SIZE], to[MAX_PATH_SIZE];
     joinPath(from, "fog", temporary);
@@ -49,7 +49,7 @@ bool writeQuickMap(const char* name) {
 } // namespace
 
 void loadVgaPalette(const char* name) {
-    switch (readWhole("art", name, gScreenPalette, sizeof gScreenPalette)) {
+    switch (readWhole("art", name, gScreen.screenPalette, sizeof gScreen.screenPalette)) {
     case eReadOk:
         return;
     case eReadMissing:
@@ -63,7 +63,7 @@ void loadDefaultPalette() {
     uint8_t palette[PALETTE_BYTES];
     switch (readWhole("art", "default.act", palette, sizeof palette)) {
     case eReadOk:
-        std::memcpy(gDefaultPalette, palette, sizeof palette);
+        std::memcpy(gScreen.defaultPalette, palette, sizeof palette);
         break;
     case eReadMissing:
         break;
@@ -76,10 +76,10 @@ void loadDefaultPalette() {
 void buildQuickMap() {
     double brightness[256];
     for (int i = 0; i < 256; ++i) {
-        const double r = gScreenPalette[i * 3], g = gScreenPalette[i * 3 + 1],
-                     b = gScreenPalette[i * 3 + 2];
+        const double r = gScreen.screenPalette[i * 3], g = gScreen.screenPalette[i * 3 + 1],
+                     b = gScreen.screenPalette[i * 3 + 2];
         brightness[i] = BRIGHTNESS_SCALE * std::sqrt(r * r + g * g + b * b);
-        gPaletteBrightness[i] = float(brightness[i]);
+        gScreen.paletteBrightness[i] = float(brightness[i]);
     }
     for (int r = 0; r < 256; r += 8) {
         for (int g = 0; g < 256; g += 8) {
@@ -88,9 +88,9 @@ void buildQuickMap() {
                 int best = FIRST_MAPPED_INDEX;
                 double bestDistance = 0;
                 for (int i = FIRST_MAPPED_INDEX; i <= LAST_MAPPED_INDEX; ++i) {
-                    const double dr = r - gScreenPalette[i * 3];
-                    const double dg = g - gScreenPalette[i * 3 + 1];
-                    const double db = b - gScreenPalette[i * 3 + 2];
+                    const double dr = r - gScreen.screenPalette[i * 3];
+                    const double dg = g - gScreen.screenPalette[i * 3 + 1];
+                    const double db = b - gScreen.screenPalette[i * 3 + 2];
                     const double dl = own - brightness[i];
                     const double distance =
                         0.3 * dr * dr + 0.59 * dg * dg + 0.11 * db * db + 0.15 * dl * dl;
@@ -99,11 +99,11 @@ void buildQuickMap() {
                         bestDistance = distance;
                     }
                 }
-                gQuickMap[(r / 8) * 1024 + (g / 8) * 32 + b / 8] = uint8_t(best);
+                gScreen.quickMap[(r / 8) * 1024 + (g / 8) * 32 + b / 8] = uint8_t(best);
             }
         }
     }
-    gQuickMap[0] = 0;
+    gScreen.quickMap[0] = 0;
 }
 
 void loadQuickMap(const char* name) {
@@ -113,7 +113,7 @@ void loadQuickMap(const char* name) {
     char mapName[MAX_PATH_SIZE];
     std::snprintf(mapName, sizeof mapName, "%.*s.map", int(dot - name), name);
     // A cache file of the wrong size is rebuilt like a missing one.
-    if (readWhole("fog", mapName, gQuickMap, sizeof gQuickMap) == eReadOk)
+    if (readWhole("fog", mapName, gScreen.quickMap, sizeof gScreen.quickMap) == eReadOk)
         return;
     buildQuickMap();
     if (!writeQuickMap(mapName))

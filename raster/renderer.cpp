@@ -55,10 +55,10 @@ bool anyOutside(const int32_t* indices, int count) {
 
 // The shadow depth-map entry at a pixel, or null outside the frame or on an 8-bit frame.
 const uint16_t* depthMapEntry(int row, int column) {
-    if (gBitsPerPixel < 16 || row < 0 || row >= gScreenHeight || column < 0 ||
-        column >= gScreenWidth)
+    if (gScreen.bitsPerPixel < 16 || row < 0 || row >= gScreen.height || column < 0 ||
+        column >= gScreen.width)
         return nullptr;
-    return reinterpret_cast<const uint16_t*>(gScreenRows[row]) + column;
+    return reinterpret_cast<const uint16_t*>(gScreen.rowTable[row]) + column;
 }
 
 } // namespace
@@ -91,12 +91,12 @@ void CMorvexRenderer::setMirrored(int32_t on) { mirrored = on; }
 
 void CMorvexRenderer::setClipping(int32_t on) {
     clipping = on;
-    gClippingFlag = on;
+    gRaster.clippingFlag = on;
 }
 
 void CMorvexRenderer::setShadowMode(int32_t on) {
     shadowMode = on;
-    gShadowModeFlag = on;
+    gRaster.shadowModeFlag = on;
 }
 
 int32_t CMorvexRenderer::getShadowMode() const { return shadowMode; }
@@ -112,11 +112,11 @@ void CMorvexRenderer::setViewSlot(int32_t slot) { viewSlot = uint32_t(slot) << 2
 int32_t CMorvexRenderer::getViewSlot() const { return int32_t(viewSlot >> 24); }
 
 void CMorvexRenderer::setColor(int r, int g, int b) {
-    uint32_t colour = gBitsPerPixel == 32
+    uint32_t colour = gScreen.bitsPerPixel == 32
                           ? packPixel32(r, g, b)
                           : (uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
     if (!gRendererActive) colour |= viewSlot;
-    gCurrentColor = int32_t(colour);
+    gScreen.currentColor = int32_t(colour);
 }
 
 void CMorvexRenderer::setLineColor(int32_t colour) { mLineColor = colour; }
@@ -152,9 +152,9 @@ void CMorvexRenderer::setCameraMatrix(const CMatrix& m) {
         for (int col = 0; col < 3; ++col)
             gView.matrix[3 * row + col] = toFixed(m.m[row][col], 65536.0);
     // 3. The scale reciprocals of the projection and the window's aspect.
-    const int64_t scale = gProjectionScale != 0 ? gProjectionScale : 1;
-    const int64_t width = int64_t(gClipRight) - gClipLeft + 1;
-    int64_t height = int64_t(gClipBottom) - gClipTop + 1;
+    const int64_t scale = gView.projectionScale != 0 ? gView.projectionScale : 1;
+    const int64_t width = int64_t(gScreen.clipWindow.right) - gScreen.clipWindow.left + 1;
+    int64_t height = int64_t(gScreen.clipWindow.bottom) - gScreen.clipWindow.top + 1;
     if (height == 0) height = 1;
     xScaleRecip = int32_t(uint32_t((int64_t(1) << 32) / scale));
     yScaleRecip = int32_t(uint32_t(int64_t(int32_t(uint32_t((width << 16) / height))) * 65536 / scale));
@@ -222,53 +222,53 @@ void CMorvexRenderer::pushWindow(int x, int y, int width, int height) {
 void CMorvexRenderer::popWindow() { pop3DWindow(); }
 
 void CMorvexRenderer::setZoom(float lens) {
-    gProjectionScale = truncToInt32(18.0 / double(lens) * 65536.0);
+    gView.projectionScale = truncToInt32(18.0 / double(lens) * 65536.0);
 }
 
 float CMorvexRenderer::getZoom() const {
-    return float(18.0 / (double(gProjectionScale) / 65536.0));
+    return float(18.0 / (double(gView.projectionScale) / 65536.0));
 }
 
 void CMorvexRenderer::setProjectionScale(float x) {
-    gProjectionScale = truncToInt32(65536.0 / double(x));
+    gView.projectionScale = truncToInt32(65536.0 / double(x));
 }
 
 void CMorvexRenderer::saveViewState(int32_t* out) const {
     int32_t* p = out;
-    *p++ = gXScale;
-    *p++ = gYScale;
-    *p++ = gXCentre;
-    *p++ = gYCentre;
+    *p++ = gScreen.projection.xScale;
+    *p++ = gScreen.projection.yScale;
+    *p++ = gScreen.projection.xCentre;
+    *p++ = gScreen.projection.yCentre;
     for (int i = 0; i < 3; ++i) *p++ = gView.viewPosition[i];
     for (int i = 0; i < 3; ++i) *p++ = gView.viewAngles[i];
-    *p++ = gClipLeft;
-    *p++ = gClipRight;
-    *p++ = gClipTop;
-    *p++ = gClipBottom;
+    *p++ = gScreen.clipWindow.left;
+    *p++ = gScreen.clipWindow.right;
+    *p++ = gScreen.clipWindow.top;
+    *p++ = gScreen.clipWindow.bottom;
     for (int i = 0; i < 3; ++i) *p++ = gView.eye[i];
     for (int i = 0; i < 9; ++i) *p++ = gView.matrix[i];
-    for (int i = 0; i < 9; ++i) *p++ = gInverseMatrix[i];
-    *p++ = gProjectionScale;
+    for (int i = 0; i < 9; ++i) *p++ = gView.inverseMatrix[i];
+    *p++ = gView.projectionScale;
 }
 
 void CMorvexRenderer::restoreViewState(const int32_t* in) {
     const int32_t* p = in;
-    gXScale = *p++;
-    gYScale = *p++;
-    gXCentre = *p++;
-    gYCentre = *p++;
+    gScreen.projection.xScale = *p++;
+    gScreen.projection.yScale = *p++;
+    gScreen.projection.xCentre = *p++;
+    gScreen.projection.yCentre = *p++;
     for (int i = 0; i < 3; ++i) gView.viewPosition[i] = *p++;
     for (int i = 0; i < 3; ++i) gView.viewAngles[i] = *p++;
-    gClipLeft = *p++;
-    gClipRight = *p++;
-    gClipTop = *p++;
-    gClipBottom = *p++;
-    gWindowWidth = gClipRight - gClipLeft + 1;
-    gWindowHeight = gClipBottom - gClipTop + 1;
+    gScreen.clipWindow.left = *p++;
+    gScreen.clipWindow.right = *p++;
+    gScreen.clipWindow.top = *p++;
+    gScreen.clipWindow.bottom = *p++;
+    gScreen.windowWidth = gScreen.clipWindow.right - gScreen.clipWindow.left + 1;
+    gScreen.windowHeight = gScreen.clipWindow.bottom - gScreen.clipWindow.top + 1;
     for (int i = 0; i < 3; ++i) gView.eye[i] = *p++;
     for (int i = 0; i < 9; ++i) gView.matrix[i] = *p++;
-    for (int i = 0; i < 9; ++i) gInverseMatrix[i] = *p++;
-    gProjectionScale = *p++;
+    for (int i = 0; i < 9; ++i) gView.inverseMatrix[i] = *p++;
+    gView.projectionScale = *p++;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -347,9 +347,9 @@ bool prepareTriangle(const CMorvexRenderer& r, const SPackedTriangle& t) {
 }
 
 void setSettings(int32_t mode, int32_t format, SpanRoutine span) {
-    gModeWord = mode;
-    gVertexFormat = format;
-    gSpanRoutine = span ? span : fullFillerForScreen();
+    gRaster.modeWord = mode;
+    gRaster.vertexFormat = format;
+    gRaster.spanRoutine = span ? span : fullFillerForScreen();
 }
 
 } // namespace
@@ -417,16 +417,16 @@ void CMorvexRenderer::drawFlatShadedFace(const int32_t* face) {
 
 int32_t CMorvexRenderer::morvexZFacetCount(const int32_t* face) {
     if (shadowMode) GTFO("Can't use morvexZFacetCount in shadow mode!");
-    gVisibleCount = 0;
+    gRaster.visibleCount = 0;
     const int n = preparePolygon(*this, face, ERecord::eUVIndicesOnly, true);
     if (n == 0) return 0;
     setSettings(MODE_DEPTH_POLY, 6, spanCountVisible);
     clipAndFillPoly(n, gIndexScratch);
-    return gVisibleCount;
+    return gRaster.visibleCount;
 }
 
 int CMorvexRenderer::isFaceVisible(const int32_t* poly) {
-    gVisibleCount = 0;
+    gRaster.visibleCount = 0;
     const int n = preparePolygon(*this, poly, ERecord::eIndexPolygon, false);
     if (n == 0) return 0;
     const uint32_t drawn = gPolygonsDrawn;
@@ -439,7 +439,7 @@ int CMorvexRenderer::isFaceVisible(const int32_t* poly) {
     clipAndFillPoly(n, gIndexScratch);
     if (gRendererActive) setShadowMode(savedShadow);
     gPolygonsDrawn = drawn;
-    return gVisibleCount >= gVisibilityThreshold ? 1 : 0;
+    return gRaster.visibleCount >= gRaster.visibilityThreshold ? 1 : 0;
 }
 
 void CMorvexRenderer::drawUnlitTexturedFace(const int32_t* face) {
@@ -527,7 +527,7 @@ void CMorvexRenderer::drawVertexAlphaFaceNoZ(const int32_t* face) {
 
 void CMorvexRenderer::clipAndFillPoly(int count, const int32_t* indices) {
     if (projectionMode != 0) GTFO("CMorvexRenderer::clipAndFillPoly - Bad projection mode");
-    const int32_t mode = gModeWord;
+    const int32_t mode = gRaster.modeWord;
     const bool g = (shadowMode == 0 || (mode & MODE_TEXTURED) != 0) &&
                    (mode & (MODE_TEXTURED | MODE_GOURAUD)) != 0;
     if (!clipping) {
@@ -557,8 +557,8 @@ void CMorvexRenderer::fillPolyWithSpanFunc(const int32_t* poly, SpanRoutine span
         if (!validIndex(poly[FACE_CORNERS + i])) return;
         gIndexScratch[i] = poly[FACE_CORNERS + i];
     }
-    gModeWord = MODE_SPAN_FUNC;
-    gVertexFormat = 6;
+    gRaster.modeWord = MODE_SPAN_FUNC;
+    gRaster.vertexFormat = 6;
     clipPolygonFlat(n, gIndexScratch);
     if (gClipVertexCount >= 3) fillClippedPolygonWithSpan(gClipVertices, gClipVertexCount, span);
 }
@@ -572,7 +572,7 @@ void CMorvexRenderer::drawIndexedPolygons(const uint16_t* indices, int count, in
         const int32_t m = resolveMode(mode);
         setSettings(m, 6, m == MODE_DEPTH_POLY ? spanDepthTestWrite : nullptr);
     }
-    const int32_t m = gModeWord;
+    const int32_t m = gRaster.modeWord;
     const bool g = (shadowMode == 0 || (m & MODE_TEXTURED) != 0) &&
                    (m & (MODE_TEXTURED | MODE_GOURAUD)) != 0;
     for (int p = 0; p < count; ++p) {
@@ -585,7 +585,7 @@ void CMorvexRenderer::drawIndexedPolygons(const uint16_t* indices, int count, in
             ++n;
         }
         if (!valid || n < 3) continue;
-        if (gScreenCullingState != 0 &&
+        if (gRaster.screenCullingState != 0 &&
             !isClockwise(gVertexPool[gIndexScratch[0]], gVertexPool[gIndexScratch[1]],
                          gVertexPool[gIndexScratch[2]]))
             continue;
@@ -632,7 +632,7 @@ void CMorvexRenderer::morvexGZFacetList(const int32_t* list, int count, int stri
                                         int32_t mode) {
     const int strideWords = strideBytes / 4;
     // 1. The per-face path.
-    if (clipping || faceCulling || gScreenCullingState == 0) {
+    if (clipping || faceCulling || gRaster.screenCullingState == 0) {
         for (int i = 0; i < count; ++i) drawFace(list + i * strideWords, mode);
         return;
     }
@@ -671,7 +671,7 @@ void CMorvexRenderer::morvexGZFacetList(const int32_t* list, int count, int stri
                      listed);
             gListedFaces[listed++] = record;
         }
-        if (listed > 0) rendererDrawPolyList(gVertexPool, gListedFaces, listed, gModeWord);
+        if (listed > 0) rendererDrawPolyList(gVertexPool, gListedFaces, listed, gRaster.modeWord);
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -694,7 +694,7 @@ void CMorvexRenderer::morvexGZTriangleList(const SPackedTriangle* list, int coun
         for (int i = 0; i < count; ++i) captureFace(&list[i], mode);
         return;
     }
-    if (clipping || faceCulling || gScreenCullingState == 0) {
+    if (clipping || faceCulling || gRaster.screenCullingState == 0) {
         for (int i = 0; i < count; ++i) drawTriangle(&list[i], mode);
         return;
     }
@@ -722,7 +722,8 @@ void CMorvexRenderer::morvexGZTriangleList(const SPackedTriangle* list, int coun
                      listed);
             gListedTriangles[listed++] = &list[i];
         }
-        if (listed > 0) rendererDrawPolyList2(gVertexPool, gListedTriangles, listed, gModeWord);
+        if (listed > 0)
+            rendererDrawPolyList2(gVertexPool, gListedTriangles, listed, gRaster.modeWord);
         return;
     }
     for (int i = 0; i < count; ++i)
@@ -863,13 +864,13 @@ int CMorvexRenderer::isPointVisible(SVertex48* vertex) {
         return entry && uint32_t(vertex->z) <= *entry ? 1 : 0;
     }
     loadVertexInvZ(vertex);
-    if (row < 0 || row >= gScreenHeight || column < 0 || column >= gScreenWidth) return 0;
-    const int32_t stored = int32_t(gZRows[row][column]);
+    if (row < 0 || row >= gScreen.height || column < 0 || column >= gScreen.width) return 0;
+    const int32_t stored = int32_t(gScreen.zRowTable[row][column]);
     return stored <= vertex->z ? 1 : 0;
 }
 
 void CMorvexRenderer::drawLine3D(const SVertex48& first, const SVertex48& second) {
-    gCurrentColor = mLineColor;
+    gScreen.currentColor = mLineColor;
     SVertex48 a = first, b = second;
     const uint32_t all = uint32_t(a.screenX) & uint32_t(b.screenX);
     if ((all & OUTCODE_OUTSIDE) != 0 && (all & 0xFF) != 0) return;

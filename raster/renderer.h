@@ -99,8 +99,8 @@ public:
     // Screen winding state: 0 off, else 2 mirrored / 1 not; faceCulling := !on.
     void setScreenCulling(int32_t on);
     void setMirrored(int32_t on);
-    void setClipping(int32_t on);             // also the converters' gClippingFlag
-    void setShadowMode(int32_t on);           // also gShadowModeFlag
+    void setClipping(int32_t on);             // also the converters' gRaster.clippingFlag
+    void setShadowMode(int32_t on);           // also gRaster.shadowModeFlag
     int32_t getShadowMode() const;
     void setAdditive(int32_t on);             // setAdditiveFlag
     void setShade(int32_t level);             // setShadeLevel, level 0..0xFFFF

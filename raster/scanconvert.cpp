@@ -11,13 +11,7 @@
 #include "raster/screen.h"
 #include "raster/spanfill.h"
 
-int32_t gScreenCullingState = 0;
-int32_t gClippingFlag = 1;
-int32_t gShadowModeFlag = 0;
-int32_t gReverseDepthFlag = 0;
-int32_t gFlatDepthBias = 0;
 uint32_t gPolygonsDrawn = 0;
-int32_t gSpanAbortFlag = 0;
 
 namespace {
 
@@ -63,13 +57,14 @@ struct SConverter {
 bool projectRecord(SVertex48& v, bool reciprocal) {
     if (v.z <= 0) return false;
     if (reciprocal) v.invZ = 0x7FFFFFFF / v.z;
-    v.screenX = static_cast<int32_t>(int64_t{v.x} * gXScale / v.z + gXCentre);
-    v.screenY = static_cast<int32_t>(int64_t{v.y} * gYScale / v.z + gYCentre);
+    const SProjection& p = gScreen.projection;
+    v.screenX = static_cast<int32_t>(int64_t{v.x} * p.xScale / v.z + p.xCentre);
+    v.screenY = static_cast<int32_t>(int64_t{v.y} * p.yScale / v.z + p.yCentre);
     return true;
 }
 
 bool passesWinding(const SVertex48* v, int n, EWinding winding) {
-    if (gScreenCullingState == 0) return true;
+    if (gRaster.screenCullingState == 0) return true;
     if (n == 3 || winding == EWinding::eFirst) return isClockwise(v[0], v[1], v[2]) != 0;
     if (winding == EWinding::eFan) {
         for (int i = 1; i + 1 < n; ++i)
@@ -82,7 +77,7 @@ bool passesWinding(const SVertex48* v, int n, EWinding winding) {
 }
 
 void prepareByFormat(SVertex48* v, int n) {
-    switch (gVertexFormat) {
+    switch (gRaster.vertexFormat) {
     case 1: prepVertexDepth(v, n); break;
     case 2:
     case 5: prepPerspectiveNearest(v, n); break;
@@ -98,15 +93,15 @@ void prepareDepth(SVertex48* v, int n, EDepth depth) {
     switch (depth) {
     case EDepth::eByFormat: prepareByFormat(v, n); break;
     case EDepth::eFlatFormats:
-        if (gVertexFormat == 1 || gVertexFormat == 6) prepareByFormat(v, n);
+        if (gRaster.vertexFormat == 1 || gRaster.vertexFormat == 6) prepareByFormat(v, n);
         break;
     case EDepth::eFormat1OnTheFly:
-        if (gVertexFormat == 1)
+        if (gRaster.vertexFormat == 1)
             for (int i = 0; i < n; ++i)
-                v[i].z = gReverseDepthFlag ? wrapSub(0x7FFFFFFF, v[i].z) : v[i].invZ;
+                v[i].z = gRaster.reverseDepthFlag ? wrapSub(0x7FFFFFFF, v[i].z) : v[i].invZ;
         break;
     case EDepth::eReciprocalOrPlain:
-        if (!gShadowModeFlag)
+        if (!gRaster.shadowModeFlag)
             for (int i = 0; i < n; ++i) v[i].z = v[i].invZ;
         break;
     }
@@ -161,7 +156,7 @@ bool buildEdges(const SVertex48* v, int n, EEdges kind, bool greenBlue) {
             }
             break;
         case EEdges::eFlat:
-            edgeDepth256(a->z, b->z, m, pre, gFlatDepthBias, e.depth, e.depthStep);
+            edgeDepth256(a->z, b->z, m, pre, gRaster.flatDepthBias, e.depth, e.depthStep);
             break;
         case EEdges::eShadeDepth:
             edgeValue(a->shade, b->shade, m, pre, e.shade, e.shadeStep);
@@ -190,8 +185,8 @@ void walkEdges(SpanFunc span, EStop stop) {
     if (left == nullptr) return;
     SEdge* right = findEdgeStartingAt(gMinTop, left);
     if (right == nullptr) return;
-    const bool greenBlue = (gModeWord & MODE_RGB_LIGHT) != 0;
-    if (stop == EStop::eAbort) gSpanAbortFlag = 0;
+    const bool greenBlue = (gRaster.modeWord & MODE_RGB_LIGHT) != 0;
+    if (stop == EStop::eAbort) gRaster.spanAbortFlag = 0;
     for (int32_t row = gMinTop;; ++row) {
         if (stop == EStop::eRowLimit && row >= gRowLimit) return;
         if (row == left->bottom) {
@@ -205,7 +200,7 @@ void walkEdges(SpanFunc span, EStop stop) {
             if (right == nullptr) return;
         }
         span(row, left, right);
-        if (stop == EStop::eAbort && gSpanAbortFlag) return;
+        if (stop == EStop::eAbort && gRaster.spanAbortFlag) return;
         stepEdge(*left, greenBlue);
         stepEdge(*right, greenBlue);
     }
@@ -216,25 +211,26 @@ void walkEdges(SpanFunc span, EStop stop) {
 void convert(SVertex48* v, int n, const SConverter& c, SpanFunc span,
              const SVertex48* const* pool) {
     if (n < 3 || n > MAX_SCAN_VERTICES) return;
-    if (c.project != EProject::eNone && (c.project == EProject::eAlways || gClippingFlag)) {
-        const bool reciprocal = c.project != EProject::eWhenClippingFlat || gVertexFormat != 0;
+    if (c.project != EProject::eNone && (c.project == EProject::eAlways || gRaster.clippingFlag)) {
+        const bool reciprocal =
+            c.project != EProject::eWhenClippingFlat || gRaster.vertexFormat != 0;
         for (int i = 0; i < n; ++i)
             if ((static_cast<uint32_t>(v[i].screenX) & OUTCODE_OUTSIDE) != 0 &&
                 !projectRecord(v[i], reciprocal))
                 return;
     }
     if (!passesWinding(v, n, c.winding)) return;
-    if (c.driver != EDriver::eNone && gRendererActive && !gShadowModeFlag) {
+    if (c.driver != EDriver::eNone && gRendererActive && !gRaster.shadowModeFlag) {
         gPolygonsDrawn += c.driverCountsAll ? uint32_t(n - 2) : 1;
         if (c.driver == EDriver::ePolygon)
-            rendererDrawPolygon(v, n, gModeWord);
+            rendererDrawPolygon(v, n, gRaster.modeWord);
         else
-            rendererDrawPolygon2(pool, n, gModeWord);
+            rendererDrawPolygon2(pool, n, gRaster.modeWord);
         return;
     }
     ++gPolygonsDrawn;
     prepareDepth(v, n, c.depth);
-    const bool greenBlue = c.alwaysGreenBlue || (gModeWord & MODE_RGB_LIGHT) != 0;
+    const bool greenBlue = c.alwaysGreenBlue || (gRaster.modeWord & MODE_RGB_LIGHT) != 0;
     if (!buildEdges(v, n, c.edges, greenBlue)) return;
     if (span == nullptr) return;
     walkEdges(span, c.stop);
@@ -254,7 +250,7 @@ bool copyIndexed(const int32_t* indices, int n, const SVertex48** pool) {
 void convertIndexed(const int32_t* indices, int n, const SConverter& c) {
     const SVertex48* pool[MAX_SCAN_VERTICES];
     if (!copyIndexed(indices, n, pool)) return;
-    convert(gIndexedCopy, n, c, gSpanRoutine, pool);
+    convert(gIndexedCopy, n, c, gRaster.spanRoutine, pool);
 }
 
 constexpr SConverter CLIPPED{EProject::eWhenClipping, EWinding::eFan, EDriver::ePolygon, true,
@@ -279,7 +275,7 @@ constexpr SConverter WITH_SPAN{EProject::eAlways, EWinding::eFirst, EDriver::eNo
 
 } // namespace
 
-void setScreenCullingState(int32_t state) { gScreenCullingState = state; }
+void setScreenCullingState(int32_t state) { gRaster.screenCullingState = state; }
 
 void setScanRowLimit(int32_t row) { gRowLimit = row; }
 void resetScanRowLimit() { gRowLimit = DEFAULT_SCAN_ROW_LIMIT; }
@@ -289,7 +285,7 @@ int isClockwise(const SVertex48& a, const SVertex48& b, const SVertex48& c) {
     const int64_t d1x = wrapSub(b.screenX, a.screenX), d1y = wrapSub(b.screenY, a.screenY);
     const int64_t d2x = wrapSub(c.screenX, b.screenX), d2y = wrapSub(c.screenY, b.screenY);
     const int64_t lhs = d1x * d2y, rhs = d1y * d2x;
-    return gScreenCullingState == 1 ? lhs > rhs : lhs < rhs;
+    return gRaster.screenCullingState == 1 ? lhs > rhs : lhs < rhs;
 }
 
 int isFaceClockwise(const int32_t* face) {
@@ -311,7 +307,7 @@ SEdge* findEdgeStartingAt(int32_t row, const SEdge* other) {
 
 void prepVertexDepth(SVertex48* v, int n) {
     for (int i = 0; i < n; ++i) {
-        if (gReverseDepthFlag)
+        if (gRaster.reverseDepthFlag)
             v[i].z = v[i].z == 0 ? 0x7FFFFFFF : wrapSub(0x7FFFFFFF, v[i].z);
         else
             v[i].z = static_cast<uint32_t>(v[i].z) > 15 ? v[i].invZ : 0x7FFFFFFF;
@@ -345,11 +341,11 @@ void loadVertexInvZ(SVertex48* vertex) {
 }
 
 void fillClippedPolygon(SVertex48* vertices, int count) {
-    convert(vertices, count, CLIPPED, gSpanRoutine, nullptr);
+    convert(vertices, count, CLIPPED, gRaster.spanRoutine, nullptr);
 }
 
 void fillClippedPolygonRGB(SVertex48* vertices, int count) {
-    convert(vertices, count, CLIPPED_RGB, gSpanRoutine, nullptr);
+    convert(vertices, count, CLIPPED_RGB, gRaster.spanRoutine, nullptr);
 }
 
 void fillPolygonIndexed(const int32_t* indices, int count) { convertIndexed(indices, count, INDEXED); }
@@ -365,7 +361,7 @@ void fillPolygonTextured(const int32_t* indices, int count) {
 void fillPolygonFlat(const int32_t* indices, int count) { convertIndexed(indices, count, FLAT); }
 
 void fillClippedPolygonFlat(SVertex48* vertices, int count) {
-    convert(vertices, count, CLIPPED_FLAT, gSpanRoutine, nullptr);
+    convert(vertices, count, CLIPPED_FLAT, gRaster.spanRoutine, nullptr);
 }
 
 void fillClippedPolygonWithSpan(SVertex48* vertices, int count,

@@ -41,29 +41,13 @@ constexpr int32_t DEFAULT_SCAN_ROW_LIMIT = 1200;
 // Rasteriser state read by the converters
 // ---------------------------------------------------------------------------------------------
 
-// Screen winding test: 0 off, 1 normal, 2 mirrored. While it is on, the object-space facing
-// test accepts every face and the winding of the projected polygon decides.
-extern int32_t gScreenCullingState;
+// The converters' switches (screen culling, clipping, shadow mode, reverse depth, flat depth
+// bias) and the abort flag are fields of the rasteriser settings, gRaster (rastersettings.h).
 void setScreenCullingState(int32_t state);
 
-// Polygons may need clipping (set by the renderer's setClipping; initially 1). While it is set
-// the clipped converters project the records the clippers made; while it is clear the clipping
-// entry points scan-convert pool indices directly.
-extern int32_t gClippingFlag;
-// Shadow (depth-map) rendering (set by the renderer's setShadowMode; initially 0): nothing is
-// sent to the hardware driver while it is set.
-extern int32_t gShadowModeFlag;
-// Vertex format 1 stores 0x7FFFFFFF - z instead of the reciprocal depth (initially 0).
-extern int32_t gReverseDepthFlag;
-// Subtracted from the flat converters' depth (0x8000 while a light renders its shadow depth
-// image incrementally, else 0).
-extern int32_t gFlatDepthBias;
 // Drawn-polygon statistic: only grows (1 per polygon a converter accepts, n - 2 for a polygon
 // sent to the hardware driver by the clippers and the clipped and indexed converters).
 extern uint32_t gPolygonsDrawn;
-// Set by a counting span routine to stop the converters that honour it (fillPolygonTextured,
-// fillPolygonFlat, fillClippedPolygonFlat); cleared by them before their walk.
-extern int32_t gSpanAbortFlag;
 
 // Row limit of fillClippedPolygon and fillPolygonIndexed: rows at or below it are not walked.
 void setScanRowLimit(int32_t row);
@@ -90,7 +74,7 @@ SEdge* findEdgeStartingAt(int32_t row, const SEdge* other);
 // Depth preparation by vertex format (the depth is the z word)
 // ---------------------------------------------------------------------------------------------
 
-// Format 1: with gReverseDepthFlag 0x7FFFFFFF - z, else invZ when z (unsigned) > 15, else
+// Format 1: with gRaster.reverseDepthFlag 0x7FFFFFFF - z, else invZ when z (unsigned) > 15, else
 // 0x7FFFFFFF.
 void prepVertexDepth(SVertex48* vertices, int count);
 // Formats 2 and 5: zmin = the smallest z; each vertex with z != 0 gets u = u * zmin / z,
@@ -108,7 +92,7 @@ void loadVertexInvZ(SVertex48* vertex);
 // "Clipped" converters take an array of vertex records (normally the clipper's output, whose
 // depth fields they prepare in place); the others take pool indices and never change the pool.
 
-// Records; projects records marked -1 while gClippingFlag is set; fan winding test; depth by
+// Records; projects records marked -1 while gRaster.clippingFlag is set; fan winding test; depth by
 // format; x, shade, u, v, depth, alpha (and green, blue with MODE_RGB_LIGHT); row limit.
 void fillClippedPolygon(SVertex48* vertices, int count);
 // The same with green and blue always; no row limit.
@@ -119,12 +103,12 @@ void fillPolygonIndexed(const int32_t* indices, int count);
 // Pool indices; depth by format; green and blue always; no row limit.
 void fillPolygonIndexedRGB(const int32_t* indices, int count);
 // Pool indices; winding test on the first triangle; depth = invZ (plain z in shadow mode);
-// green and blue with MODE_RGB_LIGHT; stops on gSpanAbortFlag.
+// green and blue with MODE_RGB_LIGHT; stops on gRaster.spanAbortFlag.
 void fillPolygonTextured(const int32_t* indices, int count);
 // Pool indices; first-triangle winding test; formats 1 and 6 only; edges carry x and
-// depth * 256 - gFlatDepthBias; stops on gSpanAbortFlag.
+// depth * 256 - gRaster.flatDepthBias; stops on gRaster.spanAbortFlag.
 void fillPolygonFlat(const int32_t* indices, int count);
-// Records; as fillPolygonFlat; projects while gClippingFlag is set (the reciprocal only for
+// Records; as fillPolygonFlat; projects while gRaster.clippingFlag is set (the reciprocal only for
 // formats other than 0).
 void fillClippedPolygonFlat(SVertex48* vertices, int count);
 // Records, always projected; first-triangle winding test; depth by format; edges carry x,

@@ -16,42 +16,10 @@ const SResolution gResolutionTable[RESOLUTION_COUNT] = {
     {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
 int32_t gResolutionIndex = 0;
 
-int32_t gScreenWidth = 320;
-int32_t gScreenHeight = 200;
-int32_t gBitsPerPixel = 8;
-uint8_t* gScreenRows[MAX_SCREEN_HEIGHT];
-uint32_t* gZRows[MAX_SCREEN_HEIGHT];
-
-int32_t gClipLeft = 0, gClipTop = 0, gClipRight = 319, gClipBottom = 199;
-int32_t gWindowWidth = 320, gWindowHeight = 200;
-int32_t gXScale, gYScale, gXCentre, gYCentre;
-
-int32_t gCurrentColor = 0;
-uint16_t gColorTable16[256];
-uint32_t gColorTable32[256];
-uint8_t gScreenPalette[768];
-uint8_t gDefaultPalette[768];
-uint8_t gQuickMap[QUICK_MAP_SIZE];
-float gPaletteBrightness[256];
+constinit SScreen gScreen;
 uint32_t gReciprocalTable[RECIPROCAL_COUNT];
 
-int32_t gFogRed, gFogGreen, gFogBlue;
-uint32_t gFogPixel;
-
-int32_t gTextWrap = 1;
-int32_t gTextColor = DEFAULT_TEXT_COLOR;
-
 namespace {
-
-// What mapFrameBuffer replaced, restored by unmapFrameBuffer.
-struct SMappedState {
-    int32_t mapped = 0;
-    int32_t width = 0, height = 0, bitsPerPixel = 0;
-    int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
-    uint8_t* firstRow = nullptr;
-    intptr_t rowDistance = 0;
-};
-SMappedState gMappedState;
 
 // 16.16 from an integer; the shift is done unsigned so negative values keep their bits.
 int32_t toFixed(int32_t value) { return int32_t(uint32_t(value) << 16); }
@@ -61,18 +29,18 @@ void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // Writes count pixels of colour index color starting at row + x * bytes per pixel.
 void fillSpan(uint8_t* row, int x, int count, int color, const char* invalidDepth) {
-    switch (gBitsPerPixel) {
+    switch (gScreen.bitsPerPixel) {
     case 8:
         std::memset(row + x, color & 255, size_t(count));
         break;
     case 16: {
-        const uint16_t pixel = gColorTable16[color & 255];
+        const uint16_t pixel = gScreen.colorTable16[color & 255];
         for (uint8_t* p = row + x * 2; count > 0; --count, p += 2)
             store16(p, pixel);
         break;
     }
     case 32: {
-        const uint32_t pixel = gColorTable32[color & 255];
+        const uint32_t pixel = gScreen.colorTable32[color & 255];
         for (uint8_t* p = row + x * 4; count > 0; --count, p += 4)
             store32(p, pixel);
         break;
@@ -82,16 +50,24 @@ void fillSpan(uint8_t* row, int x, int count, int color, const char* invalidDept
     }
 }
 
+// Points rows 0 .. height - 1 of the row table at first + i x stride (stride may be negative).
+void setRows(void* first, intptr_t stride) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(first);
+    for (int i = 0; i < gScreen.height; ++i)
+        gScreen.rowTable[i] = reinterpret_cast<uint8_t*>(base + uintptr_t(intptr_t(i) * stride));
+}
+
 // Cohen-Sutherland outcode of a point against the clip window.
 int outcode(int x, int y) {
+    const SClipWindow& clip = gScreen.clipWindow;
     int code = 0;
-    if (y > gClipBottom)
+    if (y > clip.bottom)
         code |= 1;
-    else if (y < gClipTop)
+    else if (y < clip.top)
         code |= 2;
-    if (x > gClipRight)
+    if (x > clip.right)
         code |= 4;
-    else if (x < gClipLeft)
+    else if (x < clip.left)
         code |= 8;
     return code;
 }
@@ -131,13 +107,10 @@ void fillReciprocalTable() {
 }
 
 void setFogColor(int r, int g, int b) {
-    gFogRed = r;
-    gFogGreen = g;
-    gFogBlue = b;
-    if (gBitsPerPixel == 32)
-        gFogPixel = packPixel32(r, g, b);
-    else
-        gFogPixel = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    const uint32_t pixel = gScreen.bitsPerPixel == 32
+                               ? packPixel32(r, g, b)
+                               : uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    gScreen.fogColor = {r, g, b, pixel};
     if (gRendererActive)
         setRendererFogColor(r, g, b);
 }
@@ -147,7 +120,7 @@ void setFogColor(int r, int g, int b) {
 // ---------------------------------------------------------------------------------------------
 
 void mapFrameBuffer(void* buffer, int width, int height, int bitsPerPixel, int stride) {
-    if (gMappedState.mapped)
+    if (gScreen.mappedState.mapped)
         GTFO("mapFrameBuffer - already mapped!");
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32)
         GTFO("mapFrameBuffer - invalid bits/pixel");
@@ -163,45 +136,34 @@ void mapFrameBuffer(void* buffer, int width, int height, int bitsPerPixel, int s
     if (buffer == nullptr)
         GTFO("mapFrameBuffer - invalid buffer!");
 
-    gMappedState.mapped = 1;
-    gMappedState.width = gScreenWidth;
-    gMappedState.height = gScreenHeight;
-    gMappedState.bitsPerPixel = gBitsPerPixel;
-    gMappedState.clipLeft = gClipLeft;
-    gMappedState.clipTop = gClipTop;
-    gMappedState.clipRight = gClipRight;
-    gMappedState.clipBottom = gClipBottom;
-    gMappedState.firstRow = gScreenRows[0];
-    gMappedState.rowDistance = intptr_t(reinterpret_cast<uintptr_t>(gScreenRows[1]) -
-                                        reinterpret_cast<uintptr_t>(gScreenRows[0]));
+    gScreen.mappedState = {
+        .mapped = 1,
+        .width = gScreen.width,
+        .height = gScreen.height,
+        .clipWindow = gScreen.clipWindow,
+        .bitsPerPixel = gScreen.bitsPerPixel,
+        .firstRow = gScreen.rowTable[0],
+        .rowStride = intptr_t(reinterpret_cast<uintptr_t>(gScreen.rowTable[1]) -
+                              reinterpret_cast<uintptr_t>(gScreen.rowTable[0])),
+    };
 
-    gScreenWidth = width;
-    gScreenHeight = height;
-    gBitsPerPixel = bitsPerPixel;
-    gClipLeft = 0;
-    gClipTop = 0;
-    gClipRight = width - 1;
-    gClipBottom = height - 1;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(buffer);
-    for (int i = 0; i < height; ++i)
-        gScreenRows[i] = reinterpret_cast<uint8_t*>(base + uintptr_t(intptr_t(i) * stride));
+    gScreen.width = width;
+    gScreen.height = height;
+    gScreen.bitsPerPixel = bitsPerPixel;
+    gScreen.clipWindow = {0, 0, width - 1, height - 1};
+    setRows(buffer, stride);
 }
 
 void unmapFrameBuffer() {
-    if (!gMappedState.mapped)
+    SMappedState& saved = gScreen.mappedState;
+    if (!saved.mapped)
         GTFO("unmapFrameBuffer - frame buffer was not mapped!");
-    gMappedState.mapped = 0;
-    gScreenWidth = gMappedState.width;
-    gScreenHeight = gMappedState.height;
-    gBitsPerPixel = gMappedState.bitsPerPixel;
-    gClipLeft = gMappedState.clipLeft;
-    gClipTop = gMappedState.clipTop;
-    gClipRight = gMappedState.clipRight;
-    gClipBottom = gMappedState.clipBottom;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(gMappedState.firstRow);
-    for (int i = 0; i < gScreenHeight; ++i)
-        gScreenRows[i] =
-            reinterpret_cast<uint8_t*>(base + uintptr_t(intptr_t(i) * gMappedState.rowDistance));
+    saved.mapped = 0;
+    gScreen.width = saved.width;
+    gScreen.height = saved.height;
+    gScreen.clipWindow = saved.clipWindow;
+    gScreen.bitsPerPixel = saved.bitsPerPixel;
+    setRows(saved.firstRow, saved.rowStride);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,37 +171,31 @@ void unmapFrameBuffer() {
 // ---------------------------------------------------------------------------------------------
 
 void setWindow(int left, int top, int right, int bottom) {
-    gClipLeft = left;
-    gClipTop = top;
-    gClipRight = right;
-    gClipBottom = bottom;
-    gWindowWidth = right - left + 1;
-    gWindowHeight = bottom - top + 1;
-    const int16_t hw = int16_t(gWindowWidth / 2);
-    const int16_t hh = int16_t(gWindowHeight / 2);
-    gXScale = toFixed(hw - 1);
-    gXCentre = toFixed(left + hw);
-    gYScale = toFixed(1 - hh);
-    gYCentre = toFixed(top + hh);
+    gScreen.clipWindow = {left, top, right, bottom};
+    gScreen.windowWidth = right - left + 1;
+    gScreen.windowHeight = bottom - top + 1;
+    const int16_t hw = int16_t(gScreen.windowWidth / 2);
+    const int16_t hh = int16_t(gScreen.windowHeight / 2);
+    gScreen.projection = {toFixed(hw - 1), toFixed(1 - hh), toFixed(left + hw), toFixed(top + hh)};
 }
 
 void putPixel(int x, int y) {
-    uint8_t* row = gScreenRows[y];
-    switch (gBitsPerPixel) {
+    uint8_t* row = gScreen.rowTable[y];
+    switch (gScreen.bitsPerPixel) {
     case 8:
-        row[x] = uint8_t(gCurrentColor);
+        row[x] = uint8_t(gScreen.currentColor);
         break;
     case 16:
-        store16(row + x * 2, gColorTable16[gCurrentColor & 255]);
+        store16(row + x * 2, gScreen.colorTable16[gScreen.currentColor & 255]);
         break;
     default:
-        store32(row + x * 4, gColorTable32[gCurrentColor & 255]);
+        store32(row + x * 4, gScreen.colorTable32[gScreen.currentColor & 255]);
         break;
     }
 }
 
 void putPixelZ(int x, int y, uint32_t z) {
-    uint32_t& depth = gZRows[y][x];
+    uint32_t& depth = gScreen.zRowTable[y][x];
     if (z > depth) {
         depth = z;
         putPixel(x, y);
@@ -312,6 +268,7 @@ void drawLineZ(int x1, int y1, uint32_t z1, int x2, int y2, uint32_t z2) {
 }
 
 void drawLineInWindow(int x1, int y1, int x2, int y2) {
+    const SClipWindow& clip = gScreen.clipWindow;
     int c1 = outcode(x1, y1);
     int c2 = outcode(x2, y2);
     int passes = 0;
@@ -323,11 +280,11 @@ void drawLineInWindow(int x1, int y1, int x2, int y2) {
         const int code = c1 ? c1 : c2;
         int x, y;
         if (code & 3) {
-            y = (code & 1) ? gClipBottom : gClipTop;
+            y = (code & 1) ? clip.bottom : clip.top;
             const int64_t t = (int64_t(y - y1) << 16) / (y2 - y1);
             x = int(x1 + ((t * (x2 - x1)) >> 16));
         } else {
-            x = (code & 4) ? gClipRight : gClipLeft;
+            x = (code & 4) ? clip.right : clip.left;
             const int64_t t = (int64_t(x - x1) << 16) / (x2 - x1);
             y = int(y1 + ((t * (y2 - y1)) >> 16));
         }
@@ -343,28 +300,31 @@ void drawLineInWindow(int x1, int y1, int x2, int y2) {
 }
 
 void hLine(int x1, int y, int x2) {
+    const SClipWindow& clip = gScreen.clipWindow;
     if (x2 < x1)
         std::swap(x1, x2);
-    if (y < gClipTop || y > gClipBottom || x2 < gClipLeft || x1 > gClipRight)
+    if (y < clip.top || y > clip.bottom || x2 < clip.left || x1 > clip.right)
         return;
-    if (x1 < gClipLeft)
-        x1 = gClipLeft;
-    if (x2 > gClipRight)
-        x2 = gClipRight;
-    fillSpan(gScreenRows[y], x1, x2 - x1 + 1, gCurrentColor, "hLine - invalid bitsPerPixel");
+    if (x1 < clip.left)
+        x1 = clip.left;
+    if (x2 > clip.right)
+        x2 = clip.right;
+    fillSpan(gScreen.rowTable[y], x1, x2 - x1 + 1, gScreen.currentColor,
+             "hLine - invalid bitsPerPixel");
 }
 
 void vLine(int x, int y1, int y2) {
+    const SClipWindow& clip = gScreen.clipWindow;
     if (y2 < y1)
         std::swap(y1, y2);
-    if (x < gClipLeft || x > gClipRight || y2 < gClipTop || y1 > gClipBottom)
+    if (x < clip.left || x > clip.right || y2 < clip.top || y1 > clip.bottom)
         return;
-    if (y1 < gClipTop)
-        y1 = gClipTop;
-    if (y2 > gClipBottom)
-        y2 = gClipBottom;
+    if (y1 < clip.top)
+        y1 = clip.top;
+    if (y2 > clip.bottom)
+        y2 = clip.bottom;
     for (int y = y1; y <= y2; ++y)
-        fillSpan(gScreenRows[y], x, 1, gCurrentColor, "vLine - invalid bitsPerPixel");
+        fillSpan(gScreen.rowTable[y], x, 1, gScreen.currentColor, "vLine - invalid bitsPerPixel");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -379,29 +339,30 @@ void drawRect(int x1, int y1, int x2, int y2) {
 }
 
 void fillRect(int x1, int y1, int x2, int y2, int color) {
-    if (x1 < gClipLeft)
-        x1 = gClipLeft;
-    if (y1 < gClipTop)
-        y1 = gClipTop;
-    if (x2 > gClipRight)
-        x2 = gClipRight;
-    if (y2 > gClipBottom)
-        y2 = gClipBottom;
+    const SClipWindow& clip = gScreen.clipWindow;
+    if (x1 < clip.left)
+        x1 = clip.left;
+    if (y1 < clip.top)
+        y1 = clip.top;
+    if (x2 > clip.right)
+        x2 = clip.right;
+    if (y2 > clip.bottom)
+        y2 = clip.bottom;
     if (x1 > x2 || y1 > y2)
         return;
-    const int saved = gCurrentColor;
-    gCurrentColor = color;
+    const int saved = gScreen.currentColor;
+    gScreen.currentColor = color;
     for (int y = y1; y <= y2; ++y)
         hLine(x1, y, x2);
-    gCurrentColor = saved;
+    gScreen.currentColor = saved;
 }
 
 void fillRectFramed(int x1, int y1, int x2, int y2, int fill, int frame) {
-    const int saved = gCurrentColor;
+    const int saved = gScreen.currentColor;
     fillRect(x1, y1, x2, y2, fill);
-    gCurrentColor = frame;
+    gScreen.currentColor = frame;
     drawRect(x1 - 1, y1 - 1, x2 + 1, y2 + 1);
-    gCurrentColor = saved;
+    gScreen.currentColor = saved;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,8 +375,8 @@ namespace {
 bool projectToScreen(int32_t x, int32_t y, int32_t z, int& sx, int& sy) {
     if (z <= 0 || x < -z || x > z || y < -z || y > z)
         return false;
-    sx = int((int64_t(x) * gXScale / z + gXCentre) >> 16);
-    sy = int((int64_t(y) * gYScale / z + gYCentre) >> 16);
+    sx = int((int64_t(x) * gScreen.projection.xScale / z + gScreen.projection.xCentre) >> 16);
+    sy = int((int64_t(y) * gScreen.projection.yScale / z + gScreen.projection.yCentre) >> 16);
     return true;
 }
 
@@ -431,7 +392,7 @@ void draw320x200SizeDot(int32_t x, int32_t y, int32_t z) {
     int sx, sy;
     if (!projectToScreen(x, y, z, sx, sy))
         return;
-    switch (gScreenHeight) {
+    switch (gScreen.height) {
     case 200:
         putPixel(sx, sy);
         break;

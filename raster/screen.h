@@ -1,11 +1,11 @@
 // screen.h - the global drawing target (the screen) and the plain 2D primitives on it.
 //
-// Every software drawer writes through the row tables below: gScreenRows[y] is the first byte
-// of pixel row y (rows need not be contiguous or ascending), gZRows[y] the first depth value of
-// Z row y. Pixels are 8-bit palette indices, or at 16/32 bits per pixel the entries of the
-// colour tables for those indices. The clip window is inclusive on all four sides. The screen
-// device (foundation/screendevice.h) allocates the frame and Z buffers and fills the row
-// tables; this module never allocates pixel memory. Main thread only.
+// Every software drawer writes through the row tables of gScreen below: rowTable[y] is the
+// first byte of pixel row y (rows need not be contiguous or ascending), zRowTable[y] the first
+// depth value of Z row y. Pixels are 8-bit palette indices, or at 16/32 bits per pixel the
+// entries of the colour tables for those indices. The clip window is inclusive on all four
+// sides. The screen device (foundation/screendevice.h) allocates the frame and Z buffers and
+// fills the row tables; this module never allocates pixel memory. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,34 +28,61 @@ struct SResolution {
 extern const SResolution gResolutionTable[RESOLUTION_COUNT];
 extern int32_t gResolutionIndex;            // index into gResolutionTable used by init2D
 
-extern int32_t gScreenWidth;                // pixels (initially 320)
-extern int32_t gScreenHeight;               // pixels, at most MAX_SCREEN_HEIGHT (initially 200)
-extern int32_t gBitsPerPixel;               // 8, 16 or 32 (initially 8)
-extern uint8_t* gScreenRows[MAX_SCREEN_HEIGHT];
-extern uint32_t* gZRows[MAX_SCREEN_HEIGHT]; // 0 = nothing drawn, larger = nearer
-
-// Clip window, inclusive; window size = right - left + 1, bottom - top + 1.
-extern int32_t gClipLeft, gClipTop, gClipRight, gClipBottom;
-extern int32_t gWindowWidth, gWindowHeight;
+// Clip window, inclusive on all four sides.
+struct SClipWindow {
+    int32_t left, top, right, bottom;
+};
 
 // Projection of the current 3D window, 16.16 (see setWindow).
-extern int32_t gXScale, gYScale, gXCentre, gYCentre;
-
-extern int32_t gCurrentColor;               // 8-bit colour index of the primitives
-extern uint16_t gColorTable16[256];         // pixel of each palette index at 16 bpp
-extern uint32_t gColorTable32[256];         // pixel of each palette index at 32 bpp
-extern uint8_t gScreenPalette[768];         // art\vga.act: red, green, blue per entry
-extern uint8_t gDefaultPalette[768];        // art\default.act when present
-extern uint8_t gQuickMap[QUICK_MAP_SIZE];   // nearest palette index of (r/8)<<10|(g/8)<<5|b/8
-extern float gPaletteBrightness[256];       // scratch of the quick-map builder
-extern uint32_t gReciprocalTable[RECIPROCAL_COUNT]; // [i] = 0xFFFFFFFF / i, [0] = 0xFFFFFFFF
+struct SProjection {
+    int32_t xScale, yScale, xCentre, yCentre;
+};
 
 // Fog colour: components 0..255 and the packed pixel word read by the fog span fillers.
-extern int32_t gFogRed, gFogGreen, gFogBlue;
-extern uint32_t gFogPixel;
+struct SFogColor {
+    int32_t red, green, blue;
+    uint32_t pixel;
+};
 
-extern int32_t gTextWrap;                   // 1 (initially): drawString wraps at the window
-extern int32_t gTextColor;                  // colour of coloured text (initially 248)
+// What mapFrameBuffer replaces and unmapFrameBuffer puts back: the size, depth and clip window
+// of the target and its rows as the first row and the distance between rows 0 and 1.
+struct SMappedState {
+    int32_t mapped;                         // 1 while a caller's buffer is mapped
+    int32_t width, height;
+    SClipWindow clipWindow;
+    int32_t bitsPerPixel;
+    uint8_t* firstRow;
+    intptr_t rowStride;                     // bytes from row 0 to row 1 (may be negative)
+};
+
+// The screen: one record, one instance (gScreen). Fields hold their start values below until
+// the screen device sets a mode.
+struct SScreen {
+    int32_t width = 320;                    // pixels
+    int32_t height = 200;                   // pixels, at most MAX_SCREEN_HEIGHT
+    int32_t bitsPerPixel = 8;               // 8, 16 or 32
+    uint8_t* rowTable[MAX_SCREEN_HEIGHT] = {};
+    uint32_t* zRowTable[MAX_SCREEN_HEIGHT] = {};    // 0 = nothing drawn, larger = nearer
+    SClipWindow clipWindow = {0, 0, 319, 199};
+    int32_t windowWidth = 320;              // clip right - left + 1
+    int32_t windowHeight = 200;             // clip bottom - top + 1
+    SProjection projection = {};
+    int32_t currentColor = 0;               // 8-bit colour index of the primitives
+    uint16_t colorTable16[256] = {};        // pixel of each palette index at 16 bpp
+    uint32_t colorTable32[256] = {};        // pixel of each palette index at 32 bpp
+    uint8_t screenPalette[768] = {};        // art\vga.act: red, green, blue per entry
+    uint8_t defaultPalette[768] = {};       // art\default.act when present
+    uint8_t quickMap[QUICK_MAP_SIZE] = {};  // nearest palette index of (r/8)<<10|(g/8)<<5|b/8
+    float paletteBrightness[256] = {};      // scratch of the quick-map builder
+    SFogColor fogColor = {};
+    int32_t textWrap = 1;                   // 1: drawString wraps at the window
+    int32_t textColor = DEFAULT_TEXT_COLOR; // colour of coloured text
+    SMappedState mappedState = {};
+};
+extern SScreen gScreen;
+
+// Constant after start-up: [i] = 0xFFFFFFFF / i, [0] = 0xFFFFFFFF (fillReciprocalTable).
+extern uint32_t gReciprocalTable[RECIPROCAL_COUNT];
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and device glue
@@ -76,8 +103,8 @@ void loadVgaPalette(const char* name);      // art\<name>, 768 bytes; fatal when
 void loadLightTable(const char* name);      // accepted, does nothing
 void loadColorMap(const char* name);        // accepted, does nothing
 void loadQuickMap(const char* name);        // fog\<name with extension .map>; built when missing
-void loadDefaultPalette();                  // art\default.act into gDefaultPalette when present
-// Builds gQuickMap from gScreenPalette (palette indices 10..229, entry 0 -> index 0).
+void loadDefaultPalette();                  // art\default.act into the default palette if present
+// Builds the quick map from the screen palette (palette indices 10..229, entry 0 -> index 0).
 void buildQuickMap();
 void fillReciprocalTable();
 void setFogColor(int r, int g, int b);
@@ -126,7 +153,7 @@ int drawGlyph(int code, int x, int y);
 int drawGlyphColored(int code, int x, int y, int color);  // only the glyph's set pixels
 
 void drawString(const char* text, int x, int y);
-void drawStringColored(const char* text, int x, int y);   // in gTextColor
+void drawStringColored(const char* text, int x, int y);   // in gScreen.textColor
 void drawStringInColor(const char* text, int x, int y, int color); // one line, no wrapping
 int textWidth(const char* text);            // sum of w + 1 over the codes >= 32
 

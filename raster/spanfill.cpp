@@ -14,12 +14,7 @@
 
 using namespace span;
 
-int32_t gModeWord = 0;
-int32_t gVertexFormat = 0;
-SpanRoutine gSpanRoutine = spanFillMMX16;
-
-int32_t gVisibleCount = 0;
-int32_t gVisibilityThreshold = 1;
+constinit SRasterSettings gRaster;
 
 namespace {
 
@@ -36,33 +31,37 @@ constexpr std::array<uint64_t, 256> gLaneTable = makeLaneTable();
 
 void chooseFillSpanRoutine() {
     if (gCpuHasMmx)
-        gSpanRoutine = fullFillerForScreen();
+        gRaster.spanRoutine = fullFillerForScreen();
     else
-        gSpanRoutine = gBitsPerPixel == 32 ? spanFillSimple32 : spanFillSimple16;
+        gRaster.spanRoutine = gScreen.bitsPerPixel == 32 ? spanFillSimple32 : spanFillSimple16;
 }
 
-SpanRoutine fullFillerForScreen() { return gBitsPerPixel == 32 ? spanFillMMX32 : spanFillMMX16; }
+SpanRoutine fullFillerForScreen() {
+    return gScreen.bitsPerPixel == 32 ? spanFillMMX32 : spanFillMMX16;
+}
 
-void callSpanFunc(int32_t row, SEdge* left, SEdge* right) { gSpanRoutine(row, left, right); }
+void callSpanFunc(int32_t row, SEdge* left, SEdge* right) { gRaster.spanRoutine(row, left, right); }
 
 void callSpanFuncWithArgs(int32_t row, SEdge* left, SEdge* right) {
-    gSpanRoutine(row, left, right);
+    gRaster.spanRoutine(row, left, right);
 }
 
 namespace {
 
-int32_t* zRow(int32_t row, int32_t xl) { return reinterpret_cast<int32_t*>(gZRows[row]) + xl; }
+int32_t* zRow(int32_t row, int32_t xl) {
+    return reinterpret_cast<int32_t*>(gScreen.zRowTable[row]) + xl;
+}
 
 uint32_t* frameRow32(int32_t row, int32_t xl) {
-    return reinterpret_cast<uint32_t*>(gScreenRows[row]) + xl;
+    return reinterpret_cast<uint32_t*>(gScreen.rowTable[row]) + xl;
 }
 
 // The 16-bit depth map of shadow mode: the frame rows taken as 16-bit entries. Null when the
 // frame's pixels are narrower than an entry.
 uint16_t* depthMapRow(int32_t row, int32_t xl) {
-    if (gBitsPerPixel < 16)
+    if (gScreen.bitsPerPixel < 16)
         return nullptr;
-    return reinterpret_cast<uint16_t*>(gScreenRows[row]) + xl;
+    return reinterpret_cast<uint16_t*>(gScreen.rowTable[row]) + xl;
 }
 
 // Writes depth into every Z entry of the span (mode word 128).
@@ -76,7 +75,7 @@ void depthOnly(int32_t* z, int32_t n, int32_t depth, int32_t dDepth) {
 // Texture coordinate of a span end as the fillers take it: under vertex format 5 the true
 // coordinate, else the value itself.
 int32_t fillerCoordinate(int32_t value, int32_t depth) {
-    return gVertexFormat == 5 ? trueCoordinate(value, depth) : value;
+    return gRaster.vertexFormat == 5 ? trueCoordinate(value, depth) : value;
 }
 
 template <int BPP>
@@ -86,7 +85,7 @@ void plainFill(int32_t row, SEdge* a, SEdge* b) {
         return;
     const SEdge& l = *s.left;
     const SEdge& r = *s.right;
-    const int32_t mode = gModeWord;
+    const int32_t mode = gRaster.modeWord;
     int32_t* z = zRow(row, s.xl);
     int32_t depth = l.depth;
     const int32_t dDepth = stepOf(l.depth, r.depth, s.recip);
@@ -99,7 +98,7 @@ void plainFill(int32_t row, SEdge* a, SEdge* b) {
 
     const bool textured = (mode & MODE_TEXTURED) != 0;
     const bool zTest = (mode & MODE_ZTEST) != 0, zWrite = (mode & MODE_ZWRITE) != 0;
-    const bool colourOut = gBitsPerPixel == BPP;
+    const bool colourOut = gScreen.bitsPerPixel == BPP;
     const int32_t ul = fillerCoordinate(l.u, l.depth), vl = fillerCoordinate(l.v, l.depth);
     uint32_t u = uint32_t(ul), v = uint32_t(vl);
     const uint32_t du = uint32_t(stepOf(ul, fillerCoordinate(r.u, r.depth), s.recip));
@@ -112,11 +111,11 @@ void plainFill(int32_t row, SEdge* a, SEdge* b) {
                 if constexpr (BPP == 32) {
                     frameRow32(row, s.xl)[i] =
                         textured ? gTextureColors32[texels[texelOffset(int32_t(u), int32_t(v))]]
-                                 : uint32_t(gCurrentColor);
+                                 : uint32_t(gScreen.currentColor);
                 } else {
-                    reinterpret_cast<uint16_t*>(gScreenRows[row])[s.xl + i] =
+                    reinterpret_cast<uint16_t*>(gScreen.rowTable[row])[s.xl + i] =
                         textured ? gTextureColors16[texels[texelOffset(int32_t(u), int32_t(v))]]
-                                 : uint16_t(gCurrentColor);
+                                 : uint16_t(gScreen.currentColor);
                 }
             }
             if (zWrite)
@@ -169,8 +168,8 @@ void spanFlatColorZ(int32_t row, SEdge* a, SEdge* b) {
     if (!setupSpan(a, b, s))
         return;
     int32_t* z = zRow(row, s.xl);
-    uint32_t* frame = gBitsPerPixel == 32 ? frameRow32(row, s.xl) : nullptr;
-    const uint32_t colour = uint32_t(gCurrentColor);
+    uint32_t* frame = gScreen.bitsPerPixel == 32 ? frameRow32(row, s.xl) : nullptr;
+    const uint32_t colour = uint32_t(gScreen.currentColor);
     uint32_t depth = uint32_t(s.left->depth);
     const uint32_t dDepth = uint32_t(stepOf(s.left->depth, s.right->depth, s.recip));
     for (int32_t i = 0; i < s.n; ++i) {
@@ -186,7 +185,7 @@ void spanFlatColorZ(int32_t row, SEdge* a, SEdge* b) {
 
 void spanTexturedZTest(int32_t row, SEdge* a, SEdge* b) {
     SSpan s;
-    if (!setupSpan(a, b, s) || gBitsPerPixel != 32)
+    if (!setupSpan(a, b, s) || gScreen.bitsPerPixel != 32)
         return;   // no depth write: on another depth there is nothing to do
     const int32_t* z = zRow(row, s.xl);
     uint32_t* frame = frameRow32(row, s.xl);
@@ -200,7 +199,7 @@ void spanTexturedZTest(int32_t row, SEdge* a, SEdge* b) {
 
 void spanTrueColorTextured(int32_t row, SEdge* a, SEdge* b) {
     SSpan s;
-    if (!setupSpan(a, b, s) || gBitsPerPixel != 32)
+    if (!setupSpan(a, b, s) || gScreen.bitsPerPixel != 32)
         return;
     uint32_t* frame = frameRow32(row, s.xl);
     STextureRamp ramp(s);
@@ -291,8 +290,8 @@ void spanVisibleSample(int32_t row, SEdge* a, SEdge* b) {
     uint32_t depth = uint32_t(s.left->depth);
     const uint32_t dDepth2 = 2u * uint32_t(stepOf(s.left->depth, s.right->depth, s.recip));
     for (int32_t i = 0; i < s.n; i += 2) {
-        if (int32_t(depth >> 8) >= z[i] && ++gVisibleCount >= gVisibilityThreshold) {
-            gSpanAbortFlag = 1;
+        if (int32_t(depth >> 8) >= z[i] && ++gRaster.visibleCount >= gRaster.visibilityThreshold) {
+            gRaster.spanAbortFlag = 1;
             return;
         }
         depth += dDepth2;
@@ -311,8 +310,9 @@ void spanShadowVisibleSample(int32_t row, SEdge* a, SEdge* b) {
     int32_t depth = s.left->depth;
     const int32_t dDepth2 = int32_t(2u * uint32_t(stepOf(s.left->depth, s.right->depth, s.recip)));
     for (int32_t i = 0; i < s.n; i += 2) {
-        if (uint32_t(depth >> 8) < map[i] && ++gVisibleCount >= gVisibilityThreshold) {
-            gSpanAbortFlag = 1;
+        if (uint32_t(depth >> 8) < map[i] &&
+            ++gRaster.visibleCount >= gRaster.visibilityThreshold) {
+            gRaster.spanAbortFlag = 1;
             return;
         }
         depth = wrapAdd(depth, dDepth2);
@@ -331,5 +331,5 @@ void spanCountVisible(int32_t row, SEdge* a, SEdge* b) {
         count += (depth >> 8) >= uint32_t(z[i]);
         depth += dDepth;
     }
-    gVisibleCount += count;
+    gRaster.visibleCount += count;
 }

@@ -28,17 +28,18 @@
 #include <array>
 #include <cstdint>
 
+#include "raster/rastersettings.h"
 #include "raster/scanconvert.h"
 
 // ---------------------------------------------------------------------------------------------
-// The mode word (one global int, set per polygon)
+// The mode word's bits (gRaster.modeWord, rastersettings.h: one int, set per polygon)
 // ---------------------------------------------------------------------------------------------
 constexpr int32_t MODE_TEXTURED = 1;        // colour from the current texture (opaque path)
 constexpr int32_t MODE_TRANSLUCENT = 2;     // translucent path (also whenever the current
                                             // texture has an opacity map)
 constexpr int32_t MODE_GOURAUD = 4;         // interpolate the single shade value
 constexpr int32_t MODE_FOG = 8;             // opaque path: mix toward the fog colour
-constexpr int32_t MODE_FLAT = 16;           // one light level from the flat shade (gShade)
+constexpr int32_t MODE_FLAT = 16;           // one light level from the flat shade
 constexpr int32_t MODE_BLEND_FRAME = 32;    // translucent, no opacity map: blend with the
                                             // frame pixel; without it the destination is black
 constexpr int32_t MODE_ZTEST = 64;          // draw only where depth >= stored (signed)
@@ -48,23 +49,11 @@ constexpr int32_t MODE_RGB_LIGHT = 512;     // separate red, green and blue ligh
                                             // precedence over MODE_GOURAUD; untextured = white
 constexpr int32_t MODE_DEPTH_ONLY = 128;    // the mode word exactly 128: depth only, no test
 
-using SpanRoutine = void (*)(int32_t row, SEdge* left, SEdge* right);
-
-extern int32_t gModeWord;
-extern int32_t gVertexFormat;
-extern SpanRoutine gSpanRoutine;            // never null; initially spanFillMMX16 (which writes
-                                            // no colour pixel on a frame of another depth)
-
 // ---------------------------------------------------------------------------------------------
 // Drawing state shared by the renderer object, the scan converters and the span routines
 // ---------------------------------------------------------------------------------------------
-
-// Visibility counting: the counting routines add to gVisibleCount (reset by their callers);
-// the sampling routines set the scan converters' gSpanAbortFlag (scanconvert.h) once
-// gVisibleCount reaches gVisibilityThreshold (initially 1). The shadow flag and the clipping
-// flag are the scan converters' gShadowModeFlag and gClippingFlag.
-extern int32_t gVisibleCount;
-extern int32_t gVisibilityThreshold;
+// The mode word, the vertex format, the span routine and their companions are the rasteriser
+// settings, one record: gRaster (rastersettings.h).
 
 // The lane table: entry i holds i in each of the three colour lanes and 0 in the fourth
 // (four 16-bit lanes, lane k in bits 16k .. 16k + 15, weighting byte k of a colour word).

@@ -603,7 +603,7 @@ void translucentSpan(const SFill& f, bool colourOut) {
     const bool zTest = (mode & MODE_ZTEST) != 0;
     const bool zWrite = (mode & MODE_ZWRITE) != 0;
     const bool blendFrame = (mode & MODE_BLEND_FRAME) != 0;
-    const bool additive = gAdditiveFlag != 0;
+    const bool additive = gRaster.additiveFlag != 0;
     const bool vertexAlpha = (mode & MODE_VERTEX_ALPHA) != 0;
 
     const uint8_t* texels = gCurrentTexels;
@@ -612,7 +612,7 @@ void translucentSpan(const SFill& f, bool colourOut) {
     int32_t* z = f.z;
     uint32_t u = uint32_t(f.u), v = uint32_t(f.v);
     int32_t depth = f.depth;
-    int32_t alpha = vertexAlpha ? f.af : int32_t(uint32_t(gShadeLevel & 255) << 8);
+    int32_t alpha = vertexAlpha ? f.af : int32_t(uint32_t(gRaster.shadeLevel & 255) << 8);
     const int32_t dAlpha = vertexAlpha ? f.dAf : 0;
     Lanes light = f.light;
     Lanes factor = lightFactor(light);
@@ -840,7 +840,7 @@ uint32_t computePlainPattern(uint32_t colour, uint32_t level) {
 
 // The light level of MODE_FLAT: the flat shade as a level, 0..255.
 inline uint32_t flatLevel() {
-    const uint32_t level = (uint32_t(gShade) - 256u) >> 4;
+    const uint32_t level = (uint32_t(gRaster.shade) - 256u) >> 4;
     return level > 255 ? 255 : level;
 }
 
@@ -871,7 +871,7 @@ uint32_t refreshPattern(uint64_t key) {
 
 // What the fill pattern is made from: the colour word and, under MODE_FLAT, the light level.
 inline uint64_t patternKey(int32_t mode) {
-    uint64_t key = uint32_t(gCurrentColor);
+    uint64_t key = uint32_t(gScreen.currentColor);
     if (mode & MODE_FLAT)
         key |= uint64_t(flatLevel() + 1) << 32;
     return key;
@@ -940,7 +940,7 @@ inline void plainSpan(int32_t row, const SEdge* a, const SEdge* b, int32_t mode)
     int32_t xl, n;
     if (!spanExtent(a, b, xl, n))
         return;
-    uint8_t* d = gScreenRows[row] + xl * (BPP / 8);
+    uint8_t* d = gScreen.rowTable[row] + xl * (BPP / 8);
     const uint64_t key = patternKey(mode);
     if (key != gPatternMemo<BPP>.key) [[unlikely]] {
         storePlainNewPattern<BPP>(d, n, key);
@@ -976,7 +976,7 @@ __attribute__((noinline)) void fullFillGeneral(int32_t row, const SEdge* a, cons
     const SEdge& r = *s.right;
     SFill f;
     f.n = s.n;
-    f.z = reinterpret_cast<int32_t*>(gZRows[row]) + s.xl;
+    f.z = reinterpret_cast<int32_t*>(gScreen.zRowTable[row]) + s.xl;
     f.depth = l.depth;
     f.dDepth = stepOf(l.depth, r.depth, s.recip);
 
@@ -989,8 +989,8 @@ __attribute__((noinline)) void fullFillGeneral(int32_t row, const SEdge* a, cons
         return;
     }
 
-    const bool colourOut = gBitsPerPixel == BPP;
-    f.frame = colourOut ? gScreenRows[row] + s.xl * (BPP / 8) : nullptr;
+    const bool colourOut = gScreen.bitsPerPixel == BPP;
+    f.frame = colourOut ? gScreen.rowTable[row] + s.xl * (BPP / 8) : nullptr;
 
     f.mode = mode;
     const bool translucent = (mode & MODE_TRANSLUCENT) != 0 || gCurrentOpacity != nullptr;
@@ -1004,7 +1004,7 @@ __attribute__((noinline)) void fullFillGeneral(int32_t row, const SEdge* a, cons
     f.u = f.du = f.v = f.dv = 0;
     if (textured) {
         int32_t ul = l.u, ur = r.u, vl = l.v, vr = r.v;
-        if (gVertexFormat == 5) {
+        if (gRaster.vertexFormat == 5) {
             ul = trueCoordinate(ul, l.depth);
             ur = trueCoordinate(ur, r.depth);
             vl = trueCoordinate(vl, l.depth);
@@ -1057,10 +1057,10 @@ __attribute__((noinline)) void fullFillGeneral(int32_t row, const SEdge* a, cons
         return;
     }
 
-    f.flat = (mode & MODE_RGB_LIGHT) ? 0x00FFFFFFu : uint32_t(gCurrentColor);
+    f.flat = (mode & MODE_RGB_LIGHT) ? 0x00FFFFFFu : uint32_t(gScreen.currentColor);
     if (BPP == 32 && (mode & MODE_RGB_LIGHT))
         f.flat = f.channelMask;   // white at the display's channel positions
-    f.fog = (mode & MODE_FOG) ? unpackColor(gFogPixel & f.channelMask) : zeroLanes();
+    f.fog = (mode & MODE_FOG) ? unpackColor(gScreen.fogColor.pixel & f.channelMask) : zeroLanes();
 
     const int key = ((mode & MODE_TEXTURED) ? 1 : 0) | ((mode & MODE_ZTEST) ? 2 : 0) |
                     ((mode & MODE_ZWRITE) ? 4 : 0) | ((mode & MODE_FOG) ? 8 : 0) |
@@ -1072,10 +1072,10 @@ __attribute__((noinline)) void fullFillGeneral(int32_t row, const SEdge* a, cons
 // general set-up.
 template <int BPP>
 inline void fullFill(int32_t row, SEdge* a, SEdge* b) {
-    const int32_t mode = gModeWord;
+    const int32_t mode = gRaster.modeWord;
     constexpr int32_t PLAIN_BITS = MODE_FLAT | MODE_BLEND_FRAME | MODE_VERTEX_ALPHA;
     if ((mode & ~PLAIN_BITS) == 0 && gCurrentOpacity == nullptr) [[likely]] {
-        if (gBitsPerPixel == BPP) [[likely]]
+        if (gScreen.bitsPerPixel == BPP) [[likely]]
             plainSpan<BPP>(row, a, b, mode);
         return;
     }

@@ -80,16 +80,16 @@ void spanPerspectiveTextured(int32_t row, SEdge* a, SEdge* b) {
     const SEdge& r = *s.right;
     const int32_t n = s.n;
     const int32_t dw = stepOf(l.depth, r.depth, s.recip);
-    int32_t* z = reinterpret_cast<int32_t*>(gZRows[row]) + s.xl;
+    int32_t* z = reinterpret_cast<int32_t*>(gScreen.zRowTable[row]) + s.xl;
     // Depth values: w >> 4 against the Z buffer.
     int32_t value = l.depth >> 4;
     const int32_t step = dw >> 4;
 
-    if (gBitsPerPixel != 32) {
+    if (gScreen.bitsPerPixel != 32) {
         drawRun(nullptr, z, n, 0, 0, 0, 0, value, step);
         return;
     }
-    uint32_t* frame = reinterpret_cast<uint32_t*>(gScreenRows[row]) + s.xl;
+    uint32_t* frame = reinterpret_cast<uint32_t*>(gScreen.rowTable[row]) + s.xl;
     const uint32_t segU = uint32_t(stepOf(l.u, r.u, s.recip)) * SEGMENT;
     const uint32_t segV = uint32_t(stepOf(l.v, r.v, s.recip)) * SEGMENT;
     const uint32_t segW = uint32_t(dw) * SEGMENT;

@@ -18,7 +18,7 @@ constexpr int PROMPT_LINE_SIZE = 256;
 constexpr int WRAP_LINE_SIZE = 256;
 
 void storePixel(uint8_t* row, int x, uint32_t pixel) {
-    switch (gBitsPerPixel) {
+    switch (gScreen.bitsPerPixel) {
     case 8:
         row[x] = uint8_t(pixel);
         break;
@@ -35,13 +35,13 @@ void storePixel(uint8_t* row, int x, uint32_t pixel) {
 
 // The pixel value of a colour index at the current depth.
 uint32_t pixelOf(int color) {
-    switch (gBitsPerPixel) {
+    switch (gScreen.bitsPerPixel) {
     case 8:
         return uint32_t(color & 255);
     case 16:
-        return gColorTable16[color & 255];
+        return gScreen.colorTable16[color & 255];
     default:
-        return gColorTable32[color & 255];
+        return gScreen.colorTable32[color & 255];
     }
 }
 
@@ -50,8 +50,9 @@ const SSmallGlyph* placedGlyph(int code, int x, int y) {
     const SSmallGlyph* glyph = smallGlyph(code);
     if (glyph == nullptr)
         return nullptr;
-    if (x < gClipLeft || y < gClipTop || x + glyph->width - 1 > gClipRight ||
-        y + SMALL_FONT_ROWS - 1 > gClipBottom)
+    const SClipWindow& clip = gScreen.clipWindow;
+    if (x < clip.left || y < clip.top || x + glyph->width - 1 > clip.right ||
+        y + SMALL_FONT_ROWS - 1 > clip.bottom)
         return nullptr;
     return glyph;
 }
@@ -59,7 +60,7 @@ const SSmallGlyph* placedGlyph(int code, int x, int y) {
 using GlyphDrawer = int (*)(int code, int x, int y);
 
 int drawGlyphInTextColor(int code, int x, int y) {
-    return drawGlyphColored(code, x, y, gTextColor);
+    return drawGlyphColored(code, x, y, gScreen.textColor);
 }
 
 // The two wrap modes shared by drawString and drawStringColored.
@@ -69,9 +70,9 @@ void drawText(const char* text, int x, int y, GlyphDrawer draw) {
         if (*p == '\n') {
             y += SMALL_FONT_LINE;
             x = startX;
-        } else if (gTextWrap) {
+        } else if (gScreen.textWrap) {
             x += draw(*p, x, y);
-            if (x > gClipRight) {
+            if (x > gScreen.clipWindow.right) {
                 y += SMALL_FONT_LINE;
                 x = startX;
             }
@@ -79,7 +80,7 @@ void drawText(const char* text, int x, int y, GlyphDrawer draw) {
             draw(*p, x, y);
             x += *p >= 32 ? glyphWidth(*p) + 1 : 0;
         }
-        if (gTextWrap && y > gClipBottom)
+        if (gScreen.textWrap && y > gScreen.clipWindow.bottom)
             break;
     }
 }
@@ -106,10 +107,10 @@ int drawGlyph(int code, int x, int y) {
     const int w = glyph->width;
     // The blank column after each row is written only where it lies inside the window, so a
     // glyph ending on the right edge never writes past it.
-    const bool trailingColumn = x + w <= gClipRight;
+    const bool trailingColumn = x + w <= gScreen.clipWindow.right;
     const uint8_t* source = glyph->pixels;
     for (int r = 0; r < SMALL_FONT_ROWS; ++r) {
-        uint8_t* row = gScreenRows[y + r];
+        uint8_t* row = gScreen.rowTable[y + r];
         for (int c = 0; c < w; ++c)
             storePixel(row, x + c, pixelOf(*source++));
         if (trailingColumn)
@@ -126,7 +127,7 @@ int drawGlyphColored(int code, int x, int y, int color) {
     const uint32_t pixel = pixelOf(color);
     const uint8_t* source = glyph->pixels;
     for (int r = 0; r < SMALL_FONT_ROWS; ++r) {
-        uint8_t* row = gScreenRows[y + r];
+        uint8_t* row = gScreen.rowTable[y + r];
         for (int c = 0; c < w; ++c)
             if (*source++)
                 storePixel(row, x + c, pixel);
@@ -244,13 +245,13 @@ int printWidth(const char* format, ...) {
 // Text settings
 // ---------------------------------------------------------------------------------------------
 
-int getTextWrap() { return gTextWrap; }
-void setTextWrap(int flag) { gTextWrap = flag; }
-void enableTextWrap() { gTextWrap = 1; }
-void clearTextWrap() { gTextWrap = 0; }
-int getTextColor() { return gTextColor; }
-void setTextColor(int color) { gTextColor = color; }
-void resetTextColor() { gTextColor = DEFAULT_TEXT_COLOR; }
+int getTextWrap() { return gScreen.textWrap; }
+void setTextWrap(int flag) { gScreen.textWrap = flag; }
+void enableTextWrap() { gScreen.textWrap = 1; }
+void clearTextWrap() { gScreen.textWrap = 0; }
+int getTextColor() { return gScreen.textColor; }
+void setTextColor(int color) { gScreen.textColor = color; }
+void resetTextColor() { gScreen.textColor = DEFAULT_TEXT_COLOR; }
 
 // ---------------------------------------------------------------------------------------------
 // Word wrap

@@ -70,7 +70,7 @@ void setCurrentState(int32_t slot, const uint8_t* texels, const uint8_t* opacity
 
 void setEmptyTexture() {
     gCurrentCache = nullptr;
-    setCurrentState(-1, EMPTY_TEXELS, nullptr, gScreenPalette, SIDES[0]);
+    setCurrentState(-1, EMPTY_TEXELS, nullptr, gScreen.screenPalette, SIDES[0]);
 }
 
 // A stored name equals the given one (which counts only up to its first 63 characters).
@@ -119,7 +119,7 @@ void freeBuffer(uint8_t*& p) {
 int32_t gCurrentTextureSlot = -1;
 const uint8_t* gCurrentTexels = EMPTY_TEXELS;
 const uint8_t* gCurrentOpacity = nullptr;
-const uint8_t* gCurrentTexturePalette = gScreenPalette;
+const uint8_t* gCurrentTexturePalette = gScreen.screenPalette;
 int32_t gCurrentTextureSide = EMPTY_SIDE;
 int32_t gTextureUShift = 19, gTextureVShift = 14;
 uint32_t gTextureUMask = 31, gTextureVMask = 992;
@@ -183,7 +183,7 @@ int32_t CTextureCache::load(const char* name) {
     if (std::FILE* file = openTextureFile(work))
         readAndClose(file, palette[s], PALETTE_BYTES);
     else
-        std::memcpy(palette[s], gScreenPalette, PALETTE_BYTES);
+        std::memcpy(palette[s], gScreen.screenPalette, PALETTE_BYTES);
 
     // 4. The name.
     std::snprintf(names[s], TEXTURE_NAME_SIZE, "%s", name);
@@ -267,7 +267,7 @@ namespace {
 // -1 when nothing was selected.
 int32_t selectReference(int32_t* record, int nameBytes) {
     const char* field = reinterpret_cast<const char*>(record + 2);
-    if (gShadowModeFlag || field[0] == '\0' || !gTextureCache)
+    if (gRaster.shadowModeFlag || field[0] == '\0' || !gTextureCache)
         return -1;
     char name[TEXTURE_NAME_SIZE];
     const size_t length = strnlen(field, size_t(nameBytes) < sizeof name - 1

@@ -38,7 +38,7 @@ inline bool isBlank(unsigned char c) { return c != '\n' && std::isspace(c); }
 uint32_t packColorScaled(int r, int g, int b) { return packPixel16(r, g, b); }
 
 uint32_t packColor(int r, int g, int b) {
-    if (gBitsPerPixel == 32) return packPixel32(r, g, b);
+    if (gScreen.bitsPerPixel == 32) return packPixel32(r, g, b);
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
@@ -220,13 +220,14 @@ void CBitFont::setCharYOffset(int offset, int first, int last) {
 }
 
 void CBitFont::remapPalette() {
-    if (gBitsPerPixel == 8) return;
-    if (gBitsPerPixel != 16 && gBitsPerPixel != 32) GTFO("CBitFont::remapPalette - Invalid bitsPerPixel");
+    if (gScreen.bitsPerPixel == 8) return;
+    if (gScreen.bitsPerPixel != 16 && gScreen.bitsPerPixel != 32) GTFO("CBitFont::remapPalette - Invalid bitsPerPixel");
     for (int b = 0; b < bitmapCount; ++b) {
         for (int i = 0; i < 256; ++i) {
             const uint8_t* rgb = bitmapPalette[b] + i * 3;
-            screenPalette[b][i] = gBitsPerPixel == 16 ? packColorScaled(rgb[0], rgb[1], rgb[2])
-                                                      : packPixel32(rgb[0], rgb[1], rgb[2]);
+            screenPalette[b][i] = gScreen.bitsPerPixel == 16
+                                      ? packColorScaled(rgb[0], rgb[1], rgb[2])
+                                      : packPixel32(rgb[0], rgb[1], rgb[2]);
         }
     }
 }
@@ -239,7 +240,7 @@ void CBitFont::setTrueColor(int r, int g, int b) {
     sTrueRed = r;
     sTrueGreen = g;
     sTrueBlue = b;
-    switch (gBitsPerPixel) {
+    switch (gScreen.bitsPerPixel) {
     case 8:
         break;
     case 16:
@@ -259,13 +260,13 @@ void CBitFont::setColorIndex(uint32_t pixel) { sTextPixel = pixel; }
 uint32_t CBitFont::colourPixel(int colour, int bitmap, uint8_t index) const {
     switch (colour) {
     case FONT_TRUE_COLOUR:
-        return gBitsPerPixel == 16 ? sTruePixel16 : sTruePixel32;
+        return gScreen.bitsPerPixel == 16 ? sTruePixel16 : sTruePixel32;
     case FONT_TEXT_PIXEL:
         return sTextPixel;
     default:
         if (colour >= 0) {
             const uint8_t c = uint8_t(colour);
-            return gBitsPerPixel == 16 ? gColorTable16[c] : gColorTable32[c];
+            return gScreen.bitsPerPixel == 16 ? gScreen.colorTable16[c] : gScreen.colorTable32[c];
         }
         return screenPalette[bitmap][index];
     }
@@ -285,35 +286,36 @@ int CBitFont::drawChar(int code, int x, int y, int colour, int shadow) {
     y += glyphYOffset[code];
 
     int c0 = 0, c1 = w - 1, r0 = 0, r1 = h - 1;
-    const bool inside = x >= gClipLeft && y >= gClipTop && x + w - 1 <= gClipRight &&
-                        y + h - 1 <= gClipBottom;
+    const SClipWindow& clip = gScreen.clipWindow;
+    const bool inside = x >= clip.left && y >= clip.top && x + w - 1 <= clip.right &&
+                        y + h - 1 <= clip.bottom;
     if (!inside) {
         if (!partialClip) return advance;
-        c0 = std::max(0, gClipLeft - x);
-        c1 = std::min(w - 1, gClipRight - x);
-        r0 = std::max(0, gClipTop - y);
-        r1 = std::min(h - 1, gClipBottom - y);
+        c0 = std::max(0, clip.left - x);
+        c1 = std::min(w - 1, clip.right - x);
+        r0 = std::max(0, clip.top - y);
+        r1 = std::min(h - 1, clip.bottom - y);
         if (c0 > c1 || r0 > r1) return advance;
     }
 
     const int b = glyphBitmap[code];
     const int stride = bitmapWidth[b];
     const uint8_t* palette = bitmapPalette[b];
-    const uint32_t shade = uint32_t(std::clamp(gShadeLevel, 0, 255));
+    const uint32_t shade = uint32_t(std::clamp(gRaster.shadeLevel, 0, 255));
     for (int r = r0; r <= r1; ++r) {
         const uint8_t* src = glyph + size_t(r) * size_t(stride);
-        uint8_t* dest = gScreenRows[y + r];
+        uint8_t* dest = gScreen.rowTable[y + r];
         for (int c = c0; c <= c1; ++c) {
             const uint8_t index = src[c];
             const int sx = x + c;
-            if (gBitsPerPixel == 8) {
+            if (gScreen.bitsPerPixel == 8) {
                 if (index == background) continue;
                 uint8_t out = index;
                 if (colour == FONT_TRUE_COLOUR) out = 0;
                 else if (colour == FONT_TEXT_PIXEL) out = uint8_t(sTextPixel);
                 else if (colour >= 0) out = uint8_t(colour);
                 dest[sx] = out;
-            } else if (gBitsPerPixel == 16) {
+            } else if (gScreen.bitsPerPixel == 16) {
                 uint16_t* p = reinterpret_cast<uint16_t*>(dest) + sx;
                 if (!blend) {
                     if (index != background) *p = uint16_t(colourPixel(colour, b, index));
@@ -329,7 +331,7 @@ int CBitFont::drawChar(int code, int x, int y, int colour, int shadow) {
                     out |= (((e * f + (255 - e) * s) >> 8) & 0xFF) << shift;
                 }
                 *p = packPixel16From24(out);
-            } else if (gBitsPerPixel == 32) {
+            } else if (gScreen.bitsPerPixel == 32) {
                 uint32_t* p = reinterpret_cast<uint32_t*>(dest) + sx;
                 if (!blend) {
                     if (index != background) *p = colourPixel(colour, b, index);
@@ -404,7 +406,8 @@ int CBitFont::drawTextCenteredIn(int x1, int x2, int y, int colour, int shadow, 
 }
 
 int CBitFont::drawTextInWindow(int y, int colour, int shadow, const char* text) {
-    return drawTextCenteredIn(gClipLeft, gClipRight, y, colour, shadow, text);
+    return drawTextCenteredIn(gScreen.clipWindow.left, gScreen.clipWindow.right, y, colour, shadow,
+                              text);
 }
 
 int CBitFont::print(int x, int y, int colour, int shadow, const char* format, ...) {
@@ -519,7 +522,8 @@ int CBitFont::wrapText(const char* text, char* lines, int maxLines, int lineSize
 // ---------------------------------------------------------------------------------------------
 
 void CBitFont::drawGlyphChart(int width, int height) {
-    fillRect(gClipLeft, gClipTop, gClipRight, gClipBottom, 0);
+    const SClipWindow& clip = gScreen.clipWindow;
+    fillRect(clip.left, clip.top, clip.right, clip.bottom, 0);
     const int rowStep = maxHeight + lineSpacing + height * 12 / 480;
     struct SPlaced {
         int code, x, y;
@@ -550,8 +554,8 @@ void CBitFont::drawGlyphChart(int width, int height) {
         }
     }
 
-    const int32_t savedColour = gCurrentColor;
-    gCurrentColor = 4;
+    const int32_t savedColour = gScreen.currentColor;
+    gScreen.currentColor = 4;
     for (const auto& row : rows) {
         const int top = row.first;
         if (top + maxHeight >= height) continue;
@@ -559,7 +563,7 @@ void CBitFont::drawGlyphChart(int width, int height) {
         hLine(3, top + getCharBottom(197), width - 1);
         hLine(3, top + maxHeight, width - 1);
     }
-    gCurrentColor = savedColour;
+    gScreen.currentColor = savedColour;
     for (const SPlaced& g : placed) drawChar(g.code, g.x, g.y, 6, FONT_NO_SHADOW);
 
     // Sample lines beside the accented rows, and the font's measures.

@@ -26,11 +26,12 @@ int gEdgeNoClip = 0;
 constexpr const char* ART_FOLDER = "art";
 
 inline uint8_t* screenPixel(int x, int y) {
-    return gScreenRows[y] + ptrdiff_t(x) * (gBitsPerPixel >> 3);
+    return gScreen.rowTable[y] + ptrdiff_t(x) * (gScreen.bitsPerPixel >> 3);
 }
 
 inline bool insideClip(int x, int y) {
-    return x >= gClipLeft && x <= gClipRight && y >= gClipTop && y <= gClipBottom;
+    const SClipWindow& clip = gScreen.clipWindow;
+    return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
 }
 
 // name with its extension replaced by (or given) ext.
@@ -47,7 +48,7 @@ inline uint32_t blendField(uint32_t screen, uint32_t colour, uint32_t mask, floa
 
 void blendPixelWord(int x, int y, float weight, uint32_t colour16or32) {
     if (!insideClip(x, y)) return;
-    if (gBitsPerPixel == 16) {
+    if (gScreen.bitsPerPixel == 16) {
         uint16_t* p = reinterpret_cast<uint16_t*>(screenPixel(x, y));
         const uint32_t masks[3] = {gMask16Red.value, gMask16Green.value, gMask16Blue.value};
         uint32_t out = 0;
@@ -58,7 +59,7 @@ void blendPixelWord(int x, int y, float weight, uint32_t colour16or32) {
             out |= blendField(*p >> shift, colour16or32 >> shift, mask >> shift, weight) << shift;
         }
         *p = uint16_t(out);
-    } else if (gBitsPerPixel == 32) {
+    } else if (gScreen.bitsPerPixel == 32) {
         uint32_t* p = reinterpret_cast<uint32_t*>(screenPixel(x, y));
         uint32_t out = 0;
         for (int shift = 0; shift < 32; shift += 8)
@@ -92,7 +93,7 @@ void readACTPalette(const char* name, uint8_t* palette) {
     withExtension(actName, name, ".ACT");
     std::FILE* file = openInDir(ART_FOLDER, actName, "rb");
     if (!file) {
-        std::memcpy(palette, gDefaultPalette, PALETTE_BYTES);
+        std::memcpy(palette, gScreen.defaultPalette, PALETTE_BYTES);
         return;
     }
     const size_t got = std::fread(palette, 1, PALETTE_BYTES, file);
@@ -105,7 +106,7 @@ void buildACTMap(const char* name, uint8_t* map) {
     readACTPalette(name, palette);
     for (int i = 0; i < 256; ++i) {
         const int r = palette[i * 3], g = palette[i * 3 + 1], b = palette[i * 3 + 2];
-        map[i] = gQuickMap[((r / 8) << 10) | ((g / 8) << 5) | (b >> 3)];
+        map[i] = gScreen.quickMap[((r / 8) << 10) | ((g / 8) << 5) | (b >> 3)];
     }
 }
 
@@ -234,7 +235,7 @@ void convertRow32(void* dest, const uint8_t* src, int count) {
 }
 
 RowConverter getRowConverter() {
-    switch (gBitsPerPixel) {
+    switch (gScreen.bitsPerPixel) {
     case 16:
         return convertRow16;
     case 32:
@@ -287,7 +288,8 @@ void drawBitmapRows(const uint8_t* data, int x, int screenRow, int width, int ro
 
 void drawBitmapRowsClipped(const uint8_t* data, int x, int screenRow, int width, int rows) {
     const RowConverter convert = getRowConverter();
-    const int first = std::max(0, gClipLeft - x), last = std::min(width - 1, gClipRight - x);
+    const int first = std::max(0, gScreen.clipWindow.left - x);
+    const int last = std::min(width - 1, gScreen.clipWindow.right - x);
     for (int r = 0; r < rows; ++r)
         blitColumns(convert, data + size_t(r) * size_t(width), first, last, x + first,
                     screenRow + r);
@@ -302,7 +304,7 @@ void drawSpanBitmap(const uint8_t* data, const SSpanRow* spans, int x, int scree
 }
 
 void drawSpanBitmapFull(const uint8_t* data, const SSpanRow* spans) {
-    drawSpanBitmap(data, spans, 0, 0, gScreenWidth, gScreenHeight);
+    drawSpanBitmap(data, spans, 0, 0, gScreen.width, gScreen.height);
 }
 
 void drawSpanBitmapAt(const uint8_t* data, const SSpanRow* spans, int x, int screenRow,
@@ -310,7 +312,7 @@ void drawSpanBitmapAt(const uint8_t* data, const SSpanRow* spans, int x, int scr
     const RowConverter convert = getRowConverter();
     for (int r = 0; r < rows; ++r)
         blitSpans(convert, data + size_t(r) * size_t(stride), spans ? spans + r : nullptr, stride,
-                  x, gClipLeft - x, gClipRight - x, screenRow + r);
+                  x, gScreen.clipWindow.left - x, gScreen.clipWindow.right - x, screenRow + r);
 }
 
 void drawSpanBitmapWindow(const uint8_t* data, const SSpanRow* spans, int x, int firstRow,
@@ -319,18 +321,19 @@ void drawSpanBitmapWindow(const uint8_t* data, const SSpanRow* spans, int x, int
     const int offset = x - xShift;
     for (int r = firstRow; r < lastRow; ++r)
         blitSpans(convert, data + size_t(r) * size_t(stride), spans ? spans + r : nullptr, stride,
-                  offset, gClipLeft - offset, gClipRight - offset, screenRow + (r - firstRow));
+                  offset, gScreen.clipWindow.left - offset, gScreen.clipWindow.right - offset,
+                  screenRow + (r - firstRow));
 }
 
 void drawSpanBitmapWedge(const uint8_t* data, const SSpanRow* spans, int x, int firstRow,
                          int xShift, int screenRow, int stride, int lastRow) {
     const RowConverter convert = getRowConverter();
     const int offset = x - xShift;
-    const int centre = gScreenWidth / 2 + xShift;
+    const int centre = gScreen.width / 2 + xShift;
     for (int r = firstRow; r < lastRow; ++r) {
         const int k = r - firstRow;
-        const int lo = std::max(centre - k, gClipLeft - offset);
-        const int hi = std::min(centre + 1 + k, gClipRight - offset);
+        const int lo = std::max(centre - k, gScreen.clipWindow.left - offset);
+        const int hi = std::min(centre + 1 + k, gScreen.clipWindow.right - offset);
         blitSpans(convert, data + size_t(r) * size_t(stride), spans ? spans + r : nullptr, stride,
                   offset, lo, hi, screenRow + k);
     }
@@ -338,21 +341,21 @@ void drawSpanBitmapWedge(const uint8_t* data, const SSpanRow* spans, int x, int 
 
 void drawSpanBitmapScreen(const uint8_t* data, const SSpanRow* spans) {
     const RowConverter convert = getRowConverter();
-    for (int r = gClipTop; r <= gClipBottom; ++r)
-        blitSpans(convert, data + size_t(r) * size_t(gScreenWidth), spans ? spans + r : nullptr,
-                  gScreenWidth, 0, NO_LIMIT_LO, NO_LIMIT_HI, r);
+    for (int r = gScreen.clipWindow.top; r <= gScreen.clipWindow.bottom; ++r)
+        blitSpans(convert, data + size_t(r) * size_t(gScreen.width), spans ? spans + r : nullptr,
+                  gScreen.width, 0, NO_LIMIT_LO, NO_LIMIT_HI, r);
 }
 
 void drawBitmapRegion(const uint8_t* data, int x0, int y0, int x1, int y1) {
     const RowConverter convert = getRowConverter();
     for (int r = y0; r < y1; ++r)
-        blitColumns(convert, data + size_t(r) * size_t(gScreenWidth), x0, x1, x0, r);
+        blitColumns(convert, data + size_t(r) * size_t(gScreen.width), x0, x1, x0, r);
 }
 
 void drawBitmapCentredStrip(const uint8_t* data, int x0, int firstRow, int x1, int lastRow,
                             int shift, int screenRow, int stride) {
     const RowConverter convert = getRowConverter();
-    const int source = x0 + shift + gScreenWidth / 2;
+    const int source = x0 + shift + gScreen.width / 2;
     for (int r = firstRow; r < lastRow; ++r)
         blitColumns(convert, data + size_t(r) * size_t(stride), source, source + (x1 - x0), x0,
                     screenRow + (r - firstRow));
@@ -369,7 +372,7 @@ void fillTransparentFrom(uint8_t* dest, int width, int rows, int x, const uint8_
                          int firstRow) {
     for (int r = 0; r < rows; ++r) {
         uint8_t* out = dest + size_t(r) * size_t(width);
-        const uint8_t* in = src + size_t(firstRow + r) * size_t(gScreenWidth) + size_t(x);
+        const uint8_t* in = src + size_t(firstRow + r) * size_t(gScreen.width) + size_t(x);
         for (int c = 0; c < width; ++c)
             if (out[c] == 0) out[c] = in[c];
     }
@@ -378,7 +381,7 @@ void fillTransparentFrom(uint8_t* dest, int width, int rows, int x, const uint8_
 void copyScreenRect(uint8_t* dest, int x, const uint8_t* src, int firstRow, int width, int rows) {
     for (int r = 0; r < rows; ++r)
         std::memcpy(dest + size_t(r) * size_t(width),
-                    src + size_t(firstRow + r) * size_t(gScreenWidth) + size_t(x),
+                    src + size_t(firstRow + r) * size_t(gScreen.width) + size_t(x),
                     size_t(std::max(width, 0)));
 }
 
@@ -567,15 +570,16 @@ void writeEdgeLists(const char* name, const SEdgeList* lists, int count) {
 }
 
 void drawEdgeLines(const SEdge* edges, int count, int x, int y) {
-    const int32_t saved = gCurrentColor;
-    gCurrentColor = EDGE_LINE_COLOUR;
-    auto cx = [](int v) { return std::clamp(v, gClipLeft, gClipRight); };
-    auto cy = [](int v) { return std::clamp(v, gClipTop, gClipBottom); };
+    const int32_t saved = gScreen.currentColor;
+    gScreen.currentColor = EDGE_LINE_COLOUR;
+    const SClipWindow& clip = gScreen.clipWindow;
+    auto cx = [&clip](int v) { return std::clamp(v, clip.left, clip.right); };
+    auto cy = [&clip](int v) { return std::clamp(v, clip.top, clip.bottom); };
     for (int i = 0; i < count; ++i) {
         const SEdge& e = edges[i];
         drawLine(cx(e.x0 + x), cy(e.y0 + y), cx(e.x1 + x), cy(e.y1() + y));
     }
-    gCurrentColor = saved;
+    gScreen.currentColor = saved;
 }
 
 void markEdgeEnds(uint8_t* buffer, const SEdge* edges, int count, int width, int height) {
@@ -618,7 +622,7 @@ void drawAAEdgesPacked(const CPackedBitmap& bitmap, const SEdge* edges, int coun
 void putWindowPixel(int x, int y, int colour) {
     if (!insideClip(x, y)) return;
     const uint8_t index = uint8_t(colour);
-    switch (gBitsPerPixel) {
+    switch (gScreen.bitsPerPixel) {
     case 8:
         *screenPixel(x, y) = index;
         break;
@@ -635,22 +639,23 @@ void putWindowPixel(int x, int y, int colour) {
 
 void blendPixelIndex(int x, int y, float weight, int colour) {
     const uint8_t index = uint8_t(colour);
-    if (gBitsPerPixel == 16) blendPixelWord(x, y, weight, gTextureColors16[index]);
-    else if (gBitsPerPixel == 32) blendPixelWord(x, y, weight, gTextureColors32[index]);
+    if (gScreen.bitsPerPixel == 16) blendPixelWord(x, y, weight, gTextureColors16[index]);
+    else if (gScreen.bitsPerPixel == 32) blendPixelWord(x, y, weight, gTextureColors32[index]);
 }
 
 void blendPixelPalette(int x, int y, float weight, int colour) {
     const uint8_t index = uint8_t(colour);
-    if (gBitsPerPixel == 16) blendPixelWord(x, y, weight, gColorTable16[index]);
-    else if (gBitsPerPixel == 32) blendPixelWord(x, y, weight, gColorTable32[index]);
+    if (gScreen.bitsPerPixel == 16) blendPixelWord(x, y, weight, gScreen.colorTable16[index]);
+    else if (gScreen.bitsPerPixel == 32) blendPixelWord(x, y, weight, gScreen.colorTable32[index]);
 }
 
 namespace {
 
 // Both end points beyond the same edge of the clip window.
 bool sameSideOutside(int x0, int y0, int x1, int y1) {
-    return (x0 < gClipLeft && x1 < gClipLeft) || (x0 > gClipRight && x1 > gClipRight) ||
-           (y0 < gClipTop && y1 < gClipTop) || (y0 > gClipBottom && y1 > gClipBottom);
+    const SClipWindow& clip = gScreen.clipWindow;
+    return (x0 < clip.left && x1 < clip.left) || (x0 > clip.right && x1 > clip.right) ||
+           (y0 < clip.top && y1 < clip.top) || (y0 > clip.bottom && y1 > clip.bottom);
 }
 
 // The Wu walk from (x0, y0) to (x1, y1), y0 <= y1, neither horizontal nor vertical: calls

@@ -42,12 +42,12 @@ constexpr int TEXT_BUFFER = 4096;
 inline bool dashOn(int c) { return std::abs(c) % (2 * sDashLength) < sDashLength; }
 
 void requireDepth() {
-    if (gBitsPerPixel != 8 && gBitsPerPixel != 16 && gBitsPerPixel != 32) GTFO("Invalid bitsPerPixel!");
+    if (gScreen.bitsPerPixel != 8 && gScreen.bitsPerPixel != 16 && gScreen.bitsPerPixel != 32) GTFO("Invalid bitsPerPixel!");
 }
 
 uint32_t pixelOfIndex(int index) {
-    const uint8_t* rgb = gScreenPalette + 3 * (index & 255);
-    switch (gBitsPerPixel) {
+    const uint8_t* rgb = gScreen.screenPalette + 3 * (index & 255);
+    switch (gScreen.bitsPerPixel) {
     case 8:
         return uint32_t(index & 255);
     case 16:
@@ -61,24 +61,18 @@ uint32_t pixelOfIndex(int index) {
 
 // The screen's clip window, saved while text or an antialiased line draws in a surface's clip.
 struct SSavedClip {
-    int32_t left = gClipLeft, top = gClipTop, right = gClipRight, bottom = gClipBottom;
-    int32_t windowWidth = gWindowWidth, windowHeight = gWindowHeight;
+    SClipWindow clipWindow = gScreen.clipWindow;
+    int32_t windowWidth = gScreen.windowWidth, windowHeight = gScreen.windowHeight;
 
     SSavedClip(const CDrawSurface& s) {
-        gClipLeft = s.clipLeft;
-        gClipTop = s.clipTop;
-        gClipRight = s.clipRight;
-        gClipBottom = s.clipBottom;
-        gWindowWidth = s.clipRight - s.clipLeft + 1;
-        gWindowHeight = s.clipBottom - s.clipTop + 1;
+        gScreen.clipWindow = {s.clipLeft, s.clipTop, s.clipRight, s.clipBottom};
+        gScreen.windowWidth = s.clipRight - s.clipLeft + 1;
+        gScreen.windowHeight = s.clipBottom - s.clipTop + 1;
     }
     ~SSavedClip() {
-        gClipLeft = left;
-        gClipTop = top;
-        gClipRight = right;
-        gClipBottom = bottom;
-        gWindowWidth = windowWidth;
-        gWindowHeight = windowHeight;
+        gScreen.clipWindow = clipWindow;
+        gScreen.windowWidth = windowWidth;
+        gScreen.windowHeight = windowHeight;
     }
 };
 
@@ -92,7 +86,7 @@ CDrawSurface::CDrawSurface()
     : width(0), height(0), originX(0), originY(0), clipLeft(0), clipTop(0), clipRight(-1),
       clipBottom(-1) {}
 
-void CDrawSurface::initScreen() { init(0, 0, gScreenWidth, gScreenHeight, nullptr); }
+void CDrawSurface::initScreen() { init(0, 0, gScreen.width, gScreen.height, nullptr); }
 
 void CDrawSurface::init(int x, int y, int newWidth, int newHeight, const CDrawSurface* parent) {
     width = newWidth;
@@ -111,12 +105,12 @@ void CDrawSurface::init(int x, int y, int newWidth, int newHeight, const CDrawSu
     }
     clipLeft = std::max(clipLeft, 0);
     clipTop = std::max(clipTop, 0);
-    clipRight = std::min(clipRight, gScreenWidth - 1);
-    clipBottom = std::min(clipBottom, gScreenHeight - 1);
+    clipRight = std::min(clipRight, gScreen.width - 1);
+    clipBottom = std::min(clipBottom, gScreen.height - 1);
 }
 
 void CDrawSurface::setColor(int index) {
-    if (gBitsPerPixel != 8 && gBitsPerPixel != 16 && gBitsPerPixel != 32)
+    if (gScreen.bitsPerPixel != 8 && gScreen.bitsPerPixel != 16 && gScreen.bitsPerPixel != 32)
         GTFO("Invalid bitsPerPixel in CDrawSurface::setColor");
     if (index >= 0) {
         sDarken = false;
@@ -129,7 +123,7 @@ void CDrawSurface::setColor(int index) {
     sDarken = true;
     sDarkenShift = n;
     auto channel = [n](int32_t divisor, int32_t shift) -> uint32_t {
-        const uint32_t maximum = gBitsPerPixel == 32 ? 255u : divisor > 0 ? 255u / uint32_t(divisor) : 0u;
+        const uint32_t maximum = gScreen.bitsPerPixel == 32 ? 255u : divisor > 0 ? 255u / uint32_t(divisor) : 0u;
         return (maximum >> n) << shift;
     };
     sDarkenMask = channel(gRedDivisor, gRedShift) | channel(gGreenDivisor, gGreenShift) |
@@ -140,15 +134,15 @@ void CDrawSurface::setColor(int index) {
 }
 
 void CDrawSurface::setColor(int r, int g, int b) {
-    if (gBitsPerPixel != 8 && gBitsPerPixel != 16 && gBitsPerPixel != 32)
+    if (gScreen.bitsPerPixel != 8 && gScreen.bitsPerPixel != 16 && gScreen.bitsPerPixel != 32)
         GTFO("Invalid bitsPerPixel in CDrawSurface::setColor");
     r &= 255;
     g &= 255;
     b &= 255;
     sDarken = false;
-    sIndex = gQuickMap[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)];
-    if (gBitsPerPixel == 8) sPixel = uint32_t(sIndex);
-    else if (gBitsPerPixel == 16) sPixel = packPixel16(r, g, b);
+    sIndex = gScreen.quickMap[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)];
+    if (gScreen.bitsPerPixel == 8) sPixel = uint32_t(sIndex);
+    else if (gScreen.bitsPerPixel == 16) sPixel = packPixel16(r, g, b);
     else sPixel = packPixel32(r, g, b);
 }
 
@@ -182,8 +176,8 @@ int getDrawFontHeight() { return sFont ? sFont->lineHeight : SMALL_FONT_HEIGHT; 
 void CDrawSurface::plot(int sx, int sy) const {
     requireDepth();
     if (sx < clipLeft || sx > clipRight || sy < clipTop || sy > clipBottom) return;
-    uint8_t* row = gScreenRows[sy];
-    switch (gBitsPerPixel) {
+    uint8_t* row = gScreen.rowTable[sy];
+    switch (gScreen.bitsPerPixel) {
     case 8:
         if (!sDarken) row[sx] = uint8_t(sPixel);
         break;
@@ -203,9 +197,9 @@ void CDrawSurface::plot(int sx, int sy) const {
 void CDrawSurface::span(int sx1, int sx2, int sy) const {
     requireDepth();
     if (sx1 > sx2) return;
-    uint8_t* row = gScreenRows[sy];
+    uint8_t* row = gScreen.rowTable[sy];
     const int n = sx2 - sx1 + 1;
-    switch (gBitsPerPixel) {
+    switch (gScreen.bitsPerPixel) {
     case 8:
         if (!sDarken) std::memset(row + sx1, int(sPixel & 0xFF), size_t(n));
         break;
@@ -633,15 +627,15 @@ void CDrawSurface::drawTextAligned(const char* text, int x1, int x2, int y1, int
     const int top = (mode == 3 || mode == 4)   ? sy1 - SMALL_FONT_HALF_CELL
                     : (mode == 6 || mode == 7) ? (sy1 + sy2 - SMALL_FONT_CELL) / 2
                                                : sy1;
-    const int32_t savedWrap = gTextWrap, savedColour = gTextColor;
-    gTextWrap = 0;
-    gTextColor = sIndex;
+    const int32_t savedWrap = gScreen.textWrap, savedColour = gScreen.textColor;
+    gScreen.textWrap = 0;
+    gScreen.textColor = sIndex;
     if (mode == 1) drawStringColoredRight(text, sx1, top);
     else if (centredOnX) drawStringColoredCentered(text, sx1, top);
     else if (centredBetweenX) drawStringColoredCenteredIn(text, sx1, sx2, top);
     else drawStringColored(text, sx1, top);
-    gTextWrap = savedWrap;
-    gTextColor = savedColour;
+    gScreen.textWrap = savedWrap;
+    gScreen.textColor = savedColour;
 }
 
 void CDrawSurface::drawTextAt(const char* text, int x, int y) const { drawTextAligned(text, x, x, y, y, 0); }
@@ -770,10 +764,10 @@ void drawPlacements(const CDrawSurface& s, int lineHeight) {
 } // namespace
 
 void drawSurfaceTest(CBitFont* font) {
-    if (gScreenWidth < 640 || gScreenHeight < 480) return;
+    if (gScreen.width < 640 || gScreen.height < 480) return;
     CBitFont* const savedFont = getDrawFont();
     const int savedPartial = font ? font->partialClip : 0;
-    const int cx = gScreenWidth / 2, cy = gScreenHeight / 2;
+    const int cx = gScreen.width / 2, cy = gScreen.height / 2;
     CDrawSurface screen, a, b, c;
     screen.initScreen();
     a.init(cx, cy, 201, 101, &screen);
@@ -834,7 +828,7 @@ void drawSurfaceTest(CBitFont* font) {
 
     // The two lower surfaces: the given font on the right, the small font on the left.
     const int lineHeight = font ? font->lineHeight : SMALL_FONT_HEIGHT;
-    const int top = cy + 102, lowerHeight = gScreenHeight - top;
+    const int top = cy + 102, lowerHeight = gScreen.height - top;
     CDrawSurface right, left;
     right.init(cx, top, 201, lowerHeight, &screen);
     left.init(cx - 202, top, 201, lowerHeight, &screen);

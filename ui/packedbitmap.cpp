@@ -205,9 +205,9 @@ int CPackedBitmap::getPixel(int x, int y) const {
 
 void CPackedBitmap::draw(int x, int y) const {
     const RowConverter convert = getRowConverter();
-    const int bytes = gBitsPerPixel >> 3;
+    const int bytes = gScreen.bitsPerPixel >> 3;
     forEachRun([&](int row, int runX, int length, const uint8_t* pixels) {
-        convert(gScreenRows[y + row] + ptrdiff_t(x + runX) * bytes, pixels, length);
+        convert(gScreen.rowTable[y + row] + ptrdiff_t(x + runX) * bytes, pixels, length);
     });
 }
 
@@ -224,25 +224,26 @@ void CPackedBitmap::drawClipped(int x, int y, int clipLeft, int clipTop, int cli
     int lastRow = clipBottom < bottom ? clipBottom - y : height - 1;
     int destX = std::max(x, clipLeft), destY = std::max(y, clipTop);
     // ... and to the screen's clip window.
-    if (destX < gClipLeft) {
-        firstCol += gClipLeft - destX;
-        destX = gClipLeft;
+    const SClipWindow& clip = gScreen.clipWindow;
+    if (destX < clip.left) {
+        firstCol += clip.left - destX;
+        destX = clip.left;
     }
-    if (destY < gClipTop) {
-        firstRow += gClipTop - destY;
-        destY = gClipTop;
+    if (destY < clip.top) {
+        firstRow += clip.top - destY;
+        destY = clip.top;
     }
-    if (destX + (lastCol - firstCol) > gClipRight) lastCol = firstCol + (gClipRight - destX);
-    if (destY + (lastRow - firstRow) > gClipBottom) lastRow = firstRow + (gClipBottom - destY);
+    if (destX + (lastCol - firstCol) > clip.right) lastCol = firstCol + (clip.right - destX);
+    if (destY + (lastRow - firstRow) > clip.bottom) lastRow = firstRow + (clip.bottom - destY);
     if (lastCol < firstCol || lastRow < firstRow) return;
     if (firstCol >= width || firstRow >= height) return;
     lastCol = std::min(lastCol, width - 1);
     lastRow = std::min(lastRow, height - 1);
 
     const RowConverter convert = getRowConverter();
-    const int bytes = gBitsPerPixel >> 3;
+    const int bytes = gScreen.bitsPerPixel >> 3;
     for (int row = firstRow; row <= lastRow; ++row) {
-        uint8_t* screenRow = gScreenRows[destY + (row - firstRow)];
+        uint8_t* screenRow = gScreen.rowTable[destY + (row - firstRow)];
         for (uint32_t pos = rowOffsets[row]; pos < rowOffsets[row + 1];) {
             const uint8_t* rec = runData + pos;
             const int runX = readU16(rec), length = readU16(rec + 2);

@@ -58,7 +58,7 @@ protected:
     uint32_t drawAndRead() {
         std::fill(mScreen->pixels().begin(), mScreen->pixels().end(), uint8_t(0));
         mCursor.draw();
-        EXPECT_EQ(gAdditiveFlag, 0);
+        EXPECT_EQ(gRaster.additiveFlag, 0);
         return mScreen->pixel(MOUSE_X, MOUSE_Y);
     }
     static uint32_t rgb(int r, int b) { return uint32_t(r) << 16 | uint32_t(b); }

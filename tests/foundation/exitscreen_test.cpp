@@ -60,7 +60,7 @@ protected:
         resetWindowProcState();
         allocScreenBuffers(0, 0);
         const Bytes grey = uitest::greyPalette();
-        std::copy(grey.begin(), grey.end(), gScreenPalette);
+        std::copy(grey.begin(), grey.end(), gScreen.screenPalette);
         ASSERT_EQ(setScreenResolution(640, 480, 32), 1);
         gMediumFont = new CBitFont;
         gMediumFont->load("medium.raw", 180, 90, 0);
@@ -150,7 +150,7 @@ TEST_F(ExitScreenTest, TimedWaitAndCentredText) {
     int left = 640;
     for (int y = 50; y < 70; ++y)
         for (int x = 0; x < 640; ++x)
-            if (gScreenRows[y][x * 4] | gScreenRows[y][x * 4 + 1] | gScreenRows[y][x * 4 + 2]) left = std::min(left, x);
+            if (gScreen.rowTable[y][x * 4] | gScreen.rowTable[y][x * 4 + 1] | gScreen.rowTable[y][x * 4 + 2]) left = std::min(left, x);
     EXPECT_EQ(left, 320 - width / 2);
 }
 

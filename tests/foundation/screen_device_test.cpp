@@ -33,7 +33,8 @@ protected:
 
     // Fills the device's frame buffer with one byte value.
     static void fillFrame(uint8_t value) {
-        const size_t bytes = size_t(gScreenWidth) * size_t(gScreenHeight) * (gBitsPerPixel / 8);
+        const size_t bytes =
+            size_t(gScreen.width) * size_t(gScreen.height) * (gScreen.bitsPerPixel / 8);
         std::memset(screenFrameBuffer(), value, bytes);
     }
     static bool lastFrameBlack() {
@@ -55,15 +56,15 @@ TEST_F(ScreenDevice, AcceptsOnlyEightSixteenAndThirtyTwoBits) {
     for (const SCase& c : cases) {
         EXPECT_EQ(setScreenResolution(640, 480, c.bits), c.result) << c.bits;
         if (c.result) {
-            EXPECT_EQ(gScreenWidth, 640);
-            EXPECT_EQ(gBitsPerPixel, c.bits);
+            EXPECT_EQ(gScreen.width, 640);
+            EXPECT_EQ(gScreen.bitsPerPixel, c.bits);
             EXPECT_EQ(plat::displayFormat().bitsPerPixel, c.bits);
             EXPECT_EQ(gDisplay24Bit, 0);
-            EXPECT_EQ(gClipRight, 639);
-            EXPECT_EQ(gXScale, 319 << 16);
-            EXPECT_EQ(gScreenRows[479], screenFrameBuffer() + 479 * 640 * (c.bits / 8));
+            EXPECT_EQ(gScreen.clipWindow.right, 639);
+            EXPECT_EQ(gScreen.projection.xScale, 319 << 16);
+            EXPECT_EQ(gScreen.rowTable[479], screenFrameBuffer() + 479 * 640 * (c.bits / 8));
             EXPECT_EQ(reinterpret_cast<uintptr_t>(screenZBuffer()) % 16, 0u);
-            EXPECT_EQ(gZRows[479], screenZBuffer() + 479 * 640);
+            EXPECT_EQ(gScreen.zRowTable[479], screenZBuffer() + 479 * 640);
         }
     }
     EXPECT_EQ(setScreenResolution(320, 1201, 8), 0);   // more rows than the row tables hold
@@ -73,16 +74,16 @@ TEST_F(ScreenDevice, RefusedThirtyTwoBitsRunsTheDisplayAtTwentyFour) {
     plat::headless::refuseDepth(32);
     ASSERT_EQ(setScreenResolution(640, 480, 32), 1);
     EXPECT_EQ(gDisplay24Bit, 1);
-    EXPECT_EQ(gBitsPerPixel, 32);
+    EXPECT_EQ(gScreen.bitsPerPixel, 32);
     EXPECT_EQ(plat::displayFormat().bitsPerPixel, 24);
     EXPECT_EQ(gRedShift, 16);
     EXPECT_EQ(gBlueShift, 0);
 
     // The frame stays 32-bit; the present converts every pixel to three bytes.
-    uint8_t* row = gScreenRows[7];
+    uint8_t* row = gScreen.rowTable[7];
     const uint8_t pixel[4] = {0x56, 0x34, 0x12, 0xAB};
     std::memcpy(row + 5 * 4, pixel, 4);
-    std::memcpy(gScreenRows[479] + 639 * 4, pixel, 4);
+    std::memcpy(gScreen.rowTable[479] + 639 * 4, pixel, 4);
     pagePresent();
     const plat::headless::SFrame* f = lastFrame();
     ASSERT_NE(f, nullptr);
@@ -100,7 +101,7 @@ TEST_F(ScreenDevice, RefusedSixteenBitsFailsWithoutRetry) {
     EXPECT_FALSE(plat::displayModeSet());
     EXPECT_EQ(gDisplay24Bit, 0);
     // The rows follow the new buffers even so.
-    EXPECT_EQ(gScreenRows[1], screenFrameBuffer() + 640 * 2);
+    EXPECT_EQ(gScreen.rowTable[1], screenFrameBuffer() + 640 * 2);
     plat::headless::refuseDepth(24);
     plat::headless::refuseDepth(32);
     EXPECT_EQ(setScreenResolution(640, 480, 32), 0);
@@ -150,10 +151,10 @@ TEST_F(ScreenDevice, ChannelFormatComesFromTheDisplay) {
 
 TEST_F(ScreenDevice, PresentShowsTheFrameAtEveryDepth) {
     const std::vector<uint8_t> palette = screentest::testPalette();
-    std::memcpy(gScreenPalette, palette.data(), 768);
+    std::memcpy(gScreen.screenPalette, palette.data(), 768);
     for (int bits : {8, 16, 32}) {
         ASSERT_EQ(setScreenResolution(320, 200, bits), 1);
-        gCurrentColor = 200;
+        gScreen.currentColor = 200;
         putPixel(319, 199);
         putPixel(0, 0);
         pagePresent();
@@ -192,18 +193,18 @@ TEST_F(ScreenDevice, EveryPresentCountsOneFrameAlsoWhenSkipped) {
 TEST_F(ScreenDevice, DrawingStraightIntoTheDisplayOnlyShowsIt) {
     ASSERT_EQ(setScreenResolution(64, 48, 32), 1);
     const std::vector<uint8_t> palette = screentest::testPalette();
-    std::memcpy(gScreenPalette, palette.data(), 768);
+    std::memcpy(gScreen.screenPalette, palette.data(), 768);
     buildPixelTables16();
     openScreenDevice();
-    EXPECT_NE(gScreenRows[0], screenFrameBuffer());
-    gCurrentColor = 77;
+    EXPECT_NE(gScreen.rowTable[0], screenFrameBuffer());
+    gScreen.currentColor = 77;
     putPixel(10, 10);
     closeScreenDevice();
-    EXPECT_EQ(gScreenRows[0], screenFrameBuffer());
+    EXPECT_EQ(gScreen.rowTable[0], screenFrameBuffer());
     EXPECT_EQ(gBackBufferFlag, 1);
     pagePresent();
     EXPECT_EQ(gBackBufferFlag, 0);
-    EXPECT_EQ(plat::headless::pixelRgb(10, 10), gColorTable32[77] & 0xFFFFFF);
+    EXPECT_EQ(plat::headless::pixelRgb(10, 10), gScreen.colorTable32[77] & 0xFFFFFF);
     // The software frame never saw the pixel, and the next present copies it over the display.
     pagePresent();
     EXPECT_EQ(plat::headless::pixelRgb(10, 10), 0u);
@@ -212,7 +213,7 @@ TEST_F(ScreenDevice, DrawingStraightIntoTheDisplayOnlyShowsIt) {
 TEST_F(ScreenDevice, SwitchingAwayAndBackKeepsThePalette) {
     ASSERT_EQ(setScreenResolution(64, 48, 8), 1);
     const std::vector<uint8_t> palette = screentest::testPalette();
-    std::memcpy(gScreenPalette, palette.data(), 768);
+    std::memcpy(gScreen.screenPalette, palette.data(), 768);
     setPalette();
     videoLose();
     plat::setDisplayPalette(std::vector<uint8_t>(768, 0).data());   // another program's
@@ -227,7 +228,7 @@ TEST_F(ScreenDevice, ReleasingTwiceIsHarmless) {
     freeScreenBuffers();
     freeScreenBuffers();
     EXPECT_EQ(screenFrameBuffer(), nullptr);
-    EXPECT_EQ(gScreenRows[0], nullptr);
+    EXPECT_EQ(gScreen.rowTable[0], nullptr);
     EXPECT_FALSE(plat::displayModeSet());
     freeScreen();
 }
@@ -262,16 +263,16 @@ TEST_F(Init2D, OpensTheScreenLoadsPalettesAndCachesTheQuickMap) {
     std::vector<uint8_t> defaults(768, 0x21);
     testhome::writeFile("art/default.act", defaults);
     init2D();
-    EXPECT_EQ(gScreenWidth, 640);
-    EXPECT_EQ(gScreenHeight, 480);
-    EXPECT_EQ(gBitsPerPixel, 8);
+    EXPECT_EQ(gScreen.width, 640);
+    EXPECT_EQ(gScreen.height, 480);
+    EXPECT_EQ(gScreen.bitsPerPixel, 8);
     EXPECT_EQ(plat::displayFormat().bitsPerPixel, 8);
-    EXPECT_EQ(std::memcmp(gScreenPalette, palette.data(), 768), 0);
-    EXPECT_EQ(gDefaultPalette[500], 0x21);
+    EXPECT_EQ(std::memcmp(gScreen.screenPalette, palette.data(), 768), 0);
+    EXPECT_EQ(gScreen.defaultPalette[500], 0x21);
     EXPECT_EQ(gReciprocalTable[3], 0xFFFFFFFFu / 3);
     const std::vector<uint8_t> map = testhome::readBytes("fog/vga.map");
     ASSERT_EQ(map.size(), size_t(QUICK_MAP_SIZE));
-    EXPECT_EQ(std::memcmp(map.data(), gQuickMap, QUICK_MAP_SIZE), 0);
+    EXPECT_EQ(std::memcmp(map.data(), gScreen.quickMap, QUICK_MAP_SIZE), 0);
     pagePresent();
     EXPECT_EQ(std::memcmp(lastFrame()->palette, palette.data(), 768), 0);
 
@@ -280,7 +281,7 @@ TEST_F(Init2D, OpensTheScreenLoadsPalettesAndCachesTheQuickMap) {
     std::vector<uint8_t> marked(QUICK_MAP_SIZE, 42);
     testhome::writeFile("fog/vga.map", marked);
     init2D();
-    EXPECT_EQ(gQuickMap[12345], 42);
+    EXPECT_EQ(gScreen.quickMap[12345], 42);
 }
 
 TEST_F(Init2D, MissingVgaPaletteIsFatal) {

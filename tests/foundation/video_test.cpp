@@ -163,10 +163,10 @@ TEST_F(Video, SmallScreenShowsTheMovieAtItsOwnSizeInSixteenBits) {
 TEST_F(Video, EightBitScreensGetTheNearestPaletteIndexOfTheQuickMap) {
     ASSERT_EQ(setScreenResolution(320, 240, 8), 1);
     // Every colour maps to index 7, shown in a colour of its own.
-    for (uint8_t& index : gQuickMap) index = 7;
-    gScreenPalette[7 * 3 + 0] = 0x11;
-    gScreenPalette[7 * 3 + 1] = 0xEE;
-    gScreenPalette[7 * 3 + 2] = 0x22;
+    for (uint8_t& index : gScreen.quickMap) index = 7;
+    gScreen.screenPalette[7 * 3 + 0] = 0x11;
+    gScreen.screenPalette[7 * 3 + 1] = 0xEE;
+    gScreen.screenPalette[7 * 3 + 2] = 0x22;
     setPalette();
     script({{2, "shot small8.png"}});
     EXPECT_EQ(playMovie("video", "small.avi"), 1);

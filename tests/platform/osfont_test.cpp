@@ -122,12 +122,12 @@ protected:
         } else {
             setPixelFormat(0xF800, 0x07E0, 0x001F);
         }
-        gScreenPalette[5 * 3 + 0] = 255;   // index 5: yellow
-        gScreenPalette[5 * 3 + 1] = 255;
-        gScreenPalette[5 * 3 + 2] = 0;
-        gScreenPalette[9 * 3 + 0] = 0;      // index 9: dark blue
-        gScreenPalette[9 * 3 + 1] = 0;
-        gScreenPalette[9 * 3 + 2] = 128;
+        gScreen.screenPalette[5 * 3 + 0] = 255;   // index 5: yellow
+        gScreen.screenPalette[5 * 3 + 1] = 255;
+        gScreen.screenPalette[5 * 3 + 2] = 0;
+        gScreen.screenPalette[9 * 3 + 0] = 0;      // index 9: dark blue
+        gScreen.screenPalette[9 * 3 + 1] = 0;
+        gScreen.screenPalette[9 * 3 + 2] = 128;
     }
 
     uint32_t at(int x, int y) const { return mFrame[size_t(y * W + x)]; }

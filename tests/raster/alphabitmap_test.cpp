@@ -68,7 +68,8 @@ TEST_F(AlphaBitmapTest, WithoutOpacityFileBlackIsTransparentAndTheRestOpaque) {
         EXPECT_EQ(bitmap.opacity[i], indices[size_t(i)] == 0 ? 0 : 255);
     }
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 16; ++x) reinterpret_cast<uint32_t*>(gScreenRows[y])[x] = BACKGROUND32;
+        for (int x = 0; x < 16; ++x)
+            reinterpret_cast<uint32_t*>(gScreen.rowTable[y])[x] = BACKGROUND32;
     bitmap.draw(2, 1, 0xFFFF);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 16; ++x) {

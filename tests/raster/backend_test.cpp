@@ -50,7 +50,7 @@ protected:
         mScreen = std::make_unique<CMappedScreen>(W, H, 32);
         std::fill(mScreen->pixels().begin(), mScreen->pixels().end(), uint8_t(0x77));
         for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) gZRows[y][x] = 0x12345678;
+            for (int x = 0; x < W; ++x) gScreen.zRowTable[y][x] = 0x12345678;
     }
     // True exactly for the entries inside [l, r] x [t, b] being 0 and every other untouched.
     void expectZCleared(int l, int r, int t, int b) {
@@ -78,14 +78,14 @@ TEST_F(BackendZTest, ClearZRectClearsExactlyLeftToRight) {
     const int cases[][4] = {{3, 3, 2, 2}, {3, 4, 0, 9}, {4, 9, 1, 3}, {5, 12, 7, 8}};
     for (const auto& c : cases) {
         for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) gZRows[y][x] = 0x12345678;
+            for (int x = 0; x < W; ++x) gScreen.zRowTable[y][x] = 0x12345678;
         clearZRect(c[0], c[1], c[2], c[3]);
         expectZCleared(c[0], c[1], c[2], c[3]);
     }
     // Cut to the screen; nothing when bottom < top.
     clearZRect(-5, 2, 8, 30);
     for (int x = 0; x <= 2; ++x) EXPECT_EQ(mScreen->depth(x, 9), 0u);
-    for (int y = 0; y < H; ++y) gZRows[y][0] = 1;
+    for (int y = 0; y < H; ++y) gScreen.zRowTable[y][0] = 1;
     clearZRect(0, 0, 5, 4);
     for (int y = 0; y < H; ++y) EXPECT_EQ(mScreen->depth(0, y), 1u);
 }
@@ -146,8 +146,9 @@ TEST(BackendProjectTest, ProjectPointFlagsInsideOnAndBehindThePyramid) {
             EXPECT_EQ(v.screenY, 0x6666);
         } else {
             EXPECT_EQ(v.invZ, 0x7FFFFFFF / c.z);
-            EXPECT_EQ(v.screenX, int32_t(int64_t(c.x) * gXScale / c.z + gXCentre));
-            EXPECT_EQ(v.screenY, int32_t(int64_t(c.y) * gYScale / c.z + gYCentre));
+            const SProjection& p = gScreen.projection;
+            EXPECT_EQ(v.screenX, int32_t(int64_t(c.x) * p.xScale / c.z + p.xCentre));
+            EXPECT_EQ(v.screenY, int32_t(int64_t(c.y) * p.yScale / c.z + p.yCentre));
         }
     }
     // projectVertex subtracts the view position instead of the eye.

@@ -77,10 +77,10 @@ protected:
 TEST_F(CaptureTest, PcxGivesBackTheFrameAndPalette) {
     CMappedScreen screen(320, 200, 8);
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) gScreenRows[y][x] = uint8_t((x * 7 + y * 3) & 255);
-    gScreenRows[0][0] = 200;
-    gScreenRows[0][1] = 191;
-    gScreenRows[0][2] = 192;
+        for (int x = 0; x < 320; ++x) gScreen.rowTable[y][x] = uint8_t((x * 7 + y * 3) & 255);
+    gScreen.rowTable[0][0] = 200;
+    gScreen.rowTable[0][1] = 191;
+    gScreen.rowTable[0][2] = 192;
     saveScreenPCX("cap.pcx");
     const std::vector<uint8_t> f = readBytes("cap.pcx");
     EXPECT_GE(f.size(), 128u + 200u * 320u + 769u);
@@ -94,33 +94,35 @@ TEST_F(CaptureTest, PcxGivesBackTheFrameAndPalette) {
     for (int y = 0; y < 200; ++y) {
         int high = 0;
         for (int x = 0; x < 320; ++x) {
-            ASSERT_EQ(pcx.pixels[size_t(y) * 320 + x], gScreenRows[y][x]) << x << "," << y;
-            high += gScreenRows[y][x] >= 192;
+            ASSERT_EQ(pcx.pixels[size_t(y) * 320 + x], gScreen.rowTable[y][x]) << x << "," << y;
+            high += gScreen.rowTable[y][x] >= 192;
         }
         EXPECT_EQ(pcx.rowBytes[size_t(y)], 320 + high);  // runs are never merged
     }
-    EXPECT_EQ(pcx.palette, std::vector<uint8_t>(gScreenPalette, gScreenPalette + 768));
+    EXPECT_EQ(pcx.palette,
+              std::vector<uint8_t>(gScreen.screenPalette, gScreen.screenPalette + 768));
     EXPECT_FALSE(std::filesystem::exists(testhome::hostFile("cap.pcx.tmp")));
 }
 
 TEST_F(CaptureTest, MappedHalfHeightScreenCapturesEveryRowTwice) {
     CMappedScreen screen(640, 240, 8);
     for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 640; ++x) gScreenRows[y][x] = uint8_t((x + 5 * y) & 255);
+        for (int x = 0; x < 640; ++x) gScreen.rowTable[y][x] = uint8_t((x + 5 * y) & 255);
     saveScreenPCX("half.pcx");
     const SPcx pcx = decodePcx(readBytes("half.pcx"));
     ASSERT_EQ(pcx.width, 640);
     ASSERT_EQ(pcx.height, 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            ASSERT_EQ(pcx.pixels[size_t(y) * 640 + x], gScreenRows[y / 2][x]) << x << "," << y;
+            ASSERT_EQ(pcx.pixels[size_t(y) * 640 + x], gScreen.rowTable[y / 2][x]) << x << "," << y;
 }
 
 TEST_F(CaptureTest, ThirtyTwoBitScreenWritesRawTriplesUnderTheRawName) {
     CMappedScreen screen(24, 10, 32);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 24; ++x)
-            reinterpret_cast<uint32_t*>(gScreenRows[y])[x] = packPixel32(x * 10, y * 20, 255 - x);
+            reinterpret_cast<uint32_t*>(gScreen.rowTable[y])[x] =
+                packPixel32(x * 10, y * 20, 255 - x);
     saveScreenPCX("x.pcx");
     EXPECT_FALSE(std::filesystem::exists(testhome::hostFile("x.pcx")));
     const std::vector<uint8_t> raw = readBytes("x.RAW");
@@ -137,7 +139,8 @@ TEST_F(CaptureTest, ThirtyTwoBitScreenWritesRawTriplesUnderTheRawName) {
 TEST_F(CaptureTest, SixteenBitScreenWritesChannelsInFormatSteps) {
     CMappedScreen screen(4, 2, 16);
     const uint16_t pixels[8] = {0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0x0841, 0x8410, 0x1234};
-    for (int i = 0; i < 8; ++i) reinterpret_cast<uint16_t*>(gScreenRows[i / 4])[i % 4] = pixels[i];
+    for (int i = 0; i < 8; ++i)
+        reinterpret_cast<uint16_t*>(gScreen.rowTable[i / 4])[i % 4] = pixels[i];
     saveScreenPCX("shots.pcx");
     const std::vector<uint8_t> raw = readBytes("shots.RAW");
     ASSERT_EQ(raw.size(), 24u);

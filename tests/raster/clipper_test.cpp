@@ -72,7 +72,7 @@ protected:
         setWindow(0, 0, 319, 199);
         setFarClip(0);
         gRendererActiveSaved = 0;
-        gModeWord = 0;
+        gRaster.modeWord = 0;
     }
     void TearDown() override { setFarClip(0); }
     int32_t gRendererActiveSaved = 0;
@@ -187,11 +187,11 @@ TEST_F(ClipperTest, IntersectionsInterpolateTheirClippersAttributes) {
     clipToPlaneXPosRGB(a, b, &out);
     EXPECT_NEAR(out.lightGreen, 200, 1);
     EXPECT_NEAR(out.lightBlue, 2000, 1);
-    gModeWord = 0;
+    gRaster.modeWord = 0;
     clipToPlaneXPosFlat(a, b, &out);
     EXPECT_EQ(out.shade, 0);
     EXPECT_EQ(out.u, 0);
-    gModeWord = MODE_GOURAUD;
+    gRaster.modeWord = MODE_GOURAUD;
     clipToPlaneXPosFlat(a, b, &out);
     EXPECT_NEAR(out.shade, 1500, 1);
     // The outside end may be the record written (the 3D line clips in place).
@@ -254,10 +254,10 @@ std::vector<int32_t> gRows;
 void recordRow(int32_t row, SEdge*, SEdge*) { gRows.push_back(row); }
 
 TEST_F(ClipperTest, ClipAndFillHandsTheClippedPolygonToTheConverters) {
-    gSpanRoutine = recordRow;
-    gVertexFormat = 0;
+    gRaster.spanRoutine = recordRow;
+    gRaster.vertexFormat = 0;
     setScreenCullingState(0);
-    gClippingFlag = 1;
+    gRaster.clippingFlag = 1;
     const std::vector<SPoint> points = {{-40, -30, 10}, {40, -30, 10}, {0, 40, 10}};
     for (int z = 0; z < 2; ++z) {
         gRows.clear();
@@ -277,7 +277,7 @@ TEST_F(ClipperTest, ClipAndFillHandsTheClippedPolygonToTheConverters) {
     const std::vector<SPoint> beyond = {{20, 0, 10}, {30, 5, 10}, {25, -5, 12}};
     clipAndFillPolygon(3, poolPolygon(beyond).data());
     EXPECT_TRUE(gRows.empty());
-    gSpanRoutine = nullptr;
+    gRaster.spanRoutine = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,7 +17,7 @@ using screentest::CMappedScreen;
 TEST(PutPixelInWindow, DrawsOnlyStrictlyInside) {
     CMappedScreen screen(10, 10, 8);
     setWindow(2, 2, 7, 7);
-    gCurrentColor = 5;
+    gScreen.currentColor = 5;
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
             putPixelInWindow(x, y);
@@ -32,7 +32,7 @@ TEST(CursorCross, CrossAtTheMouseInColourOneCutByTheWindow) {
     gMouseX = 8;
     gMouseY = 10;
     drawCursorCross();
-    EXPECT_EQ(gCurrentColor, 1);
+    EXPECT_EQ(gScreen.currentColor, 1);
     for (int d = -5; d <= 5; ++d) {
         EXPECT_TRUE(screen.is(8 + d, 10, 1)) << d;
         EXPECT_EQ(screen.is(8, 10 + d, 1), 10 + d < 12) << d;   // bottom edge 12 is excluded
@@ -77,7 +77,7 @@ TEST(ConsoleDraw, GlyphsInCellsAndAFrameOutside) {
         EXPECT_TRUE(screen.is(0, y, 248)) << y;
         EXPECT_TRUE(screen.is(23, y, 248)) << y;
     }
-    EXPECT_EQ(gCurrentColor, 248);
+    EXPECT_EQ(gScreen.currentColor, 248);
 }
 
 TEST(ConsoleDraw, ALargeConsoleStaysOnTheScreen) {

@@ -9,6 +9,7 @@
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
 #include "raster/screen.h"
+#include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -18,10 +19,9 @@ namespace {
 class FixedMathTest : public testing::Test {
 protected:
     void SetUp() override {
-        initSinCosTables();
-        resetViewState();
-        gScreenWidth = 640;
-        gScreenHeight = 480;
+        rastertest::resetRasterState();
+        gScreen.width = 640;
+        gScreen.height = 480;
         setWindow(0, 0, 639, 479);
     }
 };
@@ -77,14 +77,14 @@ TEST_F(FixedMathTest, IdentityRotationOn640x480GetsAspectAndZoomScaling) {
     for (int k = 0; k < 9; ++k) EXPECT_EQ(gView.matrix[k], expected[k]) << "m" << k;
     EXPECT_EQ(gView.matrix[0], 49125);
     // The inverse of a diagonal matrix: 65536 / diagonal in 16.16, truncated.
-    EXPECT_NEAR(gInverseMatrix[0], 65536.0 * 65536.0 / 49125, 1.0);
-    EXPECT_NEAR(gInverseMatrix[4], 65536.0 * 65536.0 / 65570, 1.0);
-    EXPECT_EQ(gInverseMatrix[8], 65536);
-    EXPECT_EQ(gInverseMatrix[1], 0);
+    EXPECT_NEAR(gView.inverseMatrix[0], 65536.0 * 65536.0 / 49125, 1.0);
+    EXPECT_NEAR(gView.inverseMatrix[4], 65536.0 * 65536.0 / 65570, 1.0);
+    EXPECT_EQ(gView.inverseMatrix[8], 65536);
+    EXPECT_EQ(gView.inverseMatrix[1], 0);
 }
 
 TEST_F(FixedMathTest, ZoomDividesTheCameraXAndYRowsOnly) {
-    gProjectionScale = 2 * FIXED_ONE;
+    gView.projectionScale = 2 * FIXED_ONE;
     buildRotationMatrix(0, 0, 0);
     EXPECT_EQ(gView.matrix[0], 49125 / 2);
     EXPECT_EQ(gView.matrix[4], 65570 / 2);
@@ -111,10 +111,10 @@ TEST_F(FixedMathTest, DegenerateWindowsLeaveOutTheScalesTheyCannotDivideBy) {
         {"zoom 0", 640, 480, 0, 0, 639, 479, 0, 49100, 65536},
     };
     for (const SCase& c : cases) {
-        gScreenWidth = c.width;
-        gScreenHeight = c.height;
+        gScreen.width = c.width;
+        gScreen.height = c.height;
         setWindow(c.left, c.top, c.right, c.bottom);
-        gProjectionScale = c.zoom;
+        gView.projectionScale = c.zoom;
         buildRotationMatrix(0, 0, 0);
         EXPECT_EQ(gView.matrix[0], c.m0) << c.what;
         EXPECT_EQ(gView.matrix[4], c.m4) << c.what;
@@ -167,7 +167,7 @@ TEST_F(FixedMathTest, InverseUndoesAGeneralViewRotation) {
         for (int j = 0; j < 3; ++j) {
             double sum = 0;
             for (int k = 0; k < 3; ++k)
-                sum += double(gView.matrix[3 * i + k]) * gInverseMatrix[3 * k + j];
+                sum += double(gView.matrix[3 * i + k]) * gView.inverseMatrix[3 * k + j];
             EXPECT_NEAR(sum / 65536.0 / 65536.0, i == j ? 1.0 : 0.0, 0.0005) << i << j;
         }
     }
@@ -176,7 +176,7 @@ TEST_F(FixedMathTest, InverseUndoesAGeneralViewRotation) {
 TEST_F(FixedMathTest, SingularMatrixGivesADefinedInverse) {
     gView.matrix[0] = gView.matrix[4] = gView.matrix[8] = 0;
     invertViewMatrix();
-    for (int k = 0; k < 9; ++k) EXPECT_EQ(gInverseMatrix[k], INT32_MIN) << k;
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(gView.inverseMatrix[k], INT32_MIN) << k;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,35 +286,35 @@ TEST_F(FixedMathTest, TenthPushAndEmptyPopAreFatal) {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(FixedMathTest, WindowPushSetsTheWindowAndPopRestoresEverything) {
-    gProjectionScale = 3 * FIXED_ONE;
+    gView.projectionScale = 3 * FIXED_ONE;
     gView.viewPosition[1] = 77;
     gView.viewAngles[2] = 88;
     gView.lightDir[0] = 99;
     push3DWindow(100, 50, 200, 100);
     EXPECT_EQ(windowStackDepth(), 1);
-    EXPECT_EQ(gClipLeft, 100);
-    EXPECT_EQ(gClipTop, 50);
-    EXPECT_EQ(gClipRight, 300);    // both edges inclusive
-    EXPECT_EQ(gClipBottom, 150);
-    EXPECT_EQ(gXCentre, (100 + 201 / 2) << 16);
-    EXPECT_EQ(gProjectionScale, FIXED_ONE);
+    EXPECT_EQ(gScreen.clipWindow.left, 100);
+    EXPECT_EQ(gScreen.clipWindow.top, 50);
+    EXPECT_EQ(gScreen.clipWindow.right, 300);    // both edges inclusive
+    EXPECT_EQ(gScreen.clipWindow.bottom, 150);
+    EXPECT_EQ(gScreen.projection.xCentre, (100 + 201 / 2) << 16);
+    EXPECT_EQ(gView.projectionScale, FIXED_ONE);
 
     gView.viewPosition[1] = 1;
     gView.viewAngles[2] = 2;
     gView.lightDir[0] = 3;
     pop3DWindow();
     EXPECT_EQ(windowStackDepth(), 0);
-    EXPECT_EQ(gClipLeft, 0);
-    EXPECT_EQ(gClipTop, 0);
-    EXPECT_EQ(gClipRight, 639);
-    EXPECT_EQ(gClipBottom, 479);
-    EXPECT_EQ(gWindowWidth, 640);
-    EXPECT_EQ(gWindowHeight, 480);
-    EXPECT_EQ(gXScale, 319 << 16);
-    EXPECT_EQ(gYScale, -239 * 65536);
-    EXPECT_EQ(gXCentre, 320 << 16);
-    EXPECT_EQ(gYCentre, 240 << 16);
-    EXPECT_EQ(gProjectionScale, 3 * FIXED_ONE);
+    EXPECT_EQ(gScreen.clipWindow.left, 0);
+    EXPECT_EQ(gScreen.clipWindow.top, 0);
+    EXPECT_EQ(gScreen.clipWindow.right, 639);
+    EXPECT_EQ(gScreen.clipWindow.bottom, 479);
+    EXPECT_EQ(gScreen.windowWidth, 640);
+    EXPECT_EQ(gScreen.windowHeight, 480);
+    EXPECT_EQ(gScreen.projection.xScale, 319 << 16);
+    EXPECT_EQ(gScreen.projection.yScale, -239 * 65536);
+    EXPECT_EQ(gScreen.projection.xCentre, 320 << 16);
+    EXPECT_EQ(gScreen.projection.yCentre, 240 << 16);
+    EXPECT_EQ(gView.projectionScale, 3 * FIXED_ONE);
     EXPECT_EQ(gView.viewPosition[1], 77);
     EXPECT_EQ(gView.viewAngles[2], 88);
     EXPECT_EQ(gView.lightDir[0], 99);
@@ -325,7 +325,7 @@ TEST_F(FixedMathTest, NineWindowsNestTheTenthIsFatal) {
     EXPECT_EQ(windowStackDepth(), 9);
     EXPECT_EXIT(push3DWindow(0, 0, 10, 10), testing::ExitedWithCode(1), "Too many 3D windows");
     for (int i = 0; i < 9; ++i) pop3DWindow();
-    EXPECT_EQ(gClipRight, 639);
+    EXPECT_EQ(gScreen.clipWindow.right, 639);
     EXPECT_EXIT(pop3DWindow(), testing::ExitedWithCode(1), "3D Window unbalance");
 }
 

@@ -31,31 +31,31 @@ TEST(ChannelFormat, ShiftDivisorAndDropFromTheMask) {
 class PixelTables : public testing::Test {
 protected:
     void SetUp() override {
-        std::memset(gScreenPalette, 0, sizeof gScreenPalette);
+        std::memset(gScreen.screenPalette, 0, sizeof gScreen.screenPalette);
         setEntry(1, 255, 255, 255);
         setEntry(2, 8, 4, 8);
         setEntry(3, 0x12, 0x34, 0x56);
-        mSavedBits = gBitsPerPixel;
+        mSavedBits = gScreen.bitsPerPixel;
     }
-    void TearDown() override { gBitsPerPixel = mSavedBits; }
+    void TearDown() override { gScreen.bitsPerPixel = mSavedBits; }
     static void setEntry(int i, uint8_t r, uint8_t g, uint8_t b) {
-        gScreenPalette[i * 3] = r;
-        gScreenPalette[i * 3 + 1] = g;
-        gScreenPalette[i * 3 + 2] = b;
+        gScreen.screenPalette[i * 3] = r;
+        gScreen.screenPalette[i * 3 + 1] = g;
+        gScreen.screenPalette[i * 3 + 2] = b;
     }
     int mSavedBits = 8;
 };
 
 TEST_F(PixelTables, Table16From565Masks) {
-    gBitsPerPixel = 16;
+    gScreen.bitsPerPixel = 16;
     setPixelFormat(0xF800, 0x07E0, 0x001F);
     EXPECT_EQ(gRedShift, 11);
     EXPECT_EQ(gGreenDivisor, 4);
     EXPECT_EQ(gBlueDrop, 3);
     buildPixelTables16();
-    EXPECT_EQ(gColorTable16[1], 0xFFFF);
-    EXPECT_EQ(gColorTable16[2], 0x0821);
-    EXPECT_EQ(gColorTable16[0], 0x0000);
+    EXPECT_EQ(gScreen.colorTable16[1], 0xFFFF);
+    EXPECT_EQ(gScreen.colorTable16[2], 0x0821);
+    EXPECT_EQ(gScreen.colorTable16[0], 0x0000);
     EXPECT_EQ(gMask16Red.value, 0xF800u);
     EXPECT_EQ(gMask16Green.value, 0x07E0u);
     EXPECT_EQ(gMask16Blue.value, 0x001Fu);
@@ -68,32 +68,32 @@ TEST_F(PixelTables, Table16From565Masks) {
 }
 
 TEST_F(PixelTables, Table32FromChannelShifts) {
-    gBitsPerPixel = 32;
+    gScreen.bitsPerPixel = 32;
     setPixelFormat(0xFF0000, 0xFF00, 0xFF);
     buildPixelTables16();
-    EXPECT_EQ(gColorTable32[1], 0xFFFFFFu);
-    EXPECT_EQ(gColorTable32[3], 0x123456u);
+    EXPECT_EQ(gScreen.colorTable32[1], 0xFFFFFFu);
+    EXPECT_EQ(gScreen.colorTable32[3], 0x123456u);
     setPixelFormat(0xFF, 0xFF00, 0xFF0000);   // a display with blue on top
     buildPixelTables16();
-    EXPECT_EQ(gColorTable32[3], 0x563412u);
+    EXPECT_EQ(gScreen.colorTable32[3], 0x563412u);
 }
 
 TEST_F(PixelTables, EightBitsLeaveTheTablesAlone) {
-    gBitsPerPixel = 16;
+    gScreen.bitsPerPixel = 16;
     setPixelFormat(0xF800, 0x07E0, 0x001F);
     buildPixelTables16();
-    gBitsPerPixel = 32;
+    gScreen.bitsPerPixel = 32;
     setPixelFormat(0xFF0000, 0xFF00, 0xFF);
     buildPixelTables16();
     uint16_t table16[256];
     uint32_t table32[256];
-    std::memcpy(table16, gColorTable16, sizeof table16);
-    std::memcpy(table32, gColorTable32, sizeof table32);
-    gBitsPerPixel = 8;
+    std::memcpy(table16, gScreen.colorTable16, sizeof table16);
+    std::memcpy(table32, gScreen.colorTable32, sizeof table32);
+    gScreen.bitsPerPixel = 8;
     setEntry(1, 1, 2, 3);
     buildPixelTables16();
-    EXPECT_EQ(std::memcmp(table16, gColorTable16, sizeof table16), 0);
-    EXPECT_EQ(std::memcmp(table32, gColorTable32, sizeof table32), 0);
+    EXPECT_EQ(std::memcmp(table16, gScreen.colorTable16, sizeof table16), 0);
+    EXPECT_EQ(std::memcmp(table32, gScreen.colorTable32, sizeof table32), 0);
 }
 
 int gFormatChanges = 0;
@@ -105,13 +105,13 @@ void ignoreFormatChange() {}
 TEST_F(PixelTables, ListenersHearEveryChangeOfTheFormat) {
     static const bool added = (addPixelFormatListener(countFormatChange), true);
     ASSERT_TRUE(added);
-    gBitsPerPixel = 16;
+    gScreen.bitsPerPixel = 16;
     const int before = gFormatChanges;
     setPixelFormat(0x7C00, 0x03E0, 0x001F);
     EXPECT_EQ(gFormatChanges, before + 1);
     buildPixelTables16();   // the 16-bit masks change
     EXPECT_EQ(gFormatChanges, before + 2);
-    gBitsPerPixel = 8;
+    gScreen.bitsPerPixel = 8;
     buildPixelTables16();   // nothing changes at 8 bits
     EXPECT_EQ(gFormatChanges, before + 2);
 }
@@ -128,14 +128,14 @@ TEST(PixelFormatListeners, OneMoreThanTheTableHoldsIsRefused) {
 }
 
 TEST_F(PixelTables, FogWordIsPackedForTheDepth) {
-    gBitsPerPixel = 16;
+    gScreen.bitsPerPixel = 16;
     setFogColor(0x12, 0x34, 0x56);
-    EXPECT_EQ(gFogPixel, 0x123456u);
-    EXPECT_EQ(gFogGreen, 0x34);
-    gBitsPerPixel = 32;
+    EXPECT_EQ(gScreen.fogColor.pixel, 0x123456u);
+    EXPECT_EQ(gScreen.fogColor.green, 0x34);
+    gScreen.bitsPerPixel = 32;
     setPixelFormat(0xFF, 0xFF00, 0xFF0000);
     setFogColor(0x12, 0x34, 0x56);
-    EXPECT_EQ(gFogPixel, 0x563412u);
+    EXPECT_EQ(gScreen.fogColor.pixel, 0x563412u);
 }
 
 } // namespace

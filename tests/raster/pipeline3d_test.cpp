@@ -14,6 +14,7 @@
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
 #include "raster/spanfill.h"
+#include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -26,15 +27,13 @@ constexpr int32_t ONE = 65536;
 class PipelineTest : public testing::Test {
 protected:
     void SetUp() override {
-        initSinCosTables();
-        resetViewState();
+        rastertest::resetRasterState();
         resetLighting();
-        setScreenCullingState(0);
         mFrame.assign(64 * 48, 0);
         mapFrameBuffer(mFrame.data(), 64, 48, 8, 0);
         setWindow(0, 0, 63, 47);
         // Identity view rotation: camera space = model space relative to the eye.
-        std::memset(gView.matrix, 0, sizeof gView.matrix);
+        gView.matrix = {};
         gView.matrix[0] = gView.matrix[4] = gView.matrix[8] = ONE;
     }
     void TearDown() override { unmapFrameBuffer(); }
@@ -163,24 +162,24 @@ TEST_F(PipelineTest, DrawPrimFaceSetsModeFormatAndShade) {
         {16 | 128, 0, 1}, {64, 0, 1}, {1, 0, 0}, {3, 1, 5}, {197, 1, 5},
     };
     for (const SCase& c : cases) {
-        gShade = -1;
-        gVertexFormat = -1;
+        gRaster.shade = -1;
+        gRaster.vertexFormat = -1;
         drawPrimFace(face, c.mode, c.perspective);
-        EXPECT_EQ(gModeWord, c.mode);
-        EXPECT_EQ(gVertexFormat, c.format) << c.mode;
-        EXPECT_EQ(gShade, (c.mode & MODE_FLAT) ? computeShade(0, 0, -65535) : -1) << c.mode;
+        EXPECT_EQ(gRaster.modeWord, c.mode);
+        EXPECT_EQ(gRaster.vertexFormat, c.format) << c.mode;
+        EXPECT_EQ(gRaster.shade, (c.mode & MODE_FLAT) ? computeShade(0, 0, -65535) : -1) << c.mode;
     }
-    EXPECT_EQ(gShade, -1);
+    EXPECT_EQ(gRaster.shade, -1);
     drawPrimFace(face, 16, 0);
-    EXPECT_EQ(gShade, 256 + 0xFFFF / 16);
+    EXPECT_EQ(gRaster.shade, 256 + 0xFFFF / 16);
 
     // A face turned away changes nothing.
     face[4] = 65535;
-    gModeWord = 12345;
-    gVertexFormat = 9;
+    gRaster.modeWord = 12345;
+    gRaster.vertexFormat = 9;
     drawPrimFace(face, 16, 1);
-    EXPECT_EQ(gModeWord, 12345);
-    EXPECT_EQ(gVertexFormat, 9);
+    EXPECT_EQ(gRaster.modeWord, 12345);
+    EXPECT_EQ(gRaster.vertexFormat, 9);
     EXPECT_EQ(litCount(), 0);
 }
 
@@ -222,11 +221,11 @@ TEST_F(PipelineTest, ShadeLevel) {
                            {0xFFFF, 255}, {0x10000, 255}, {0x12345, 255}};
     for (const SCase& c : cases) {
         setShadeLevel(c.level);
-        EXPECT_EQ(gShadeLevel, c.l) << c.level;
-        EXPECT_EQ(gGreyWord, static_cast<uint32_t>(c.l) * 0x010101u) << c.level;
+        EXPECT_EQ(gRaster.shadeLevel, c.l) << c.level;
+        EXPECT_EQ(gRaster.greyWord, static_cast<uint32_t>(c.l) * 0x010101u) << c.level;
     }
     setAdditiveFlag(1);
-    EXPECT_EQ(gAdditiveFlag, 1);
+    EXPECT_EQ(gRaster.additiveFlag, 1);
     setAdditiveFlag(0);
 }
 
@@ -252,7 +251,7 @@ TEST_F(PipelineTest, RecordColours) {
     const int32_t index[] = {10, 5};
     const int32_t bit30[] = {10, static_cast<int32_t>(0xC00000FFu)};
 
-    gBitsPerPixel = 16;
+    gScreen.bitsPerPixel = 16;
     EXPECT_EQ(primColor(red), red + 2);
     EXPECT_EQ(gRecordColor, 0xFF0000);
     primColor(blueGreen);
@@ -265,12 +264,12 @@ TEST_F(PipelineTest, RecordColours) {
     EXPECT_EQ(gRecordColor, static_cast<int32_t>(0xC00000FFu));
 
     // At 32 bits per pixel the display's channel positions apply (here blue high, red low).
-    gBitsPerPixel = 32;
+    gScreen.bitsPerPixel = 32;
     setPixelFormat(0x0000FF, 0x00FF00, 0xFF0000);
     primColor(red);
     EXPECT_EQ(gRecordColor, 0x0000FF);
     setPixelFormat(0xFF0000, 0x00FF00, 0x0000FF);
-    gBitsPerPixel = 8;
+    gScreen.bitsPerPixel = 8;
 
     EXPECT_EQ(colourFromShade(-7), 0x07070707u);
     EXPECT_EQ(colourFromShade(-255), 0xFFFFFFFFu);
@@ -284,13 +283,13 @@ TEST_F(PipelineTest, LineColourFromRecordColour) {
     for (const SCase& c : cases) {
         gRecordColor = c.record;
         primLineColorFromIndex();
-        EXPECT_EQ(gCurrentColor, c.colour) << c.record;
+        EXPECT_EQ(gScreen.currentColor, c.colour) << c.record;
     }
     // A true-colour record has no line colour: the current colour stays.
-    gCurrentColor = 12;
+    gScreen.currentColor = 12;
     gRecordColor = 0xFF0000;
     primLineColorFromIndex();
-    EXPECT_EQ(gCurrentColor, 12);
+    EXPECT_EQ(gScreen.currentColor, 12);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,7 +297,7 @@ TEST_F(PipelineTest, LineColourFromRecordColour) {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(PipelineTest, VisibleLineIsDrawnBetweenItsProjectedEnds) {
-    gCurrentColor = 9;
+    gScreen.currentColor = 9;
     // From the centre (32, 24) to x / z = 0.5: screen x = 32 + 15.5 -> 47.
     draw3DLine(camera(0, 0, 10 * ONE), camera(5 * ONE, 0, 10 * ONE));
     for (int x = 32; x <= 47; ++x) EXPECT_EQ(pixel(x, 24), 9) << x;
@@ -308,7 +307,7 @@ TEST_F(PipelineTest, VisibleLineIsDrawnBetweenItsProjectedEnds) {
 }
 
 TEST_F(PipelineTest, LineBehindTheEyeDrawsNothing) {
-    gCurrentColor = 9;
+    gScreen.currentColor = 9;
     draw3DLine(camera(0, 0, -10 * ONE), camera(ONE, ONE, -2 * ONE));
     draw3DLine(camera(0, 0, 0), camera(0, 0, -ONE));
     // Both beyond x = z: rejected by their common outcode.
@@ -326,7 +325,7 @@ TEST_F(PipelineTest, LineListDrawsConsecutiveSegmentsInTheLineColour) {
     // (16..32, 24) then (32, 24..35): screen y grows downward as camera y falls.
     for (int x = 16; x <= 32; ++x) EXPECT_EQ(pixel(x, 24), 1) << x;
     for (int y = 24; y <= 35; ++y) EXPECT_EQ(pixel(32, y), 1) << y;
-    EXPECT_EQ(gCurrentColor, 1);
+    EXPECT_EQ(gScreen.currentColor, 1);
 
     const int32_t single[] = {22, 1, 100, 555};
     EXPECT_EQ(primLineList(single), single + 3);

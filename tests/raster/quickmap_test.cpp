@@ -62,10 +62,10 @@ protected:
     void SetUp() override {
         testhome::clearProgramFolder();
         mPalette = tiePalette();
-        std::memcpy(gScreenPalette, mPalette.data(), 768);
+        std::memcpy(gScreen.screenPalette, mPalette.data(), 768);
     }
     std::vector<uint8_t> currentMap() const {
-        return std::vector<uint8_t>(gQuickMap, gQuickMap + QUICK_MAP_SIZE);
+        return std::vector<uint8_t>(gScreen.quickMap, gScreen.quickMap + QUICK_MAP_SIZE);
     }
     std::vector<uint8_t> mPalette;
 };
@@ -74,13 +74,14 @@ TEST_F(QuickMap, EqualsTheBruteForceSearch) {
     buildQuickMap();
     const std::vector<uint8_t> expected = bruteForceMap(mPalette);
     EXPECT_EQ(currentMap(), expected);
-    EXPECT_EQ(gQuickMap[0], 0);
+    EXPECT_EQ(gScreen.quickMap[0], 0);
     for (int e = 1; e < QUICK_MAP_SIZE; ++e) {
-        ASSERT_GE(gQuickMap[e], 10) << e;
-        ASSERT_LE(gQuickMap[e], 229) << e;
-        ASSERT_FALSE(gQuickMap[e] >= 100 && gQuickMap[e] < 120) << e;   // the lower twin wins
+        ASSERT_GE(gScreen.quickMap[e], 10) << e;
+        ASSERT_LE(gScreen.quickMap[e], 229) << e;
+        // The lower twin wins.
+        ASSERT_FALSE(gScreen.quickMap[e] >= 100 && gScreen.quickMap[e] < 120) << e;
     }
-    EXPECT_FLOAT_EQ(gPaletteBrightness[255], float(0.57735027 * std::sqrt(3.0 * 255 * 255)));
+    EXPECT_FLOAT_EQ(gScreen.paletteBrightness[255], float(0.57735027 * std::sqrt(3.0 * 255 * 255)));
 }
 
 TEST_F(QuickMap, IsBuiltAndCachedThenReadBack) {
@@ -119,15 +120,15 @@ TEST_F(VgaPalette, LoadsArtPalettes) {
     std::vector<uint8_t> palette = screentest::testPalette();
     writeFile("art/vga.act", palette);
     loadVgaPalette("vga.act");
-    EXPECT_EQ(std::memcmp(gScreenPalette, palette.data(), 768), 0);
+    EXPECT_EQ(std::memcmp(gScreen.screenPalette, palette.data(), 768), 0);
 
-    std::memset(gDefaultPalette, 0x55, 768);
+    std::memset(gScreen.defaultPalette, 0x55, 768);
     loadDefaultPalette();                        // missing: nothing changes, no message
-    EXPECT_EQ(gDefaultPalette[767], 0x55);
+    EXPECT_EQ(gScreen.defaultPalette[767], 0x55);
     palette[767] = 0x99;
     writeFile("art/default.act", palette);
     loadDefaultPalette();
-    EXPECT_EQ(std::memcmp(gDefaultPalette, palette.data(), 768), 0);
+    EXPECT_EQ(std::memcmp(gScreen.defaultPalette, palette.data(), 768), 0);
 }
 
 TEST_F(VgaPalette, MissingOrShortPaletteIsFatal) {

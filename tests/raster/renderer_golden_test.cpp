@@ -252,6 +252,7 @@ protected:
         testhome::clearProgramFolder();
         writeTextures();
         allocTextureCache();
+        rastertest::resetRasterState();
         mScreen = std::make_unique<CMappedScreen>(WIDTH, HEIGHT, GetParam());
         probeCpu();   // the program's processor flag: the face drawer picks the full fillers
         screentest::resetRenderer();

@@ -59,12 +59,12 @@ protected:
     void SetUp() override { open(32); }
     void open(int bpp) {
         mScreen.reset();
+        rastertest::resetRasterState();
         mScreen = std::make_unique<CMappedScreen>(WIDTH, HEIGHT, bpp);
         screentest::resetRenderer();
-        gVisibilityThreshold = 1;
-        std::memset(gView.matrix, 0, sizeof gView.matrix);
+        gView.matrix = {};
         gView.matrix[0] = gView.matrix[4] = gView.matrix[8] = ONE;
-        for (int y = 0; y < HEIGHT; ++y) std::memset(gZRows[y], 0, WIDTH * 4);
+        for (int y = 0; y < HEIGHT; ++y) std::memset(gScreen.zRowTable[y], 0, WIDTH * 4);
     }
     void TearDown() override {
         gRenderer->setShadowMode(0);
@@ -152,34 +152,34 @@ TEST_F(RendererDeathTest, OtherFatalReports) {
 TEST_F(RendererTest, ScreenCullingMirroringAndFlags) {
     CMorvexRenderer& r = *gRenderer;
     r.setScreenCulling(1);
-    EXPECT_EQ(gScreenCullingState, 1);
+    EXPECT_EQ(gRaster.screenCullingState, 1);
     EXPECT_EQ(r.faceCulling, 0);
     r.setMirrored(1);
-    EXPECT_EQ(gScreenCullingState, 1) << "mirroring takes effect at the next call";
+    EXPECT_EQ(gRaster.screenCullingState, 1) << "mirroring takes effect at the next call";
     r.setScreenCulling(1);
-    EXPECT_EQ(gScreenCullingState, 2);
+    EXPECT_EQ(gRaster.screenCullingState, 2);
     r.setScreenCulling(0);
-    EXPECT_EQ(gScreenCullingState, 0);
+    EXPECT_EQ(gRaster.screenCullingState, 0);
     EXPECT_EQ(r.faceCulling, 1);
     r.setClipping(0);
-    EXPECT_EQ(gClippingFlag, 0);
+    EXPECT_EQ(gRaster.clippingFlag, 0);
     r.setClipping(1);
     r.setShadowMode(1);
-    EXPECT_EQ(gShadowModeFlag, 1);
+    EXPECT_EQ(gRaster.shadowModeFlag, 1);
     EXPECT_EQ(r.getShadowMode(), 1);
     r.setShadowMode(0);
     r.setViewSlot(3);
     EXPECT_EQ(r.viewSlot, 0x03000000u);
     EXPECT_EQ(r.getViewSlot(), 3);
     r.setColor(0x12, 0x34, 0x56);
-    EXPECT_EQ(uint32_t(gCurrentColor), 0x03123456u);
+    EXPECT_EQ(uint32_t(gScreen.currentColor), 0x03123456u);
     r.setViewSlot(0);
     r.setShadeFloat(0.5f);
-    EXPECT_EQ(gShadeLevel, 0x7F);   // 32767 >> 8
+    EXPECT_EQ(gRaster.shadeLevel, 0x7F);   // 32767 >> 8
     r.setShadeFloat(-0.001f);
-    EXPECT_EQ(gShadeLevel, 0) << "truncated toward zero: level 0";
+    EXPECT_EQ(gRaster.shadeLevel, 0) << "truncated toward zero: level 0";
     r.setAdditive(1);
-    EXPECT_EQ(gAdditiveFlag, 1);
+    EXPECT_EQ(gRaster.additiveFlag, 1);
     r.setAdditive(0);
 }
 
@@ -195,10 +195,10 @@ TEST_F(RendererTest, FloatsBecomeFixedByTruncationTowardZero) {
     r.getCameraPosition(back);
     EXPECT_FLOAT_EQ(back.y, -511.0f / 256.0f);
     r.setZoom(7.0f);
-    EXPECT_EQ(gProjectionScale, int32_t(18.0 / 7.0 * 65536.0));
+    EXPECT_EQ(gView.projectionScale, int32_t(18.0 / 7.0 * 65536.0));
     EXPECT_NEAR(r.getZoom(), 7.0f, 1e-3f);
     r.setProjectionScale(3.0f);
-    EXPECT_EQ(gProjectionScale, 21845);
+    EXPECT_EQ(gView.projectionScale, 21845);
     r.setAmbient(-0.25f);
     EXPECT_EQ(gAmbientLight, 0) << "clamped by the lighting module";
     r.setLightVector(CVector(0.0f, -0.70710677f, 0.70710677f));
@@ -240,9 +240,9 @@ TEST_F(RendererTest, CameraMatrixIsPreScaledForTheClippers) {
     setWindow(1, 2, 30, 40);
     r.restoreViewState(saved);
     EXPECT_EQ(gView.matrix[2], 65536);
-    EXPECT_EQ(gClipLeft, 0);
-    EXPECT_EQ(gClipBottom, HEIGHT - 1);
-    EXPECT_EQ(gWindowWidth, WIDTH);
+    EXPECT_EQ(gScreen.clipWindow.left, 0);
+    EXPECT_EQ(gScreen.clipWindow.bottom, HEIGHT - 1);
+    EXPECT_EQ(gScreen.windowWidth, WIDTH);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,28 +286,28 @@ TEST_F(RendererTest, DrawCallsSetTheirModeFormatAndSpan) {
          spanFillMMX32},
     };
     for (const SCase& c : cases) {
-        gModeWord = -5, gVertexFormat = -5, gSpanRoutine = spanCountVisible;
+        gRaster.modeWord = -5, gRaster.vertexFormat = -5, gRaster.spanRoutine = spanCountVisible;
         c.draw();
-        EXPECT_EQ(gModeWord, c.mode) << c.name;
-        EXPECT_EQ(gVertexFormat, c.format) << c.name;
-        EXPECT_EQ(gSpanRoutine, c.span) << c.name;
+        EXPECT_EQ(gRaster.modeWord, c.mode) << c.name;
+        EXPECT_EQ(gRaster.vertexFormat, c.format) << c.name;
+        EXPECT_EQ(gRaster.spanRoutine, c.span) << c.name;
     }
     // In shadow mode: mode 0 and format 0 unless given, the shadow spans.
     r.setShadowMode(1);
     r.drawTranslucentFaceZ(face.data());
-    EXPECT_EQ(gModeWord, 1);
-    EXPECT_EQ(gSpanRoutine, spanShadowTextured);
+    EXPECT_EQ(gRaster.modeWord, 1);
+    EXPECT_EQ(gRaster.spanRoutine, spanShadowTextured);
     r.drawFace(face.data(), -1);
-    EXPECT_EQ(gModeWord, 0);
-    EXPECT_EQ(gVertexFormat, 0);
-    EXPECT_EQ(gSpanRoutine, spanShadowDepth);
+    EXPECT_EQ(gRaster.modeWord, 0);
+    EXPECT_EQ(gRaster.vertexFormat, 0);
+    EXPECT_EQ(gRaster.spanRoutine, spanShadowDepth);
     r.drawFlatShadedFace(face.data());
-    EXPECT_EQ(gSpanRoutine, spanShadowFlat);
+    EXPECT_EQ(gRaster.spanRoutine, spanShadowFlat);
 }
 
 TEST_F(RendererTest, PolygonBeyondOnePlaneDrawsAndCountsNothing) {
     CMorvexRenderer& r = *gRenderer;
-    gCurrentColor = 0xFFFFFF;
+    gScreen.currentColor = 0xFFFFFF;
     square(0, 5 * ONE, -ONE, 7 * ONE, ONE, 4 * ONE);   // all x > z
     const std::vector<int32_t> poly = indexPolygon(0), face = uvFace(0);
     r.drawPolygon(poly.data(), 0);
@@ -331,16 +331,16 @@ TEST_F(RendererTest, VisibilityAgainstTheZBuffer) {
     const int32_t all = r.morvexZFacetCount(face.data());
     // An occluder nearer than the square everywhere hides it.
     for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) gZRows[y][x] = 0x7FFFFFFF;
+        for (int x = 0; x < WIDTH; ++x) gScreen.zRowTable[y][x] = 0x7FFFFFFF;
     EXPECT_EQ(r.morvexZFacetCount(face.data()), 0);
     EXPECT_EQ(r.isFaceVisible(poly.data()), 0);
     EXPECT_EQ(gPolygonsDrawn, drawn + 2) << "the visibility test restores the statistic";
     // Uncover 20 pixels of one even row: a threshold of 16 sees them, one of 200 does not.
     const int row = ((gVertexPool[0].screenY >> 16) + 2) & ~1;
-    for (int x = 0; x < WIDTH; ++x) gZRows[row][x] = 0;
-    gVisibilityThreshold = 5;
+    for (int x = 0; x < WIDTH; ++x) gScreen.zRowTable[row][x] = 0;
+    gRaster.visibilityThreshold = 5;
     EXPECT_EQ(r.isFaceVisible(poly.data()), 1);
-    gVisibilityThreshold = 200;
+    gRaster.visibilityThreshold = 200;
     EXPECT_EQ(r.isFaceVisible(poly.data()), 0);
     EXPECT_GT(all, 0);
 }
@@ -350,11 +350,11 @@ TEST_F(RendererTest, PointVisibility) {
     place(10, 0, 0, 4 * ONE);
     const int32_t reciprocal = gVertexPool[10].invZ;
     const int x = gVertexPool[10].screenX >> 16, y = gVertexPool[10].screenY >> 16;
-    gZRows[y][x] = uint32_t(reciprocal);
+    gScreen.zRowTable[y][x] = uint32_t(reciprocal);
     EXPECT_EQ(r.isPointVisible(&gVertexPool[10]), 1) << "equal depth is visible";
     EXPECT_EQ(gVertexPool[10].z, reciprocal) << "the depth became the reciprocal";
     place(10, 0, 0, 4 * ONE);
-    gZRows[y][x] = uint32_t(reciprocal + 1);
+    gScreen.zRowTable[y][x] = uint32_t(reciprocal + 1);
     EXPECT_EQ(r.isPointVisible(&gVertexPool[10]), 0);
     place(11, 0, 0, -ONE);
     EXPECT_EQ(r.isPointVisible(&gVertexPool[11]), 0) << "off screen";
@@ -363,7 +363,7 @@ TEST_F(RendererTest, PointVisibility) {
     r.setShadowMode(1);
     place(12, 0, 0, 3000);
     const int sx = gVertexPool[12].screenX >> 16, sy = gVertexPool[12].screenY >> 16;
-    uint16_t* map = reinterpret_cast<uint16_t*>(gScreenRows[sy]);
+    uint16_t* map = reinterpret_cast<uint16_t*>(gScreen.rowTable[sy]);
     map[sx] = 3000;
     EXPECT_EQ(r.isPointVisible(&gVertexPool[12]), 1);
     EXPECT_EQ(gVertexPool[12].z, 3000) << "the plain depth is kept";
@@ -376,15 +376,16 @@ TEST_F(RendererTest, ShadowModeWritesOnlyTheDepthMap) {
     open(16);
     CMorvexRenderer& r = *gRenderer;
     for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) reinterpret_cast<uint16_t*>(gScreenRows[y])[x] = 0xFFFF;
+        for (int x = 0; x < WIDTH; ++x)
+            reinterpret_cast<uint16_t*>(gScreen.rowTable[y])[x] = 0xFFFF;
     square(0, -ONE, -ONE, ONE, ONE, 4000);
     const std::vector<int32_t> face = uvFace(0);
     r.setShadowMode(1);
     r.drawLitTexturedFace(face.data());
-    const uint16_t centre = reinterpret_cast<uint16_t*>(gScreenRows[HEIGHT / 2])[WIDTH / 2];
+    const uint16_t centre = reinterpret_cast<uint16_t*>(gScreen.rowTable[HEIGHT / 2])[WIDTH / 2];
     EXPECT_EQ(centre, 4000);
     for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) ASSERT_EQ(gZRows[y][x], 0u);
+        for (int x = 0; x < WIDTH; ++x) ASSERT_EQ(gScreen.zRowTable[y][x], 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -418,7 +419,7 @@ TEST_F(RendererTest, CaptureDrawsInDepthOrderAndReselectsChangedTextures) {
         r.flushCapture();
         EXPECT_EQ(r.captureMode, 0);
         EXPECT_EQ(r.faceCulling, 1);
-        EXPECT_EQ(gScreenCullingState, 0);
+        EXPECT_EQ(gRaster.screenCullingState, 0);
         EXPECT_EQ(mScreen->pixel(px, py), frontToBack ? farColour : nearColour) << frontToBack;
     }
     // In shadow mode nothing is captured.
@@ -471,7 +472,7 @@ TEST_F(RendererTest, Line3DIsClippedToTheView) {
     EXPECT_NE(gVertexPool[LINE_SCRATCH_A].x, 12345) << "the scratch entries are overwritten";
     EXPECT_TRUE(mScreen->is(WIDTH / 2, HEIGHT / 2, 200));
     EXPECT_TRUE(mScreen->is(WIDTH - 1, HEIGHT / 2, 200));
-    EXPECT_EQ(gCurrentColor, 200);
+    EXPECT_EQ(gScreen.currentColor, 200);
 }
 
 TEST_F(RendererTest, FacetListFastPathFillsWithoutPerFaceTests) {
@@ -499,14 +500,15 @@ TEST_F(RendererTest, IndexedPolygonsAndCallerSpans) {
     // Slots of 5 entries ended early by 0xFFFF; mode 192 writes depth only.
     const uint16_t indices[10] = {0, 1, 2, 3, 0xFFFF, 4, 5, 6, 0xFFFF, 0xFFFF};
     r.drawIndexedPolygons(indices, 2, 5, MODE_DEPTH_POLY);
-    EXPECT_EQ(gModeWord, MODE_DEPTH_POLY);
-    EXPECT_EQ(gSpanRoutine, spanDepthTestWrite);
+    EXPECT_EQ(gRaster.modeWord, MODE_DEPTH_POLY);
+    EXPECT_EQ(gRaster.spanRoutine, spanDepthTestWrite);
     EXPECT_EQ(drawnPixels(), 0);
-    EXPECT_NE(gZRows[HEIGHT / 2][WIDTH / 2], 0u);
+    EXPECT_NE(gScreen.zRowTable[HEIGHT / 2][WIDTH / 2], 0u);
     const int leftX = (gVertexPool[4].screenX >> 16) + 1;
-    EXPECT_NE(gZRows[(gVertexPool[4].screenY >> 16) + 1][leftX], 0u) << "second slot drawn";
+    EXPECT_NE(gScreen.zRowTable[(gVertexPool[4].screenY >> 16) + 1][leftX], 0u)
+        << "second slot drawn";
     r.drawIndexedPolygons(indices, 1, 5, -1);
-    EXPECT_EQ(gModeWord, 717);
+    EXPECT_EQ(gRaster.modeWord, 717);
 
     // The caller's span routine, mode 196 and format 6; nothing in shadow mode.
     static int calls;
@@ -515,7 +517,7 @@ TEST_F(RendererTest, IndexedPolygonsAndCallerSpans) {
     const std::vector<int32_t> poly = indexPolygon(0);
     r.fillPolyWithSpanFunc(poly.data(), counting);
     EXPECT_GT(calls, 5);
-    EXPECT_EQ(gModeWord, MODE_SPAN_FUNC);
+    EXPECT_EQ(gRaster.modeWord, MODE_SPAN_FUNC);
     const int before = calls;
     r.setShadowMode(1);
     r.fillPolyWithSpanFunc(poly.data(), counting);

@@ -6,17 +6,15 @@
 #include "raster/lighting.h"
 #include "raster/renderer.h"
 #include "raster/screen.h"
+#include "tests/support/rasterstate.h"
 
 namespace screentest {
 
-// The reciprocal and sine tables made, the view state and the lights reset, and the renderer in
-// its start state: no shadow mode, clipping on, not mirrored, no screen culling, projection mode
-// 0, draws that set the pool's u and v, drawing at once (no capture), no additive blend, full
-// shade.
+// The lights reset and the renderer in its start state: no shadow mode, clipping on, not
+// mirrored, no screen culling, projection mode 0, draws that set the pool's u and v, drawing at
+// once (no capture), no additive blend, full shade. The rasteriser state is reset apart, before
+// the test maps its screen (rastertest::resetRasterState()).
 inline void resetRenderer() {
-    fillReciprocalTable();
-    initSinCosTables();
-    resetViewState();
     resetLighting();
     CMorvexRenderer& r = *gRenderer;
     r.setShadowMode(0);

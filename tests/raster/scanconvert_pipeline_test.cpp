@@ -12,6 +12,7 @@
 #include "raster/pipeline3d.h"
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
+#include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -43,13 +44,12 @@ const SFace kFaces[6] = {
 class PipelineTableTest : public testing::Test {
 protected:
     void SetUp() override {
-        resetViewState();
-        setScreenCullingState(0);
+        rastertest::resetRasterState();
         mBlock.assign(size_t(STRIDE) * (H + 2), GUARD);
         mapFrameBuffer(frame(), W, H, 8, STRIDE);
-        for (int y = 0; y < H; ++y) std::memset(gScreenRows[y], 0, W);
+        for (int y = 0; y < H; ++y) std::memset(gScreen.rowTable[y], 0, W);
         setWindow(0, 0, W - 1, H - 1);
-        std::memset(gView.matrix, 0, sizeof gView.matrix);
+        gView.matrix = {};
         gView.matrix[0] = gView.matrix[4] = gView.matrix[8] = 65536;
         gRecordColor = 1;   // line colour table entry 1: colour 248
         primLineColorFromIndex();
@@ -156,7 +156,7 @@ TEST_F(PipelineTableTest, LinesLeavingTheViewAreClippedToIt) {
     expectGuardsIntact();
     // A horizontal line through the middle that reaches far beyond both sides is drawn from
     // the window's left edge to its right edge.
-    for (int y = 0; y < H; ++y) std::memset(gScreenRows[y], 0, W);
+    for (int y = 0; y < H; ++y) std::memset(gScreen.rowTable[y], 0, W);
     SVertex48 a{}, b{};
     a.x = -100 * U, b.x = 100 * U;
     a.z = b.z = 10 * U;
@@ -173,7 +173,7 @@ TEST_F(PipelineTableTest, LinesLeavingTheViewAreClippedToIt) {
     EXPECT_GE(count, W - 2);
     expectGuardsIntact();
     // Wholly behind the eye: nothing.
-    for (int y = 0; y < H; ++y) std::memset(gScreenRows[y], 0, W);
+    for (int y = 0; y < H; ++y) std::memset(gScreen.rowTable[y], 0, W);
     a.z = b.z = -10 * U;
     computeClipFlags(&a);
     computeClipFlags(&b);

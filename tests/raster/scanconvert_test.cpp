@@ -12,6 +12,7 @@
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
 #include "raster/spanfill.h"
+#include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -39,7 +40,7 @@ void recordSpan(int32_t row, SEdge* a, SEdge* b) {
         ASSERT_TRUE(row >= 0 && row < H && x >= 0 && x < W) << x << "," << row;
         ++gCoverage[size_t(row) * W + x];
     }
-    if (gAbortAfter >= 0 && int(gRows.size()) >= gAbortAfter) gSpanAbortFlag = 1;
+    if (gAbortAfter >= 0 && int(gRows.size()) >= gAbortAfter) gRaster.spanAbortFlag = 1;
 }
 
 // A record projected at screen position (x, y) in pixels.
@@ -55,24 +56,13 @@ SVertex48 at(double x, double y, int32_t z = 10 * ONE) {
 class ScanConvertTest : public testing::Test {
 protected:
     void SetUp() override {
+        rastertest::resetRasterState();
         setWindow(0, 0, W - 1, H - 1);
-        gSpanRoutine = recordSpan;
-        gModeWord = 0;
-        gVertexFormat = 0;
-        gClippingFlag = 1;
-        gShadowModeFlag = 0;
-        gReverseDepthFlag = 0;
-        gFlatDepthBias = 0;
+        gRaster.spanRoutine = recordSpan;
         gAbortAfter = -1;
-        setScreenCullingState(0);
-        resetScanRowLimit();
         clear();
     }
-    void TearDown() override {
-        gSpanRoutine = nullptr;
-        setScreenCullingState(0);
-        resetScanRowLimit();
-    }
+    void TearDown() override { rastertest::resetRasterState(); }
     static void clear() {
         gCoverage.assign(W * H, 0);
         gRows.clear();
@@ -221,8 +211,9 @@ TEST_F(ScanConvertTest, NewRecordsAreProjectedWhileClippingIsOn) {
     fillClippedPolygon(v, 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(v[i].invZ, 0x7FFFFFFF / (10 * ONE));
-        EXPECT_EQ(v[i].screenX, int32_t(int64_t(v[i].x) * gXScale / v[i].z + gXCentre));
-        EXPECT_EQ(v[i].screenY, int32_t(int64_t(v[i].y) * gYScale / v[i].z + gYCentre));
+        const SProjection& p = gScreen.projection;
+        EXPECT_EQ(v[i].screenX, int32_t(int64_t(v[i].x) * p.xScale / v[i].z + p.xCentre));
+        EXPECT_EQ(v[i].screenY, int32_t(int64_t(v[i].y) * p.yScale / v[i].z + p.yCentre));
     }
     EXPECT_FALSE(gRows.empty());
 }
@@ -245,7 +236,7 @@ TEST_F(ScanConvertTest, AbortFlagStopsTheFlatAndTexturedConverters) {
     gVertexPool[0] = at(10, 2), gVertexPool[1] = at(30, 20), gVertexPool[2] = at(2, 20);
     const int32_t tri[3] = {0, 1, 2};
     gAbortAfter = 3;
-    gSpanAbortFlag = 1;  // cleared before the walk
+    gRaster.spanAbortFlag = 1;  // cleared before the walk
     fillPolygonFlat(tri, 3);
     EXPECT_EQ(gRows.size(), 3u);
     clear();
@@ -261,8 +252,8 @@ TEST_F(ScanConvertTest, AbortFlagStopsTheFlatAndTexturedConverters) {
 }
 
 TEST_F(ScanConvertTest, FlatConvertersCarryDepthTimes256LessTheBias) {
-    gVertexFormat = 6;
-    gFlatDepthBias = 0x8000;
+    gRaster.vertexFormat = 6;
+    gRaster.flatDepthBias = 0x8000;
     gVertexPool[0] = at(10, 2, 1000 * ONE), gVertexPool[1] = at(30, 20, 1000 * ONE);
     gVertexPool[2] = at(2, 20, 1000 * ONE);
     const int32_t tri[3] = {0, 1, 2};
@@ -279,7 +270,7 @@ TEST_F(ScanConvertTest, FlatConvertersCarryDepthTimes256LessTheBias) {
     v[0].screenX = v[1].screenX = v[2].screenX = -1;  // projected by this converter always
     v[0].x = 0, v[0].y = ONE, v[1].x = ONE, v[1].y = -ONE, v[2].x = -ONE, v[2].y = -ONE;
     for (SVertex48& r : v) r.z = 10 * ONE;
-    gClippingFlag = 0;
+    gRaster.clippingFlag = 0;
     fillClippedPolygonWithSpan(v, 3, recordSpan);
     ASSERT_FALSE(gLeftEdges.empty());
     EXPECT_EQ(gLeftEdges[0].shade, 300);
@@ -301,12 +292,12 @@ TEST_F(ScanConvertTest, DepthPreparationByFormat) {
     EXPECT_EQ(w[0].z, 0x7FFFFFFF);  // z <= 15
     EXPECT_EQ(w[1].z, 0x7FFFFFFF);
     EXPECT_EQ(w[2].z, 0x1002);
-    gReverseDepthFlag = 1;
+    gRaster.reverseDepthFlag = 1;
     std::memcpy(w, v, sizeof w);
     prepVertexDepth(w, 3);
     EXPECT_EQ(w[0].z, 0x7FFFFFFF);
     EXPECT_EQ(w[1].z, 0x7FFFFFFF - 10);
-    gReverseDepthFlag = 0;
+    gRaster.reverseDepthFlag = 0;
 
     std::memcpy(w, v, sizeof w);
     for (SVertex48& r : w) loadVertexInvZ(&r);
@@ -334,7 +325,7 @@ TEST_F(ScanConvertTest, DepthPreparationByFormat) {
 }
 
 TEST_F(ScanConvertTest, IndexedConvertersLeaveThePoolUnchanged) {
-    gVertexFormat = 5;
+    gRaster.vertexFormat = 5;
     for (int i = 0; i < 3; ++i) {
         gVertexPool[i] = at(10 + 10 * i, 2 + 9 * (i % 2) + 5 * (i == 2), (10 + i) * ONE);
         gVertexPool[i].u = 50 * ONE;

@@ -20,18 +20,18 @@ void drawLines() {
     const int ends[][2] = {{75, 40}, {75, 55}, {70, 75}, {40, 75}, {20, 70}, {5, 50},
                            {5, 40}, {8, 20}, {25, 5}, {40, 5}, {60, 8}, {75, 25}};
     for (const auto& e : ends) {
-        gCurrentColor = 200;
+        gScreen.currentColor = 200;
         drawLine(cx, cy, e[0], e[1]);
-        gCurrentColor = 248;
+        gScreen.currentColor = 248;
         putPixel(e[0], e[1]);
     }
-    gCurrentColor = 248;
+    gScreen.currentColor = 248;
     putPixel(cx, cy);
 
-    gCurrentColor = 90;
+    gScreen.currentColor = 90;
     drawRect(99, 19, 141, 81);
     setWindow(100, 20, 140, 80);
-    gCurrentColor = 160;
+    gScreen.currentColor = 160;
     drawLineInWindow(85, 10, 155, 95);
     drawLineInWindow(150, 15, 90, 100);
     drawLineInWindow(120, 0, 121, 119);
@@ -39,7 +39,7 @@ void drawLines() {
     drawLineInWindow(0, 0, 60, 110);   // wholly outside the window: nothing
     setWindow(0, 0, WIDTH - 1, HEIGHT - 1);
 
-    gCurrentColor = 60;
+    gScreen.currentColor = 60;
     hLine(10, 100, 150);
     vLine(155, 5, 115);
     hLine(-20, 110, 500);                 // cut to the screen
@@ -47,7 +47,7 @@ void drawLines() {
 
 // Outlines, fills cut by the window, and framed fills.
 void drawRectangles() {
-    gCurrentColor = 248;
+    gScreen.currentColor = 248;
     drawRect(5, 5, 40, 30);
     fillRect(10, 10, 35, 25, 120);
     fillRectFramed(55, 10, 90, 40, 180, 248);
@@ -58,7 +58,7 @@ void drawRectangles() {
     fillRectFramed(60, 60, 100, 90, 220, 10);
     fillRect(150, 10, 170, 20, 255);              // wholly outside: nothing
     setWindow(0, 0, WIDTH - 1, HEIGHT - 1);
-    gCurrentColor = 90;
+    gScreen.currentColor = 90;
     drawRect(19, 49, 140, 110);
 }
 
@@ -72,7 +72,7 @@ void drawText() {
     drawStringInColor("jumps over {lazy} dogs!", 2, 26, 120);
     drawString("\xC0\xC9\xCE\xD5\xDC \xE0\xE9\xEE\xF5\xFC \xA9\xAE\xB0\xBD \x80\x99", 2, 38);
 
-    gCurrentColor = 90;
+    gScreen.currentColor = 90;
     drawRect(79, 49, 150, 108);
     setWindow(80, 50, 149, 107);
     drawString("Wrapping text runs on to the next lines until the window ends here.", 80, 50);

@@ -36,14 +36,14 @@ TEST(SetWindow, SetsClipSizeAndProjection) {
     };
     for (const SCase& c : cases) {
         setWindow(c.left, c.top, c.right, c.bottom);
-        EXPECT_EQ(gClipLeft, c.left);
-        EXPECT_EQ(gClipBottom, c.bottom);
-        EXPECT_EQ(gWindowWidth, c.right - c.left + 1);
-        EXPECT_EQ(gWindowHeight, c.bottom - c.top + 1);
-        EXPECT_EQ(gXScale, c.xScale) << c.right;
-        EXPECT_EQ(gXCentre, c.xCentre) << c.right;
-        EXPECT_EQ(gYScale, c.yScale) << c.right;
-        EXPECT_EQ(gYCentre, c.yCentre) << c.right;
+        EXPECT_EQ(gScreen.clipWindow.left, c.left);
+        EXPECT_EQ(gScreen.clipWindow.bottom, c.bottom);
+        EXPECT_EQ(gScreen.windowWidth, c.right - c.left + 1);
+        EXPECT_EQ(gScreen.windowHeight, c.bottom - c.top + 1);
+        EXPECT_EQ(gScreen.projection.xScale, c.xScale) << c.right;
+        EXPECT_EQ(gScreen.projection.xCentre, c.xCentre) << c.right;
+        EXPECT_EQ(gScreen.projection.yScale, c.yScale) << c.right;
+        EXPECT_EQ(gScreen.projection.yCentre, c.yCentre) << c.right;
     }
 }
 
@@ -74,11 +74,11 @@ INSTANTIATE_TEST_SUITE_P(Depths, ScreenDepth, testing::Values(8, 16, 32));
 
 TEST_P(ScreenDepth, PutPixelZDrawsOnlyNearer) {
     CMappedScreen screen(16, 16, GetParam());
-    gCurrentColor = 100;
+    gScreen.currentColor = 100;
     putPixelZ(3, 4, 500);
     EXPECT_TRUE(screen.is(3, 4, 100));
     EXPECT_EQ(screen.depth(3, 4), 500u);
-    gCurrentColor = 200;
+    gScreen.currentColor = 200;
     putPixelZ(3, 4, 500);   // equal: nothing
     EXPECT_TRUE(screen.is(3, 4, 100));
     putPixelZ(3, 4, 499);   // farther: nothing
@@ -90,7 +90,7 @@ TEST_P(ScreenDepth, PutPixelZDrawsOnlyNearer) {
 
 TEST_P(ScreenDepth, DrawLineZInterpolatesDepth) {
     CMappedScreen screen(16, 16, GetParam());
-    gCurrentColor = 7;
+    gScreen.currentColor = 7;
     drawLineZ(0, 0, 100, 9, 0, 1100);   // n = 9: step (1100 - 100) / 10 = 100
     for (int x = 0; x <= 9; ++x) {
         EXPECT_EQ(screen.depth(x, 0), uint32_t(100 + 100 * x)) << x;
@@ -116,7 +116,7 @@ TEST_P(ScreenDepth, LinesIncludeBothEndsAndDoNotDependOnDirection) {
         std::set<std::pair<int, int>> forward, backward;
         {
             CMappedScreen screen(32, 32, GetParam());
-            gCurrentColor = 1;
+            gScreen.currentColor = 1;
             drawLine(l[0], l[1], l[2], l[3]);
             forward = setPixels(screen);
             EXPECT_TRUE(screen.is(l[0], l[1], 1));
@@ -126,7 +126,7 @@ TEST_P(ScreenDepth, LinesIncludeBothEndsAndDoNotDependOnDirection) {
         EXPECT_EQ(int(forward.size()), std::max(dx, dy) + 1);
         {
             CMappedScreen screen(32, 32, GetParam());
-            gCurrentColor = 1;
+            gScreen.currentColor = 1;
             drawLine(l[2], l[3], l[0], l[1]);
             backward = setPixels(screen);
         }
@@ -140,7 +140,7 @@ TEST(DrawLineInWindow, KeepsEveryPixelInsideTheWindow) {
     for (const auto& l : lines) {
         CMappedScreen screen(64, 64, 8);
         setWindow(10, 12, 50, 40);
-        gCurrentColor = 9;
+        gScreen.currentColor = 9;
         drawLineInWindow(l[0], l[1], l[2], l[3]);
         const auto pixels = setPixels(screen);
         EXPECT_FALSE(pixels.empty());
@@ -158,13 +158,13 @@ TEST(DrawLineInWindow, InsideIsPlainLineAndOutsideIsNothing) {
     {
         CMappedScreen screen(64, 64, 8);
         setWindow(10, 10, 50, 50);
-        gCurrentColor = 3;
+        gScreen.currentColor = 3;
         drawLineInWindow(12, 14, 48, 30);
         clipped = setPixels(screen);
     }
     {
         CMappedScreen screen(64, 64, 8);
-        gCurrentColor = 3;
+        gScreen.currentColor = 3;
         drawLine(12, 14, 48, 30);
         plain = setPixels(screen);
     }
@@ -172,7 +172,7 @@ TEST(DrawLineInWindow, InsideIsPlainLineAndOutsideIsNothing) {
 
     CMappedScreen outside(64, 64, 8);
     setWindow(10, 10, 50, 50);
-    gCurrentColor = 3;
+    gScreen.currentColor = 3;
     drawLineInWindow(0, 0, 60, 5);      // both above the top
     drawLineInWindow(0, 30, 5, 60);     // both left of the left edge
     drawLineInWindow(0, 19, 19, 0);     // passes the corner outside
@@ -182,7 +182,7 @@ TEST(DrawLineInWindow, InsideIsPlainLineAndOutsideIsNothing) {
 TEST_P(ScreenDepth, HorizontalAndVerticalLinesAreClipped) {
     CMappedScreen screen(20, 20, GetParam());
     setWindow(5, 5, 14, 14);
-    gCurrentColor = 4;
+    gScreen.currentColor = 4;
     hLine(0, 5, 100);
     hLine(12, 8, 3);         // ends given right to left
     hLine(0, 4, 19);         // row above the window: nothing
@@ -200,21 +200,21 @@ TEST_P(ScreenDepth, HorizontalAndVerticalLinesAreClipped) {
 TEST(FillRect, OutsideTheWindowDrawsNothingAndKeepsTheColour) {
     CMappedScreen screen(20, 20, 32);
     setWindow(5, 5, 14, 14);
-    gCurrentColor = 33;
+    gScreen.currentColor = 33;
     fillRect(15, 0, 19, 19, 200);
     fillRect(0, 0, 4, 4, 200);
     EXPECT_EQ(screen.countNonZero(), 0);
-    EXPECT_EQ(gCurrentColor, 33);
+    EXPECT_EQ(gScreen.currentColor, 33);
     fillRect(0, 0, 7, 7, 200);
     EXPECT_EQ(screen.countNonZero(), 9);
-    EXPECT_EQ(gCurrentColor, 33);
+    EXPECT_EQ(gScreen.currentColor, 33);
 }
 
 TEST(FillRectFramed, FramesOnePixelOutsideAndRestoresTheColour) {
     CMappedScreen screen(12, 12, 8);
-    gCurrentColor = 77;
+    gScreen.currentColor = 77;
     fillRectFramed(3, 3, 6, 5, 10, 20);
-    EXPECT_EQ(gCurrentColor, 77);
+    EXPECT_EQ(gScreen.currentColor, 77);
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) {
             const bool fill = x >= 3 && x <= 6 && y >= 3 && y <= 5;
@@ -226,7 +226,7 @@ TEST(FillRectFramed, FramesOnePixelOutsideAndRestoresTheColour) {
 
 TEST(PlotPoint3D, ProjectsPointsInsideTheViewPyramid) {
     CMappedScreen screen(64, 48, 8);
-    gCurrentColor = 5;
+    gScreen.currentColor = 5;
     plotPoint3D(0, 0, 1 << 16);                  // the centre
     EXPECT_TRUE(screen.is(32, 24, 5));
     plotPoint3D(1 << 16, 1 << 16, 1 << 16);      // on the corner planes: right, top
@@ -239,14 +239,14 @@ TEST(PlotPoint3D, ProjectsPointsInsideTheViewPyramid) {
 TEST(Draw320x200SizeDot, SizeDependsOnScreenHeight) {
     {
         CMappedScreen screen(640, 480, 8);
-        gCurrentColor = 5;
+        gScreen.currentColor = 5;
         draw320x200SizeDot(0, 0, 1 << 16);
         EXPECT_EQ(screen.countNonZero(), 4);
         EXPECT_TRUE(screen.is(321, 241, 5));
     }
     {
         CMappedScreen screen(320, 200, 8);
-        gCurrentColor = 5;
+        gScreen.currentColor = 5;
         draw320x200SizeDot(0, 0, 1 << 16);
         EXPECT_EQ(screen.countNonZero(), 1);
     }
@@ -261,34 +261,34 @@ TEST(MapFrameBuffer, NegativeStrideDrawsBottomUpAndUnmapRestoresRows) {
     std::vector<uint8_t> outer(20 * 4);
     uint8_t* savedRows[4];
     for (int y = 0; y < 4; ++y)
-        gScreenRows[y] = savedRows[y] = outer.data() + 20 * y;
-    gScreenWidth = 8;
-    gScreenHeight = 4;
-    gBitsPerPixel = 16;
+        gScreen.rowTable[y] = savedRows[y] = outer.data() + 20 * y;
+    gScreen.width = 8;
+    gScreen.height = 4;
+    gScreen.bitsPerPixel = 16;
     setWindow(1, 1, 6, 2);
 
     std::vector<uint8_t> inner(10 * 3);
     mapFrameBuffer(inner.data() + 2 * 10, 10, 3, 8, -10);   // row 0 is the last in memory
-    EXPECT_EQ(gScreenWidth, 10);
-    EXPECT_EQ(gBitsPerPixel, 8);
-    EXPECT_EQ(gClipLeft, 0);
-    EXPECT_EQ(gClipRight, 9);
-    EXPECT_EQ(gClipBottom, 2);
-    EXPECT_EQ(gWindowWidth, 6);    // window size and projection stay
-    gCurrentColor = 9;
+    EXPECT_EQ(gScreen.width, 10);
+    EXPECT_EQ(gScreen.bitsPerPixel, 8);
+    EXPECT_EQ(gScreen.clipWindow.left, 0);
+    EXPECT_EQ(gScreen.clipWindow.right, 9);
+    EXPECT_EQ(gScreen.clipWindow.bottom, 2);
+    EXPECT_EQ(gScreen.windowWidth, 6);    // window size and projection stay
+    gScreen.currentColor = 9;
     putPixel(0, 0);
     putPixel(1, 2);
     EXPECT_EQ(inner[2 * 10 + 0], 9);
     EXPECT_EQ(inner[0 * 10 + 1], 9);
     unmapFrameBuffer();
 
-    EXPECT_EQ(gScreenWidth, 8);
-    EXPECT_EQ(gScreenHeight, 4);
-    EXPECT_EQ(gBitsPerPixel, 16);
-    EXPECT_EQ(gClipLeft, 1);
-    EXPECT_EQ(gClipRight, 6);
-    EXPECT_EQ(gClipBottom, 2);
-    EXPECT_EQ(std::memcmp(savedRows, gScreenRows, sizeof savedRows), 0);
+    EXPECT_EQ(gScreen.width, 8);
+    EXPECT_EQ(gScreen.height, 4);
+    EXPECT_EQ(gScreen.bitsPerPixel, 16);
+    EXPECT_EQ(gScreen.clipWindow.left, 1);
+    EXPECT_EQ(gScreen.clipWindow.right, 6);
+    EXPECT_EQ(gScreen.clipWindow.bottom, 2);
+    EXPECT_EQ(std::memcmp(savedRows, gScreen.rowTable, sizeof savedRows), 0);
 }
 
 TEST(MapFrameBufferDeathTest, MisuseIsFatal) {
@@ -324,14 +324,14 @@ TEST(ScreenDeathTest, InvalidDepthAndUnknownDotSizeAreFatal) {
     EXPECT_EXIT(
         {
             CMappedScreen screen(8, 8, 8);
-            gBitsPerPixel = 24;
+            gScreen.bitsPerPixel = 24;
             hLine(0, 0, 3);
         },
         testing::ExitedWithCode(1), "hLine - invalid bitsPerPixel");
     EXPECT_EXIT(
         {
             CMappedScreen screen(8, 8, 8);
-            gBitsPerPixel = 15;
+            gScreen.bitsPerPixel = 15;
             vLine(0, 0, 3);
         },
         testing::ExitedWithCode(1), "vLine - invalid bitsPerPixel");

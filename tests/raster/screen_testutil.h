@@ -50,12 +50,12 @@ public:
         : mWidth(width), mHeight(height), mBits(bitsPerPixel),
           mPixels(size_t(width) * size_t(height) * size_t(bitsPerPixel / 8)) {
         const std::vector<uint8_t> palette = testPalette();
-        std::copy(palette.begin(), palette.end(), gScreenPalette);
+        std::copy(palette.begin(), palette.end(), gScreen.screenPalette);
         mapFrameBuffer(mPixels.data(), width, height, bitsPerPixel, 0);
         setTestPixelFormat(bitsPerPixel);
         buildPixelTables16();
         setWindow(0, 0, width - 1, height - 1);
-        gCurrentColor = 0;
+        gScreen.currentColor = 0;
     }
     ~CTestFrame() { unmapFrameBuffer(); }
     CTestFrame(const CTestFrame&) = delete;
@@ -78,7 +78,9 @@ public:
     }
     // The pixel value that colour index i has at this depth.
     uint32_t pixelOfIndex(int i) const {
-        return mBits == 8 ? uint32_t(i) : mBits == 16 ? gColorTable16[i] : gColorTable32[i];
+        return mBits == 8    ? uint32_t(i)
+               : mBits == 16 ? gScreen.colorTable16[i]
+                             : gScreen.colorTable32[i];
     }
     // True when (x, y) holds colour index i.
     bool is(int x, int y, int i) const { return pixel(x, y) == pixelOfIndex(i); }
@@ -91,7 +93,7 @@ public:
             for (int x = 0; x < mWidth; ++x) {
                 const uint32_t p = pixel(x, y);
                 if (mBits == 8) {
-                    const uint8_t* c = gScreenPalette + p * 3;
+                    const uint8_t* c = gScreen.screenPalette + p * 3;
                     out.push_back(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
                 } else if (mBits == 16) {
                     const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
@@ -121,15 +123,15 @@ public:
     CMappedScreen(int width, int height, int bitsPerPixel)
         : CTestFrame(width, height, bitsPerPixel), mDepth(size_t(width) * size_t(height)) {
         for (int y = 0; y < height; ++y) {
-            mSavedZ.push_back(gZRows[y]);
-            gZRows[y] = mDepth.data() + size_t(y) * size_t(width);
+            mSavedZ.push_back(gScreen.zRowTable[y]);
+            gScreen.zRowTable[y] = mDepth.data() + size_t(y) * size_t(width);
         }
-        gTextWrap = 1;
-        gTextColor = DEFAULT_TEXT_COLOR;
+        gScreen.textWrap = 1;
+        gScreen.textColor = DEFAULT_TEXT_COLOR;
     }
     ~CMappedScreen() {
         for (int y = 0; y < mHeight; ++y)
-            gZRows[y] = mSavedZ[size_t(y)];
+            gScreen.zRowTable[y] = mSavedZ[size_t(y)];
     }
 
     uint32_t depth(int x, int y) const { return mDepth[size_t(y) * size_t(mWidth) + size_t(x)]; }

@@ -114,7 +114,7 @@ inline void fullFill(int bpp, const SEdge* a, const SEdge* b, uint8_t* frameRow,
     const int32_t xl = l->x >> 16, xr = r->x >> 16, n = xr - xl;
     if (n <= 0) return;
     int32_t* z = zRow + xl;
-    const int32_t mode = gModeWord;
+    const int32_t mode = gRaster.modeWord;
     int32_t depth = l->depth;
     const int32_t dz = step(l->depth, r->depth, n);
     // 2. Depth only.
@@ -122,10 +122,10 @@ inline void fullFill(int bpp, const SEdge* a, const SEdge* b, uint8_t* frameRow,
         for (int32_t i = 0; i < n; ++i, depth = add(depth, dz)) z[i] = depth;
         return;
     }
-    const bool writes = gBitsPerPixel == bpp;
+    const bool writes = gScreen.bitsPerPixel == bpp;
     // 3. Texture coordinates.
     int32_t ul = l->u, ur = r->u, vl = l->v, vr = r->v;
-    if (gVertexFormat == 5) {
+    if (gRaster.vertexFormat == 5) {
         ul = divide24(l->u, l->depth);
         ur = divide24(r->u, r->depth);
         vl = divide24(l->v, l->depth);
@@ -155,7 +155,7 @@ inline void fullFill(int bpp, const SEdge* a, const SEdge* b, uint8_t* frameRow,
         const uint16_t s16 = uint16_t(step(a32, b32, n));
         for (int k = 0; k < 3; ++k) light.w[k] = uint16_t(a32), dlight.w[k] = s16;
     } else if (mode & 16) {
-        uint32_t level = uint32_t(gShade - 256) >> 4;
+        uint32_t level = uint32_t(gRaster.shade - 256) >> 4;
         if (level > 255) level = 255;
         for (int k = 0; k < 3; ++k) light.w[k] = uint16_t(level * 128);
     } else {
@@ -184,7 +184,7 @@ inline void fullFill(int bpp, const SEdge* a, const SEdge* b, uint8_t* frameRow,
         }
     };
     const bool translucent = (mode & 2) || gCurrentOpacity;
-    const int32_t globalAlpha = (gShadeLevel & 255) << 8;
+    const int32_t globalAlpha = (gRaster.shadeLevel & 255) << 8;
     for (int32_t i = 0; i < n; ++i) {
         const bool pass = !(mode & 64) || depth >= z[i];
         if (pass && translucent) {
@@ -202,7 +202,7 @@ inline void fullFill(int bpp, const SEdge* a, const SEdge* b, uint8_t* frameRow,
                     const MM dst = ((mode & 32) && writes) ? punpcklbw(readFrame(i) & 0xFFFFFF)
                                                            : MM{{0, 0, 0, 0}};
                     const MM src = lit(colour);
-                    out = gAdditiveFlag
+                    out = gRaster.additiveFlag
                               ? packuswb(psrlw(paddusw(pmullw(src, splat(a8)), psllw(dst, 8)), 8))
                               : packuswb(psrlw(paddw(pmullw(src, splat(a8)),
                                                      pmullw(dst, splat(uint16_t(255 - a8)))), 8));
@@ -211,13 +211,13 @@ inline void fullFill(int bpp, const SEdge* a, const SEdge* b, uint8_t* frameRow,
                 const uint32_t o = gCurrentOpacity[off];
                 if (o == 0) {
                     draw = false;
-                } else if (alpha > 0xFF00 && o == 255 && !gAdditiveFlag) {
+                } else if (alpha > 0xFF00 && o == 255 && !gRaster.additiveFlag) {
                     out = packuswb(lit(colour));
                 } else {
                     const uint16_t a8 = uint16_t((o * (uint32_t(alpha) & 0xFFFF)) >> 16);
                     const MM dst = writes ? punpcklbw(readFrame(i) & 0xFFFFFF) : MM{{0, 0, 0, 0}};
                     const MM src = lit(colour);
-                    out = gAdditiveFlag
+                    out = gRaster.additiveFlag
                               ? packuswb(psrlw(paddusw(pmullw(src, splat(a8)), psllw(dst, 8)), 8))
                               : packuswb(psrlw(paddw(pmullw(src, splat(a8)),
                                                      pmullw(dst, splat(uint16_t(255 - a8)))), 8));
@@ -234,12 +234,13 @@ inline void fullFill(int bpp, const SEdge* a, const SEdge* b, uint8_t* frameRow,
                 if (mode & 1)
                     colour = gTextureColors32[gCurrentTexels[texel(u, v)]];
                 else
-                    colour = (mode & 512) ? 0x00FFFFFFu : uint32_t(gCurrentColor);
+                    colour = (mode & 512) ? 0x00FFFFFFu : uint32_t(gScreen.currentColor);
                 MM c = lit(colour);
                 if (mode & 8) {
                     const uint16_t f = uint16_t((uint32_t(af) >> 8) & 255);
-                    c = psrlw(paddw(pmullw(c, splat(uint16_t(255 - f))),
-                                    pmullw(punpcklbw(gFogPixel & 0xFFFFFF), splat(f))), 8);
+                    const MM fog = punpcklbw(gScreen.fogColor.pixel & 0xFFFFFF);
+                    c = psrlw(paddw(pmullw(c, splat(uint16_t(255 - f))), pmullw(fog, splat(f))),
+                              8);
                 }
                 writeFrame(i, packuswb(c));
             }

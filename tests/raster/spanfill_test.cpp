@@ -21,6 +21,7 @@
 #include "raster/texturecache.h"
 #include "raster/texturecolors.h"
 #include "tests/raster/spanfill_reference.h"
+#include "tests/support/rasterstate.h"
 
 namespace {
 
@@ -51,52 +52,43 @@ SEdge edgeAt(int32_t x, int32_t depth = 0) {
     return e;
 }
 
-// Screen of one depth with a Z buffer, the reciprocal table and a 32 x 32 texture of uniform
-// index 7 (opacity map off) as current texture.
+// The rasteriser state at its start with vertex format 6 and shade 256, a screen of one depth
+// with a Z buffer, and a 32 x 32 texture of uniform index 7 (opacity map off) as current texture.
 class SpanTest : public testing::Test {
 protected:
     void open(int bpp) {
         mScreen.reset();
+        rastertest::resetRasterState();
+        gRaster.vertexFormat = 6;
+        gRaster.shade = 256;
         mScreen = std::make_unique<CMappedScreen>(WIDTH, HEIGHT, bpp);
-        fillReciprocalTable();
         mTexels.assign(32 * 32, 7);
         useTexture(mTexels.data(), nullptr, 32);
         for (int i = 0; i < 256; ++i) gTextureColors32[i] = uint32_t(i) * 0x010101u;
         for (int i = 0; i < 256; ++i) gTextureColors16[i] = uint16_t(i * 257);
-        gModeWord = 0;
-        gVertexFormat = 6;
-        gAdditiveFlag = 0;
-        gShadeLevel = 255;
-        gShade = 256;
-        gCurrentColor = 0;
-        gFogPixel = 0;
-        gVisibleCount = 0;
-        gVisibilityThreshold = 1;
-        gSpanAbortFlag = 0;
     }
     void TearDown() override {
         mScreen.reset();
         useTexture(mEmpty, nullptr, 32);
-        gAdditiveFlag = 0;
-        gShadeLevel = 255;
+        rastertest::resetRasterState();
     }
     // Fills every pixel of the frame with value and every Z entry with depth.
     void fillFrame(uint32_t value, int32_t depth) {
-        const int bpp = gBitsPerPixel;
+        const int bpp = gScreen.bitsPerPixel;
         for (int y = 0; y < HEIGHT; ++y) {
             for (int x = 0; x < WIDTH; ++x) {
                 if (bpp == 32)
-                    std::memcpy(gScreenRows[y] + 4 * x, &value, 4);
+                    std::memcpy(gScreen.rowTable[y] + 4 * x, &value, 4);
                 else if (bpp == 16)
-                    std::memcpy(gScreenRows[y] + 2 * x, &value, 2);
+                    std::memcpy(gScreen.rowTable[y] + 2 * x, &value, 2);
                 else
-                    gScreenRows[y][x] = uint8_t(value);
-                gZRows[y][x] = uint32_t(depth);
+                    gScreen.rowTable[y][x] = uint8_t(value);
+                gScreen.zRowTable[y][x] = uint32_t(depth);
             }
         }
     }
     uint32_t pixel(int x, int y = 0) const { return mScreen->pixel(x, y); }
-    int32_t z(int x, int y = 0) const { return int32_t(gZRows[y][x]); }
+    int32_t z(int x, int y = 0) const { return int32_t(gScreen.zRowTable[y][x]); }
 
     std::unique_ptr<CMappedScreen> mScreen;
     std::vector<uint8_t> mTexels;
@@ -127,13 +119,13 @@ TEST_F(SpanTest, FullFillersMatchThePackedDefinition) {
             limitSpanVectors((trial >> 1) % 2 == 0 ? 64 : 16);
             const bool withOpacity = rng() % 4 == 0;
             useTexture(texels.data(), withOpacity ? opacity.data() : nullptr, 64);
-            gModeWord = trial % 13 == 0 ? 128 : any(1023);
-            gVertexFormat = rng() % 3 == 0 ? 5 : 6;
-            gAdditiveFlag = int32_t(rng() % 2);
-            gShadeLevel = any(255);
-            gShade = int32_t(rng() % 5000);
-            gCurrentColor = int32_t(rng());
-            gFogPixel = rng() & 0xFFFFFF;
+            gRaster.modeWord = trial % 13 == 0 ? 128 : any(1023);
+            gRaster.vertexFormat = rng() % 3 == 0 ? 5 : 6;
+            gRaster.additiveFlag = int32_t(rng() % 2);
+            gRaster.shadeLevel = any(255);
+            gRaster.shade = int32_t(rng() % 5000);
+            gScreen.currentColor = int32_t(rng());
+            gScreen.fogColor.pixel = rng() & 0xFFFFFF;
             const bool wild = rng() % 8 == 0;   // values beyond the documented ranges
             SEdge e[2];
             for (SEdge& ed : e) {
@@ -142,8 +134,8 @@ TEST_F(SpanTest, FullFillersMatchThePackedDefinition) {
                 ed.u = int32_t(rng());
                 ed.v = int32_t(rng());
                 ed.depth = wild ? int32_t(rng()) : int32_t(rng() % 0x7FFFFFFF);
-                if (gVertexFormat == 5 && !wild) ed.depth = int32_t(rng() % 0x1000000) + 1;
-                ed.shade = wild ? int32_t(rng()) : gModeWord & 512 ? any(0xFFFF) : 256 + int32_t(rng() % 4096);
+                if (gRaster.vertexFormat == 5 && !wild) ed.depth = int32_t(rng() % 0x1000000) + 1;
+                ed.shade = wild ? int32_t(rng()) : gRaster.modeWord & 512 ? any(0xFFFF) : 256 + int32_t(rng() % 4096);
                 ed.green = wild ? int32_t(rng()) : any(0xFFFF);
                 ed.blue = wild ? int32_t(rng()) : any(0xFFFF);
                 ed.alpha = wild ? int32_t(rng()) : any(0xFFFF);
@@ -152,18 +144,19 @@ TEST_F(SpanTest, FullFillersMatchThePackedDefinition) {
             for (int y = 0; y < HEIGHT; ++y)
                 for (int x = 0; x < WIDTH; ++x) {
                     const uint32_t p = rng();
-                    std::memcpy(gScreenRows[y] + x * (bpp / 8), &p, size_t(bpp / 8));
-                    gZRows[y][x] = rng() % 3 == 0 ? uint32_t(e[0].depth) : rng();
+                    std::memcpy(gScreen.rowTable[y] + x * (bpp / 8), &p, size_t(bpp / 8));
+                    gScreen.zRowTable[y][x] = rng() % 3 == 0 ? uint32_t(e[0].depth) : rng();
                 }
-            std::vector<uint8_t> expectFrame(gScreenRows[row], gScreenRows[row] + WIDTH * bpp / 8);
+            std::vector<uint8_t> expectFrame(gScreen.rowTable[row],
+                                             gScreen.rowTable[row] + WIDTH * bpp / 8);
             std::vector<int32_t> expectZ(WIDTH);
-            std::memcpy(expectZ.data(), gZRows[row], WIDTH * 4);
+            std::memcpy(expectZ.data(), gScreen.zRowTable[row], WIDTH * 4);
             spanref::fullFill(fillerBpp, &e[0], &e[1], expectFrame.data(), expectZ.data());
             routine(row, &e[trial & 1], &e[1 - (trial & 1)]);
-            ASSERT_EQ(0, std::memcmp(expectFrame.data(), gScreenRows[row], expectFrame.size()))
-                << "bpp " << bpp << " mode " << gModeWord << " trial " << trial;
-            ASSERT_EQ(0, std::memcmp(expectZ.data(), gZRows[row], WIDTH * 4))
-                << "bpp " << bpp << " mode " << gModeWord << " trial " << trial;
+            ASSERT_EQ(0, std::memcmp(expectFrame.data(), gScreen.rowTable[row], expectFrame.size()))
+                << "bpp " << bpp << " mode " << gRaster.modeWord << " trial " << trial;
+            ASSERT_EQ(0, std::memcmp(expectZ.data(), gScreen.zRowTable[row], WIDTH * 4))
+                << "bpp " << bpp << " mode " << gRaster.modeWord << " trial " << trial;
         }
         limitSpanVectors(64);
     }
@@ -179,13 +172,13 @@ TEST_F(SpanTest, FlatSpansAreTheSameAtEveryStoreWidth) {
         open(bpp);
         const SpanRoutine routine = bpp == 32 ? spanFillMMX32 : spanFillMMX16;
         const size_t rowBytes = size_t(WIDTH * bpp / 8);
-        uint8_t* const frame = gScreenRows[0];
-        ASSERT_EQ(gScreenRows[HEIGHT - 1], frame + (HEIGHT - 1) * rowBytes);
+        uint8_t* const frame = gScreen.rowTable[0];
+        ASSERT_EQ(gScreen.rowTable[HEIGHT - 1], frame + (HEIGHT - 1) * rowBytes);
         for (int limit : {64, 32, 16, 0}) {
             limitSpanVectors(limit);
             for (int trial = 0; trial < 400; ++trial) {
-                gModeWord = 0;
-                gCurrentColor = int32_t(rng());
+                gRaster.modeWord = 0;
+                gScreen.currentColor = int32_t(rng());
                 SEdge e[2];
                 for (SEdge& ed : e) {
                     ed = SEdge{};
@@ -195,7 +188,7 @@ TEST_F(SpanTest, FlatSpansAreTheSameAtEveryStoreWidth) {
                 for (size_t i = 0; i < rowBytes * HEIGHT; ++i) frame[i] = uint8_t(rng());
                 std::vector<uint8_t> expectFrame(frame, frame + rowBytes * HEIGHT);
                 std::vector<int32_t> expectZ(WIDTH);
-                std::memcpy(expectZ.data(), gZRows[row], WIDTH * 4);
+                std::memcpy(expectZ.data(), gScreen.zRowTable[row], WIDTH * 4);
                 spanref::fullFill(bpp, &e[0], &e[1], expectFrame.data() + size_t(row) * rowBytes,
                                   expectZ.data());
                 routine(row, &e[0], &e[1]);
@@ -224,10 +217,10 @@ TEST_F(SpanTest, FlatSpansFollowColourShadeAndFormatChanges) {
         const SStep steps[] = {
             {"first span", [] {}, 0},
             {"same again", [] {}, 0},
-            {"colour", [] { gCurrentColor = int32_t(0xAAC08040u); }, 0},
-            {"flat shade", [] { gModeWord = MODE_FLAT; gShade = 256 + 16 * 100; }, 0},
-            {"other shade", [] { gShade = 256 + 16 * 30; }, 0},
-            {"shade back to full", [] { gModeWord = 0; }, 0},
+            {"colour", [] { gScreen.currentColor = int32_t(0xAAC08040u); }, 0},
+            {"flat shade", [] { gRaster.modeWord = MODE_FLAT; gRaster.shade = 256 + 16 * 100; }, 0},
+            {"other shade", [] { gRaster.shade = 256 + 16 * 30; }, 0},
+            {"shade back to full", [] { gRaster.modeWord = 0; }, 0},
             {"pixel format",
              [bpp] {
                  if (bpp == 16)
@@ -238,13 +231,13 @@ TEST_F(SpanTest, FlatSpansFollowColourShadeAndFormatChanges) {
              },
              bpp == 16 ? (0xBFu >> 3) << 10 | (0x7Fu >> 3) << 5 | (0x3Fu >> 3) : 0xA9007F3Fu},
         };
-        gCurrentColor = 0x00336699;
+        gScreen.currentColor = 0x00336699;
         const int from = 3, to = WIDTH - 5;
         for (const SStep& step : steps) {
             step.change();
             SEdge l = edgeAt(from), r = edgeAt(to);
             fillFrame(0x5A5A5A5A, 0);
-            std::vector<uint8_t> expect(gScreenRows[0], gScreenRows[0] + WIDTH * bpp / 8);
+            std::vector<uint8_t> expect(gScreen.rowTable[0], gScreen.rowTable[0] + WIDTH * bpp / 8);
             if (step.otherFormatPixel == 0) {
                 std::vector<int32_t> expectZ(WIDTH, 0);
                 spanref::fullFill(bpp, &l, &r, expect.data(), expectZ.data());
@@ -253,7 +246,7 @@ TEST_F(SpanTest, FlatSpansFollowColourShadeAndFormatChanges) {
                     std::memcpy(expect.data() + x * (bpp / 8), &step.otherFormatPixel, size_t(bpp / 8));
             }
             routine(0, &l, &r);
-            ASSERT_EQ(0, std::memcmp(expect.data(), gScreenRows[0], expect.size()))
+            ASSERT_EQ(0, std::memcmp(expect.data(), gScreen.rowTable[0], expect.size()))
                 << "bpp " << bpp << " after " << step.what;
         }
         screentest::setTestPixelFormat(bpp);
@@ -284,32 +277,32 @@ TEST_F(SpanTest, FullFillerSingleSpanCases) {
     const SFullCase cases[] = {
         {"translucent colour 0 leaves the frame", 195, 0, 0x123456, 5, 9, [] {}, 0x123456, 5},
         {"opaque texel of colour 0 is drawn black", 129, 0, 0x123456, 5, 9, [] {}, 0, 9},
-        {"full brightness turns 255 into 254", 0, 0, 0, 0, 0, [] { gCurrentColor = 0xFFFFFF; },
-         0xFEFEFE, 0},
-        {"small channels are lit down", 0, 0, 0, 0, 0, [] { gCurrentColor = 0x010203; }, 0x000102,
-         0},
+        {"full brightness turns 255 into 254", 0, 0, 0, 0, 0,
+         [] { gScreen.currentColor = 0xFFFFFF; }, 0xFEFEFE, 0},
+        {"small channels are lit down", 0, 0, 0, 0, 0, [] { gScreen.currentColor = 0x010203; },
+         0x000102, 0},
         {"equal depth passes the test", 65, 0x808080, 0, 40, 40, [] {}, 0x7F7F7F, 40},
         {"nearer stored depth hides the pixel", 65 | 128, 0x808080, 0x111111, 41, 40, [] {},
          0x111111, 41},
         {"mode 195 darkens against black", 195, 0x808080, 0xFFFFFF, 0, 9,
-         [] { gShadeLevel = 0x80; }, 0x3F3F3F, 9},
+         [] { gRaster.shadeLevel = 0x80; }, 0x3F3F3F, 9},
         {"blend with the frame", 2 | 1 | 32, 0x808080, 0x404040, 0, 0,
-         [] { gShadeLevel = 0x80; }, 0x5F5F5F, 0},
-        {"additive saturates", 2 | 32, 0xFFFFFF, 0xFFFFFF, 0, 0, [] { gAdditiveFlag = 1; },
+         [] { gRaster.shadeLevel = 0x80; }, 0x5F5F5F, 0},
+        {"additive saturates", 2 | 32, 0xFFFFFF, 0xFFFFFF, 0, 0, [] { gRaster.additiveFlag = 1; },
          0xFFFFFF, 0},
         {"additive without frame blend is the scaled source", 2 | 1, 0x808080, 0xFFFFFF, 0, 0,
-         [] { gAdditiveFlag = 1, gShadeLevel = 0x80; }, 0x3F3F3F, 0},
+         [] { gRaster.additiveFlag = 1, gRaster.shadeLevel = 0x80; }, 0x3F3F3F, 0},
         {"opacity 255 under full vertex alpha is unblended", 256 | 128, 0x808080, 0x404040, 0, 3,
          [] { gCurrentOpacity = opaque; }, 0x7F7F7F, 3},
         {"opacity 128 blends with the frame whatever bit 5", 256, 0x808080, 0x404040, 0, 3,
          [] { gCurrentOpacity = half; }, 0x5F5F5F, 0},
         {"full fog gives the fog colour scaled", 8, 0, 0x777777, 0, 0,
-         [] { gCurrentColor = 0xFFFFFF, gFogPixel = 0x0000FF; }, 0x0000FE, 0},
+         [] { gScreen.currentColor = 0xFFFFFF, gScreen.fogColor.pixel = 0x0000FF; }, 0x0000FE, 0},
         {"RGB light lights white", 512, 0, 0, 0, 0, [] {}, 0xFE7F3F, 0},
         {"flat level from the flat shade", 16, 0, 0, 0, 0,
-         [] { gCurrentColor = 0xFFFFFF, gShade = 256 + 16 * 128; }, 0x7F7F7F, 0},
+         [] { gScreen.currentColor = 0xFFFFFF, gRaster.shade = 256 + 16 * 128; }, 0x7F7F7F, 0},
         {"a flat shade below 256 is full level", 16, 0, 0, 0, 0,
-         [] { gCurrentColor = 0xFFFFFF, gShade = 3; }, 0xFEFEFE, 0},
+         [] { gScreen.currentColor = 0xFFFFFF, gRaster.shade = 3; }, 0xFEFEFE, 0},
         {"depth only writes Z everywhere", 128, 0, 0x123456, 99, 7, [] {}, 0x123456, 7},
     };
     open(32);
@@ -317,8 +310,9 @@ TEST_F(SpanTest, FullFillerSingleSpanCases) {
         SCOPED_TRACE(c.what);
         useTexture(mTexels.data(), nullptr, 32);
         gTextureColors32[7] = c.texelColour;
-        gShadeLevel = 255, gAdditiveFlag = 0, gCurrentColor = 0, gFogPixel = 0;
-        gModeWord = c.mode;
+        gRaster.shadeLevel = 255, gRaster.additiveFlag = 0;
+        gScreen.currentColor = 0, gScreen.fogColor.pixel = 0;
+        gRaster.modeWord = c.mode;
         c.setUp();
         fillFrame(c.frameBefore, c.zBefore);
         SEdge l = edgeAt(10, c.depth), r = edgeAt(14, c.depth);
@@ -337,7 +331,7 @@ TEST_F(SpanTest, FullFillerSingleSpanCases) {
 
 TEST_F(SpanTest, ZeroWidthSpansDrawNothing) {
     open(32);
-    gCurrentColor = 0xFFFFFF;
+    gScreen.currentColor = 0xFFFFFF;
     fillFrame(0, 0);
     SEdge l = edgeAt(20), r = edgeAt(20);
     r.x |= 0xFFFF;
@@ -353,7 +347,7 @@ TEST_F(SpanTest, ZeroWidthSpansDrawNothing) {
 // A lane that steps below zero is clamped to black for the rest of the span.
 TEST_F(SpanTest, LightLaneBelowZeroStaysBlack) {
     open(32);
-    gModeWord = MODE_RGB_LIGHT;
+    gRaster.modeWord = MODE_RGB_LIGHT;
     fillFrame(0x999999, 0);
     SEdge l = edgeAt(0), r = edgeAt(8);
     l.shade = 0x2000;                  // red lane 4096
@@ -382,14 +376,14 @@ TEST_F(SpanTest, LightLanesFollowTheDisplayChannels) {
     setPixelFormat(0x0000FF, 0x00FF00, 0xFF0000);   // red in the low byte
     fillFrame(0x11111111, 0);
     SEdge l = edgeAt(0), r = edgeAt(4);
-    gModeWord = 0;
-    gCurrentColor = int32_t(0xAAFF8040u);
+    gRaster.modeWord = 0;
+    gScreen.currentColor = int32_t(0xAAFF8040u);
     spanFillMMX32(0, &l, &r);
     EXPECT_EQ(pixel(0), 0x00FE7F3Fu);
     l.shade = r.shade = 0xFFFF;             // red lane 0x7FFF: 254
     l.green = r.green = 0x7FFF;             // green 127
     l.blue = r.blue = 0x3FFF;               // blue 63
-    gModeWord = MODE_RGB_LIGHT;
+    gRaster.modeWord = MODE_RGB_LIGHT;
     spanFillMMX32(1, &l, &r);
     EXPECT_EQ(pixel(0, 1), 0x003F7FFEu);
     setPixelFormat(0xFF0000, 0x00FF00, 0x0000FF);
@@ -398,9 +392,9 @@ TEST_F(SpanTest, LightLanesFollowTheDisplayChannels) {
 // At 16 bits per pixel the frame pixel is widened and the result packed back (5-6-5).
 TEST_F(SpanTest, SixteenBitFillerBlendsWidenedPixels) {
     open(16);
-    gModeWord = MODE_TEXTURED | MODE_TRANSLUCENT | MODE_BLEND_FRAME;
+    gRaster.modeWord = MODE_TEXTURED | MODE_TRANSLUCENT | MODE_BLEND_FRAME;
     gTextureColors32[7] = 0xFF0000;
-    gShadeLevel = 0x80;
+    gRaster.shadeLevel = 0x80;
     fillFrame(0x001F, 0);                // blue 31 -> 0x0000F8
     SEdge l = edgeAt(0), r = edgeAt(4);
     spanFillMMX16(0, &l, &r);
@@ -412,13 +406,13 @@ TEST_F(SpanTest, SixteenBitFillerBlendsWidenedPixels) {
 TEST_F(SpanTest, EightBitFrameGetsNoColour) {
     open(8);
     fillFrame(0x55, 0);
-    gCurrentColor = 0xFFFFFF;
+    gScreen.currentColor = 0xFFFFFF;
     SEdge l = edgeAt(2, 1000), r = edgeAt(200, 1000);
     for (SpanRoutine s : {spanFillMMX16, spanFillMMX32, spanFillSimple16, spanFillSimple32,
                           spanFlatColorZ, spanTexturedZTest, spanTrueColorTextured,
                           spanPerspectiveTextured, spanShadowDepth, spanShadowFlat,
                           spanShadowTextured}) {
-        gModeWord = MODE_TEXTURED | MODE_ZTEST | MODE_ZWRITE;
+        gRaster.modeWord = MODE_TEXTURED | MODE_ZTEST | MODE_ZWRITE;
         s(0, &l, &r);
     }
     for (int x = 0; x < WIDTH; ++x) ASSERT_EQ(pixel(x), 0x55u) << x;
@@ -457,8 +451,8 @@ TEST_F(SpanTest, PlainFillers) {
         useTexture(mTexels.data(), c.withOpacity ? opacity : nullptr, 32);
         gTextureColors32[0] = 0;
         gTextureColors16[0] = 0;
-        gCurrentColor = int32_t(0xAB123456u);
-        gModeWord = c.mode;
+        gScreen.currentColor = int32_t(0xAB123456u);
+        gRaster.modeWord = c.mode;
         fillFrame(0x77, 0);
         SEdge l = edgeAt(3, 50), r = edgeAt(9, 50);
         (c.bpp == 32 ? spanFillSimple32 : spanFillSimple16)(0, &l, &r);
@@ -475,10 +469,10 @@ TEST_F(SpanTest, PlainFillers) {
 
 TEST_F(SpanTest, DepthAndFlatColourRoutines) {
     open(32);
-    gCurrentColor = int32_t(0xCC00FF00u);
+    gScreen.currentColor = int32_t(0xCC00FF00u);
     // spanDepthTestWrite: equal passes, smaller fails.
     fillFrame(0, 100);
-    gZRows[0][5] = 101;
+    gScreen.zRowTable[0][5] = 101;
     SEdge l = edgeAt(4, 100), r = edgeAt(8, 100);
     spanDepthTestWrite(0, &l, &r);
     EXPECT_EQ(z(4), 100);
@@ -490,7 +484,7 @@ TEST_F(SpanTest, DepthAndFlatColourRoutines) {
     EXPECT_EQ(mScreen->countNonZero(), 0);
     // spanFlatColorZ: depth >> 8 >= stored: store it and write the colour word.
     fillFrame(0, 10);
-    gZRows[0][6] = 11;
+    gScreen.zRowTable[0][6] = 11;
     l.depth = r.depth = 10 << 8;
     spanFlatColorZ(0, &l, &r);
     EXPECT_EQ(pixel(4), 0xCC00FF00u);
@@ -544,10 +538,10 @@ TEST_F(SpanTest, TrueColourTexelsStayInsideTheTexture) {
 
 TEST_F(SpanTest, ShadowRoutines) {
     open(16);
-    auto entry = [](int x) { return reinterpret_cast<uint16_t*>(gScreenRows[0])[x]; };
+    auto entry = [](int x) { return reinterpret_cast<uint16_t*>(gScreen.rowTable[0])[x]; };
     // spanShadowDepth: strictly smaller depth >> 8 is stored.
     fillFrame(300, 0);
-    reinterpret_cast<uint16_t*>(gScreenRows[0])[5] = 200;
+    reinterpret_cast<uint16_t*>(gScreen.rowTable[0])[5] = 200;
     SEdge l = edgeAt(4, 300 << 8), r = edgeAt(7, 300 << 8);
     spanShadowDepth(0, &l, &r);
     EXPECT_EQ(entry(4), 300) << "equal is not stored";
@@ -557,7 +551,7 @@ TEST_F(SpanTest, ShadowRoutines) {
     EXPECT_EQ(entry(5), 200);
     EXPECT_EQ(entry(7), 300);
     // spanShadowFlat: every non-zero entry is overwritten, limited to 0xFFFF.
-    reinterpret_cast<uint16_t*>(gScreenRows[0])[5] = 0;
+    reinterpret_cast<uint16_t*>(gScreen.rowTable[0])[5] = 0;
     l.depth = r.depth = 0x2000000;
     spanShadowFlat(0, &l, &r);
     EXPECT_EQ(entry(4), 0xFFFF);
@@ -594,33 +588,33 @@ TEST_F(SpanTest, CountingRoutines) {
     fillFrame(0, 100);
     SEdge l = edgeAt(0, 100 << 8), r = edgeAt(10, 100 << 8);
     // spanVisibleSample: even rows, offsets 0, 2, .., 8; equal depth counts.
-    gVisibilityThreshold = 100;
+    gRaster.visibilityThreshold = 100;
     spanVisibleSample(0, &l, &r);
-    EXPECT_EQ(gVisibleCount, 5);
-    EXPECT_EQ(gSpanAbortFlag, 0);
+    EXPECT_EQ(gRaster.visibleCount, 5);
+    EXPECT_EQ(gRaster.spanAbortFlag, 0);
     spanVisibleSample(1, &l, &r);
-    EXPECT_EQ(gVisibleCount, 5) << "odd rows are skipped";
+    EXPECT_EQ(gRaster.visibleCount, 5) << "odd rows are skipped";
     // A threshold of 1 stops at the first visible sample.
-    gVisibleCount = 0;
-    gVisibilityThreshold = 1;
-    gZRows[0][0] = 101;
+    gRaster.visibleCount = 0;
+    gRaster.visibilityThreshold = 1;
+    gScreen.zRowTable[0][0] = 101;
     spanVisibleSample(0, &l, &r);
-    EXPECT_EQ(gVisibleCount, 1);
-    EXPECT_EQ(gSpanAbortFlag, 1);
+    EXPECT_EQ(gRaster.visibleCount, 1);
+    EXPECT_EQ(gRaster.spanAbortFlag, 1);
     // spanCountVisible: every pixel, unsigned comparison, no early stop.
-    gSpanAbortFlag = 0;
-    gVisibleCount = 0;
-    gZRows[0][3] = 0x80000000u;           // huge unsigned: hidden
+    gRaster.spanAbortFlag = 0;
+    gRaster.visibleCount = 0;
+    gScreen.zRowTable[0][3] = 0x80000000u;           // huge unsigned: hidden
     spanCountVisible(0, &l, &r);
-    EXPECT_EQ(gVisibleCount, 8);
-    EXPECT_EQ(gSpanAbortFlag, 0);
+    EXPECT_EQ(gRaster.visibleCount, 8);
+    EXPECT_EQ(gRaster.spanAbortFlag, 0);
     // spanShadowVisibleSample on the 16-bit map: strictly smaller counts.
     open(16);
     fillFrame(100, 0);
-    reinterpret_cast<uint16_t*>(gScreenRows[2])[4] = 101;
-    gVisibilityThreshold = 100;
+    reinterpret_cast<uint16_t*>(gScreen.rowTable[2])[4] = 101;
+    gRaster.visibilityThreshold = 100;
     spanShadowVisibleSample(2, &l, &r);
-    EXPECT_EQ(gVisibleCount, 1);
+    EXPECT_EQ(gRaster.visibleCount, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -646,17 +640,17 @@ TEST_F(SpanTest, PerspectiveMatchesItsDefinition) {
             ed.v = int32_t((int64_t(w) * (int32_t(rng() % (1024 << 16)) >> 8)) >> 16);
         }
         for (int x = 0; x < WIDTH; ++x) {
-            reinterpret_cast<uint32_t*>(gScreenRows[1])[x] = rng();
-            gZRows[1][x] = rng() % 2 ? 0 : rng() % 0x8000000;
+            reinterpret_cast<uint32_t*>(gScreen.rowTable[1])[x] = rng();
+            gScreen.zRowTable[1][x] = rng() % 2 ? 0 : rng() % 0x8000000;
         }
-        std::vector<uint32_t> frame(reinterpret_cast<uint32_t*>(gScreenRows[1]),
-                                    reinterpret_cast<uint32_t*>(gScreenRows[1]) + WIDTH);
-        std::vector<int32_t> depth(reinterpret_cast<int32_t*>(gZRows[1]),
-                                   reinterpret_cast<int32_t*>(gZRows[1]) + WIDTH);
+        std::vector<uint32_t> frame(reinterpret_cast<uint32_t*>(gScreen.rowTable[1]),
+                                    reinterpret_cast<uint32_t*>(gScreen.rowTable[1]) + WIDTH);
+        std::vector<int32_t> depth(reinterpret_cast<int32_t*>(gScreen.zRowTable[1]),
+                                   reinterpret_cast<int32_t*>(gScreen.zRowTable[1]) + WIDTH);
         spanref::perspective(&e[0], &e[1], frame.data(), depth.data());
         spanPerspectiveTextured(1, &e[1], &e[0]);
-        ASSERT_EQ(0, std::memcmp(frame.data(), gScreenRows[1], WIDTH * 4)) << trial;
-        ASSERT_EQ(0, std::memcmp(depth.data(), gZRows[1], WIDTH * 4)) << trial;
+        ASSERT_EQ(0, std::memcmp(frame.data(), gScreen.rowTable[1], WIDTH * 4)) << trial;
+        ASSERT_EQ(0, std::memcmp(depth.data(), gScreen.zRowTable[1], WIDTH * 4)) << trial;
     }
 }
 
@@ -677,14 +671,14 @@ TEST_F(SpanTest, RoutineChoiceFollowsDepthAndProcessor) {
         open(c.bpp);
         gCpuHasMmx = c.mmx;
         chooseFillSpanRoutine();
-        EXPECT_EQ(gSpanRoutine, c.expect) << c.bpp << " " << c.mmx;
+        EXPECT_EQ(gRaster.spanRoutine, c.expect) << c.bpp << " " << c.mmx;
         EXPECT_EQ(fullFillerForScreen(), c.bpp == 32 ? spanFillMMX32 : spanFillMMX16);
     }
     gCpuHasMmx = savedMmx;
 
     open(32);
-    gSpanRoutine = spanFlatColorZ;
-    gCurrentColor = 0x445566;
+    gRaster.spanRoutine = spanFlatColorZ;
+    gScreen.currentColor = 0x445566;
     fillFrame(0, 0);
     SEdge l = edgeAt(1, 1 << 8), r = edgeAt(3, 1 << 8);
     callSpanFunc(2, &l, &r);

@@ -30,11 +30,11 @@ protected:
     void SetUp() override {
         testhome::clearProgramFolder();
         resetFileInfoHooksForTest();
-        std::memset(gScreenPalette, 0x11, 768);
+        std::memset(gScreen.screenPalette, 0x11, 768);
     }
     void TearDown() override {
         freeTextureCache();
-        gShadowModeFlag = 0;
+        gRaster.shadowModeFlag = 0;
         resetFileInfoHooksForTest();
     }
     // A 72-byte reference to name with the given hint.
@@ -219,7 +219,7 @@ TEST_F(TextureCacheTest, ShadowModeSelectsNothing) {
     writeFile("art/s.raw", bytes(1024, 1));
     allocTextureCache();
     STextureRef s = reference("s.raw", 3);
-    gShadowModeFlag = 1;
+    gRaster.shadowModeFlag = 1;
     selectTexture72(words(s));
     EXPECT_EQ(s.hint, 3);
     EXPECT_EQ(gTextureCache->next, 0);

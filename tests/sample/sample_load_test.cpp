@@ -125,10 +125,10 @@ TEST_F(SampleLoadTest, QuickMapFindsNearColoursInTheRamps) {
                               {224, 168, 136}, {96, 64, 32}, {128, 128, 128}, {200, 120, 200},
                               {16, 48, 24},  {248, 248, 248}};
     for (const auto& c : colours) {
-        const int index = gQuickMap[(c[0] / 8) << 10 | (c[1] / 8) << 5 | c[2] / 8];
+        const int index = gScreen.quickMap[(c[0] / 8) << 10 | (c[1] / 8) << 5 | c[2] / 8];
         EXPECT_GE(index, 10);
         EXPECT_LE(index, 229);
-        const uint8_t* e = gScreenPalette + index * 3;
+        const uint8_t* e = gScreen.screenPalette + index * 3;
         const double d = std::sqrt((3.0 * (e[0] - c[0]) * (e[0] - c[0]) + 4.0 * (e[1] - c[1]) * (e[1] - c[1]) +
                                     2.0 * (e[2] - c[2]) * (e[2] - c[2])) / 9.0);
         EXPECT_LT(d, 40.0) << c[0] << "," << c[1] << "," << c[2] << " -> index " << index;

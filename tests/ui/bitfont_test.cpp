@@ -441,7 +441,7 @@ TEST_F(BitFontTest, TrueColourAndPackedColours) {
         EXPECT_EQ(packColor(1, 2, 3), 0x030201u);
         setPixelFormat(0xFF0000, 0x00FF00, 0x0000FF);
     }
-    gBitsPerPixel = 24;
+    gScreen.bitsPerPixel = 24;
     EXPECT_EXIT(CBitFont::setTrueColor(1, 2, 3), testing::ExitedWithCode(1),
                 HasSubstr("Invalid bitsPerPixel in CBitFont::setTrueColor"));
     EXPECT_EXIT(
@@ -450,7 +450,7 @@ TEST_F(BitFontTest, TrueColourAndPackedColours) {
             font.remapPalette();
         },
         testing::ExitedWithCode(1), HasSubstr("CBitFont::remapPalette - Invalid bitsPerPixel"));
-    gBitsPerPixel = 8;
+    gScreen.bitsPerPixel = 8;
 }
 
 TEST_F(BitFontTest, GlyphChartDrawsEveryRowInsideTheWindow) {
@@ -473,7 +473,8 @@ TEST_F(BitFontTest, GlyphChartDrawsEveryRowInsideTheWindow) {
 void drawGoldenText(CBitFont& font, const char* label) {
     setShadeLevel(0xFFFF);
     CBitFont::setTrueColor(255, 200, 0);
-    CBitFont::setColorIndex(gBitsPerPixel == 16 ? gColorTable16[200] : gColorTable32[200]);
+    CBitFont::setColorIndex(gScreen.bitsPerPixel == 16 ? gScreen.colorTable16[200]
+                                                       : gScreen.colorTable32[200]);
     font.drawText(label, 2, 2, -1, -1);
     font.drawText("Own -1", 2, 16, -1, -1);
     font.drawText("True -2", 2, 30, -2, -1);

@@ -42,7 +42,7 @@ TEST(BitmapFiles, ReadTakesTheFirstBytesAndStopsOnShortOrMissingFiles) {
 
 TEST(BitmapFiles, PalettesAndRemapping) {
     // The quick map sends each colour to its red component / 8; the ACT reverses the indices.
-    for (int i = 0; i < 32768; ++i) gQuickMap[i] = uint8_t((i >> 10) & 31);
+    for (int i = 0; i < 32768; ++i) gScreen.quickMap[i] = uint8_t((i >> 10) & 31);
     Bytes act(768);
     for (int i = 0; i < 256; ++i) act[size_t(i) * 3] = uint8_t(255 - i);
     testhome::writeFile("art/pic.act", act);
@@ -56,7 +56,7 @@ TEST(BitmapFiles, PalettesAndRemapping) {
     EXPECT_EQ(Bytes(pixels, pixels + 5), (Bytes{0, 31, 30, 0, 0}));
     // A missing .ACT gives the default palette; a short one stops.
     uint8_t palette[768];
-    std::memset(gDefaultPalette, 7, sizeof gDefaultPalette);
+    std::memset(gScreen.defaultPalette, 7, sizeof gScreen.defaultPalette);
     readACTPalette("nopal.raw", palette);
     EXPECT_EQ(palette[100], 7);
     testhome::writeFile("art/short.act", Bytes(100, 1));
@@ -327,7 +327,7 @@ TEST(Lines, AntialiasedLinesBlendBesideTheirPath) {
     EXPECT_TRUE(screen.is(1, 1, 250));
     EXPECT_TRUE(screen.is(21, 6, 250));
     // The two pixels of an inner column share the colour: their weights sum to 1.
-    const uint32_t c = gColorTable32[250];
+    const uint32_t c = gScreen.colorTable32[250];
     for (int x = 2; x < 21; ++x) {
         uint32_t sum = 0;
         for (int y = 0; y < 30; ++y) sum += (screen.pixel(x, y) >> 16) & 0xFF;
@@ -493,7 +493,7 @@ TEST(Blits, ByteBufferHelpers) {
 }
 
 TEST(BitmapFiles, LoadersTraceSpansAndInstallPalettes) {
-    for (int i = 0; i < 32768; ++i) gQuickMap[i] = uint8_t(i & 255);
+    for (int i = 0; i < 32768; ++i) gScreen.quickMap[i] = uint8_t(i & 255);
     Bytes act(768, 0);
     for (int i = 0; i < 256; ++i) act[size_t(i) * 3 + 2] = uint8_t(i * 8);   // blue = 8i
     testhome::writeFile("art/spr.act", act);
@@ -511,7 +511,7 @@ TEST(BitmapFiles, LoadersTraceSpansAndInstallPalettes) {
     installCockpitPalette(act.data());
     EXPECT_EQ(gTextureColors32[3], 24u);
     const uint8_t row[3] = {1, 2, 3};
-    convertRow32(reinterpret_cast<uint32_t*>(gScreenRows[0]), row, 3);
+    convertRow32(reinterpret_cast<uint32_t*>(gScreen.rowTable[0]), row, 3);
     EXPECT_EQ(screen.pixel(2, 0), 24u);
 }
 

@@ -78,7 +78,7 @@ TEST_F(DrawSurfaceTest, ColoursAndDarkening) {
         EXPECT_EQ(screen.pixel(12, 9), after);
         EXPECT_EQ(screen.pixel(16, 5), before);
         CDrawSurface::setColor(255, 0, 255);
-        EXPECT_EQ(CDrawSurface::getCurrentIndex(), gQuickMap[(31 << 10) | 31]);
+        EXPECT_EQ(CDrawSurface::getCurrentIndex(), gScreen.quickMap[(31 << 10) | 31]);
     }
     CScreen screen(20, 10, 8);
     CDrawSurface s;
@@ -91,13 +91,13 @@ TEST_F(DrawSurfaceTest, ColoursAndDarkening) {
     CDrawSurface::setColor(12);
     s.drawDot(1, 1);
     EXPECT_TRUE(screen.is(1, 1, 12));
-    gBitsPerPixel = 24;
+    gScreen.bitsPerPixel = 24;
     EXPECT_EXIT(CDrawSurface::setColor(3), testing::ExitedWithCode(1),
                 HasSubstr("Invalid bitsPerPixel in CDrawSurface::setColor"));
     EXPECT_EXIT(CDrawSurface::setColor(1, 2, 3), testing::ExitedWithCode(1),
                 HasSubstr("Invalid bitsPerPixel in CDrawSurface::setColor"));
     EXPECT_EXIT(s.drawDot(1, 1), testing::ExitedWithCode(1), HasSubstr("Invalid bitsPerPixel!"));
-    gBitsPerPixel = 8;
+    gScreen.bitsPerPixel = 8;
 }
 
 TEST_F(DrawSurfaceTest, SpansLinesAndCentredRectangles) {
@@ -267,7 +267,7 @@ TEST_F(DrawSurfaceTest, TextPlacementWithAndWithoutAFont) {
     font.setPartialClip(1);
     small.drawTextAt("WWWW", 0, 0);
     EXPECT_LE(screen.boundsNot(0)[2], 13);
-    EXPECT_EQ(gClipRight, 79);
+    EXPECT_EQ(gScreen.clipWindow.right, 79);
 }
 
 TEST_F(DrawSurfaceTest, PackedBitmapsAndAntialiasedLinesStayInTheClip) {
@@ -288,7 +288,7 @@ TEST_F(DrawSurfaceTest, PackedBitmapsAndAntialiasedLinesStayInTheClip) {
     EXPECT_GE(box[1], 5);
     EXPECT_LE(box[3], 12);
     EXPECT_EQ(getLineNoReject(), 0);
-    EXPECT_EQ(gClipLeft, 0);
+    EXPECT_EQ(gScreen.clipWindow.left, 0);
 }
 
 TEST_F(DrawSurfaceTest, TestPatternDrawsInsideTheScreen) {

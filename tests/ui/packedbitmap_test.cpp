@@ -282,7 +282,7 @@ TEST(PackedBitmapSet, JoinedRawIsCutIntoFramesAndReloadedAfterFreeing) {
     // Freed pixels come back for the frame asked for.
     for (int f = 0; f < 3; ++f) set.frames[f].freePixels();
     testhome::writeFile("art/strip.act", uitest::greyPalette());
-    for (int i = 0; i < 32768; ++i) gQuickMap[i] = uint8_t(((i >> 10) & 31) * 8);   // red
+    for (int i = 0; i < 32768; ++i) gScreen.quickMap[i] = uint8_t(((i >> 10) & 31) * 8);   // red
     set.ensureFrame(1);
     EXPECT_EQ(set.frames[0].runData, nullptr);
     ASSERT_NE(set.frames[1].runData, nullptr);
@@ -401,7 +401,7 @@ TEST(PackedBitmap, ReloadByExtensionAndRemap) {
     const Bytes image = blob(9, 9, 5);
     testhome::writeFile("art/face.raw", image);
     testhome::writeFile("art/face.act", uitest::greyPalette());
-    for (int i = 0; i < 32768; ++i) gQuickMap[i] = uint8_t(255 - ((i >> 10) & 31));
+    for (int i = 0; i < 32768; ++i) gScreen.quickMap[i] = uint8_t(255 - ((i >> 10) & 31));
     CPackedBitmap b("face.raw", 9, 9, 0, 1);
     EXPECT_EQ(b.getPixel(4, 4), image[4 * 9 + 4] == 0 ? -1 : 255 - image[4 * 9 + 4] / 8);
     uint8_t identity[256];

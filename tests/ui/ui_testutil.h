@@ -47,7 +47,7 @@ inline Bytes greyPalette() {
 class CScreen : public screentest::CTestFrame {
 public:
     CScreen(int width, int height, int bitsPerPixel) : CTestFrame(width, height, bitsPerPixel) {
-        buildTextureColorTables(gScreenPalette);
+        buildTextureColorTables(gScreen.screenPalette);
         setShadeLevel(0xFFFF);   // shade level 255
     }
 

@@ -1,0 +1,29 @@
+// rasterstate.h - shared test support: the whole rasteriser state back at its start values in one
+// call, for the tests and benchmarks that drive the raster modules directly.
+//
+// Header only (no test framework), so that benchmarks can include it too.
+#pragma once
+
+#include "raster/fixedmath.h"
+#include "raster/rastersettings.h"
+#include "raster/scanconvert.h"
+#include "raster/screen.h"
+
+namespace rastertest {
+
+// The screen (gScreen), the view state (gView) with both of its stacks and the rasteriser
+// settings (gRaster) assigned their start values, the scan converters' row limit back at its
+// default, and the start-up tables (reciprocals, sines and cosines) made.
+//
+// The screen comes back unmapped, without rows, palettes or colour tables: call it before a
+// test maps a buffer (mapFrameBuffer), never between a map and its unmap.
+inline void resetRasterState() {
+    gScreen = SScreen{};
+    resetViewState();
+    gRaster = SRasterSettings{};
+    resetScanRowLimit();
+    fillReciprocalTable();
+    initSinCosTables();
+}
+
+} // namespace rastertest
