@@ -17,6 +17,7 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -38,12 +39,6 @@ bool joinWhole(char* out, const char* folder, const char* name) {
     }
     joinPath(out, folder, name);
     return true;
-}
-
-bool equalFolded(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
-    return *a == *b;
 }
 
 // The entry of folder that matches component without regard to case: the exact name when it
@@ -333,7 +328,7 @@ bool restrictStream(std::FILE* stream, int64_t offset, int64_t size, bool text) 
 
 bool isWriteMode(const char* mode) {
     for (const char* p = mode; *p; ++p)
-        if (std::toupper((unsigned char)*p) == 'W') return true;
+        if (upperAscii((unsigned char)*p) == 'W') return true;
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 
 cIni gIni;
 
@@ -71,7 +72,7 @@ bool splitSetting(const SPiece& piece, std::string_view& key, std::string_view& 
 
 // The temporary file of a save: the settings name with its last character replaced by "x".
 void temporaryName(char* out, const char* fileName) {
-    std::snprintf(out, MAX_PATH_SIZE, "%s", fileName);
+    copyString(out, MAX_PATH_SIZE, fileName);
     size_t length = std::strlen(out);
     if (length > 0) out[length - 1] = 'x';
 }
@@ -84,13 +85,6 @@ void writeOut(std::FILE* out, const char* tempName, std::string_view text) {
         removeFile(tempName);
         GTFO("cIni::writeProfileString: Unable to open output");
     }
-}
-
-void copyString(char* out, size_t outSize, const char* text) {
-    size_t length = std::strlen(text);
-    if (length >= outSize) length = outSize - 1;
-    std::memcpy(out, text, length);
-    out[length] = 0;
 }
 
 // Integer scan in the manner of "%d": leading blanks and a sign allowed, digits required,
@@ -276,11 +270,11 @@ CIniFile::CIniFile(const char* fileName, const char* section) {
 }
 
 void CIniFile::setFileName(const char* fileName) {
-    copyString(mFileName, sizeof mFileName, fileName ? fileName : "");
+    copyString(mFileName, sizeof mFileName, fileName);
 }
 
 void CIniFile::setSection(const char* section) {
-    copyString(mSection, sizeof mSection, section ? section : "");
+    copyString(mSection, sizeof mSection, section);
 }
 
 void CIniFile::getString(const char* key, char* buffer, size_t size) {

@@ -9,7 +9,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
 #include "foundation/podfile.h"
-#include "ui/wildcard.h"
+#include "foundation/strutil.h"
 
 namespace {
 
@@ -17,17 +17,6 @@ CMorvexPod sMountTable;
 
 constexpr const char* POD_INI = "pod.ini";
 constexpr int MAX_POD_PATH_CHARS = MAX_PATH_SIZE - 1;
-
-// ASCII letters folded; other bytes compared as they are.
-bool equalIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x + ('a' - 'A'));
-        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y + ('a' - 'A'));
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
 
 bool isBlank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -120,7 +109,7 @@ void CPod::dismountFile(const char* fileName) {
     joinPath(info.name, nullptr, fileName);
     if (!getDiskFileInfo(&info)) return;
     for (int32_t i = 0; i < count;) {
-        if (equalIgnoringCase(pods[i]->path, info.containerPath)) dismountPod(i);
+        if (equalFolded(pods[i]->path, info.containerPath)) dismountPod(i);
         else ++i;
     }
 }
@@ -163,7 +152,7 @@ CPodFile* CPod::findInPods(const char* folder, const char* name, int32_t* member
 
 int CPod::findFirst(const char* pattern, SPodSearch* search) {
     std::memset(search, 0, sizeof *search);
-    std::snprintf(search->pattern, sizeof search->pattern, "%s", pattern ? pattern : "");
+    copyString(search->pattern, sizeof search->pattern, pattern);
     search->podIndex = 0;
     search->memberIndex = 0;
     return findNext(search);
@@ -175,8 +164,8 @@ int CPod::findNext(SPodSearch* search) {
         while (search->memberIndex >= 0 && search->memberIndex < pod->count) {
             int32_t member = search->memberIndex++;
             const char* name = pod->directory[member].name;
-            if (!matchWildcard(search->pattern, name, 0)) continue;
-            std::snprintf(search->info.name, sizeof search->info.name, "%s", name);
+            if (!wildcardMatch(search->pattern, name, false)) continue;
+            copyString(search->info.name, sizeof search->info.name, name);
             pod->getMemberInfo(member, &search->info);
             return 1;
         }
@@ -189,9 +178,8 @@ int CPod::findNext(SPodSearch* search) {
 
 int CPod::listFilesByExtension(const char* suffix, char* out, int maxCount, int entrySize) {
     char upper[MAX_PATH_SIZE];
-    std::snprintf(upper, sizeof upper, "%s", suffix ? suffix : "");
-    for (char* p = upper; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+    copyString(upper, sizeof upper, suffix);
+    upperAsciiInPlace(upper);
     const size_t suffixLength = std::strlen(upper);
     int found = 0;
     if (!out || entrySize <= 0) return 0;
@@ -204,10 +192,7 @@ int CPod::listFilesByExtension(const char* suffix, char* out, int maxCount, int 
             bool earlier = false;
             for (int32_t j = 0; j < i && !earlier; ++j) earlier = pods[j]->findMember(name) >= 0;
             if (earlier) continue;
-            char* entry = out + size_t(found) * size_t(entrySize);
-            size_t copy = length < size_t(entrySize - 1) ? length : size_t(entrySize - 1);
-            std::memcpy(entry, name, copy);
-            entry[copy] = 0;
+            copyString(out + size_t(found) * size_t(entrySize), size_t(entrySize), name);
             ++found;
         }
     }
@@ -220,7 +205,7 @@ int32_t CPod::findMountedPodByName(const char* name) const {
     for (int32_t i = 0; i < count; ++i) {
         char mounted[MAX_PATH_SIZE];
         baseName(pods[i]->path, mounted);
-        if (equalIgnoringCase(wanted, mounted)) return i;
+        if (equalFolded(wanted, mounted)) return i;
     }
     return -1;
 }

@@ -4,7 +4,6 @@
 #include "foundation/podfile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 
 namespace {
 
@@ -22,10 +22,7 @@ int32_t les32(const unsigned char* p) { return int32_t(le32(p)); }
 
 // Copies a NUL-terminated text field of width bytes (a missing NUL ends it at the width).
 void copyField(char* out, size_t outSize, const unsigned char* field, size_t width) {
-    size_t n = 0;
-    while (n < width && n + 1 < outSize && field[n]) ++n;
-    std::memcpy(out, field, n);
-    out[n] = 0;
+    copyStringN(out, outSize, reinterpret_cast<const char*>(field), width);
 }
 
 // True when a name field of width bytes holds its NUL.
@@ -42,9 +39,7 @@ bool readAt(std::FILE* stream, int64_t offset, void* buffer, size_t length) {
 bool isEpdName(const char* fileName) {
     char extension[MAX_PATH_SIZE];
     splitPath(fileName, nullptr, nullptr, nullptr, extension);
-    const char* e = extension[0] == '.' ? extension + 1 : extension;
-    return std::tolower((unsigned char)e[0]) == 'e' && std::tolower((unsigned char)e[1]) == 'p' &&
-           std::tolower((unsigned char)e[2]) == 'd' && e[3] == 0;
+    return equalFolded(extension[0] == '.' ? extension + 1 : extension, "epd");
 }
 
 // A member's data must lie inside the file.
@@ -349,15 +344,7 @@ int CPodFile::openPodFile(const char* fileName) {
 // Lookup
 // ---------------------------------------------------------------------------------------------
 
-int podNameCompare(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x + ('a' - 'A'));
-        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y + ('a' - 'A'));
-        if (x != y) return int(x) - int(y);
-        if (!x) return 0;
-    }
-}
+int podNameCompare(const char* a, const char* b) { return compareFolded(a, b); }
 
 int32_t CPodFile::findMember(const char* memberName) const {
     if (!memberName) return -1;

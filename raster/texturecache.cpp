@@ -8,6 +8,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "raster/hwdriver.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
@@ -175,7 +176,7 @@ int32_t CTextureCache::load(const char* name) {
 
     // 3. The palette from <base>.act, else the screen palette.
     char work[MAX_PATH_SIZE + 8];
-    std::snprintf(work, MAX_PATH_SIZE, "%s", name);
+    copyString(work, MAX_PATH_SIZE, name);
     char* dot = std::strchr(work, '.');
     if (!dot)
         GTFO("CTextureCache::load - Can't find extension");
@@ -186,7 +187,7 @@ int32_t CTextureCache::load(const char* name) {
         std::memcpy(palette[s], gScreenPalette, PALETTE_BYTES);
 
     // 4. The name.
-    std::snprintf(names[s], TEXTURE_NAME_SIZE, "%s", name);
+    copyString(names[s], TEXTURE_NAME_SIZE, name);
 
     // 5. A new pixel buffer when the side changes (the old opacity map goes with the old one).
     const bool sideChanged = side[s] != newSide;
@@ -319,8 +320,7 @@ STextureRef* currentTextureRecord() {
     record.hint = gCurrentTextureSlot;
     record.name[0] = '\0';
     if (gCurrentCache && gCurrentTextureSlot >= 0)
-        std::snprintf(record.name, sizeof record.name, "%s",
-                      gCurrentCache->names[gCurrentTextureSlot]);
+        copyString(record.name, sizeof record.name, gCurrentCache->names[gCurrentTextureSlot]);
     return &record;
 }
 

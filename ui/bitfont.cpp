@@ -3,7 +3,6 @@
 #include "ui/bitfont.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "foundation/formatargs.h"
 #include "foundation/gtfo.h"
 #include "foundation/osfont.h"
+#include "foundation/strutil.h"
 #include "raster/backend.h"
 #include "raster/palette.h"
 #include "raster/pipeline3d.h"
@@ -100,8 +100,8 @@ void CBitFont::loadChars(const char* name, int width, int height, int first, int
 void CBitFont::loadBitmap(const char* name, int width, int height, int first) {
     if (bitmapCount > FONT_MAX_BITMAPS - 1) GTFO("Too many bitmaps");
     const int b = bitmapCount;
-    std::snprintf(bitmapName[b], FONT_NAME_SIZE, "%s", name);
-    for (char* c = bitmapName[b]; *c; ++c) *c = char(std::toupper(static_cast<unsigned char>(*c)));
+    copyString(bitmapName[b], FONT_NAME_SIZE, name);
+    upperAsciiInPlace(bitmapName[b]);
     bitmapWidth[b] = width;
 
     const int64_t size = int64_t(width) * int64_t(height);
@@ -114,7 +114,7 @@ void CBitFont::loadBitmap(const char* name, int width, int height, int first) {
 
     // The palette, one byte at a time: past the end of a short file every byte reads as 255.
     char actName[MAX_PATH_SIZE];
-    std::snprintf(actName, sizeof actName, "%s", name);
+    copyString(actName, sizeof actName, name);
     changeExtension(actName, "act");
     if (std::FILE* act = openInDir("art", actName, "rb")) {
         for (int i = 0; i < 256 * 3; ++i) bitmapPalette[b][i] = uint8_t(std::fgetc(act));

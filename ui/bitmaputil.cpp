@@ -11,6 +11,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
@@ -35,7 +36,7 @@ inline bool insideClip(int x, int y) {
 
 // name with its extension replaced by (or given) ext.
 void withExtension(char* out, const char* name, const char* ext) {
-    std::snprintf(out, MAX_PATH_SIZE, "%s", name);
+    copyString(out, MAX_PATH_SIZE, name);
     changeExtension(out, ext);
 }
 

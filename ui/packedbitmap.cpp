@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "raster/screen.h"
 #include "raster/texturecolors.h"
 #include "ui/bitmaputil.h"
@@ -65,7 +65,7 @@ void CPackedBitmap::clear() {
 void CPackedBitmap::setName(const char* newName) {
     if (!newName) newName = "";
     if (std::strlen(newName) >= sizeof name) GTFO("Bitmap name too long (%s)", newName);
-    std::snprintf(name, sizeof name, "%s", newName);
+    copyString(name, sizeof name, newName);
 }
 
 uint32_t CPackedBitmap::getMemorySize() const {
@@ -382,9 +382,9 @@ void CPackedBitmap::savePBM(const char* path) const {
 void CPackedBitmap::reload(int remap) {
     const char* dot = std::strchr(name, '.');
     if (!dot) return;
-    if (strcasecmp(dot, ".raw") == 0) {
+    if (equalFolded(dot, ".raw")) {
         reloadRAW(remap);
-    } else if (strcasecmp(dot, ".pbm") == 0) {
+    } else if (equalFolded(dot, ".pbm")) {
         char keep[PACKED_NAME_SIZE];
         std::memcpy(keep, name, sizeof keep);
         loadPBM(keep, remap);

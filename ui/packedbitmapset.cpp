@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void CPackedBitmapSet::alloc(int n) {
 
 void CPackedBitmapSet::setName(const char* newName) {
     if (std::strlen(newName) >= sizeof name) GTFO("Bitmap name too long (%s)", newName);
-    std::snprintf(name, sizeof name, "%s", newName);
+    copyString(name, sizeof name, newName);
 }
 
 void CPackedBitmapSet::computeCommonSize() {
@@ -191,8 +191,8 @@ void CPackedBitmapSet::reload(int remap, int frame) {
     if (name[0]) {
         const char* ext = lastExtension(name);
         if (!ext) return;
-        if (strcasecmp(ext, ".raw") == 0) reloadJoinedRAW(remap, frame);
-        else if (strcasecmp(ext, ".pbg") == 0) reloadPBG(remap);
+        if (equalFolded(ext, ".raw")) reloadJoinedRAW(remap, frame);
+        else if (equalFolded(ext, ".pbg")) reloadPBG(remap);
         return;
     }
     for (int i = 0; i < count; ++i)
