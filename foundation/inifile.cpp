@@ -1,6 +1,7 @@
 // inifile.cpp - the settings (profile) file reader and writer and its typed accessors.
 #include "foundation/inifile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
@@ -77,6 +79,13 @@ void temporaryName(char* out, const char* fileName) {
     if (length > 0) out[length - 1] = 'x';
 }
 
+// Records why the settings file did not open for reading (errno of the open).
+void refuseInput(const char* fileName) {
+    const int error = errno;
+    CFailReasonFile reading(nullptr, fileName);
+    failReason("cannot be opened for reading (%s)", std::strerror(error));
+}
+
 // Writes bytes to the temporary file; a failed write removes it and stops.
 void writeOut(std::FILE* out, const char* tempName, std::string_view text) {
     if (text.empty()) return;
@@ -129,7 +138,10 @@ void formatFloat(char* out, size_t size, float value) {
 int cIni::getProfileString(const char* section, const char* key, const char* defaultText,
                            char* out, size_t outSize, const char* fileName) {
     std::FILE* in = DEBUG_FOPEN(fileName, "rt");
-    if (!in) GTFO("cIni::getProfileString: Unable to open input");
+    if (!in) {
+        refuseInput(fileName);
+        GTFO("cIni::getProfileString: Unable to open input");
+    }
 
     SPiece piece;
     bool inSection = false;
@@ -160,7 +172,10 @@ int cIni::FindLineNumberOfVariable(int& writeNeeded, const char* section, const 
                                    const char* fileName, const char* newValue) {
     writeNeeded = 1;
     std::FILE* in = DEBUG_FOPEN(fileName, "rt");
-    if (!in) GTFO("cIni::FindLineNumberOfVariable: Unable to open input");
+    if (!in) {
+        refuseInput(fileName);
+        GTFO("cIni::FindLineNumberOfVariable: Unable to open input");
+    }
 
     SPiece piece;
     bool inSection = false;
@@ -192,7 +207,10 @@ int cIni::writeProfileString(int& writeNeeded, const char* section, const char* 
     if (!writeNeeded) return 1;
 
     std::FILE* in = DEBUG_FOPEN(fileName, "rt");
-    if (!in) GTFO("cIni::writeProfileString: Unable to open input");
+    if (!in) {
+        refuseInput(fileName);
+        GTFO("cIni::writeProfileString: Unable to open input");
+    }
     char tempName[MAX_PATH_SIZE];
     temporaryName(tempName, fileName);
     std::FILE* out = DEBUG_FOPEN(tempName, "wt");
@@ -327,8 +345,12 @@ int iniReadInt(const char* section, const char* key, int defaultValue, const cha
     char defaultText[32];
     std::snprintf(defaultText, sizeof defaultText, "%d", defaultValue);
     char buffer[256];
-    if (!gIni.getProfileString(section, key, defaultText, buffer, sizeof buffer, fileName))
+    if (!gIni.getProfileString(section, key, defaultText, buffer, sizeof buffer, fileName)) {
+        CFailReasonFile reading(nullptr, fileName);
+        failReason("the value of %s in [%s] is longer than %zu characters", key, section,
+                   sizeof buffer - 1);
         GTFO("Bad ini read!");
+    }
     int value = defaultValue;
     scanInt(buffer, value);
     return value;

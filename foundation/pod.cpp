@@ -7,6 +7,7 @@
 #include <new>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/gtfo.h"
 #include "foundation/podfile.h"
 #include "foundation/strutil.h"
@@ -289,18 +290,27 @@ void CPod::applyPodOrderRules() {
 // ---------------------------------------------------------------------------------------------
 
 void CMorvexPod::readPodIni() {
+    CFailReasonFile reading(nullptr, POD_INI);
     std::FILE* in = DEBUG_FOPEN(POD_INI, "rt");
     if (in) {
         char word[MAX_PATH_SIZE];
         int wanted = 0;
         EWord result = readWord(in, word);
         if (result != eWordRead || !parseCount(word, wanted) || wanted < 0) {
+            if (result == eWordEnd) failReason("the file holds no archive count");
+            else if (result == eWordTooLong) failReason("the archive count is not a number");
+            else if (result == eWordBad) failReason("the archive count holds a NUL byte");
+            else if (wanted < 0) failReason("the archive count %d is negative", wanted);
+            else failReason("the archive count \"%s\" is not a number of at most 9 digits", word);
             DEBUG_FCLOSE(in);
             GTFO("Bad archive count in %s", POD_INI);
         }
         for (int i = 0; i < wanted; ++i) {
             result = readWord(in, word);
             if (result != eWordRead) {
+                if (result == eWordTooLong) failReason("archive path %d is too long", i + 1);
+                else if (result == eWordBad) failReason("archive path %d holds a NUL byte", i + 1);
+                else failReason("the file ends after %d of the %d archive paths", i, wanted);
                 DEBUG_FCLOSE(in);
                 if (result == eWordTooLong)
                     GTFO("Archive path longer than %d characters in %s", MAX_POD_PATH_CHARS,
