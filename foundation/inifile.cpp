@@ -345,12 +345,8 @@ int iniReadInt(const char* section, const char* key, int defaultValue, const cha
     char defaultText[32];
     std::snprintf(defaultText, sizeof defaultText, "%d", defaultValue);
     char buffer[256];
-    if (!gIni.getProfileString(section, key, defaultText, buffer, sizeof buffer, fileName)) {
-        CFailReasonFile reading(nullptr, fileName);
-        failReason("the value of %s in [%s] is longer than %zu characters", key, section,
-                   sizeof buffer - 1);
+    if (!gIni.getProfileString(section, key, defaultText, buffer, sizeof buffer, fileName))
         GTFO("Bad ini read!");
-    }
     int value = defaultValue;
     scanInt(buffer, value);
     return value;
