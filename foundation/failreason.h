@@ -1,12 +1,13 @@
 // failreason.h - why a file reader refused a file, kept until the fatal report tells it.
 //
 // A reader names the file it reads with a CFailReasonFile scope and, at the check that fails,
-// records why with failReason, in terms of the file's bytes ("directory runs past the end of the
-// file (entries end at byte 2096, the file has 1200)"). The reason waits for the fatal report:
-// gtfo writes it to standard error (stderr.txt once start-up has redirected it) on the line
-// before the report's own line, then forgets it. The fatal texts themselves do not change. A
-// caller that handles a refusal without stopping may read the reason (pendingFailReason) and
-// forget it; opening a new scope also forgets a reason that nobody reported.
+// records why with failReason, in terms of the file's bytes ("enemy.pod: directory runs past the
+// end of the file (1000 entries of 20 bytes from byte 96 end at byte 20096, the file has 170)").
+// The reason waits for the fatal report: gtfo writes it to standard error (stderr.txt once
+// start-up has redirected it) on the line before the report's own line, then forgets it. The
+// fatal texts themselves do not change. A caller that handles a refusal without stopping may read
+// the reason (pendingFailReason) and forget it; opening a new scope also forgets a reason that
+// nobody reported.
 //
 // The record is per thread: a reader and the fatal stop it leads to run on one thread.
 #pragma once
