@@ -16,6 +16,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "platform/platform.h"
 
 namespace {
@@ -129,7 +130,7 @@ const char* orUnknown(const char* file) { return file ? file : UNKNOWN_FILE; }
 // The allocating file's name without folder and extension, cut to the field.
 void setFileName(char* out, const char* file) {
     if (!file || !*file) {
-        std::snprintf(out, FILE_NAME_SIZE, "%s", UNKNOWN_FILE);
+        copyString(out, FILE_NAME_SIZE, UNKNOWN_FILE);
         return;
     }
     const char* base = file;
@@ -137,10 +138,7 @@ void setFileName(char* out, const char* file) {
         if (*p == '/' || *p == '\\') base = p + 1;
     }
     const char* dot = std::strrchr(base, '.');
-    size_t length = dot ? size_t(dot - base) : std::strlen(base);
-    if (length > FILE_NAME_SIZE - 1) length = FILE_NAME_SIZE - 1;
-    std::memcpy(out, base, length);
-    out[length] = 0;
+    copyStringN(out, FILE_NAME_SIZE, base, dot ? size_t(dot - base) : std::strlen(base));
 }
 
 uint8_t* userBytes(SMemHead* head) { return reinterpret_cast<uint8_t*>(head) + HEAD_SIZE; }
@@ -425,10 +423,10 @@ std::FILE* debugFopen(const char* path, const char* member, const char* mode, co
         GTFO("Too many open files trying to open %s, %s line %d", path, orUnknown(file), line);
     }
     SOpenFile& f = sOpenFiles[sOpenCount++];
-    std::snprintf(f.path, sizeof f.path, "%s", path);
-    std::snprintf(f.member, sizeof f.member, "%s", member ? member : "");
-    std::snprintf(f.mode, sizeof f.mode, "%s", mode);
-    std::snprintf(f.file, sizeof f.file, "%s", orUnknown(file));
+    copyString(f.path, sizeof f.path, path);
+    copyString(f.member, sizeof f.member, member);
+    copyString(f.mode, sizeof f.mode, mode);
+    copyString(f.file, sizeof f.file, orUnknown(file));
     f.line = line;
     f.handle = handle;
     return handle;

@@ -4,7 +4,6 @@
 #include "foundation/fileio.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -14,55 +13,26 @@
 #include <vector>
 
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "platform/platform.h"
 
 namespace {
 
-int foldChar(char c) {
-    unsigned char u = (unsigned char)c;
-    return (u >= 'A' && u <= 'Z') ? u + ('a' - 'A') : u;
-}
-
 // "*" any run (none included), "?" exactly one character, others equal without regard to case;
-// the whole name must be consumed.
-bool matchPattern(const char* pattern, const char* name) {
-    const char* starPattern = nullptr;
-    const char* starName = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            starPattern = ++pattern;
-            starName = name;
-        } else if (*pattern && (*pattern == '?' || foldChar(*pattern) == foldChar(*name))) {
-            ++pattern;
-            ++name;
-        } else if (starPattern) {
-            pattern = starPattern;
-            name = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*') ++pattern;
-    return *pattern == 0;
-}
-
-// As the host's directory search: a pattern ending in ".*" also matches a name without a dot.
+// the whole name must be consumed. As the host's directory search: a pattern ending in ".*" also
+// matches a name without a dot.
 bool matchEntry(const std::string& pattern, const char* name) {
-    if (matchPattern(pattern.c_str(), name)) return true;
+    if (wildcardMatch(pattern.c_str(), name, false)) return true;
     size_t n = pattern.size();
     if (n >= 2 && pattern[n - 2] == '.' && pattern[n - 1] == '*' && !std::strchr(name, '.'))
-        return matchPattern(pattern.substr(0, n - 2).c_str(), name);
+        return wildcardMatch(pattern.substr(0, n - 2).c_str(), name, false);
     return false;
 }
 
+// Folded name order; names equal under folding in byte order.
 bool lessFolded(const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int d = foldChar(a[i]) - foldChar(b[i]);
-        if (d) return d < 0;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
+    int d = compareFolded(a.c_str(), b.c_str());
+    return d ? d < 0 : a < b;
 }
 
 } // namespace
@@ -153,8 +123,7 @@ int CFileFinder::open() {
 }
 
 void CFileFinder::convertStruct(const SFindEntry& entry) {
-    std::strncpy(name, entry.name ? entry.name : "", MAX_PATH_SIZE - 1);
-    name[MAX_PATH_SIZE - 1] = 0;
+    copyString(name, sizeof name, entry.name);
 
     attributes = entry.folder ? eAttrFolder : eAttrArchive;
     if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)

@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -38,12 +40,6 @@ bool joinWhole(char* out, const char* folder, const char* name) {
     }
     joinPath(out, folder, name);
     return true;
-}
-
-bool equalFolded(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
-    return *a == *b;
 }
 
 // The entry of folder that matches component without regard to case: the exact name when it
@@ -140,13 +136,18 @@ int removeInDir(const char* folder, const char* name) {
 void setMakeFileWritableFailure(bool fail) { sFailMakeWritable = fail; }
 
 bool makeFileWritable(const char* programPath) {
-    if (sFailMakeWritable) return false;
+    CFailReasonFile file(nullptr, programPath ? programPath : "");
+    if (sFailMakeWritable) return failReason("its read-only attribute cannot be cleared");
     std::string host = hostPathOf(programPath);
     struct stat st;
-    if (host.empty() || stat(host.c_str(), &st) != 0) return false;
+    if (host.empty()) return failReason("the path names no file of this host");
+    if (stat(host.c_str(), &st) != 0)
+        return errno == ENOENT ? failReason("the file does not exist")
+                               : failReason("cannot be examined (%s)", std::strerror(errno));
     if (!(st.st_mode & S_IWUSR) && chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
-        return false;
-    return access(host.c_str(), W_OK) == 0;
+        return failReason("its read-only attribute cannot be cleared (%s)", std::strerror(errno));
+    if (access(host.c_str(), W_OK) == 0) return true;
+    return failReason("cannot be written (%s)", std::strerror(errno));
 }
 
 int getFullPath(char* out, const char* name) {
@@ -331,45 +332,55 @@ bool restrictStream(std::FILE* stream, int64_t offset, int64_t size, bool text) 
     return ok && std::fseek(stream, 0, SEEK_SET) == 0;
 }
 
+// Why the last openInDir of this thread returned null, as an errno value (0: it did not).
+thread_local int sOpenFailure = 0;
+
+std::FILE* openFailed(int error) {
+    sOpenFailure = error;
+    return nullptr;
+}
+
 bool isWriteMode(const char* mode) {
     for (const char* p = mode; *p; ++p)
-        if (std::toupper((unsigned char)*p) == 'W') return true;
+        if (upperAscii((unsigned char)*p) == 'W') return true;
     return false;
 }
 
 } // namespace
 
 std::FILE* openInDir(const char* folder, const char* name, const char* mode) {
-    if (!mode) return nullptr;
+    sOpenFailure = 0;
+    if (!mode) return openFailed(EINVAL);
     char joined[MAX_PATH_SIZE];
-    if (!joinWhole(joined, folder, name)) return nullptr;
+    if (!joinWhole(joined, folder, name)) return openFailed(ENAMETOOLONG);
 
     if (isWriteMode(mode)) {
         if (folder && *folder) {
             if (!staysInsideFolder(name)) {
                 std::fprintf(stderr, "openInDir - refused: %s leaves the folder %s\n",
                              name ? name : "(null)", folder);
-                return nullptr;
+                return openFailed(EINVAL);
             }
             std::string hostFolder = hostPathOf(folder);
             if (!hostFolder.empty()) mkdir(hostFolder.c_str(), 0777);
         }
-        return debugFopen(joined, nullptr, mode, __FILE__, __LINE__);
+        std::FILE* stream = debugFopen(joined, nullptr, mode, __FILE__, __LINE__);
+        return stream ? stream : openFailed(errno);
     }
 
     SFileInfo info;
     std::memset(&info, 0, sizeof info);
     std::memcpy(info.name, joined, sizeof joined);
-    if (!fileExists(&info)) return nullptr;
+    if (!fileExists(&info)) return openFailed(ENOENT);
 
     bool text = std::strchr(mode, 't') != nullptr;
     bool member = info.inArchive || info.offset != 0;
     bool modifies = std::strpbrk(mode, "+aA") != nullptr;
-    if (member && modifies) return nullptr;   // an archive member is never written in place
+    if (member && modifies) return openFailed(EROFS);   // a member is never written in place
 
     std::FILE* stream = debugFopen(info.containerPath, member ? info.name : nullptr, mode,
                                    __FILE__, __LINE__);
-    if (!stream) return nullptr;
+    if (!stream) return openFailed(errno);
     if (member || (text && !modifies)) {
         int64_t size = member ? int64_t(info.size) : -1;
         if (size < 0 && member) size = 0;
@@ -377,8 +388,13 @@ std::FILE* openInDir(const char* folder, const char* name, const char* mode) {
             std::fprintf(stderr, "openInDir - can't read %s from %s\n", info.name,
                          info.containerPath);
             debugFclose(stream, __FILE__, __LINE__);
-            return nullptr;
+            return openFailed(EIO);
         }
     }
     return stream;
+}
+
+bool recordOpenFailure() {
+    if (sOpenFailure == ENOENT) return failReason("not found in a mounted archive or on the disk");
+    return failReason("cannot be opened (%s)", std::strerror(sOpenFailure ? sOpenFailure : EIO));
 }

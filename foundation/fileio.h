@@ -42,7 +42,8 @@ int removeFile(const char* programPath);
 int renameFile(const char* fromProgramPath, const char* toProgramPath);
 
 // Gives the file its owner write permission back (clears the read-only attribute). True when the
-// file exists and is writable afterwards; false when it does not exist or cannot be changed.
+// file exists and is writable afterwards; false when it does not exist or cannot be changed, with
+// the reason recorded (foundation/failreason.h).
 bool makeFileWritable(const char* programPath);
 // Test hook: while set, makeFileWritable fails (returns false) without touching the file.
 void setMakeFileWritableFailure(bool fail);
@@ -137,6 +138,10 @@ long streamBytesLeft(std::FILE* stream);
 //   that compare a position with a size must also stop at end of file.
 // The stream is closed with DEBUG_FCLOSE. Null when the file cannot be found or opened.
 std::FILE* openInDir(const char* folder, const char* name, const char* mode);
+// For a reader that refuses a file openInDir could not open: records (foundation/failreason.h)
+// why this thread's last openInDir returned null, "not found in a mounted archive or on the
+// disk" or the host's error. Returns false.
+bool recordOpenFailure();
 
 // ---------------------------------------------------------------------------------------------
 // Path strings (pure string operations; both "\" and "/" count as separators)

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/strutil.h"
+
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Copies src into out (MAX_PATH_SIZE bytes), truncated to 255 characters.
 void copyPath(char* out, const std::string& src) {
-    size_t n = src.size() < size_t(MAX_PATH_SIZE - 1) ? src.size() : size_t(MAX_PATH_SIZE - 1);
-    std::memcpy(out, src.data(), n);
-    out[n] = 0;
+    copyStringN(out, MAX_PATH_SIZE, src.data(), src.size());
 }
 
 void copyPart(char* out, const char* begin, const char* end) {

@@ -1,5 +1,6 @@
-// gtfo.cpp - the fatal stop: records the failure in gtfo.txt, takes sound and the display down,
-// shows the fatal box and ends the process with exit code 1.
+// gtfo.cpp - the fatal stop: records the failure in gtfo.txt and on standard error (after the
+// pending refusal reason of a file reader), takes sound and the display down, shows the fatal
+// box and ends the process with exit code 1.
 //
 // Built to work in any state of the program: the report-in-progress flag makes the debug
 // allocator take no lock while the report runs, and a failure raised while the report is being
@@ -15,6 +16,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "platform/platform.h"
 #include "raster/screen.h"
 #include "sound/sound.h"
@@ -89,6 +91,12 @@ void gtfo(const char* format, ...) {
         std::fprintf(log, "errno = %d (%s)\n", failureErrno, std::strerror(failureErrno));
         debugFclose(log, __FILE__, __LINE__);
     }
+
+    // 4a. Standard error (stderr.txt once start-up redirected it): the reason a reader gave for
+    //     refusing its file, when one is pending, on the line before the report.
+    writeFailReason(stderr);
+    std::fprintf(stderr, "Fatal: %s\n", sMessage);
+    std::fflush(stderr);
 
     // 5.-7. Give the desktop back: sound, the display, the timer period.
     gSound.shutdown();

@@ -1,8 +1,10 @@
 // gtfo.h - the fatal stop: every failure that breaks an invariant or loses data ends here.
 //
 // Call sites use GTFO(format, ...), which records the source file and line in gGtfoFile and
-// gGtfoLine and then calls gtfo. gtfo appends a record to gtfo.txt, takes sound and the display
-// down, shows the fatal box and ends the process with exit code 1. It never returns.
+// gGtfoLine and then calls gtfo. gtfo appends a record to gtfo.txt, writes the reason a file
+// reader gave for a refusal (foundation/failreason.h), when one is pending, and then the line
+// "Fatal: <message>" to standard error, takes sound and the display down, shows the fatal box
+// and ends the process with exit code 1. It never returns.
 #pragma once
 
 #include <atomic>

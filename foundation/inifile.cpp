@@ -1,6 +1,7 @@
 // inifile.cpp - the settings (profile) file reader and writer and its typed accessors.
 #include "foundation/inifile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +9,10 @@
 #include <string_view>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 
 cIni gIni;
 
@@ -71,9 +74,16 @@ bool splitSetting(const SPiece& piece, std::string_view& key, std::string_view& 
 
 // The temporary file of a save: the settings name with its last character replaced by "x".
 void temporaryName(char* out, const char* fileName) {
-    std::snprintf(out, MAX_PATH_SIZE, "%s", fileName);
+    copyString(out, MAX_PATH_SIZE, fileName);
     size_t length = std::strlen(out);
     if (length > 0) out[length - 1] = 'x';
+}
+
+// Records why the settings file did not open for reading (errno of the open).
+void refuseInput(const char* fileName) {
+    const int error = errno;
+    CFailReasonFile reading(nullptr, fileName);
+    failReason("cannot be opened for reading (%s)", std::strerror(error));
 }
 
 // Writes bytes to the temporary file; a failed write removes it and stops.
@@ -84,13 +94,6 @@ void writeOut(std::FILE* out, const char* tempName, std::string_view text) {
         removeFile(tempName);
         GTFO("cIni::writeProfileString: Unable to open output");
     }
-}
-
-void copyString(char* out, size_t outSize, const char* text) {
-    size_t length = std::strlen(text);
-    if (length >= outSize) length = outSize - 1;
-    std::memcpy(out, text, length);
-    out[length] = 0;
 }
 
 // Integer scan in the manner of "%d": leading blanks and a sign allowed, digits required,
@@ -135,7 +138,10 @@ void formatFloat(char* out, size_t size, float value) {
 int cIni::getProfileString(const char* section, const char* key, const char* defaultText,
                            char* out, size_t outSize, const char* fileName) {
     std::FILE* in = DEBUG_FOPEN(fileName, "rt");
-    if (!in) GTFO("cIni::getProfileString: Unable to open input");
+    if (!in) {
+        refuseInput(fileName);
+        GTFO("cIni::getProfileString: Unable to open input");
+    }
 
     SPiece piece;
     bool inSection = false;
@@ -166,7 +172,10 @@ int cIni::FindLineNumberOfVariable(int& writeNeeded, const char* section, const 
                                    const char* fileName, const char* newValue) {
     writeNeeded = 1;
     std::FILE* in = DEBUG_FOPEN(fileName, "rt");
-    if (!in) GTFO("cIni::FindLineNumberOfVariable: Unable to open input");
+    if (!in) {
+        refuseInput(fileName);
+        GTFO("cIni::FindLineNumberOfVariable: Unable to open input");
+    }
 
     SPiece piece;
     bool inSection = false;
@@ -198,7 +207,10 @@ int cIni::writeProfileString(int& writeNeeded, const char* section, const char* 
     if (!writeNeeded) return 1;
 
     std::FILE* in = DEBUG_FOPEN(fileName, "rt");
-    if (!in) GTFO("cIni::writeProfileString: Unable to open input");
+    if (!in) {
+        refuseInput(fileName);
+        GTFO("cIni::writeProfileString: Unable to open input");
+    }
     char tempName[MAX_PATH_SIZE];
     temporaryName(tempName, fileName);
     std::FILE* out = DEBUG_FOPEN(tempName, "wt");
@@ -276,11 +288,11 @@ CIniFile::CIniFile(const char* fileName, const char* section) {
 }
 
 void CIniFile::setFileName(const char* fileName) {
-    copyString(mFileName, sizeof mFileName, fileName ? fileName : "");
+    copyString(mFileName, sizeof mFileName, fileName);
 }
 
 void CIniFile::setSection(const char* section) {
-    copyString(mSection, sizeof mSection, section ? section : "");
+    copyString(mSection, sizeof mSection, section);
 }
 
 void CIniFile::getString(const char* key, char* buffer, size_t size) {

@@ -2,6 +2,7 @@
 #include "foundation/input.h"
 
 #include "foundation/screendevice.h"
+#include "foundation/strutil.h"
 #include "foundation/winproc.h"
 #include "platform/platform.h"
 
@@ -94,7 +95,7 @@ int getKey() { return waitKey() & 0xFF; }
 
 int getKeyUpper() {
     int character = getKey();
-    return character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character;
+    return upperAscii((unsigned char)character);
 }
 
 const char* builtInKeyName(int code) {

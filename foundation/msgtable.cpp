@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 
@@ -70,6 +71,67 @@ bool readFace(std::FILE* file, char* face)
     return true;
 }
 
+// The line (from 1) that holds the byte at position of a text stream; the stream is left there.
+long lineAt(std::FILE* file, long position)
+{
+    long line = 1;
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        return 0;
+    for (long at = 0; at < position; ++at) {
+        const int c = std::fgetc(file);
+        if (c == EOF)
+            break;
+        if (c == '\n')
+            ++line;
+    }
+    return line;
+}
+
+// Records why the entry that starts at position does not read as "key", "value": the entry
+// format's rules applied in the scan's own order.
+void refuseEntry(std::FILE* file, long position)
+{
+    const long line = lineAt(file, position);
+    char text[1024];
+    const size_t length = std::fread(text, 1, sizeof text, file);
+    size_t at = 0;
+    const auto quoted = [&](const char* what, size_t limit) {
+        if (at >= length || text[at] != '"') {
+            failReason("line %ld: the %s does not start with a double quote", line, what);
+            return false;
+        }
+        const size_t start = ++at;
+        while (at < length && text[at] != '"')
+            ++at;
+        const size_t chars = at - start;
+        if (chars == 0) {
+            failReason("line %ld: the %s is empty", line, what);
+            return false;
+        }
+        if (chars > limit) {
+            failReason("line %ld: the %s is longer than %zu characters", line, what, limit);
+            return false;
+        }
+        if (at >= length) {
+            failReason("line %ld: the %s has no closing double quote", line, what);
+            return false;
+        }
+        ++at;
+        return true;
+    };
+    if (!quoted("English text", MESSAGE_KEY_SIZE - 1))
+        return;
+    if (at >= length || text[at] != ',') {
+        failReason("line %ld: no comma after the English text", line);
+        return;
+    }
+    ++at;
+    while (at < length && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n'))
+        ++at;
+    if (quoted("translation", MESSAGE_VALUE_SIZE - 1))
+        failReason("line %ld: the entry is not \"English text\", \"translation\"", line);
+}
+
 } // namespace
 
 void loadMessageTable(const char* path)
@@ -80,20 +142,32 @@ void loadMessageTable(const char* path)
     std::FILE* file = openInDir("", path, "rt");
     if (!file)
         return;
+    CFailReasonFile reading(nullptr, path);
     const long end = long(size) + std::ftell(file);
 
     // Header: comment, version, comment, OS-font flag, comment, face.
     int32_t version = -1;
     int32_t osFontFlag = 0;
     char face[OS_FONT_FACE_SIZE];
-    bool headerRead = skipLine(file) && readNumber(file, version);
-    headerRead = headerRead && skipLine(file) && readNumber(file, osFontFlag);
-    headerRead = headerRead && skipLine(file) && readFace(file, face);
+    const char* missing = nullptr;
+    const bool versionRead = skipLine(file) && readNumber(file, version);
+    if (!versionRead)
+        missing = "no format version number";
+    else if (!skipLine(file) || !readNumber(file, osFontFlag))
+        missing = "no OS-font flag";
+    else if (!skipLine(file) || !readFace(file, face))
+        missing = "no OS-font face name in double quotes (at most 255 characters)";
+    const bool headerRead = missing == nullptr;
     if (version != 0) {
+        if (!versionRead)
+            failReason("line %ld: %s", lineAt(file, std::ftell(file)), missing);
+        else
+            failReason("format version %d, only version 0 is known", int(version));
         DEBUG_FCLOSE(file);
         GTFO("Unknown message file version");
     }
     if (!headerRead) {
+        failReason("line %ld: %s", lineAt(file, std::ftell(file)), missing);
         DEBUG_FCLOSE(file);
         GTFO("Error reading %s", path);
     }
@@ -114,13 +188,17 @@ void loadMessageTable(const char* path)
         char value[MESSAGE_VALUE_SIZE];
         // The widths stop a field one short of its slot, so a longer field leaves its closing
         // quote unmatched, which %n (never reached) reveals.
+        const long entryStart = std::ftell(file);
         int consumed = -1;
         if (std::fscanf(file, "\"%127[^\"]\", \"%255[^\"]\"%n", key, value, &consumed) != 2 ||
             consumed < 0) {
+            refuseEntry(file, entryStart);
             DEBUG_FCLOSE(file);
             GTFO("Error reading %s", path);
         }
         if (sCount == MAX_MESSAGES) {
+            failReason("line %ld: entry %d, the table holds at most %d", lineAt(file, entryStart),
+                       sCount + 1, MAX_MESSAGES);
             DEBUG_FCLOSE(file);
             GTFO("Too many messages in %s", path);
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/strutil.h"
 #include "platform/osfont.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
@@ -118,8 +119,7 @@ int CWinFont::drawText(const char* text, int x, int y, int colour, int shadow) {
     const bool sameText = std::strncmp(text, mCachedText, CACHED_TEXT_SIZE) == 0 &&
                           std::strlen(text) < size_t(CACHED_TEXT_SIZE);
     if (!mCacheValid || !sameText || colour != mCachedColour || shadow != mCachedShadow) {
-        std::strncpy(mCachedText, text, CACHED_TEXT_SIZE - 1);
-        mCachedText[CACHED_TEXT_SIZE - 1] = '\0';
+        copyString(mCachedText, CACHED_TEXT_SIZE, text);
         mCachedColour = colour;
         mCachedShadow = shadow;
         mCachedWidth = getTextWidth(text);

@@ -7,9 +7,10 @@
 #include <new>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/gtfo.h"
 #include "foundation/podfile.h"
-#include "ui/wildcard.h"
+#include "foundation/strutil.h"
 
 namespace {
 
@@ -17,17 +18,6 @@ CMorvexPod sMountTable;
 
 constexpr const char* POD_INI = "pod.ini";
 constexpr int MAX_POD_PATH_CHARS = MAX_PATH_SIZE - 1;
-
-// ASCII letters folded; other bytes compared as they are.
-bool equalIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x + ('a' - 'A'));
-        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y + ('a' - 'A'));
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
 
 bool isBlank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -120,7 +110,7 @@ void CPod::dismountFile(const char* fileName) {
     joinPath(info.name, nullptr, fileName);
     if (!getDiskFileInfo(&info)) return;
     for (int32_t i = 0; i < count;) {
-        if (equalIgnoringCase(pods[i]->path, info.containerPath)) dismountPod(i);
+        if (equalFolded(pods[i]->path, info.containerPath)) dismountPod(i);
         else ++i;
     }
 }
@@ -163,7 +153,7 @@ CPodFile* CPod::findInPods(const char* folder, const char* name, int32_t* member
 
 int CPod::findFirst(const char* pattern, SPodSearch* search) {
     std::memset(search, 0, sizeof *search);
-    std::snprintf(search->pattern, sizeof search->pattern, "%s", pattern ? pattern : "");
+    copyString(search->pattern, sizeof search->pattern, pattern);
     search->podIndex = 0;
     search->memberIndex = 0;
     return findNext(search);
@@ -175,8 +165,8 @@ int CPod::findNext(SPodSearch* search) {
         while (search->memberIndex >= 0 && search->memberIndex < pod->count) {
             int32_t member = search->memberIndex++;
             const char* name = pod->directory[member].name;
-            if (!matchWildcard(search->pattern, name, 0)) continue;
-            std::snprintf(search->info.name, sizeof search->info.name, "%s", name);
+            if (!wildcardMatch(search->pattern, name, false)) continue;
+            copyString(search->info.name, sizeof search->info.name, name);
             pod->getMemberInfo(member, &search->info);
             return 1;
         }
@@ -189,9 +179,8 @@ int CPod::findNext(SPodSearch* search) {
 
 int CPod::listFilesByExtension(const char* suffix, char* out, int maxCount, int entrySize) {
     char upper[MAX_PATH_SIZE];
-    std::snprintf(upper, sizeof upper, "%s", suffix ? suffix : "");
-    for (char* p = upper; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+    copyString(upper, sizeof upper, suffix);
+    upperAsciiInPlace(upper);
     const size_t suffixLength = std::strlen(upper);
     int found = 0;
     if (!out || entrySize <= 0) return 0;
@@ -204,10 +193,7 @@ int CPod::listFilesByExtension(const char* suffix, char* out, int maxCount, int 
             bool earlier = false;
             for (int32_t j = 0; j < i && !earlier; ++j) earlier = pods[j]->findMember(name) >= 0;
             if (earlier) continue;
-            char* entry = out + size_t(found) * size_t(entrySize);
-            size_t copy = length < size_t(entrySize - 1) ? length : size_t(entrySize - 1);
-            std::memcpy(entry, name, copy);
-            entry[copy] = 0;
+            copyString(out + size_t(found) * size_t(entrySize), size_t(entrySize), name);
             ++found;
         }
     }
@@ -220,7 +206,7 @@ int32_t CPod::findMountedPodByName(const char* name) const {
     for (int32_t i = 0; i < count; ++i) {
         char mounted[MAX_PATH_SIZE];
         baseName(pods[i]->path, mounted);
-        if (equalIgnoringCase(wanted, mounted)) return i;
+        if (equalFolded(wanted, mounted)) return i;
     }
     return -1;
 }
@@ -304,18 +290,27 @@ void CPod::applyPodOrderRules() {
 // ---------------------------------------------------------------------------------------------
 
 void CMorvexPod::readPodIni() {
+    CFailReasonFile reading(nullptr, POD_INI);
     std::FILE* in = DEBUG_FOPEN(POD_INI, "rt");
     if (in) {
         char word[MAX_PATH_SIZE];
         int wanted = 0;
         EWord result = readWord(in, word);
         if (result != eWordRead || !parseCount(word, wanted) || wanted < 0) {
+            if (result == eWordEnd) failReason("the file holds no archive count");
+            else if (result == eWordTooLong) failReason("the archive count is not a number");
+            else if (result == eWordBad) failReason("the archive count holds a NUL byte");
+            else if (wanted < 0) failReason("the archive count %d is negative", wanted);
+            else failReason("the archive count \"%s\" is not a number of at most 9 digits", word);
             DEBUG_FCLOSE(in);
             GTFO("Bad archive count in %s", POD_INI);
         }
         for (int i = 0; i < wanted; ++i) {
             result = readWord(in, word);
             if (result != eWordRead) {
+                if (result == eWordTooLong) failReason("archive path %d is too long", i + 1);
+                else if (result == eWordBad) failReason("archive path %d holds a NUL byte", i + 1);
+                else failReason("the file ends after %d of the %d archive paths", i, wanted);
                 DEBUG_FCLOSE(in);
                 if (result == eWordTooLong)
                     GTFO("Archive path longer than %d characters in %s", MAX_POD_PATH_CHARS,

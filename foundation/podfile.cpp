@@ -4,14 +4,17 @@
 #include "foundation/podfile.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
+#include <cinttypes>
 #include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 
 namespace {
 
@@ -22,10 +25,7 @@ int32_t les32(const unsigned char* p) { return int32_t(le32(p)); }
 
 // Copies a NUL-terminated text field of width bytes (a missing NUL ends it at the width).
 void copyField(char* out, size_t outSize, const unsigned char* field, size_t width) {
-    size_t n = 0;
-    while (n < width && n + 1 < outSize && field[n]) ++n;
-    std::memcpy(out, field, n);
-    out[n] = 0;
+    copyStringN(out, outSize, reinterpret_cast<const char*>(field), width);
 }
 
 // True when a name field of width bytes holds its NUL.
@@ -42,9 +42,7 @@ bool readAt(std::FILE* stream, int64_t offset, void* buffer, size_t length) {
 bool isEpdName(const char* fileName) {
     char extension[MAX_PATH_SIZE];
     splitPath(fileName, nullptr, nullptr, nullptr, extension);
-    const char* e = extension[0] == '.' ? extension + 1 : extension;
-    return std::tolower((unsigned char)e[0]) == 'e' && std::tolower((unsigned char)e[1]) == 'p' &&
-           std::tolower((unsigned char)e[2]) == 'd' && e[3] == 0;
+    return equalFolded(extension[0] == '.' ? extension + 1 : extension, "epd");
 }
 
 // A member's data must lie inside the file.
@@ -132,7 +130,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 
 // The per-variant readers of CPodFile::openPodFile. Each fills the header fields of pod and
-// returns the raw directory and name block, or false when anything does not fit the file.
+// returns the raw directory and name block, or false, with the reason recorded
+// (foundation/failreason.h), when anything does not fit the file.
 namespace {
 
 struct SReadState {
@@ -142,12 +141,42 @@ struct SReadState {
     std::vector<SRawEntry> entries;
     char* nameBlock = nullptr;   // owned until handed to the pod
     int32_t nameBlockSize = 0;
+    int64_t entryStart = 0;      // where the directory's first entry lies in the file
+    int32_t entrySize = 0;       // bytes of one entry in the file
 };
+
+// Reads length bytes at offset, or records why not.
+bool readPart(SReadState& s, int64_t offset, void* buffer, size_t length, const char* what) {
+    if (readAt(s.stream, offset, buffer, length)) return true;
+    return failReason("%s: %zu bytes at byte %" PRId64 " cannot be read (the file has %" PRId64
+                      ")",
+                      what, length, offset, s.fileSize);
+}
+
+bool headerTooShort(const SReadState& s, int32_t headerSize, const char* variant) {
+    return failReason("the file has %" PRId64 " bytes, too few for the %d-byte header of %s",
+                      s.fileSize, headerSize, variant);
+}
+
+// A directory of count entries from byte start must end inside the file.
+bool directoryInside(SReadState& s, int64_t start, int32_t count, int32_t entrySize) {
+    s.entryStart = start;
+    s.entrySize = entrySize;
+    const int64_t end = start + int64_t(count) * entrySize;
+    if (end <= s.fileSize) return true;
+    return failReason("directory runs past the end of the file (%d entries of %d bytes from "
+                      "byte %" PRId64 " end at byte %" PRId64 ", the file has %" PRId64 ")",
+                      count, entrySize, start, end, s.fileSize);
+}
+
+bool negativeField(const char* field, int64_t value) {
+    return failReason("%s %" PRId64 " is negative", field, value);
+}
 
 // Reads count directory entries of 20 bytes at offset.
 bool readPodEntries(SReadState& s, int64_t offset, int32_t count) {
     std::vector<unsigned char> raw(size_t(count) * POD_ENTRY_SIZE);
-    if (!readAt(s.stream, offset, raw.data(), raw.size())) return false;
+    if (!readPart(s, offset, raw.data(), raw.size(), "directory")) return false;
     s.entries.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const unsigned char* e = raw.data() + size_t(i) * POD_ENTRY_SIZE;
@@ -159,18 +188,30 @@ bool readPodEntries(SReadState& s, int64_t offset, int32_t count) {
 // Reads a name block of size bytes at offset; it must end with a NUL, so every name offset
 // inside it has its terminator inside it too.
 bool readNameBlock(SReadState& s, int64_t offset, int32_t size, int32_t count) {
-    if (int64_t(size) < count || int64_t(size) > 256 * int64_t(count)) return false;
-    if (offset + size > s.fileSize) return false;
+    if (int64_t(size) < count)
+        return failReason("name block of %d bytes is smaller than the member count %d", size,
+                          count);
+    if (int64_t(size) > 256 * int64_t(count))
+        return failReason("name block of %d bytes is larger than 256 bytes for each of the %d "
+                          "members",
+                          size, count);
+    if (offset + size > s.fileSize)
+        return failReason("name block runs past the end of the file (%d bytes from byte "
+                          "%" PRId64 ", the file has %" PRId64 ")",
+                          size, offset, s.fileSize);
     s.nameBlock = static_cast<char*>(DEBUG_MALLOC(size_t(size > 0 ? size : 1)));
     if (!s.nameBlock) GTFO("Out of memory!");
     s.nameBlockSize = size;
-    if (!readAt(s.stream, offset, s.nameBlock, size_t(size))) return false;
-    return size == 0 || s.nameBlock[size - 1] == 0;
+    if (!readPart(s, offset, s.nameBlock, size_t(size), "name block")) return false;
+    if (size == 0 || s.nameBlock[size - 1] == 0) return true;
+    return failReason("name block (%d bytes from byte %" PRId64 ") does not end with a NUL",
+                      size, offset);
 }
 
 bool readPod3(SReadState& s) {
     unsigned char h[POD3_HEADER_SIZE];
-    if (s.fileSize < POD3_HEADER_SIZE || !readAt(s.stream, 0, h, sizeof h)) return false;
+    if (s.fileSize < POD3_HEADER_SIZE) return headerTooShort(s, POD3_HEADER_SIZE, "\"POD3\"");
+    if (!readPart(s, 0, h, sizeof h, "header")) return false;
     CPodFile& pod = s.pod;
     pod.version = POD_VERSION_2;
     copyField(pod.comment, sizeof pod.comment, h + 8, 80);
@@ -182,12 +223,28 @@ bool readPod3(SReadState& s) {
     int32_t nameSize = les32(h + 268);
     int32_t dependencies = les32(h + 272);
     int32_t audits = les32(h + 280);
-    if (count < 0 || directory < 0 || dependencies < 0 || audits < 0) return false;
+    if (count < 0) return negativeField("member count", count);
+    if (directory < 0) return negativeField("directory offset", directory);
+    if (dependencies < 0) return negativeField("dependency record count", dependencies);
+    if (audits < 0) return negativeField("audit record count", audits);
     int64_t nameStart = directory + int64_t(count) * POD_ENTRY_SIZE;
     int64_t dependencyStart = nameStart + nameSize;
     int64_t auditStart = dependencyStart + int64_t(dependencies) * POD_DEPENDENCY_SIZE;
     int64_t end = auditStart + int64_t(audits) * POD_AUDIT_SIZE;
-    if (nameStart > s.fileSize || nameSize < 0 || end > s.fileSize) return false;
+    if (!directoryInside(s, directory, count, POD_ENTRY_SIZE)) return false;
+    if (nameSize < 0) return negativeField("name block size", nameSize);
+    if (dependencyStart > s.fileSize)
+        return failReason("name block runs past the end of the file (%d bytes from byte "
+                          "%" PRId64 ", the file has %" PRId64 ")",
+                          nameSize, nameStart, s.fileSize);
+    if (auditStart > s.fileSize)
+        return failReason("dependency records run past the end of the file (%d records from "
+                          "byte %" PRId64 ", the file has %" PRId64 ")",
+                          dependencies, dependencyStart, s.fileSize);
+    if (end > s.fileSize)
+        return failReason("audit records run past the end of the file (%d records from byte "
+                          "%" PRId64 " end at byte %" PRId64 ", the file has %" PRId64 ")",
+                          audits, auditStart, end, s.fileSize);
     if (!readPodEntries(s, directory, count)) return false;
     if (!readNameBlock(s, nameStart, nameSize, count)) return false;
     pod.count = count;
@@ -200,46 +257,70 @@ bool readPod3(SReadState& s) {
 
 bool readPod2(SReadState& s) {
     unsigned char h[POD2_HEADER_SIZE];
-    if (s.fileSize < POD2_HEADER_SIZE || !readAt(s.stream, 0, h, sizeof h)) return false;
+    if (s.fileSize < POD2_HEADER_SIZE) return headerTooShort(s, POD2_HEADER_SIZE, "\"POD2\"");
+    if (!readPart(s, 0, h, sizeof h, "header")) return false;
     CPodFile& pod = s.pod;
     pod.version = POD_VERSION_2;
     copyField(pod.comment, sizeof pod.comment, h + 8, 80);
     int32_t count = les32(h + 88);
     int32_t audits = les32(h + 92);
     // The name block's size comes from the first entry: without one there is no directory.
-    if (count < 1 || audits < 0) return false;
+    if (count < 1)
+        return failReason("member count %d: the name block's size comes from the first member",
+                          count);
+    if (audits < 0) return negativeField("audit record count", audits);
     int64_t nameStart = POD2_HEADER_SIZE + int64_t(count) * POD_ENTRY_SIZE;
-    if (nameStart > s.fileSize) return false;
+    if (!directoryInside(s, POD2_HEADER_SIZE, count, POD_ENTRY_SIZE)) return false;
     if (!readPodEntries(s, POD2_HEADER_SIZE, count)) return false;
     int64_t nameSize = int64_t(s.entries[0].offset) - nameStart;
-    if (nameSize < 0 || nameSize > INT32_MAX) return false;
+    if (nameSize < 0 || nameSize > INT32_MAX)
+        return failReason("the first member's data offset %d lies inside the directory (the "
+                          "name block starts at byte %" PRId64 ")",
+                          s.entries[0].offset, nameStart);
     if (!readNameBlock(s, nameStart, int32_t(nameSize), count)) return false;
     const SRawEntry& last = s.entries.back();
-    if (!memberInside(last.offset, last.size, s.fileSize)) return false;
+    if (!memberInside(last.offset, last.size, s.fileSize))
+        return failReason("the last member's data (%d bytes at byte %d), after which the audit "
+                          "records begin, does not lie inside the file (%" PRId64 " bytes)",
+                          last.size, last.offset, s.fileSize);
     int64_t auditStart = int64_t(last.offset) + last.size;
-    if (auditStart + int64_t(audits) * POD_AUDIT_SIZE > s.fileSize) return false;
+    int64_t auditEnd = auditStart + int64_t(audits) * POD_AUDIT_SIZE;
+    if (auditEnd > s.fileSize)
+        return failReason("audit records run past the end of the file (%d records from byte "
+                          "%" PRId64 " end at byte %" PRId64 ", the file has %" PRId64 ")",
+                          audits, auditStart, auditEnd, s.fileSize);
     pod.count = count;
     pod.auditCount = audits;
     pod.auditOffset = int32_t(auditStart);
     return true;
 }
 
+// A name field of width bytes without its NUL.
+bool nameUnterminated(const SReadState& s, int32_t index, int32_t width) {
+    return failReason("member %d: its %d-byte name field at byte %" PRId64 " holds no NUL",
+                      index, width, s.entryStart + int64_t(index) * s.entrySize);
+}
+
 bool readPod1(SReadState& s) {
     unsigned char h[POD1_HEADER_SIZE];
-    if (s.fileSize < POD1_HEADER_SIZE || !readAt(s.stream, 0, h, sizeof h)) return false;
+    if (s.fileSize < POD1_HEADER_SIZE)
+        return headerTooShort(s, POD1_HEADER_SIZE, "the first version (no \"POD2\" or \"POD3\")");
+    if (!readPart(s, 0, h, sizeof h, "header")) return false;
     CPodFile& pod = s.pod;
     pod.version = POD_VERSION_FIRST;
     int32_t count = les32(h);
-    if (count < 1 || count > POD1_MAX_COUNT) return false;
+    if (count < 1 || count > POD1_MAX_COUNT)
+        return failReason("member count %d lies outside 1 to %d (a first-version archive)", count,
+                          POD1_MAX_COUNT);
     copyField(pod.comment, sizeof pod.comment, h + 4, 76);
-    if (POD1_HEADER_SIZE + int64_t(count) * POD1_ENTRY_SIZE > s.fileSize) return false;
+    if (!directoryInside(s, POD1_HEADER_SIZE, count, POD1_ENTRY_SIZE)) return false;
     std::vector<unsigned char> raw(size_t(count) * POD1_ENTRY_SIZE);
-    if (!readAt(s.stream, POD1_HEADER_SIZE, raw.data(), raw.size())) return false;
+    if (!readPart(s, POD1_HEADER_SIZE, raw.data(), raw.size(), "directory")) return false;
     CNameCollector names;
     s.entries.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const unsigned char* e = raw.data() + size_t(i) * POD1_ENTRY_SIZE;
-        if (!fieldTerminated(e, 32)) return false;
+        if (!fieldTerminated(e, 32)) return nameUnterminated(s, i, 32);
         int32_t at = names.add(reinterpret_cast<const char*>(e), count - i);
         s.entries[i] = {at, les32(e + 32), les32(e + 36), pod.fileTime, 0};
     }
@@ -250,19 +331,21 @@ bool readPod1(SReadState& s) {
 
 bool readEpd(SReadState& s) {
     unsigned char h[EPD_HEADER_SIZE];
-    if (s.fileSize < EPD_HEADER_SIZE || !readAt(s.stream, 0, h, sizeof h)) return false;
+    if (s.fileSize < EPD_HEADER_SIZE) return headerTooShort(s, EPD_HEADER_SIZE, "\".epd\"");
+    if (!readPart(s, 0, h, sizeof h, "header")) return false;
     CPodFile& pod = s.pod;
     pod.version = POD_VERSION_EPD;
     copyField(pod.comment, sizeof pod.comment, h + 4, 256);
     int32_t count = les32(h + 260);
-    if (count < 0 || EPD_HEADER_SIZE + int64_t(count) * EPD_ENTRY_SIZE > s.fileSize) return false;
+    if (count < 0) return negativeField("member count", count);
+    if (!directoryInside(s, EPD_HEADER_SIZE, count, EPD_ENTRY_SIZE)) return false;
     std::vector<unsigned char> raw(size_t(count) * EPD_ENTRY_SIZE);
-    if (!readAt(s.stream, EPD_HEADER_SIZE, raw.data(), raw.size())) return false;
+    if (!readPart(s, EPD_HEADER_SIZE, raw.data(), raw.size(), "directory")) return false;
     CNameCollector names;
     s.entries.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const unsigned char* e = raw.data() + size_t(i) * EPD_ENTRY_SIZE;
-        if (!fieldTerminated(e, 64)) return false;
+        if (!fieldTerminated(e, 64)) return nameUnterminated(s, i, 64);
         int32_t at = names.add(reinterpret_cast<const char*>(e), count - i);
         s.entries[i] = {at, les32(e + 64), les32(e + 68), pod.fileTime, le32(e + 76)};
     }
@@ -295,16 +378,24 @@ void CPodFile::close() {
 
 int CPodFile::openPodFile(const char* fileName) {
     close();
+    CFailReasonFile reading(nullptr, fileName ? fileName : "");
     SFileInfo info;
     std::memset(&info, 0, sizeof info);
-    if (!fileName || std::strlen(fileName) >= sizeof info.name) return 0;
+    if (!fileName || std::strlen(fileName) >= sizeof info.name) {
+        failReason("the archive's name is longer than %d characters", MAX_PATH_SIZE - 1);
+        return 0;
+    }
     joinPath(info.name, nullptr, fileName);
-    if (!getDiskFileInfo(&info)) return 0;   // archives inside archives are not supported
+    if (!getDiskFileInfo(&info)) {   // archives inside archives are not supported
+        failReason("no file of this name on the disk");
+        return 0;
+    }
     std::memcpy(path, info.containerPath, sizeof path);
     fileTime = info.time;
 
     std::FILE* stream = DEBUG_FOPEN(path, "rb");
     if (!stream) {
+        failReason("cannot be opened for reading (%s)", std::strerror(errno));
         close();
         return 0;
     }
@@ -325,12 +416,23 @@ int CPodFile::openPodFile(const char* fileName) {
     if (ok) {
         directory = static_cast<SPodEntry*>(
             DEBUG_MALLOC(sizeof(SPodEntry) * size_t(s.entries.size() ? s.entries.size() : 1)));
-        ok = directory != nullptr;
+        ok = directory != nullptr ||
+             failReason("no memory for a directory of %zu members", s.entries.size());
     }
     for (size_t i = 0; ok && i < s.entries.size(); ++i) {
         const SRawEntry& e = s.entries[i];
-        ok = e.nameOffset >= 0 && e.nameOffset < s.nameBlockSize &&
-             memberInside(e.offset, e.size, info.size);
+        const int64_t at = s.entryStart + int64_t(i) * s.entrySize;
+        if (e.nameOffset < 0 || e.nameOffset >= s.nameBlockSize)
+            ok = failReason("member %zu (entry at byte %" PRId64 "): name offset %d lies outside "
+                            "the name block of %d bytes",
+                            i, at, e.nameOffset, s.nameBlockSize);
+        else if (e.size < 0 || e.offset < 0)
+            ok = failReason("member %zu (entry at byte %" PRId64 "): negative %s %d", i, at,
+                            e.size < 0 ? "size" : "data offset", e.size < 0 ? e.size : e.offset);
+        else if (!memberInside(e.offset, e.size, info.size))
+            ok = failReason("member %zu (entry at byte %" PRId64 "): its data (%d bytes at byte "
+                            "%d) runs past the end of the file (%d bytes)",
+                            i, at, e.size, e.offset, info.size);
         if (ok) directory[i] = {s.nameBlock + e.nameOffset, e.size, e.offset, e.time, e.crc};
     }
     nameBlock = s.nameBlock;
@@ -349,15 +451,7 @@ int CPodFile::openPodFile(const char* fileName) {
 // Lookup
 // ---------------------------------------------------------------------------------------------
 
-int podNameCompare(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x + ('a' - 'A'));
-        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y + ('a' - 'A'));
-        if (x != y) return int(x) - int(y);
-        if (!x) return 0;
-    }
-}
+int podNameCompare(const char* a, const char* b) { return compareFolded(a, b); }
 
 int32_t CPodFile::findMember(const char* memberName) const {
     if (!memberName) return -1;

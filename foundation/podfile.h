@@ -85,7 +85,8 @@ public:
     // Frees the directory and name block and returns to the closed state.
     void close();
     // Closes, then opens the archive file (a program path, looked up on the disk only) and reads
-    // its directory. 1 on success; 0 on any failure (the object is then closed).
+    // its directory. 1 on success; 0 on any failure (the object is then closed), with the
+    // reason recorded (foundation/failreason.h).
     int openPodFile(const char* fileName);
 
     // Index in the sorted directory of the member (case ignored), or -1.

@@ -30,6 +30,7 @@
 #include "foundation/pod.h"
 #include "foundation/screendevice.h"
 #include "foundation/settings.h"
+#include "foundation/strutil.h"
 #include "foundation/sysservices.h"
 #include "foundation/video.h"
 #include "game/frontend.h"
@@ -63,7 +64,7 @@ int winMain() {
     grimSrand(plat::milliseconds());
 
     // 3. The program folder becomes the current folder.
-    std::snprintf(gProgramFolder, sizeof gProgramFolder, "%s", plat::programFolder());
+    copyString(gProgramFolder, sizeof gProgramFolder, plat::programFolder());
     plat::enterProgramFolder();
 
     // 4.-6. The one window (borderless, full screen), shown; the main thread above normal.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/strutil.h"
 #include "platform/platform.h"
 
 MutexHandle createMutex() {
@@ -72,8 +73,7 @@ void fillFromEnvironment(char* field, const char* const* names) {
     for (; *names; ++names) {
         const char* value = std::getenv(*names);
         if (value && *value) {
-            std::strncpy(field, value, NAME_FIELD - 1);
-            field[NAME_FIELD - 1] = 0;
+            copyString(field, NAME_FIELD, value);
             return;
         }
     }

@@ -5,16 +5,14 @@
 #include <cstring>
 
 #include "foundation/fileio.h"
+#include "foundation/strutil.h"
 #include "platform/platform.h"
 
 CNetGame gNetGame;
 
 namespace {
 
-void copyName(char* out, const char* name) {
-    std::strncpy(out, name, PLAYER_NAME_SIZE - 1);
-    out[PLAYER_NAME_SIZE - 1] = 0;
-}
+void copyName(char* out, const char* name) { copyString(out, PLAYER_NAME_SIZE, name); }
 
 const char* environmentValue(const char* name) {
     const char* value = std::getenv(name);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "raster/backend.h"
@@ -28,11 +29,21 @@ std::FILE* openPart(const char* name, const char* extension, char* fileName) {
     return openInDir(ART_FOLDER, fileName, "rb");
 }
 
+// Records why art\<fileName> did not open.
+void refuseUnopened(const char* fileName) {
+    CFailReasonFile reading(ART_FOLDER, fileName);
+    recordOpenFailure();
+}
+
 // Reads exactly bytes bytes and closes the file; a short file is fatal.
 void readAll(std::FILE* file, void* buffer, size_t bytes, const char* fileName) {
     const size_t got = std::fread(buffer, 1, bytes, file);
     DEBUG_FCLOSE(file);
-    if (got != bytes) GTFO("CAlphaBitmap::load - %s is too short", fileName);
+    if (got != bytes) {
+        CFailReasonFile reading(ART_FOLDER, fileName);
+        failReason("the file ends after %zu bytes, %zu are needed", got, bytes);
+        GTFO("CAlphaBitmap::load - %s is too short", fileName);
+    }
 }
 
 // One picture row span blended into screen row y at column x.
@@ -77,11 +88,17 @@ void CAlphaBitmap::load(const char* name, int32_t w, int32_t h) {
 
     char fileName[MAX_PATH_SIZE];
     std::FILE* file = openPart(name, ".raw", fileName);
-    if (file == nullptr) GTFO("CAlphaBitmap::load - Can't open %s", fileName);
+    if (file == nullptr) {
+        refuseUnopened(fileName);
+        GTFO("CAlphaBitmap::load - Can't open %s", fileName);
+    }
     readAll(file, pixels, area, fileName);
 
     file = openPart(name, ".act", fileName);
-    if (file == nullptr) GTFO("CAlphaBitmap::load - Can't open %s", fileName);
+    if (file == nullptr) {
+        refuseUnopened(fileName);
+        GTFO("CAlphaBitmap::load - Can't open %s", fileName);
+    }
     uint8_t palette[PALETTE_BYTES];
     readAll(file, palette, sizeof palette, fileName);
     for (int i = 0; i < TEXTURE_COLOR_COUNT; ++i)

@@ -7,6 +7,7 @@
 #include "foundation/formatargs.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
+#include "foundation/strutil.h"
 #include "raster/keyboardclear.h"
 #include "raster/screen.h"
 #include "raster/smallfont.h"
@@ -268,11 +269,7 @@ void wrapText(const char* text, int width, char* out) {
             continue;
         // A word ends at i: measure the line so far.
         char line[WRAP_LINE_SIZE];
-        int length = i - lineStart;
-        if (length > WRAP_LINE_SIZE - 1)
-            length = WRAP_LINE_SIZE - 1;
-        std::memcpy(line, out + lineStart, size_t(length));
-        line[length] = 0;
+        copyStringN(line, sizeof line, out + lineStart, size_t(i - lineStart));
         if (textWidth(line) > width) {
             for (int j = i - 1; j >= lineStart; --j) {
                 if (out[j] == ' ') {

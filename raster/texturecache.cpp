@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "raster/hwdriver.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
@@ -163,8 +165,18 @@ int32_t CTextureCache::load(const char* name) {
     // 1. The side from the length of the .raw file.
     const int32_t length = textureLength(name);
     const int32_t newSide = sideOfLength(length);
-    if (newSide == 0)
+    if (newSide == 0) {
+        CFailReasonFile reading(TEXTURE_FOLDER, name);
+        if (!staysInsideFolder(name))
+            failReason("the name leaves the art folder");
+        else if (length < 0)
+            failReason("not found in a mounted archive or on the disk");
+        else
+            failReason("%d bytes is none of the texture lengths 1024, 4096, 16384, 65536, "
+                       "262144 and 1048576 (sides 32 to 1024)",
+                       length);
         GTFO("CTextureCache::load - Bad texture length : %s,%d", name, length);
+    }
 
     // 2. The slot's palette buffer.
     const int32_t s = next;
@@ -175,10 +187,13 @@ int32_t CTextureCache::load(const char* name) {
 
     // 3. The palette from <base>.act, else the screen palette.
     char work[MAX_PATH_SIZE + 8];
-    std::snprintf(work, MAX_PATH_SIZE, "%s", name);
+    copyString(work, MAX_PATH_SIZE, name);
     char* dot = std::strchr(work, '.');
-    if (!dot)
+    if (!dot) {
+        CFailReasonFile reading(TEXTURE_FOLDER, name);
+        failReason("the name has no extension to replace with .act and .opa");
         GTFO("CTextureCache::load - Can't find extension");
+    }
     std::strcpy(dot, ".act");
     if (std::FILE* file = openTextureFile(work))
         readAndClose(file, palette[s], PALETTE_BYTES);
@@ -186,7 +201,7 @@ int32_t CTextureCache::load(const char* name) {
         std::memcpy(palette[s], gScreen.screenPalette, PALETTE_BYTES);
 
     // 4. The name.
-    std::snprintf(names[s], TEXTURE_NAME_SIZE, "%s", name);
+    copyString(names[s], TEXTURE_NAME_SIZE, name);
 
     // 5. A new pixel buffer when the side changes (the old opacity map goes with the old one).
     const bool sideChanged = side[s] != newSide;
@@ -319,8 +334,7 @@ STextureRef* currentTextureRecord() {
     record.hint = gCurrentTextureSlot;
     record.name[0] = '\0';
     if (gCurrentCache && gCurrentTextureSlot >= 0)
-        std::snprintf(record.name, sizeof record.name, "%s",
-                      gCurrentCache->names[gCurrentTextureSlot]);
+        copyString(record.name, sizeof record.name, gCurrentCache->names[gCurrentTextureSlot]);
     return &record;
 }
 

@@ -3,7 +3,6 @@
 #include "ui/bitfont.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -11,10 +10,12 @@
 #include <vector>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/formatargs.h"
 #include "foundation/gtfo.h"
 #include "foundation/osfont.h"
+#include "foundation/strutil.h"
 #include "raster/backend.h"
 #include "raster/palette.h"
 #include "raster/pipeline3d.h"
@@ -100,13 +101,23 @@ void CBitFont::loadChars(const char* name, int width, int height, int first, int
 void CBitFont::loadBitmap(const char* name, int width, int height, int first) {
     if (bitmapCount > FONT_MAX_BITMAPS - 1) GTFO("Too many bitmaps");
     const int b = bitmapCount;
-    std::snprintf(bitmapName[b], FONT_NAME_SIZE, "%s", name);
-    for (char* c = bitmapName[b]; *c; ++c) *c = char(std::toupper(static_cast<unsigned char>(*c)));
+    copyString(bitmapName[b], FONT_NAME_SIZE, name);
+    upperAsciiInPlace(bitmapName[b]);
     bitmapWidth[b] = width;
 
     const int64_t size = int64_t(width) * int64_t(height);
-    if (width <= 0 || height <= 0 || size > 0x7FFFFFFF || getFileSize("art", name) < size)
+    const int32_t fileSize = getFileSize("art", name);
+    if (width <= 0 || height <= 0 || size > 0x7FFFFFFF || fileSize < size) {
+        CFailReasonFile reading("art", name);
+        if (width <= 0 || height <= 0 || size > 0x7FFFFFFF)
+            failReason("a %d x %d bitmap is not a size of 1 to 2 GB - 1 bytes", width, height);
+        else if (fileSize < 0)
+            failReason("not found in a mounted archive or on the disk");
+        else
+            failReason("the file holds %d bytes, a %d x %d bitmap needs %lld", int(fileSize),
+                       width, height, (long long)size);
         GTFO("Invalid font file size (%s).", name);
+    }
     uint8_t* pixels = static_cast<uint8_t*>(DEBUG_MALLOC(size_t(size)));
     if (!pixels) GTFO("Unable to allocate memory for font bitmap (%s).", name);
     bitmapPixels[b] = pixels;
@@ -114,7 +125,7 @@ void CBitFont::loadBitmap(const char* name, int width, int height, int first) {
 
     // The palette, one byte at a time: past the end of a short file every byte reads as 255.
     char actName[MAX_PATH_SIZE];
-    std::snprintf(actName, sizeof actName, "%s", name);
+    copyString(actName, sizeof actName, name);
     changeExtension(actName, "act");
     if (std::FILE* act = openInDir("art", actName, "rb")) {
         for (int i = 0; i < 256 * 3; ++i) bitmapPalette[b][i] = uint8_t(std::fgetc(act));
@@ -135,7 +146,11 @@ void CBitFont::extractGlyphs(int b, int height, int first) {
     const size_t total = size_t(width) * size_t(height);
     size_t firstMarker = 0;
     while (firstMarker < total && pixels[firstMarker] == background) ++firstMarker;
-    if (firstMarker == total) GTFO("No character markers found in font file (%s).", bitmapName[b]);
+    if (firstMarker == total) {
+        CFailReasonFile reading("art", bitmapName[b]);
+        failReason("every pixel is the background index %d: no marker row", background);
+        GTFO("No character markers found in font file (%s).", bitmapName[b]);
+    }
     const uint8_t marker = pixels[firstMarker];
 
     int markerCount = 0;
@@ -160,7 +175,13 @@ void CBitFont::extractGlyphs(int b, int height, int first) {
             const int w = c - left;
             const int code = first + glyphs;
             ++glyphs;
-            if (code > 255) GTFO("Too many chars: fontfile %s, chars %d", bitmapName[b], glyphs);
+            if (code > 255) {
+                CFailReasonFile reading("art", bitmapName[b]);
+                failReason("the glyph at column %d under the marker row %d would be character "
+                           "%d, past 255",
+                           left, markerRow, code);
+                GTFO("Too many chars: fontfile %s, chars %d", bitmapName[b], glyphs);
+            }
             if (code < 0) continue;
             // Empty rows at the bottom are trimmed; empty rows on top stay.
             int h = 0;
@@ -190,21 +211,41 @@ void CBitFont::loadDescription(const char* name) {
     if (!file) return;
     char lines[6][256];
     bool ok = true;
+    int valuesRead = 0;
     for (int i = 0; i < 6 && ok; ++i) {
         char label[256];
         ok = std::fgets(label, sizeof label, file) && std::fgets(lines[i], sizeof lines[i], file);
+        if (ok) ++valuesRead;
     }
     DEBUG_FCLOSE(file);
     char bitmap[FONT_NAME_SIZE] = {};
     int w = 0, h = 0, first = 0, last = 0, bg = 0, space = 0, sx = 0, sy = 0;
-    ok = ok && std::sscanf(lines[0], "%79s", bitmap) == 1 &&
-         std::sscanf(lines[1], "%d,%d", &w, &h) == 2 &&
-         std::sscanf(lines[2], "%d,%d", &first, &last) == 2 &&
-         std::sscanf(lines[3], "%d", &bg) == 1 && std::sscanf(lines[4], "%d", &space) == 1 &&
-         std::sscanf(lines[5], "%d,%d", &sx, &sy) == 2;
+    // The first value that does not scan (valuesRead when the file ended before it).
+    int bad = ok ? -1 : valuesRead;
+    if (bad < 0) {
+        if (std::sscanf(lines[0], "%79s", bitmap) != 1) bad = 0;
+        else if (std::sscanf(lines[1], "%d,%d", &w, &h) != 2) bad = 1;
+        else if (std::sscanf(lines[2], "%d,%d", &first, &last) != 2) bad = 2;
+        else if (std::sscanf(lines[3], "%d", &bg) != 1) bad = 3;
+        else if (std::sscanf(lines[4], "%d", &space) != 1) bad = 4;
+        else if (std::sscanf(lines[5], "%d,%d", &sx, &sy) != 2) bad = 5;
+    }
+    ok = bad < 0;
     // The bitmap's name comes from content: a plain name in the art folder.
-    if (!ok || first < 0 || first > 255 || !isPlainName(bitmap))
+    if (!ok || first < 0 || first > 255 || !isPlainName(bitmap)) {
+        static const char* const VALUES[6] = {
+            "the bitmap name", "the bitmap size \"width,height\"", "the character range",
+            "the background colour", "the space width", "the shadow offset \"x,y\""};
+        CFailReasonFile reading("art", name);
+        if (bad >= 0)
+            failReason("line %d: %s %s", 2 * bad + 2, VALUES[bad],
+                       bad == valuesRead ? "is missing" : "cannot be read");
+        else if (!isPlainName(bitmap))
+            failReason("line 2: the bitmap name \"%s\" is not a plain file name", bitmap);
+        else
+            failReason("line 6: the first character %d lies outside 0 to 255", first);
         GTFO("Error reading font description (%s).", name);
+    }
     if (first == 32 && last == 255) load(bitmap, w, h, bg);
     else loadChars(bitmap, w, h, first, last, bg);
     glyphWidth[' '] = space;

@@ -9,8 +9,10 @@
 #include "foundation/console.h"
 #include "foundation/cpuprobe.h"
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
@@ -36,7 +38,7 @@ inline bool insideClip(int x, int y) {
 
 // name with its extension replaced by (or given) ext.
 void withExtension(char* out, const char* name, const char* ext) {
-    std::snprintf(out, MAX_PATH_SIZE, "%s", name);
+    copyString(out, MAX_PATH_SIZE, name);
     changeExtension(out, ext);
 }
 
@@ -75,16 +77,23 @@ void blendPixelWord(int x, int y, float weight, uint32_t colour16or32) {
 // ---------------------------------------------------------------------------------------------
 
 uint8_t* readBitmapFile(const char* name, uint8_t* buffer, uint32_t size) {
+    CFailReasonFile reading(ART_FOLDER, name);
     uint8_t* target = buffer;
     if (!target) {
         target = static_cast<uint8_t*>(DEBUG_MALLOC(size ? size : 1));
         if (!target) GTFO("Unable to allocate %u bytes for bitmap file (%s).", size, name);
     }
     std::FILE* file = openInDir(ART_FOLDER, name, "rb");
-    if (!file) GTFO("Unable to open bitmap file (%s).", name);
+    if (!file) {
+        recordOpenFailure();
+        GTFO("Unable to open bitmap file (%s).", name);
+    }
     const size_t got = size ? std::fread(target, 1, size, file) : 0;
     DEBUG_FCLOSE(file);
-    if (got != size) GTFO("Unable to read bitmap file (%s).", name);
+    if (got != size) {
+        failReason("the file ends after %zu bytes, the bitmap needs %u", got, size);
+        GTFO("Unable to read bitmap file (%s).", name);
+    }
     return target;
 }
 
@@ -98,7 +107,11 @@ void readACTPalette(const char* name, uint8_t* palette) {
     }
     const size_t got = std::fread(palette, 1, PALETTE_BYTES, file);
     DEBUG_FCLOSE(file);
-    if (got != size_t(PALETTE_BYTES)) GTFO("Error reading %s.", actName);
+    if (got != size_t(PALETTE_BYTES)) {
+        CFailReasonFile reading(ART_FOLDER, actName);
+        failReason("the palette ends after %zu bytes, %d are needed", got, PALETTE_BYTES);
+        GTFO("Error reading %s.", actName);
+    }
 }
 
 void buildACTMap(const char* name, uint8_t* map) {
@@ -512,21 +525,40 @@ void rotateEdges(SEdge* edges, int count, int width) {
 }
 
 void readEdgeLists(const char* name, SEdgeList* lists, int count) {
+    CFailReasonFile reading(ART_FOLDER, name);
     std::FILE* file = openInDir(ART_FOLDER, name, "rb");
-    if (!file) GTFO("Unable to open edge list file (%s).", name);
+    if (!file) {
+        recordOpenFailure();
+        GTFO("Unable to open edge list file (%s).", name);
+    }
     int32_t listCount = 0;
-    if (std::fread(&listCount, 4, 1, file) != 1) GTFO("Unable to read number of edge lists (%s).", name);
-    if (listCount != count) GTFO("Invalid number of edge lists in file (%s).", name);
+    if (std::fread(&listCount, 4, 1, file) != 1) {
+        failReason("the file ends before the 4-byte number of lists");
+        GTFO("Unable to read number of edge lists (%s).", name);
+    }
+    if (listCount != count) {
+        failReason("the file holds %d edge lists, %d are expected", int(listCount), count);
+        GTFO("Invalid number of edge lists in file (%s).", name);
+    }
     for (int l = 0; l < count; ++l) {
         SEdgeList& list = lists[l];
         if (list.edges) DEBUG_FREE(list.edges);
         list.edges = nullptr;
         list.count = 0;
         int32_t edgeCount = 0;
-        if (std::fread(&edgeCount, 4, 1, file) != 1) GTFO("Unable to read number of edges (%s).", name);
+        const long countAt = std::ftell(file);
+        if (std::fread(&edgeCount, 4, 1, file) != 1) {
+            failReason("list %d: the file ends before its number of edges at byte %ld", l,
+                       countAt);
+            GTFO("Unable to read number of edges (%s).", name);
+        }
         // A count the rest of the file cannot hold is damage, not a request for memory.
-        if (edgeCount < 0 || long(edgeCount) > streamBytesLeft(file) / long(sizeof(SEdge)))
+        if (edgeCount < 0 || long(edgeCount) > streamBytesLeft(file) / long(sizeof(SEdge))) {
+            failReason("list %d: %d edges of 8 bytes from byte %ld do not fit the %ld bytes that "
+                       "follow",
+                       l, int(edgeCount), countAt + 4, streamBytesLeft(file));
             GTFO("Unable to read edge list (%s).", name);
+        }
         if (edgeCount == 0) continue;
         list.edges = static_cast<SEdge*>(DEBUG_MALLOC(size_t(edgeCount) * sizeof(SEdge)));
         if (!list.edges) {
@@ -535,7 +567,10 @@ void readEdgeLists(const char* name, SEdgeList* lists, int count) {
         }
         for (int32_t i = 0; i < edgeCount; ++i) {
             uint8_t record[8];
-            if (std::fread(record, 1, 8, file) != 8) GTFO("Unable to read edge list (%s).", name);
+            if (std::fread(record, 1, 8, file) != 8) {
+                failReason("list %d: edge %d cannot be read", l, int(i));
+                GTFO("Unable to read edge list (%s).", name);
+            }
             SEdge& e = list.edges[i];
             e.x0 = int16_t(record[0] | record[1] << 8);
             e.y0 = int16_t(record[2] | record[3] << 8);

@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "raster/screen.h"
 #include "raster/texturecolors.h"
 #include "ui/bitmaputil.h"
@@ -30,6 +31,53 @@ inline void putU32(uint8_t* p, uint32_t v) {
     p[1] = uint8_t(v >> 8);
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
+}
+
+// The first fault of a bitmap's run data, written to fault (size bytes); false when the runs
+// are well formed for the width (every record inside its row and the data, inside the width,
+// in order).
+bool findRunFault(const CPackedBitmap& b, char* fault, size_t size) {
+    const uint32_t* offsets = b.rowOffsets;
+    if (!offsets || !b.runData) {
+        std::snprintf(fault, size, "the bitmap has no row offsets or run data");
+        return true;
+    }
+    for (int r = 0; r < b.height; ++r) {
+        const uint32_t end = offsets[r + 1];
+        if (end < offsets[r] || end > offsets[b.height]) {
+            std::snprintf(fault, size, "row %d: its runs end at byte %u of the run data, outside "
+                          "%u to %u", r, end, offsets[r], offsets[b.height]);
+            return true;
+        }
+        uint32_t nextFree = 0;   // first column a following run may start at
+        uint32_t pos = offsets[r];
+        while (pos < end) {
+            if (end - pos < 4) {
+                std::snprintf(fault, size, "row %d: the run record at byte %u of the run data "
+                              "is cut short by the row's end", r, pos);
+                return true;
+            }
+            const uint32_t x = readU16(b.runData + pos), length = readU16(b.runData + pos + 2);
+            if (x < nextFree) {
+                std::snprintf(fault, size, "row %d: the run at column %u starts before the end "
+                              "of the run before it (column %u)", r, x, nextFree);
+                return true;
+            }
+            if (x + length > uint32_t(b.width)) {
+                std::snprintf(fault, size, "row %d: the run of %u pixels at column %u passes "
+                              "the width %d", r, length, x, b.width);
+                return true;
+            }
+            if (recordSize(length) > end - pos) {
+                std::snprintf(fault, size, "row %d: the run of %u pixels at byte %u of the run "
+                              "data passes the row's end", r, length, pos);
+                return true;
+            }
+            nextFree = x + length;
+            pos += recordSize(length);
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -65,7 +113,7 @@ void CPackedBitmap::clear() {
 void CPackedBitmap::setName(const char* newName) {
     if (!newName) newName = "";
     if (std::strlen(newName) >= sizeof name) GTFO("Bitmap name too long (%s)", newName);
-    std::snprintf(name, sizeof name, "%s", newName);
+    copyString(name, sizeof name, newName);
 }
 
 uint32_t CPackedBitmap::getMemorySize() const {
@@ -282,38 +330,48 @@ void CPackedBitmap::copyNoClipAt(uint8_t* dest, int stride, int destBitsPerPixel
 }
 
 bool CPackedBitmap::runsValid() const {
-    if (!rowOffsets || !runData) return false;
-    for (int r = 0; r < height; ++r) {
-        const uint32_t end = rowOffsets[r + 1];
-        if (end < rowOffsets[r] || end > rowOffsets[height]) return false;
-        uint32_t nextFree = 0;   // first column a following run may start at
-        uint32_t pos = rowOffsets[r];
-        while (pos < end) {
-            if (end - pos < 4) return false;
-            const uint32_t x = readU16(runData + pos), length = readU16(runData + pos + 2);
-            if (x < nextFree || x + length > uint32_t(width)) return false;
-            if (recordSize(length) > end - pos) return false;
-            nextFree = x + length;
-            pos += recordSize(length);
-        }
-    }
-    return true;
+    char fault[FAIL_REASON_SIZE];
+    return !findRunFault(*this, fault, sizeof fault) || failReason("%s", fault);
 }
 
 void CPackedBitmap::readPBM(std::FILE* file, int headersOnly) {
     free();
+    const long start = std::ftell(file);
     uint8_t header[PBM_HEADER_SIZE];
-    if (std::fread(header, 1, sizeof header, file) != sizeof header)
+    const size_t headerRead = std::fread(header, 1, sizeof header, file);
+    if (headerRead != sizeof header) {
+        failReason("the PBM record at byte %ld ends after %zu of its %d header bytes", start,
+                   headerRead, PBM_HEADER_SIZE);
         GTFO("IO error reading PBM (possibly corrupt file).");
+    }
     const int32_t w = int32_t(readU32(header + 4)), h = int32_t(readU32(header + 8));
     const int32_t left = int32_t(readU32(header + 12)), top = int32_t(readU32(header + 16));
     const int64_t right = int32_t(readU32(header + 20)), bottom = int32_t(readU32(header + 24));
     if (std::memcmp(header, PBM_MAGIC, 4) != 0 || w <= 0 || h <= 0 || left != 0 || top != 0 ||
-        right + 1 != w || bottom + 1 != h || uint32_t(w) > MAX_WIDTH)
+        right + 1 != w || bottom + 1 != h || uint32_t(w) > MAX_WIDTH) {
+        if (std::memcmp(header, PBM_MAGIC, 4) != 0)
+            failReason("the PBM record at byte %ld does not start with \"PBM\" and 0x1A", start);
+        else if (w <= 0 || h <= 0 || uint32_t(w) > MAX_WIDTH)
+            failReason("the PBM record at byte %ld: width %d and height %d (1 to %u and at "
+                       "least 1)",
+                       start, w, h, MAX_WIDTH);
+        else if (left != 0 || top != 0)
+            failReason("the PBM record at byte %ld: left %d and top %d, both must be 0", start,
+                       left, top);
+        else
+            failReason("the PBM record at byte %ld: right %lld and bottom %lld, they must be "
+                       "width - 1 = %d and height - 1 = %d",
+                       start, (long long)right, (long long)bottom, w - 1, h - 1);
         GTFO("Corrupt data detected reading PBM.");
+    }
     // The offsets must fit in what is left of the file before anything is allocated for them.
     const uint64_t offsetBytes = (uint64_t(h) + 1) * 4;
-    if (offsetBytes > uint64_t(streamBytesLeft(file))) GTFO("IO error reading PBM (possibly corrupt file).");
+    if (offsetBytes > uint64_t(streamBytesLeft(file))) {
+        failReason("the PBM record at byte %ld: %d rows need %llu bytes of row offsets, %ld "
+                   "bytes follow the header",
+                   start, h, (unsigned long long)offsetBytes, streamBytesLeft(file));
+        GTFO("IO error reading PBM (possibly corrupt file).");
+    }
 
     width = w;
     height = h;
@@ -322,30 +380,55 @@ void CPackedBitmap::readPBM(std::FILE* file, int headersOnly) {
     if (!rowOffsets) GTFO("Out of memory reading PBM");
     for (int i = 0; i <= h; ++i) {
         uint8_t word[4];
-        if (std::fread(word, 1, 4, file) != 4) GTFO("IO error reading PBM (possibly corrupt file).");
+        if (std::fread(word, 1, 4, file) != 4) {
+            failReason("the PBM record at byte %ld: row offset %d cannot be read", start, i);
+            GTFO("IO error reading PBM (possibly corrupt file).");
+        }
         rowOffsets[i] = readU32(word);
-        if (i > 0 && rowOffsets[i] < rowOffsets[i - 1]) GTFO("Corrupt data detected reading PBM.");
+        if (i > 0 && rowOffsets[i] < rowOffsets[i - 1]) {
+            failReason("the PBM record at byte %ld: row offset %d (%u) is smaller than the one "
+                       "before it (%u)",
+                       start, i, rowOffsets[i], rowOffsets[i - 1]);
+            GTFO("Corrupt data detected reading PBM.");
+        }
     }
     const uint32_t dataSize = rowOffsets[h];
-    if (uint64_t(dataSize) > uint64_t(streamBytesLeft(file)))
+    if (uint64_t(dataSize) > uint64_t(streamBytesLeft(file))) {
+        failReason("the PBM record at byte %ld: %u bytes of run data, %ld bytes follow the row "
+                   "offsets",
+                   start, dataSize, streamBytesLeft(file));
         GTFO("IO error reading PBM (possibly corrupt file).");
+    }
     if (headersOnly) {
-        if (std::fseek(file, long(dataSize), SEEK_CUR) != 0)
+        if (std::fseek(file, long(dataSize), SEEK_CUR) != 0) {
+            failReason("the PBM record at byte %ld: its run data cannot be skipped", start);
             GTFO("IO error reading PBM (possibly corrupt file).");
+        }
         return;
     }
     runData = static_cast<uint8_t*>(DEBUG_MALLOC(std::max<uint32_t>(dataSize, 4)));
     if (!runData) GTFO("Out of memory reading PBM");
-    if (dataSize && std::fread(runData, 1, dataSize, file) != dataSize)
+    if (dataSize && std::fread(runData, 1, dataSize, file) != dataSize) {
+        failReason("the PBM record at byte %ld: its %u bytes of run data cannot be read", start,
+                   dataSize);
         GTFO("IO error reading PBM (possibly corrupt file).");
-    if (!runsValid()) GTFO("Corrupt data detected reading PBM.");
+    }
+    char fault[FAIL_REASON_SIZE];
+    if (findRunFault(*this, fault, sizeof fault)) {
+        failReason("the PBM record at byte %ld: %s", start, fault);
+        GTFO("Corrupt data detected reading PBM.");
+    }
 }
 
 void CPackedBitmap::loadPBM(const char* newName, int remap) {
     free();
     setName(newName);
+    CFailReasonFile reading("art", name);
     std::FILE* file = openInDir("art", name, "rb");
-    if (!file) GTFO("Unable to open PBM file %s", name);
+    if (!file) {
+        recordOpenFailure();
+        GTFO("Unable to open PBM file %s", name);
+    }
     readPBM(file, 0);
     DEBUG_FCLOSE(file);
     if (remap) remapToScreen();
@@ -383,9 +466,9 @@ void CPackedBitmap::savePBM(const char* path) const {
 void CPackedBitmap::reload(int remap) {
     const char* dot = std::strchr(name, '.');
     if (!dot) return;
-    if (strcasecmp(dot, ".raw") == 0) {
+    if (equalFolded(dot, ".raw")) {
         reloadRAW(remap);
-    } else if (strcasecmp(dot, ".pbm") == 0) {
+    } else if (equalFolded(dot, ".pbm")) {
         char keep[PACKED_NAME_SIZE];
         std::memcpy(keep, name, sizeof keep);
         loadPBM(keep, remap);

@@ -103,7 +103,8 @@ public:
     void reload(int remap);
 
     // True when the run data is well formed for the bitmap's width (every record inside its
-    // row and the data, inside the width, in order).
+    // row and the data, inside the width, in order); false records the first fault
+    // (foundation/failreason.h).
     bool runsValid() const;
 
 private:

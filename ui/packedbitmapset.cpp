@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void CPackedBitmapSet::alloc(int n) {
 
 void CPackedBitmapSet::setName(const char* newName) {
     if (std::strlen(newName) >= sizeof name) GTFO("Bitmap name too long (%s)", newName);
-    std::snprintf(name, sizeof name, "%s", newName);
+    copyString(name, sizeof name, newName);
 }
 
 void CPackedBitmapSet::computeCommonSize() {
@@ -68,15 +69,25 @@ void CPackedBitmapSet::loadJoinedRAW(const char* fileName, int width, int height
                                      int remap) {
     freeAll();
     init();
+    CFailReasonFile reading("art", fileName);
     std::FILE* file = openInDir("art", fileName, "rb");
-    if (!file) GTFO("Unable to open %s in CPackedBitmapSet::loadJoinedRAW", fileName);
+    if (!file) {
+        recordOpenFailure();
+        GTFO("Unable to open %s in CPackedBitmapSet::loadJoinedRAW", fileName);
+    }
     const unsigned long size = (unsigned long)streamBytesLeft(file);
     const unsigned long frameSize =
         (unsigned long)std::max(width, 0) * (unsigned long)std::max(height, 0);
-    if (frameSize == 0 || size % frameSize != 0)
+    if (frameSize == 0 || size % frameSize != 0) {
+        if (frameSize == 0)
+            failReason("a frame of %d x %d holds no pixels", width, height);
+        else
+            failReason("%lu whole frames of %lu bytes and %lu bytes left over", size / frameSize,
+                       frameSize, size % frameSize);
         GTFO("Size of %s is %lu, must be a multiple of frame size %ux%u in "
              "CPackedBitmapSet::loadJoinedRAW",
              fileName, size, unsigned(width), unsigned(height));
+    }
     setName(fileName);
     alloc(int(size / frameSize));
     commonWidth = width;
@@ -86,8 +97,11 @@ void CPackedBitmapSet::loadJoinedRAW(const char* fileName, int width, int height
         GTFO("Can't allocate %u bytes for RAW buffer in CPackedBitmapSet::loadJoinedRAW",
              unsigned(frameSize));
     for (int i = 0; i < count; ++i) {
-        if (std::fread(buffer, 1, frameSize, file) != frameSize)
+        if (std::fread(buffer, 1, frameSize, file) != frameSize) {
+            failReason("frame %d (bytes %lu to %lu) cannot be read", i, i * frameSize,
+                       (i + 1) * frameSize - 1);
             GTFO("Error reading from %s in CPackedBitmapSet::loadJoinedRAW", fileName);
+        }
         frames[i].load(buffer, width, height, transparent, 0);
     }
     DEBUG_FREE(buffer);
@@ -97,8 +111,12 @@ void CPackedBitmapSet::loadJoinedRAW(const char* fileName, int width, int height
 
 void CPackedBitmapSet::reloadJoinedRAW(int remap, int frame) {
     if (count < 1 || commonWidth < 1 || commonHeight < 1) return;
+    CFailReasonFile reading("art", name);
     std::FILE* file = openInDir("art", name, "rb");
-    if (!file) GTFO("Unable to open %s in CPackedBitmapSet::reloadJoinedRAW", name);
+    if (!file) {
+        recordOpenFailure();
+        GTFO("Unable to open %s in CPackedBitmapSet::reloadJoinedRAW", name);
+    }
     const size_t frameSize = size_t(commonWidth) * size_t(commonHeight);
     uint8_t* buffer = static_cast<uint8_t*>(DEBUG_MALLOC(frameSize));
     if (!buffer)
@@ -106,12 +124,17 @@ void CPackedBitmapSet::reloadJoinedRAW(int remap, int frame) {
              unsigned(frameSize));
     for (int i = 0; i < count; ++i) {
         if (frame >= 0 && i != frame) {
-            if (std::fseek(file, long(frameSize), SEEK_CUR) != 0)
+            if (std::fseek(file, long(frameSize), SEEK_CUR) != 0) {
+                failReason("frame %d cannot be skipped", i);
                 GTFO("Error reading from %s in CPackedBitmapSet::loadJoinedRAW", name);
+            }
             continue;
         }
-        if (std::fread(buffer, 1, frameSize, file) != frameSize)
+        if (std::fread(buffer, 1, frameSize, file) != frameSize) {
+            failReason("frame %d (bytes %zu to %zu) cannot be read", i, size_t(i) * frameSize,
+                       size_t(i + 1) * frameSize - 1);
             GTFO("Error reading from %s in CPackedBitmapSet::loadJoinedRAW", name);
+        }
         frames[i].refillPixels(buffer, 0);
     }
     DEBUG_FREE(buffer);
@@ -149,17 +172,34 @@ void CPackedBitmapSet::loadPBG(const char* fileName, int remap, int newStep, int
     freeAll();
     init();
     const int every = std::max(newStep, 1);
+    CFailReasonFile reading("art", fileName);
     std::FILE* file = openInDir("art", fileName, "rb");
-    if (!file) GTFO("Unable to open PBG file %s", fileName);
+    if (!file) {
+        recordOpenFailure();
+        GTFO("Unable to open PBG file %s", fileName);
+    }
     uint8_t header[8];
-    if (std::fread(header, 1, sizeof header, file) != sizeof header)
+    const size_t headerRead = std::fread(header, 1, sizeof header, file);
+    if (headerRead != sizeof header) {
+        failReason("the file ends after %zu of the 8 header bytes", headerRead);
         GTFO("IO error reading PBG (possibly corrupt file).");
+    }
     const int32_t records = int32_t(uint32_t(header[4]) | uint32_t(header[5]) << 8 |
                                     uint32_t(header[6]) << 16 | uint32_t(header[7]) << 24);
     // A count the file cannot hold is damage, not a request for memory.
     if (std::memcmp(header, PBG_MAGIC, 4) != 0 || records <= 0 ||
-        long(records) > streamBytesLeft(file) / MIN_PBM_RECORD)
+        long(records) > streamBytesLeft(file) / MIN_PBM_RECORD) {
+        if (std::memcmp(header, PBG_MAGIC, 4) != 0)
+            failReason("the file does not start with \"PBG\" and 0x1A");
+        else if (records <= 0)
+            failReason("record count %d", int(records));
+        else
+            failReason("record count %d, but the %ld bytes after the header hold at most %ld "
+                       "records of %ld bytes or more",
+                       int(records), streamBytesLeft(file), streamBytesLeft(file) / MIN_PBM_RECORD,
+                       MIN_PBM_RECORD);
         GTFO("Corrupt data detected reading PBG.");
+    }
     const int frameCount = records / every;
     if (frameCount > 0) {
         frames = new (std::nothrow) CPackedBitmap[size_t(frameCount)];
@@ -191,8 +231,8 @@ void CPackedBitmapSet::reload(int remap, int frame) {
     if (name[0]) {
         const char* ext = lastExtension(name);
         if (!ext) return;
-        if (strcasecmp(ext, ".raw") == 0) reloadJoinedRAW(remap, frame);
-        else if (strcasecmp(ext, ".pbg") == 0) reloadPBG(remap);
+        if (equalFolded(ext, ".raw")) reloadJoinedRAW(remap, frame);
+        else if (equalFolded(ext, ".pbg")) reloadPBG(remap);
         return;
     }
     for (int i = 0; i < count; ++i)

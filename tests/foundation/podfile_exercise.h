@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/podfile.h"
 #include "tests/support/testhome.h"
@@ -38,6 +39,10 @@ inline std::string exercise(const std::string& bytes, const char* fileName) {
     CPodFile pod;
     if (!pod.openPodFile(fileName)) {
         if (pod.count != 0 || pod.directory || pod.nameBlock) return "failed open left data";
+        // Every refusal says why, naming the archive.
+        const std::string reason = pendingFailReason();
+        if (reason.rfind(std::string(fileName) + ": ", 0) != 0)
+            return "refused without a reason naming the archive: \"" + reason + "\"";
         return "";
     }
     const int64_t fileSize = int64_t(bytes.size());
