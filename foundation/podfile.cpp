@@ -50,8 +50,8 @@ bool memberInside(int32_t offset, int32_t size, int64_t fileSize) {
     return offset >= 0 && size >= 0 && int64_t(offset) + size <= fileSize;
 }
 
-// Status line and failure list of the checks. The toolkit's progress window and pick list take
-// their place once the editor toolkit exists; until then they go to standard error.
+// Status line and failure list of the checks, written to standard error.
+// STAND-IN: the editor toolkit's status line, progress window and pick list show them.
 void showStatus(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void showStatus(const char* format, ...) {
     va_list args;
