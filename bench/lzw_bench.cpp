@@ -23,8 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Mixed data in 64 KB blocks: noise, text-like phrases, long runs and smooth 6-bit ramps (the
 // kind of shade data fog files hold).
-const Bytes& mixedData()
-{
+const Bytes& mixedData() {
     static const Bytes data = [] {
         Bytes bytes(DATA_SIZE);
         uint32_t state = 12345;
@@ -32,8 +31,8 @@ const Bytes& mixedData()
             state = state * 1103515245u + 12345u;
             return (state >> 16) & 0x7FFF;
         };
-        static const char* const words[] = {"the ", "hero ", "opens ", "a ", "door ",
-                                            "monster ", "falls ", "into ", "fire ", "\n"};
+        static const char* const words[] = {"the ",     "hero ",  "opens ", "a ",    "door ",
+                                            "monster ", "falls ", "into ",  "fire ", "\n"};
         for (size_t block = 0; block < DATA_SIZE; block += 65536) {
             const int kind = int((block / 65536) % 4);
             size_t i = block;
@@ -49,8 +48,7 @@ const Bytes& mixedData()
                     break;
                 case 2: {
                     const uint8_t value = uint8_t(next());
-                    for (uint32_t run = next() % 200; run > 0 && i < end; --run)
-                        bytes[i++] = value;
+                    for (uint32_t run = next() % 200; run > 0 && i < end; --run) bytes[i++] = value;
                     break;
                 }
                 default:
@@ -65,13 +63,11 @@ const Bytes& mixedData()
     return data;
 }
 
-double seconds(std::chrono::steady_clock::duration d)
-{
+double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-Bytes lzwEncode(const Bytes& input)
-{
+Bytes lzwEncode(const Bytes& input) {
     CLZWCompress coder(CAPACITY, ROOT_BITS);
     coder.reset();
     CGrowingStream out;
@@ -82,8 +78,7 @@ Bytes lzwEncode(const Bytes& input)
     return std::move(out.bytes);
 }
 
-Bytes zlibCompress(const Bytes& input)
-{
+Bytes zlibCompress(const Bytes& input) {
     uLongf size = compressBound(uLong(input.size()));
     Bytes out(size);
     compress2(out.data(), &size, input.data(), uLong(input.size()), 1);
@@ -91,8 +86,7 @@ Bytes zlibCompress(const Bytes& input)
     return out;
 }
 
-void BM_EncodeAgainstZlib(benchmark::State& state)
-{
+void BM_EncodeAgainstZlib(benchmark::State& state) {
     const Bytes& data = mixedData();
     double lzwTime = 0, zlibTime = 0;
     size_t lzwSize = 0, zlibSize = 0;
@@ -110,14 +104,13 @@ void BM_EncodeAgainstZlib(benchmark::State& state)
     const double megabytes = double(DATA_SIZE) * double(state.iterations()) / 1e6;
     state.counters["lzw_MBps"] = megabytes / lzwTime;
     state.counters["zlib_MBps"] = megabytes / zlibTime;
-    state.counters["ratio"] = zlibTime / lzwTime;   // > 1: LZW is faster
+    state.counters["ratio"] = zlibTime / lzwTime; // > 1: LZW is faster
     state.counters["lzw_size"] = double(lzwSize) / double(DATA_SIZE);
     state.counters["zlib_size"] = double(zlibSize) / double(DATA_SIZE);
 }
 BENCHMARK(BM_EncodeAgainstZlib)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_DecodeAgainstZlib(benchmark::State& state)
-{
+void BM_DecodeAgainstZlib(benchmark::State& state) {
     const Bytes& data = mixedData();
     const Bytes lzw = lzwEncode(data);
     const Bytes z = zlibCompress(data);
@@ -141,12 +134,11 @@ void BM_DecodeAgainstZlib(benchmark::State& state)
         lzwTime += seconds(t1 - t0);
         zlibTime += seconds(t3 - t2);
     }
-    if (!same)
-        state.SkipWithError("a decoder did not restore the data");
+    if (!same) state.SkipWithError("a decoder did not restore the data");
     const double megabytes = double(DATA_SIZE) * double(state.iterations()) / 1e6;
     state.counters["lzw_MBps"] = megabytes / lzwTime;
     state.counters["zlib_MBps"] = megabytes / zlibTime;
-    state.counters["ratio"] = zlibTime / lzwTime;   // > 1: LZW is faster
+    state.counters["ratio"] = zlibTime / lzwTime; // > 1: LZW is faster
 }
 BENCHMARK(BM_DecodeAgainstZlib)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

@@ -52,7 +52,8 @@ struct SFixture {
             std::snprintf(file, sizeof file, "lookup%02d.pod", p);
             testhome::writeFile(file, podwriter::buildPod2(members));
             table.mountPod(file);
-            for (int m = 0; m < MEMBERS; ++m) map.emplace(folded(memberName(p, m)), std::pair(p, m));
+            for (int m = 0; m < MEMBERS; ++m)
+                map.emplace(folded(memberName(p, m)), std::pair(p, m));
         }
         std::mt19937 random(7);
         for (int q = 0; q < QUERIES; ++q) {

@@ -40,7 +40,8 @@ public:
         : mPixels(size_t(WIDTH) * HEIGHT * size_t(bpp / 8) + 64),
           mDepth(size_t(WIDTH) * HEIGHT), mTexels(256 * 256) {
         rastertest::resetRasterState();
-        uint8_t* aligned = mPixels.data() + (64 - (reinterpret_cast<uintptr_t>(mPixels.data()) & 63));
+        uint8_t* aligned =
+            mPixels.data() + (64 - (reinterpret_cast<uintptr_t>(mPixels.data()) & 63));
         mapFrameBuffer(aligned, WIDTH, HEIGHT, bpp, 0);
         if (bpp == 16)
             setPixelFormat(0xF800, 0x07E0, 0x001F);

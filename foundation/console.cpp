@@ -23,8 +23,7 @@ CConsole sConsole(40, 32, 1, 1);
 CConsole* const gConsole = &sConsole;
 int32_t& logConsoleFlag = sConsole.logFlag;
 
-CConsole::CConsole(int widthValue, int heightValue, int xValue, int yValue)
-{
+CConsole::CConsole(int widthValue, int heightValue, int xValue, int yValue) {
     width = std::clamp(widthValue, 1, CONSOLE_MAX_WIDTH);
     height = std::clamp(heightValue, 1, CONSOLE_MAX_HEIGHT);
     x = xValue > 0 ? xValue : 1;
@@ -33,50 +32,39 @@ CConsole::CConsole(int widthValue, int heightValue, int xValue, int yValue)
     logFlag = 0;
 }
 
-void CConsole::putChar(char c)
-{
+void CConsole::putChar(char c) {
     if (c != '\n') {
         text[line][column] = c;
-        if (c == 0)
-            return;
-        if (++column < width)
-            return;
+        if (c == 0) return;
+        if (++column < width) return;
     }
     column = 0;
-    if (++line < height)
-        return;
+    if (++line < height) return;
     line = height - 1;
     scroll();
 }
 
-void CConsole::scroll()
-{
-    for (int row = 1; row < height; ++row)
-        std::memcpy(text[row - 1], text[row], size_t(width));
+void CConsole::scroll() {
+    for (int row = 1; row < height; ++row) std::memcpy(text[row - 1], text[row], size_t(width));
     std::memset(text[height - 1], 0, size_t(width));
 }
 
-void consoleOpenLog(CConsole* console)
-{
+void consoleOpenLog(CConsole* console) {
     std::memset(console->text, 0, sizeof console->text);
     console->line = 0;
     console->column = 0;
     removeFile(plat::programFile(LOG_NAME));
 }
 
-int consolePrintf(CConsole* console, const char* format, ...)
-{
+int consolePrintf(CConsole* console, const char* format, ...) {
     FORMAT_ARGS(message, MESSAGE_SIZE, format);
 
-    for (const char* p = message; *p; ++p)
-        console->putChar(*p);
+    for (const char* p = message; *p; ++p) console->putChar(*p);
     console->text[console->line][console->column] = 0;
 
-    if (!console->logFlag)
-        return 0;
+    if (!console->logFlag) return 0;
     std::FILE* log = DEBUG_FOPEN(plat::programFile(LOG_NAME), "a");
-    if (!log)
-        return 0;
+    if (!log) return 0;
     std::fputs(message, log);
     return DEBUG_FCLOSE(log);
 }

@@ -12,7 +12,8 @@
 
 // "MS PGothic" written in Shift-JIS (full-width M, S, blank, full-width P, then katakana).
 int32_t gOsFontFlag = 0;
-char gOsFontFace[OS_FONT_FACE_SIZE] = "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";
+char gOsFontFace[OS_FONT_FACE_SIZE] =
+    "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";
 
 namespace {
 
@@ -26,43 +27,34 @@ int sLoaded = 0;
 constexpr int MAX_DECRYPT_STEPS = 100000;
 
 // Skips the rest of the current line (any length). False at end of file.
-bool skipLine(std::FILE* file)
-{
+bool skipLine(std::FILE* file) {
     int c;
     while ((c = std::fgetc(file)) != EOF) {
-        if (c == '\n')
-            return true;
+        if (c == '\n') return true;
     }
     return false;
 }
 
 // A header number: "%d\n" (the trailing white space swallows blank lines that follow).
-bool readNumber(std::FILE* file, int32_t& value)
-{
+bool readNumber(std::FILE* file, int32_t& value) {
     int number = 0;
-    if (std::fscanf(file, "%d", &number) != 1)
-        return false;
+    if (std::fscanf(file, "%d", &number) != 1) return false;
     std::fscanf(file, " ");
     value = number;
     return true;
 }
 
 // The face line: blanks, then a double-quoted text of at most 255 characters (may be empty).
-bool readFace(std::FILE* file, char* face)
-{
+bool readFace(std::FILE* file, char* face) {
     std::fscanf(file, " ");
-    if (std::fgetc(file) != '"')
-        return false;
+    if (std::fgetc(file) != '"') return false;
     char text[OS_FONT_FACE_SIZE];
     int length = 0;
     for (;;) {
         const int c = std::fgetc(file);
-        if (c == EOF || c == '\n')
-            return false;
-        if (c == '"')
-            break;
-        if (length == OS_FONT_FACE_SIZE - 1)
-            return false;
+        if (c == EOF || c == '\n') return false;
+        if (c == '"') break;
+        if (length == OS_FONT_FACE_SIZE - 1) return false;
         text[length++] = char(c);
     }
     text[length] = 0;
@@ -72,25 +64,20 @@ bool readFace(std::FILE* file, char* face)
 }
 
 // The line (from 1) that holds the byte at position of a text stream; the stream is left there.
-long lineAt(std::FILE* file, long position)
-{
+long lineAt(std::FILE* file, long position) {
     long line = 1;
-    if (std::fseek(file, 0, SEEK_SET) != 0)
-        return 0;
+    if (std::fseek(file, 0, SEEK_SET) != 0) return 0;
     for (long at = 0; at < position; ++at) {
         const int c = std::fgetc(file);
-        if (c == EOF)
-            break;
-        if (c == '\n')
-            ++line;
+        if (c == EOF) break;
+        if (c == '\n') ++line;
     }
     return line;
 }
 
 // Records why the entry that starts at position does not read as "key", "value": the entry
 // format's rules applied in the scan's own order.
-void refuseEntry(std::FILE* file, long position)
-{
+void refuseEntry(std::FILE* file, long position) {
     const long line = lineAt(file, position);
     char text[1024];
     const size_t length = std::fread(text, 1, sizeof text, file);
@@ -101,8 +88,7 @@ void refuseEntry(std::FILE* file, long position)
             return false;
         }
         const size_t start = ++at;
-        while (at < length && text[at] != '"')
-            ++at;
+        while (at < length && text[at] != '"') ++at;
         const size_t chars = at - start;
         if (chars == 0) {
             failReason("line %ld: the %s is empty", line, what);
@@ -119,29 +105,24 @@ void refuseEntry(std::FILE* file, long position)
         ++at;
         return true;
     };
-    if (!quoted("English text", MESSAGE_KEY_SIZE - 1))
-        return;
+    if (!quoted("English text", MESSAGE_KEY_SIZE - 1)) return;
     if (at >= length || text[at] != ',') {
         failReason("line %ld: no comma after the English text", line);
         return;
     }
     ++at;
-    while (at < length && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n'))
-        ++at;
+    while (at < length && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) ++at;
     if (quoted("translation", MESSAGE_VALUE_SIZE - 1))
         failReason("line %ld: the entry is not \"English text\", \"translation\"", line);
 }
 
 } // namespace
 
-void loadMessageTable(const char* path)
-{
+void loadMessageTable(const char* path) {
     const int32_t size = getFileSize("", path);
-    if (size <= 0)
-        return;
+    if (size <= 0) return;
     std::FILE* file = openInDir("", path, "rt");
-    if (!file)
-        return;
+    if (!file) return;
     CFailReasonFile reading(nullptr, path);
     const long end = long(size) + std::ftell(file);
 
@@ -178,11 +159,9 @@ void loadMessageTable(const char* path)
     sCount = 0;
     for (;;) {
         std::fscanf(file, " ");
-        if (std::ftell(file) >= end)
-            break;
+        if (std::ftell(file) >= end) break;
         const int c = std::fgetc(file);
-        if (c == EOF)
-            break;
+        if (c == EOF) break;
         std::ungetc(c, file);
         char key[MESSAGE_KEY_SIZE];
         char value[MESSAGE_VALUE_SIZE];
@@ -222,28 +201,21 @@ void loadMessageTable(const char* path)
     sLoaded = 1;
 }
 
-const char* translate(const char* text)
-{
-    if (!sLoaded || sCount == 0 || !text)
-        return text;
+const char* translate(const char* text) {
+    if (!sLoaded || sCount == 0 || !text) return text;
     return findMessage(text, 0, sCount - 1);
 }
 
-const char* findMessage(const char* text, int low, int high)
-{
-    if (low > high)
-        return text;
+const char* findMessage(const char* text, int low, int high) {
+    if (low > high) return text;
     const int middle = (low + high) / 2;
     const int order = std::strcmp(text, sKeyOrder[middle]);
-    if (order == 0)
-        return sValueOrder[middle];
-    if (order < 0)
-        return findMessage(text, low, middle - 1);
+    if (order == 0) return sValueOrder[middle];
+    if (order < 0) return findMessage(text, low, middle - 1);
     return findMessage(text, middle + 1, high);
 }
 
-char* decryptMessage(char* message)
-{
+char* decryptMessage(char* message) {
     // A plain string carries the marker in the clear.
     if (message[0] != 0 && message[1] != 0 && message[DECRYPT_MARKER_POSITION] == DECRYPT_MARKER)
         return message + DECRYPT_LEAD_IN;
@@ -255,8 +227,7 @@ char* decryptMessage(char* message)
         GTFO("decryptMessage - invalid initial mask value!");
     int position = DECRYPT_MARKER_POSITION;
     for (int steps = 0;; ++steps, ++position) {
-        if (steps >= MAX_DECRYPT_STEPS)
-            GTFO("decryptMessage - error decrypting text!");
+        if (steps >= MAX_DECRYPT_STEPS) GTFO("decryptMessage - error decrypting text!");
         const uint8_t byte = uint8_t(message[position]);
         if (byte == key) {
             message[position] = 0;
@@ -265,7 +236,6 @@ char* decryptMessage(char* message)
         message[position] = char(byte ^ key);
         key = decryptKeyStep(key);
     }
-    if (position < DECRYPT_LEAD_IN)
-        GTFO("decryptMessage - premature null terminator!");
+    if (position < DECRYPT_LEAD_IN) GTFO("decryptMessage - premature null terminator!");
     return message + DECRYPT_LEAD_IN;
 }

@@ -14,8 +14,8 @@
 #include <cstdint>
 
 constexpr int MAX_MESSAGES = 500;
-constexpr int MESSAGE_KEY_SIZE = 128;      // bytes per key slot (127 characters)
-constexpr int MESSAGE_VALUE_SIZE = 256;    // bytes per translation slot (255 characters)
+constexpr int MESSAGE_KEY_SIZE = 128;   // bytes per key slot (127 characters)
+constexpr int MESSAGE_VALUE_SIZE = 256; // bytes per translation slot (255 characters)
 constexpr int OS_FONT_FACE_SIZE = 256;
 
 // Non-zero when the fonts must draw through the operating system (read by the font start-up
@@ -45,8 +45,7 @@ constexpr int DECRYPT_MARKER_POSITION = 2;
 constexpr int DECRYPT_LEAD_IN = 4;
 constexpr uint8_t DECRYPT_KEY_BASE = 0xB5;
 constexpr uint8_t DECRYPT_KEY_FACTOR = 0x2F;
-constexpr uint8_t decryptKeyStep(uint8_t key)
-{
+constexpr uint8_t decryptKeyStep(uint8_t key) {
     return uint8_t(DECRYPT_KEY_BASE - key * DECRYPT_KEY_FACTOR);
 }
 

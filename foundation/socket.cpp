@@ -20,46 +20,33 @@ constinit const CIpAddress gAnyAddress(0, 0, 0, 0);
 
 namespace {
 
-bool inByteRange(int value)
-{
-    return value >= 0 && value <= 255;
-}
+bool inByteRange(int value) { return value >= 0 && value <= 255; }
 
 // One "%d" conversion with overflow checks: blanks, an optional sign, at least one digit.
 // Advances text past the number; false when there is none or it does not fit an int.
-bool scanInt(const char*& text, int& value)
-{
+bool scanInt(const char*& text, int& value) {
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
-        ++p;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    if (*p < '0' || *p > '9')
-        return false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p < '0' || *p > '9') return false;
     long long magnitude = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         magnitude = magnitude * 10 + (*p - '0');
-        if (magnitude > 2147483648LL)
-            return false;
+        if (magnitude > 2147483648LL) return false;
     }
-    if (!negative && magnitude > 2147483647LL)
-        return false;
+    if (!negative && magnitude > 2147483647LL) return false;
     value = int(negative ? -magnitude : magnitude);
     text = p;
     return true;
 }
 
 // The four numbers of the dotted form (each range-checked by the caller).
-bool scanDotted(const char* text, int parts[4])
-{
-    if (!text)
-        return false;
+bool scanDotted(const char* text, int parts[4]) {
+    if (!text) return false;
     for (int i = 0; i < 4; ++i) {
-        if (i > 0 && *text++ != '.')
-            return false;
-        if (!scanInt(text, parts[i]))
-            return false;
+        if (i > 0 && *text++ != '.') return false;
+        if (!scanInt(text, parts[i])) return false;
     }
     return true;
 }
@@ -70,29 +57,22 @@ bool scanDotted(const char* text, int parts[4])
 // CIpAddress
 // ---------------------------------------------------------------------------------------------
 
-void CIpAddress::invalidValues(int a, int b, int c, int d)
-{
+void CIpAddress::invalidValues(int a, int b, int c, int d) {
     GTFO("Invalid IP values: %d, %d, %d, %d", a, b, c, d);
 }
 
-void CIpAddress::fromString(const char* text)
-{
-    if (!tryParse(text))
-        GTFO("Invalid dotted decimal string: %s", text ? text : "(null)");
+void CIpAddress::fromString(const char* text) {
+    if (!tryParse(text)) GTFO("Invalid dotted decimal string: %s", text ? text : "(null)");
 }
 
-int CIpAddress::tryParse(const char* text)
-{
+int CIpAddress::tryParse(const char* text) {
     int parts[4];
-    if (!scanDotted(text, parts))
-        return 0;
+    if (!scanDotted(text, parts)) return 0;
     return trySet(parts[0], parts[1], parts[2], parts[3]);
 }
 
-int CIpAddress::trySet(int a, int b, int c, int d)
-{
-    if (!inByteRange(a) || !inByteRange(b) || !inByteRange(c) || !inByteRange(d))
-        return 0;
+int CIpAddress::trySet(int a, int b, int c, int d) {
+    if (!inByteRange(a) || !inByteRange(b) || !inByteRange(c) || !inByteRange(d)) return 0;
     bytes[0] = uint8_t(a);
     bytes[1] = uint8_t(b);
     bytes[2] = uint8_t(c);
@@ -100,25 +80,18 @@ int CIpAddress::trySet(int a, int b, int c, int d)
     return 1;
 }
 
-void CIpAddress::format(char* buffer) const
-{
+void CIpAddress::format(char* buffer) const {
     std::snprintf(buffer, 16, "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-void CIpAddress::getParts(int* a, int* b, int* c, int* d) const
-{
-    if (a)
-        *a = bytes[0];
-    if (b)
-        *b = bytes[1];
-    if (c)
-        *c = bytes[2];
-    if (d)
-        *d = bytes[3];
+void CIpAddress::getParts(int* a, int* b, int* c, int* d) const {
+    if (a) *a = bytes[0];
+    if (b) *b = bytes[1];
+    if (c) *c = bytes[2];
+    if (d) *d = bytes[3];
 }
 
-uint32_t CIpAddress::value() const
-{
+uint32_t CIpAddress::value() const {
     uint32_t word;
     std::memcpy(&word, bytes, 4);
     return word;
@@ -128,134 +101,101 @@ uint32_t CIpAddress::value() const
 // CSocketAddress
 // ---------------------------------------------------------------------------------------------
 
-void CSocketAddress::fromSystem(const sockaddr* system)
-{
-    if (system->sa_family != AF_INET)
-        GTFO("sockaddr is not of AF_INET family!");
+void CSocketAddress::fromSystem(const sockaddr* system) {
+    if (system->sa_family != AF_INET) GTFO("sockaddr is not of AF_INET family!");
     sockaddr_in in;
     std::memcpy(&in, system, sizeof in);
     port = ntohs(in.sin_port);
     std::memcpy(ip.bytes, &in.sin_addr.s_addr, 4);
 }
 
-void CSocketAddress::toSystem(sockaddr_in* system) const
-{
+void CSocketAddress::toSystem(sockaddr_in* system) const {
     std::memset(system, 0, sizeof *system);
     system->sin_family = AF_INET;
     system->sin_port = htons(port);
     system->sin_addr.s_addr = ip.value();
 }
 
-void CSocketAddress::format(char* buffer) const
-{
-    std::snprintf(buffer, 22, "%d.%d.%d.%d:%d", ip.bytes[0], ip.bytes[1], ip.bytes[2],
-                  ip.bytes[3], port);
+void CSocketAddress::format(char* buffer) const {
+    std::snprintf(buffer, 22, "%d.%d.%d.%d:%d", ip.bytes[0], ip.bytes[1], ip.bytes[2], ip.bytes[3],
+                  port);
 }
 
 // ---------------------------------------------------------------------------------------------
 // CSocket
 // ---------------------------------------------------------------------------------------------
 
-CSocket::~CSocket()
-{
-    close();
-}
+CSocket::~CSocket() { close(); }
 
-CSocket::CSocket(const CSocket&)
-{
-    GTFO("Should never be called!");
-}
+CSocket::CSocket(const CSocket&) { GTFO("Should never be called!"); }
 
-CSocket& CSocket::operator=(const CSocket&)
-{
-    GTFO("Should never be called!");
-}
+CSocket& CSocket::operator=(const CSocket&) { GTFO("Should never be called!"); }
 
-int CSocket::openTcp()
-{
+int CSocket::openTcp() {
     close();
     mHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     return mHandle != -1;
 }
 
-int CSocket::openUdp()
-{
+int CSocket::openUdp() {
     close();
     mHandle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     return mHandle != -1;
 }
 
-int CSocket::close()
-{
-    if (mHandle == -1)
-        return 1;
+int CSocket::close() {
+    if (mHandle == -1) return 1;
     const int result = ::close(mHandle);
     mHandle = -1;
     return result == 0;
 }
 
-int CSocket::bind(uint16_t port)
-{
+int CSocket::bind(uint16_t port) {
     sockaddr_in address;
     CSocketAddress(gAnyAddress, port).toSystem(&address);
     return ::bind(mHandle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-int CSocket::listen()
-{
-    return ::listen(mHandle, 1) == 0;
-}
+int CSocket::listen() { return ::listen(mHandle, 1) == 0; }
 
-int CSocket::accept(CSocket& out, CSocketAddress* peer)
-{
+int CSocket::accept(CSocket& out, CSocketAddress* peer) {
     sockaddr_in address;
     socklen_t length = sizeof address;
     out.close();
-    out.mHandle = ::accept4(mHandle, reinterpret_cast<sockaddr*>(&address), &length,
-                            SOCK_CLOEXEC);
-    if (out.mHandle == -1)
-        return 0;
-    if (peer)
-        peer->fromSystem(reinterpret_cast<const sockaddr*>(&address));
+    out.mHandle = ::accept4(mHandle, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+    if (out.mHandle == -1) return 0;
+    if (peer) peer->fromSystem(reinterpret_cast<const sockaddr*>(&address));
     return 1;
 }
 
-int CSocket::connect(const CSocketAddress& address)
-{
+int CSocket::connect(const CSocketAddress& address) {
     sockaddr_in system;
     address.toSystem(&system);
     return ::connect(mHandle, reinterpret_cast<const sockaddr*>(&system), sizeof system) == 0;
 }
 
-int CSocket::getName(CSocketAddress& out) const
-{
+int CSocket::getName(CSocketAddress& out) const {
     sockaddr_in address;
     socklen_t length = sizeof address;
-    if (::getsockname(mHandle, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return 0;
+    if (::getsockname(mHandle, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
     out.fromSystem(reinterpret_cast<const sockaddr*>(&address));
     return 1;
 }
 
-int CSocket::setBlocking(int blocking)
-{
+int CSocket::setBlocking(int blocking) {
     const int flags = ::fcntl(mHandle, F_GETFL, 0);
-    if (flags == -1)
-        return 0;
+    if (flags == -1) return 0;
     const int wanted = blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
     return ::fcntl(mHandle, F_SETFL, wanted) == 0;
 }
 
-int CSocket::setBroadcast(int enable)
-{
+int CSocket::setBroadcast(int enable) {
     const int32_t value = enable;
     return ::setsockopt(mHandle, SOL_SOCKET, SO_BROADCAST, &value, sizeof value) == 0;
 }
 
-int CSocket::send(const void* data, int length, const CSocketAddress* to)
-{
-    if (length < 0)
-        return -1;
+int CSocket::send(const void* data, int length, const CSocketAddress* to) {
+    if (length < 0) return -1;
     ssize_t result;
     if (to) {
         sockaddr_in address;
@@ -268,12 +208,9 @@ int CSocket::send(const void* data, int length, const CSocketAddress* to)
     return int(result);
 }
 
-int CSocket::receive(void* buffer, int size, CSocketAddress* from)
-{
-    if (size < 0)
-        return -1;
-    if (!from)
-        return int(::recv(mHandle, buffer, size_t(size), 0));
+int CSocket::receive(void* buffer, int size, CSocketAddress* from) {
+    if (size < 0) return -1;
+    if (!from) return int(::recv(mHandle, buffer, size_t(size), 0));
     sockaddr_in address;
     std::memset(&address, 0, sizeof address);
     socklen_t length = sizeof address;
@@ -285,12 +222,8 @@ int CSocket::receive(void* buffer, int size, CSocketAddress* from)
     return int(result);
 }
 
-int startWinsock()
-{
-    return 0;   // POSIX sockets need no library start-up
+int startWinsock() {
+    return 0; // POSIX sockets need no library start-up
 }
 
-int stopWinsock()
-{
-    return 0;
-}
+int stopWinsock() { return 0; }

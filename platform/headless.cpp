@@ -140,7 +140,8 @@ void headlessPresented(const detail::SDisplayView& view, bool shown) {
 
 void headlessFrameCounted(uint32_t frame) {
     SHeadless& s = state();
-    while (s.next < s.script.size() && s.script[s.next].frame <= frame) runEvent(s.script[s.next++]);
+    while (s.next < s.script.size() && s.script[s.next].frame <= frame)
+        runEvent(s.script[s.next++]);
 }
 
 int headlessMessageBox(const char* text, const char* caption, int style) {
@@ -239,7 +240,9 @@ int boxCount() {
 
 const char* lastBoxText() { return state().lastBox.c_str(); }
 
-void injectKey(int code, bool down) { detail::keyEvent(code, down, down ? usLetterOfKeyCode(code) : 0); }
+void injectKey(int code, bool down) {
+    detail::keyEvent(code, down, down ? usLetterOfKeyCode(code) : 0);
+}
 
 void injectText(const char* bytes) {
     if (!bytes) return;

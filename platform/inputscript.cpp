@@ -188,8 +188,9 @@ int parseInputScript(std::string_view text, const char* fileName, std::FILE* err
         }
         events.push_back(std::move(ev));
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const SScriptEvent& x, const SScriptEvent& y) { return x.frame < y.frame; });
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const SScriptEvent& x, const SScriptEvent& y) { return x.frame < y.frame; });
     return bad;
 }
 

@@ -90,7 +90,8 @@ bool writePng(const char* path, int width, int height, const uint32_t* rgb, Host
     bool closed = std::fclose(job.file) == 0;
     if (!ok || !flushed || !closed) {
         std::remove(temp.c_str());
-        setError(error, "cannot write", path, sink.message[0] ? sink.message : std::strerror(errno));
+        setError(error, "cannot write", path,
+                 sink.message[0] ? sink.message : std::strerror(errno));
         return false;
     }
     if (std::rename(temp.c_str(), path) != 0) {

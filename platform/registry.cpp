@@ -1,7 +1,8 @@
 // registry.cpp - the registry-like store of string values: one text file, system/registry.txt
 // in the program folder. One value a line: key path, value name and text separated by tabs,
-// with percent escapes for percent, tab, CR and newline ("%25", "%09", "%0D", "%0A"). Keys and value names are matched
-// without regard to case. Writes go to a temporary file renamed over the store.
+// with percent escapes for percent, tab, CR and newline ("%25", "%09", "%0D", "%0A"). Keys and
+// value names are matched without regard to case. Writes go to a temporary file renamed over
+// the store.
 #include "platform/hostalloc.h"
 #include "platform/platform.h"
 
@@ -82,9 +83,9 @@ void loadStore(const HostString& path, HostVector<SEntry>& entries) {
         ++lineNo;
         if (len == 0) continue;
         const char* tab1 = static_cast<const char*>(std::memchr(line, '\t', len));
-        const char* tab2 =
-            tab1 ? static_cast<const char*>(std::memchr(tab1 + 1, '\t', len - size_t(tab1 + 1 - line)))
-                 : nullptr;
+        const char* tab2 = tab1 ? static_cast<const char*>(
+                                      std::memchr(tab1 + 1, '\t', len - size_t(tab1 + 1 - line)))
+                                : nullptr;
         SEntry e;
         if (!tab2 || !unescape(line, size_t(tab1 - line), e.key) ||
             !unescape(tab1 + 1, size_t(tab2 - tab1 - 1), e.name) ||

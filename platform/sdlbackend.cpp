@@ -34,7 +34,8 @@ void redraw() {
     if (!gSdl.renderer) return;
     SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(gSdl.renderer);
-    if (gSdl.texture && gSdl.hasFrame) SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, nullptr);
+    if (gSdl.texture && gSdl.hasFrame)
+        SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, nullptr);
     SDL_RenderPresent(gSdl.renderer);
 }
 
@@ -253,7 +254,8 @@ int sdlMessageBox(const char* text, const char* caption, int style) {
     // No box could be shown: the text must not be lost.
     if (SDL_ShowMessageBox(&data, &pressed) != 0) return boxOnStderr(text, caption);
     // Closing the box without a button counts as its escape button.
-    if (pressed != eAnswerOk && pressed != eAnswerCancel) pressed = okCancel ? eAnswerCancel : eAnswerOk;
+    if (pressed != eAnswerOk && pressed != eAnswerCancel)
+        pressed = okCancel ? eAnswerCancel : eAnswerOk;
     return pressed;
 }
 

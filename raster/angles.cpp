@@ -3,13 +3,12 @@
 
 #include <cmath>
 
-void vectorToAngles(CVector& out, const CVector& direction)
-{
+void vectorToAngles(CVector& out, const CVector& direction) {
     const float x = direction.x;
     const float y = direction.y;
     const float z = direction.z;
     out.z = 0.0f;
-    if (x == 0.0f && z == 0.0f) {   // also true for -0.0
+    if (x == 0.0f && z == 0.0f) { // also true for -0.0
         out.y = 0.0f;
         out.x = y <= 0.0f ? 1.57079632675f : -1.57079632675f;
         return;

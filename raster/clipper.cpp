@@ -15,7 +15,7 @@ int32_t gClipVertexCount = 0;
 namespace {
 
 constexpr int32_t NO_FAR_CLIP = INT32_MAX;
-constexpr int PASS_SIZE = MAX_CLIP_VERTICES + CLIP_POOL_SIZE;   // pointers a first-clipper pass holds
+constexpr int PASS_SIZE = MAX_CLIP_VERTICES + CLIP_POOL_SIZE; // pointers a first-clipper pass holds
 
 int32_t gFarClip = NO_FAR_CLIP;
 SVertex48 gClipPool[CLIP_POOL_SIZE];
@@ -321,7 +321,8 @@ void clipPolygonFlat(int count, const int32_t* indices) {
     }
     bool anyOutside = false;
     for (int i = 0; i < count; ++i)
-        anyOutside |= (static_cast<uint32_t>(gVertexPool[indices[i]].screenX) & OUTCODE_OUTSIDE) != 0;
+        anyOutside |=
+            (static_cast<uint32_t>(gVertexPool[indices[i]].screenX) & OUTCODE_OUTSIDE) != 0;
     if (!anyOutside) {
         copyInside(count, indices);
         return;

@@ -135,8 +135,9 @@ const int32_t* primColor(const int32_t* record) {
     const uint32_t c = static_cast<uint32_t>(record[1]);
     if ((c & 0x80000000u) != 0 && (c & 0x40000000u) == 0) {
         const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-        const uint32_t pixel =
-            gScreen.bitsPerPixel == 32 ? packPixel32(r, g, b) : static_cast<uint32_t>(r << 16 | g << 8 | b);
+        const uint32_t pixel = gScreen.bitsPerPixel == 32
+                                   ? packPixel32(r, g, b)
+                                   : static_cast<uint32_t>(r << 16 | g << 8 | b);
         gRecordColor = static_cast<int32_t>(pixel);
     } else {
         gRecordColor = static_cast<int32_t>(c);
@@ -216,7 +217,8 @@ const int32_t* primLineList(const int32_t* record) {
 
 void draw3DLine(SVertex48 a, SVertex48 b) {
     if (isOffScreen(a) && isOffScreen(b) &&
-        (static_cast<uint32_t>(a.screenX) & static_cast<uint32_t>(b.screenX) & ~OUTCODE_OUTSIDE) != 0) {
+        (static_cast<uint32_t>(a.screenX) & static_cast<uint32_t>(b.screenX) & ~OUTCODE_OUTSIDE) !=
+            0) {
         return;
     }
     for (int pass = 0; pass < 2; ++pass) {

@@ -35,7 +35,9 @@ constexpr uint32_t OUTCODE_BEHIND = 0x10;     // z <= 0
 constexpr uint32_t OUTCODE_OUTSIDE = 0x80000000u;
 
 // True when the vertex's screenX word holds an outcode instead of a screen position.
-inline bool isOffScreen(const SVertex48& v) { return (static_cast<uint32_t>(v.screenX) & OUTCODE_OUTSIDE) != 0; }
+inline bool isOffScreen(const SVertex48& v) {
+    return (static_cast<uint32_t>(v.screenX) & OUTCODE_OUTSIDE) != 0;
+}
 
 // The global vertex pool, shared by every drawer of a frame. Entries are valid until the next
 // drawer projects into the same slots. The last two entries are the 3D line drawer's scratch.

@@ -125,7 +125,9 @@ void CMorvexRenderer::setLineColor(int32_t colour) { mLineColor = colour; }
 // Camera, matrix, window
 // ---------------------------------------------------------------------------------------------
 
-void CMorvexRenderer::setCameraPositionFixed(const int32_t* p) { setViewPosition(p[0], p[1], p[2]); }
+void CMorvexRenderer::setCameraPositionFixed(const int32_t* p) {
+    setViewPosition(p[0], p[1], p[2]);
+}
 
 void CMorvexRenderer::setCameraPosition(const CVector& v) {
     setViewPosition(toFixed(v.x, 256.0), toFixed(v.y, 256.0), toFixed(v.z, 256.0));
@@ -157,7 +159,8 @@ void CMorvexRenderer::setCameraMatrix(const CMatrix& m) {
     int64_t height = int64_t(gScreen.clipWindow.bottom) - gScreen.clipWindow.top + 1;
     if (height == 0) height = 1;
     xScaleRecip = int32_t(uint32_t((int64_t(1) << 32) / scale));
-    yScaleRecip = int32_t(uint32_t(int64_t(int32_t(uint32_t((width << 16) / height))) * 65536 / scale));
+    yScaleRecip =
+        int32_t(uint32_t(int64_t(int32_t(uint32_t((width << 16) / height))) * 65536 / scale));
     // 4. Pre-scale the rows that produce camera x and camera y.
     for (int k : {0, 3, 6}) gView.matrix[k] = fixMul(gView.matrix[k], xScaleRecip);
     for (int k : {1, 4, 7}) gView.matrix[k] = fixMul(gView.matrix[k], yScaleRecip);
@@ -446,7 +449,9 @@ void CMorvexRenderer::drawUnlitTexturedFace(const int32_t* face) {
     drawCall(*this, face, UNLIT_TEXTURED, 0);
 }
 
-void CMorvexRenderer::drawTrueColorPoly(const int32_t* poly) { drawCall(*this, poly, TRUE_COLOR, 0); }
+void CMorvexRenderer::drawTrueColorPoly(const int32_t* poly) {
+    drawCall(*this, poly, TRUE_COLOR, 0);
+}
 
 void CMorvexRenderer::drawPolygon(const int32_t* poly, int32_t mode) {
     drawCall(*this, poly, POLYGON, mode);
@@ -473,9 +478,13 @@ void CMorvexRenderer::drawTriangle(const SPackedTriangle* triangle, int32_t mode
     clipAndFillPoly(3, gIndexScratch);
 }
 
-void CMorvexRenderer::drawLitTexturedPoly(const int32_t* poly) { drawCall(*this, poly, LIT_POLY, 0); }
+void CMorvexRenderer::drawLitTexturedPoly(const int32_t* poly) {
+    drawCall(*this, poly, LIT_POLY, 0);
+}
 
-void CMorvexRenderer::drawLitTexturedFace(const int32_t* face) { drawCall(*this, face, LIT_FACE, 0); }
+void CMorvexRenderer::drawLitTexturedFace(const int32_t* face) {
+    drawCall(*this, face, LIT_FACE, 0);
+}
 
 void CMorvexRenderer::drawLitTriangle(const SPackedTriangle* triangle) {
     if (!prepareTriangle(*this, *triangle)) return;

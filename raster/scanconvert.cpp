@@ -348,7 +348,9 @@ void fillClippedPolygonRGB(SVertex48* vertices, int count) {
     convert(vertices, count, CLIPPED_RGB, gRaster.spanRoutine, nullptr);
 }
 
-void fillPolygonIndexed(const int32_t* indices, int count) { convertIndexed(indices, count, INDEXED); }
+void fillPolygonIndexed(const int32_t* indices, int count) {
+    convertIndexed(indices, count, INDEXED);
+}
 
 void fillPolygonIndexedRGB(const int32_t* indices, int count) {
     convertIndexed(indices, count, INDEXED_RGB);

@@ -307,7 +307,8 @@ struct SFont {
                 paint(grid, accent, 9, left);
             } else {
                 const bool capital = c.base >= 'A' && c.base <= 'Z';
-                const int lastRow = (capital ? FIRST_ACCENT_ROW_CAPITAL : FIRST_ACCENT_ROW_SMALL) + 1;
+                const int lastRow =
+                    (capital ? FIRST_ACCENT_ROW_CAPITAL : FIRST_ACCENT_ROW_SMALL) + 1;
                 paint(grid, accent, lastRow - rowsCount(accent) + 1, left);
             }
             store(glyphs[c.code - 32], grid, baseWidth + 1);

@@ -253,7 +253,8 @@ __attribute__((target("avx2"))) void opaqueRun8(const SFill& f, SOpaqueState& st
     const __m256i zero = _mm256_setzero_si256();
     __m256i u8 = ramp8(st.u, du), v8 = ramp8(st.v, dv);
     __m256i depth8 = ramp8(uint32_t(st.depth), dDepth), af8 = ramp8(st.af, dAf);
-    const __m256i du8 = _mm256_set1_epi32(int32_t(8 * du)), dv8 = _mm256_set1_epi32(int32_t(8 * dv));
+    const __m256i du8 = _mm256_set1_epi32(int32_t(8 * du)),
+                  dv8 = _mm256_set1_epi32(int32_t(8 * dv));
     const __m256i dDepth8 = _mm256_set1_epi32(int32_t(8 * dDepth));
     const __m256i dAf8 = _mm256_set1_epi32(int32_t(8 * dAf));
     const __m128i uShift = _mm_cvtsi32_si128(gTextureUShift);
@@ -293,8 +294,9 @@ __attribute__((target("avx2"))) void opaqueRun8(const SFill& f, SOpaqueState& st
         if (!ZT || _mm256_movemask_epi8(fail) != -1) {
             __m256i col;
             if constexpr (TEX) {
-                const __m256i off = _mm256_add_epi32(_mm256_and_si256(_mm256_srl_epi32(u8, uShift), uMask),
-                                                     _mm256_and_si256(_mm256_srl_epi32(v8, vShift), vMask));
+                const __m256i off =
+                    _mm256_add_epi32(_mm256_and_si256(_mm256_srl_epi32(u8, uShift), uMask),
+                                     _mm256_and_si256(_mm256_srl_epi32(v8, vShift), vMask));
                 alignas(32) uint32_t o[8];
                 _mm256_store_si256(reinterpret_cast<__m256i*>(o), off);
                 col = _mm256_setr_epi32(
@@ -313,8 +315,10 @@ __attribute__((target("avx2"))) void opaqueRun8(const SFill& f, SOpaqueState& st
                     // every value lies in 0..32767).
                     const __m256i base = _mm256_broadcastq_epi64(light);
                     const __m256i step = _mm256_broadcastq_epi64(dLight);
-                    fLo = _mm256_srai_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(step, kLo)), 3);
-                    fHi = _mm256_srai_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(step, kHi)), 3);
+                    fLo =
+                        _mm256_srai_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(step, kLo)), 3);
+                    fHi =
+                        _mm256_srai_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(step, kHi)), 3);
                     light = _mm_add_epi16(light, _mm_slli_epi16(dLight, 3));
                 } else {
                     Lanes l[8];
@@ -329,8 +333,10 @@ __attribute__((target("avx2"))) void opaqueRun8(const SFill& f, SOpaqueState& st
             } else {
                 fLo = fHi = factor8;
             }
-            __m256i lo = _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpacklo_epi8(col, zero), 4), fLo);
-            __m256i hi = _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpackhi_epi8(col, zero), 4), fHi);
+            __m256i lo =
+                _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpacklo_epi8(col, zero), 4), fLo);
+            __m256i hi =
+                _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpackhi_epi8(col, zero), 4), fHi);
             __m256i out = _mm256_packus_epi16(lo, hi);
             if constexpr (FOG) {
                 lo = _mm256_unpacklo_epi8(out, zero);
@@ -340,10 +346,14 @@ __attribute__((target("avx2"))) void opaqueRun8(const SFill& f, SOpaqueState& st
                 const __m256i fd = _mm256_unpacklo_epi16(f16, f16);
                 const __m256i fA = _mm256_unpacklo_epi32(fd, fd);
                 const __m256i fB = _mm256_unpackhi_epi32(fd, fd);
-                lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, _mm256_sub_epi16(w255, fA)),
-                                                        _mm256_mullo_epi16(fog2, fA)), 8);
-                hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, _mm256_sub_epi16(w255, fB)),
-                                                        _mm256_mullo_epi16(fog2, fB)), 8);
+                lo = _mm256_srli_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(lo, _mm256_sub_epi16(w255, fA)),
+                                     _mm256_mullo_epi16(fog2, fA)),
+                    8);
+                hi = _mm256_srli_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(hi, _mm256_sub_epi16(w255, fB)),
+                                     _mm256_mullo_epi16(fog2, fB)),
+                    8);
                 out = _mm256_packus_epi16(lo, hi);
             }
             if constexpr (BPP == 32) {
@@ -363,7 +373,8 @@ __attribute__((target("avx2"))) void opaqueRun8(const SFill& f, SOpaqueState& st
                 __m128i px = _mm256_castsi256_si128(_mm256_permute4x64_epi64(p, 0x08));
                 uint16_t* dst = reinterpret_cast<uint16_t*>(f.frame) + i;
                 if constexpr (ZT) {
-                    const __m256i fail16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(fail, zero), 0x08);
+                    const __m256i fail16 =
+                        _mm256_permute4x64_epi64(_mm256_packs_epi32(fail, zero), 0x08);
                     const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
                     px = _mm_blendv_epi8(px, old, _mm256_castsi256_si128(fail16));
                 }
@@ -500,7 +511,8 @@ void opaqueSpan(const SFill& f) {
                 if constexpr (BPP == 32) {
                     uint32_t* dst = frame.p + i;
                     if constexpr (ZT)
-                        out = select4(fail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)), out);
+                        out = select4(fail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)),
+                                      out);
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
                 } else {
                     __m128i p = format.pack(out);
@@ -692,28 +704,36 @@ void translucentSpan(const SFill& f, bool colourOut) {
                 const __m128i dstHi = _mm_unpackhi_epi8(dst, zero);
                 __m128i outLo, outHi;
                 if (additive) {
-                    outLo = _mm_srli_epi16(_mm_adds_epu16(_mm_mullo_epi16(srcLo, aLo), _mm_slli_epi16(dstLo, 8)), 8);
-                    outHi = _mm_srli_epi16(_mm_adds_epu16(_mm_mullo_epi16(srcHi, aHi), _mm_slli_epi16(dstHi, 8)), 8);
+                    outLo = _mm_srli_epi16(
+                        _mm_adds_epu16(_mm_mullo_epi16(srcLo, aLo), _mm_slli_epi16(dstLo, 8)), 8);
+                    outHi = _mm_srli_epi16(
+                        _mm_adds_epu16(_mm_mullo_epi16(srcHi, aHi), _mm_slli_epi16(dstHi, 8)), 8);
                 } else {
-                    outLo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(srcLo, aLo),
-                                                         _mm_mullo_epi16(dstLo, _mm_sub_epi16(w255, aLo))), 8);
-                    outHi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(srcHi, aHi),
-                                                         _mm_mullo_epi16(dstHi, _mm_sub_epi16(w255, aHi))), 8);
+                    outLo = _mm_srli_epi16(
+                        _mm_add_epi16(_mm_mullo_epi16(srcLo, aLo),
+                                      _mm_mullo_epi16(dstLo, _mm_sub_epi16(w255, aLo))),
+                        8);
+                    outHi = _mm_srli_epi16(
+                        _mm_add_epi16(_mm_mullo_epi16(srcHi, aHi),
+                                      _mm_mullo_epi16(dstHi, _mm_sub_epi16(w255, aHi))),
+                        8);
                 }
                 __m128i out = _mm_and_si128(_mm_packus_epi16(outLo, outHi), channelMask);
                 if constexpr (OPACITY)
                     out = select4(fast, _mm_packus_epi16(srcLo, srcHi), out);
                 if constexpr (BPP == 32) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame.p + i), select4(draw, out, old));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame.p + i),
+                                     select4(draw, out, old));
                 } else {
                     const __m128i p = select4(_mm_packs_epi32(draw, draw), format.pack(out), old);
                     _mm_storel_epi64(reinterpret_cast<__m128i*>(frame.p + i), p);
                 }
                 if (zWrite)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + i), select4(draw, depth4, zold));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + i),
+                                     select4(draw, depth4, zold));
             } else if constexpr (LSTEP) {
-                light = stepLight(stepLight(stepLight(stepLight(light, f.dLight), f.dLight), f.dLight),
-                                  f.dLight);
+                light = stepLight(
+                    stepLight(stepLight(stepLight(light, f.dLight), f.dLight), f.dLight), f.dLight);
             }
             u4 = _mm_add_epi32(u4, du4);
             v4 = _mm_add_epi32(v4, dv4);

@@ -167,7 +167,8 @@ struct SAddress4 {
     __m128i uShift, vShift, uMask, vMask;
     SAddress4()
         : uShift(_mm_cvtsi32_si128(gTextureUShift)), vShift(_mm_cvtsi32_si128(gTextureVShift)),
-          uMask(_mm_set1_epi32(int32_t(gTextureUMask))), vMask(_mm_set1_epi32(int32_t(gTextureVMask))) {}
+          uMask(_mm_set1_epi32(int32_t(gTextureUMask))),
+          vMask(_mm_set1_epi32(int32_t(gTextureVMask))) {}
     // Writes the four offsets to o.
     void offsets(__m128i u, __m128i v, uint32_t* o) const {
         const __m128i off = _mm_add_epi32(_mm_and_si128(_mm_srl_epi32(u, uShift), uMask),

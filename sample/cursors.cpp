@@ -32,15 +32,18 @@ void paintPointer(CCanvas& canvas, float heat) {
     const SBox box = boundsOf(outline, 6);
     std::vector<SPoint> shadow;
     for (const SPoint& p : outline) shadow.push_back({p.x + 2, p.y + 3});
-    canvas.paint(box, [&](SPoint p) { return 0.5f * smoothstep(3.0f, -1.5f, sdPolygon(p, shadow)); },
-                 rgb(0, 0, 0));
-    canvas.paint(box, [&](SPoint p) { return coverageOf(sdPolygon(p, outline) - 1.3f); }, rgb(16, 8, 8));
+    canvas.paint(
+        box, [&](SPoint p) { return 0.5f * smoothstep(3.0f, -1.5f, sdPolygon(p, shadow)); },
+        rgb(0, 0, 0));
+    canvas.paint(
+        box, [&](SPoint p) { return coverageOf(sdPolygon(p, outline) - 1.3f); }, rgb(16, 8, 8));
     canvas.paint(box, [&](SPoint p) { return coverageOf(sdPolygon(p, outline) + 0.4f); },
                  [&](SPoint p) {
                      const float t = clamp01(std::hypot(p.x - TIP.x, p.y - TIP.y) / 32);
                      SColour c = mix(rgb(250, 244, 226), rgb(150, 104, 56), t);
                      // A highlight along the left edge.
-                     c = mix(c, rgb(255, 255, 255), 0.5f * (1 - smoothstep(0.5f, 2.5f, p.x - TIP.x)));
+                     c = mix(c, rgb(255, 255, 255),
+                             0.5f * (1 - smoothstep(0.5f, 2.5f, p.x - TIP.x)));
                      return mix(c, rgb(255, 150, 60), heat * (1 - t * 0.5f));
                  });
 }
@@ -76,16 +79,18 @@ CCanvas drawFlameFrame(int frame) {
         const float length = reach * random.range(0.6f, 1.0f);
         const SPoint end{TIP.x + std::cos(angle) * length, TIP.y + std::sin(angle) * length};
         const float width = 2.6f * (1 - 0.4f * t);
-        canvas.addLight(canvas.whole(),
-                        [&](SPoint p) {
-                            // Along the tongue: u 0 at the tip, 1 at its end; thinner towards the end.
-                            const float ex = end.x - TIP.x, ey = end.y - TIP.y;
-                            const float u = clamp01(((p.x - TIP.x) * ex + (p.y - TIP.y) * ey) / (ex * ex + ey * ey));
-                            const float d = sdSegment(p, TIP, end);
-                            const float w = width * (1 - 0.8f * u);
-                            return fade * (1 - u * 0.7f) * std::exp(-d * d / (w * w));
-                        },
-                        rgb(255, 110, 24));
+        canvas.addLight(
+            canvas.whole(),
+            [&](SPoint p) {
+                // Along the tongue: u 0 at the tip, 1 at its end; thinner towards the end.
+                const float ex = end.x - TIP.x, ey = end.y - TIP.y;
+                const float u =
+                    clamp01(((p.x - TIP.x) * ex + (p.y - TIP.y) * ey) / (ex * ex + ey * ey));
+                const float d = sdSegment(p, TIP, end);
+                const float w = width * (1 - 0.8f * u);
+                return fade * (1 - u * 0.7f) * std::exp(-d * d / (w * w));
+            },
+            rgb(255, 110, 24));
     }
     canvas.addLight(canvas.whole(),
                     [&](SPoint p) {
@@ -107,14 +112,20 @@ void paintSkull(CCanvas& canvas, SPoint c, float s, float opacity, float glow) {
         return std::min({cranium, jaw, cheeks});
     };
     const SBox box = around(c, int(16 * s) + 4);
-    canvas.paint(box, [&](SPoint p) { return 0.5f * smoothstep(3.0f, -1.0f, head({p.x - 2, p.y - 3})); },
-                 rgb(0, 0, 0), opacity);
+    canvas.paint(
+        box,
+        [&](SPoint p) {
+            return 0.5f * smoothstep(3.0f, -1.0f, head({p.x - 2, p.y - 3}));
+        },
+        rgb(0, 0, 0), opacity);
     canvas.paint(box, [&](SPoint p) { return coverageOf(head(p) - 1.2f); }, rgb(16, 8, 8), opacity);
     canvas.paint(box, [&](SPoint p) { return coverageOf(head(p) + 0.3f); },
                  [&](SPoint p) {
                      // Lit from the upper left.
-                     const float lx = (p.x - (c.x - 5 * s)) / (14 * s), ly = (p.y - (c.y - 9 * s)) / (18 * s);
-                     return mix(rgb(250, 244, 224), rgb(150, 128, 96), clamp01(std::sqrt(lx * lx + ly * ly) * 0.8f));
+                     const float lx = (p.x - (c.x - 5 * s)) / (14 * s),
+                                 ly = (p.y - (c.y - 9 * s)) / (18 * s);
+                     return mix(rgb(250, 244, 224), rgb(150, 128, 96),
+                                clamp01(std::sqrt(lx * lx + ly * ly) * 0.8f));
                  },
                  opacity);
     auto socket = [&](SPoint p) {
@@ -123,18 +134,22 @@ void paintSkull(CCanvas& canvas, SPoint c, float s, float opacity, float glow) {
     };
     canvas.paint(box, [&](SPoint p) { return coverageOf(socket(p)); }, rgb(28, 10, 12), opacity);
     const std::vector<SPoint> nose = {at(0, 2.2f), at(-1.8f, 5.2f), at(1.8f, 5.2f)};
-    canvas.paint(box, [&](SPoint p) { return coverageOf(sdPolygon(p, nose)); }, rgb(28, 10, 12), opacity);
+    canvas.paint(
+        box, [&](SPoint p) { return coverageOf(sdPolygon(p, nose)); }, rgb(28, 10, 12), opacity);
     for (float x : {-3.6f, -1.2f, 1.2f, 3.6f})
-        canvas.paint(box, [&](SPoint p) { return coverageOf(sdSegment(p, at(x, 7.5f), at(x, 11)) - 0.35f * s); },
-                     rgb(60, 40, 34), opacity);
+        canvas.paint(
+            box,
+            [&](SPoint p) { return coverageOf(sdSegment(p, at(x, 7.5f), at(x, 11)) - 0.35f * s); },
+            rgb(60, 40, 34), opacity);
     if (glow > 0)
         for (float x : {-4.6f, 4.6f})
-            canvas.addLight(box,
-                            [&](SPoint p) {
-                                const float d = std::hypot(p.x - at(x, -1.2f).x, p.y - at(x, -1.2f).y);
-                                return glow * opacity * std::exp(-d * d / (2.2f * s * s));
-                            },
-                            rgb(255, 60, 30));
+            canvas.addLight(
+                box,
+                [&](SPoint p) {
+                    const float d = std::hypot(p.x - at(x, -1.2f).x, p.y - at(x, -1.2f).y);
+                    return glow * opacity * std::exp(-d * d / (2.2f * s * s));
+                },
+                rgb(255, 60, 30));
 }
 
 // crsrskll1..crsrskll7: the skull rises and grows beside the pointer, its eyes lighting up;
@@ -151,7 +166,8 @@ CCanvas drawSkullFrame(int frame) {
                  },
                  rgb(120, 20, 30));
     paintPointer(canvas, 0);
-    paintSkull(canvas, centre, 0.45f + 0.55f * ease, std::min(1.0f, 0.3f + t), std::max(0.0f, t * 1.4f - 0.4f));
+    paintSkull(canvas, centre, 0.45f + 0.55f * ease, std::min(1.0f, 0.3f + t),
+               std::max(0.0f, t * 1.4f - 0.4f));
     return canvas;
 }
 

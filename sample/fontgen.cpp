@@ -130,7 +130,8 @@ void makeFont(SampleFiles& files, const SFontDesign& font, const std::string& fo
         const int firstRow = top + 1 + baseline - yOffsetOf(font, c.code) - c.image.top;
         for (int y = 0; y < c.image.rows; ++y)
             for (int gx = 0; gx < c.image.width; ++gx) {
-                const uint8_t coverage = c.image.coverage[size_t(y) * size_t(c.image.width) + size_t(gx)];
+                const uint8_t coverage =
+                    c.image.coverage[size_t(y) * size_t(c.image.width) + size_t(gx)];
                 if (coverage == 0) continue;
                 uint8_t index;
                 if (font.blended)

@@ -58,7 +58,8 @@ bool writeFile(const fs::path& path, const std::string& bytes) {
 int main(int argc, char** argv) {
     const bool report = argc == 5 && std::strcmp(argv[4], "--report") == 0;
     if (argc != 4 && !report) {
-        std::fprintf(stderr, "usage: gensample <files folder> <font folder> <output folder> [--report]\n");
+        std::fprintf(stderr,
+                     "usage: gensample <files folder> <font folder> <output folder> [--report]\n");
         return 2;
     }
     const fs::path files = argv[1];

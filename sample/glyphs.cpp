@@ -106,7 +106,8 @@ STextImage CFontFace::renderLine(const std::string& text) {
                 const int ly = ascent - p.image.top + y;
                 if (lx < 0 || lx >= line.width || ly < 0 || ly >= line.height) continue;
                 uint8_t& dst = line.coverage[size_t(ly) * size_t(line.width) + size_t(lx)];
-                dst = std::max(dst, p.image.coverage[size_t(y) * size_t(p.image.width) + size_t(x)]);
+                dst =
+                    std::max(dst, p.image.coverage[size_t(y) * size_t(p.image.width) + size_t(x)]);
             }
     return line;
 }

@@ -27,7 +27,9 @@ SRgb fromHsv(double hue, double saturation, double value) {
     default: r = c, b = x; break;
     }
     const double m = value - c;
-    auto channel = [m](double v) { return int(std::lround(std::clamp((v + m) * 255, 0.0, 255.0))); };
+    auto channel = [m](double v) {
+        return int(std::lround(std::clamp((v + m) * 255, 0.0, 255.0)));
+    };
     return {channel(r), channel(g), channel(b)};
 }
 
@@ -104,4 +106,6 @@ std::string makeScreenPalette() {
     return rgb;
 }
 
-void addScreenPalette(SampleFiles& files) { addSampleFile(files, "art/vga.act", makeScreenPalette()); }
+void addScreenPalette(SampleFiles& files) {
+    addSampleFile(files, "art/vga.act", makeScreenPalette());
+}

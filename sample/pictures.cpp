@@ -43,7 +43,8 @@ SMask blurred(const SMask& in, int radius) {
                 float sum = 0;
                 for (int k = -radius; k <= radius; ++k) {
                     const int yy = y + k;
-                    if (yy >= 0 && yy < m.height) sum += tmp[size_t(yy) * size_t(m.width) + size_t(x)];
+                    if (yy >= 0 && yy < m.height)
+                        sum += tmp[size_t(yy) * size_t(m.width) + size_t(x)];
                 }
                 m.value[size_t(y) * size_t(m.width) + size_t(x)] = sum / float(2 * radius + 1);
             }
@@ -74,9 +75,10 @@ void paintMask(CCanvas& canvas, const SMask& mask, int x, int y, const ColourFn&
 }
 
 void addMaskLight(CCanvas& canvas, const SMask& mask, int x, int y, SColour colour, float gain) {
-    canvas.addLight({x, y, x + mask.width - 1, y + mask.height - 1},
-                    [&](SPoint p) { return std::min(1.0f, mask.at(int(p.x) - x, int(p.y) - y) * gain); },
-                    colour);
+    canvas.addLight(
+        {x, y, x + mask.width - 1, y + mask.height - 1},
+        [&](SPoint p) { return std::min(1.0f, mask.at(int(p.x) - x, int(p.y) - y) * gain); },
+        colour);
 }
 
 // A vertical gradient through colour stops (position 0..1 from the top).
@@ -120,7 +122,8 @@ void paintBelow(CCanvas& canvas, const std::vector<float>& line, const ColourFn&
 std::vector<float> ridgeLine(float base, float amplitude, float scale, uint32_t seed) {
     std::vector<float> line(W);
     for (int x = 0; x < W; ++x)
-        line[size_t(x)] = base - amplitude * (0.5f + fractalNoise((x + 0.5f) / scale, 0.37f, 5, seed));
+        line[size_t(x)] =
+            base - amplitude * (0.5f + fractalNoise((x + 0.5f) / scale, 0.37f, 5, seed));
     return line;
 }
 
@@ -162,7 +165,8 @@ struct SFang {
         for (int i = 0; i <= steps; ++i) {
             const float t = float(i) / steps;
             const SPoint c = centreAt(t);
-            const SPoint n = centreAt(std::min(1.0f, t + 0.01f)), m = centreAt(std::max(0.0f, t - 0.01f));
+            const SPoint n = centreAt(std::min(1.0f, t + 0.01f)),
+                         m = centreAt(std::max(0.0f, t - 0.01f));
             float tx = n.x - m.x, ty = n.y - m.y;
             const float len = std::hypot(tx, ty);
             tx /= len, ty /= len;
@@ -213,7 +217,8 @@ CCanvas drawFangs(CFontFace& serifBold) {
     // The teeth: two fangs, blunt incisors between them, small pointed teeth beside them.
     const float incisors[][2] = {{262, 78}, {291, 90}, {320, 96}, {349, 90}, {378, 78}};
     for (const auto& incisor : incisors)
-        paintFang(canvas, {incisor[0], incisor[0] + (incisor[0] - 320) * 0.04f, incisor[1], 13, 0, 0.3f});
+        paintFang(canvas,
+                  {incisor[0], incisor[0] + (incisor[0] - 320) * 0.04f, incisor[1], 13, 0, 0.3f});
     paintFang(canvas, {150, 160, 104, 16, 3});
     paintFang(canvas, {490, 480, 104, 16, -3});
     paintFang(canvas, {206, 246, 244, 38, 9});
@@ -231,7 +236,8 @@ CCanvas drawFangs(CFontFace& serifBold) {
     const SMask title = textMask(serifBold, 76, "GRIMHOLT", 24, baseline);
     const int tx = (W - title.width) / 2, ty = 372 - baseline;
     addMaskLight(canvas, blurred(title, 9), tx, ty, rgb(220, 40, 20), 1.3f);
-    paintMask(canvas, blurred(title, 2), tx + 4, ty + 5, [](SPoint) { return rgb(0, 0, 0); }, 0.85f);
+    paintMask(
+        canvas, blurred(title, 2), tx + 4, ty + 5, [](SPoint) { return rgb(0, 0, 0); }, 0.85f);
     const float top = float(ty + baseline - 56), bottom = float(ty + baseline);
     paintMask(canvas, title, tx, ty,
               [=](SPoint p) {
@@ -252,9 +258,10 @@ CCanvas drawFangs(CFontFace& serifBold) {
                      return coverageOf(std::fabs(p.y - oy) - half);
                  },
                  rgb(226, 170, 90));
-    canvas.paint({300, 390, 340, 418},
-                 [=](SPoint p) { return coverageOf((std::fabs(p.x - 320) + std::fabs(p.y - oy)) - 8); },
-                 rgb(250, 210, 130));
+    canvas.paint(
+        {300, 390, 340, 418},
+        [=](SPoint p) { return coverageOf((std::fabs(p.x - 320) + std::fabs(p.y - oy)) - 8); },
+        rgb(250, 210, 130));
     vignette(canvas, 0.7f);
     return canvas;
 }
@@ -268,7 +275,8 @@ CCanvas drawMoonlitKeep() {
                         p.y / H);
     });
     const SPoint moon{468, 116};
-    paintStars(canvas, 11, 260, 330, [&](SPoint c) { return std::hypot(c.x - moon.x, c.y - moon.y) > 70; });
+    paintStars(canvas, 11, 260, 330,
+               [&](SPoint c) { return std::hypot(c.x - moon.x, c.y - moon.y) > 70; });
     canvas.addLight(canvas.whole(),
                     [&](SPoint p) {
                         const float d = std::hypot(p.x - moon.x, p.y - moon.y);
@@ -284,7 +292,8 @@ CCanvas drawMoonlitKeep() {
     canvas.paint({0, 40, W - 1, 320},
                  [](SPoint p) {
                      const float n = fractalNoise(p.x / 160, p.y / 28, 5, 21);
-                     return smoothstep(0.05f, 0.45f, n) * smoothstep(40, 140, p.y) * (1 - smoothstep(220, 320, p.y));
+                     return smoothstep(0.05f, 0.45f, n) * smoothstep(40, 140, p.y) *
+                            (1 - smoothstep(220, 320, p.y));
                  },
                  rgb(70, 66, 120), 0.5f);
 
@@ -300,15 +309,16 @@ CCanvas drawMoonlitKeep() {
     };
     const STower towers[] = {{168, 16, 214}, {214, 26, 246}, {262, 14, 200}, {300, 20, 258}};
     for (const STower& t : towers) {
-        canvas.paint(canvas.whole(),
-                     [&](SPoint p) {
-                         float d = sdBox(p, {t.x, (t.top + 330) / 2}, t.halfWidth, (330 - t.top) / 2, 0);
-                         // Battlements: notches along the top.
-                         const float local = std::fmod(p.x - (t.x - t.halfWidth) + 100, 8.0f);
-                         if (p.y < t.top + 5 && local > 4) d = std::max(d, t.top + 5 - p.y);
-                         return coverageOf(d);
-                     },
-                     keepColour);
+        canvas.paint(
+            canvas.whole(),
+            [&](SPoint p) {
+                float d = sdBox(p, {t.x, (t.top + 330) / 2}, t.halfWidth, (330 - t.top) / 2, 0);
+                // Battlements: notches along the top.
+                const float local = std::fmod(p.x - (t.x - t.halfWidth) + 100, 8.0f);
+                if (p.y < t.top + 5 && local > 4) d = std::max(d, t.top + 5 - p.y);
+                return coverageOf(d);
+            },
+            keepColour);
         canvas.paint(canvas.whole(),
                      [&](SPoint p) {
                          const float h = 34, half = t.halfWidth + 3;
@@ -319,16 +329,22 @@ CCanvas drawMoonlitKeep() {
                      keepColour);
     }
     // Lit windows.
-    const SPoint windows[] = {{168, 236}, {210, 270}, {222, 270}, {262, 224}, {300, 282}, {214, 300}};
+    const SPoint windows[] = {{168, 236}, {210, 270}, {222, 270},
+                              {262, 224}, {300, 282}, {214, 300}};
     for (const SPoint& w : windows) {
-        canvas.paint({int(w.x) - 3, int(w.y) - 5, int(w.x) + 3, int(w.y) + 5},
-                     [&](SPoint p) { return coverageOf(sdBox(p, w, 1.6f, 3.2f, 1.2f)); }, rgb(255, 196, 96));
-        canvas.addLight({int(w.x) - 12, int(w.y) - 12, int(w.x) + 12, int(w.y) + 12},
-                        [&](SPoint p) { return 0.25f * std::exp(-std::pow(std::hypot(p.x - w.x, p.y - w.y) / 6, 2.0f)); },
-                        rgb(255, 150, 60));
+        canvas.paint(
+            {int(w.x) - 3, int(w.y) - 5, int(w.x) + 3, int(w.y) + 5},
+            [&](SPoint p) { return coverageOf(sdBox(p, w, 1.6f, 3.2f, 1.2f)); }, rgb(255, 196, 96));
+        canvas.addLight(
+            {int(w.x) - 12, int(w.y) - 12, int(w.x) + 12, int(w.y) + 12},
+            [&](SPoint p) {
+                return 0.25f * std::exp(-std::pow(std::hypot(p.x - w.x, p.y - w.y) / 6, 2.0f));
+            },
+            rgb(255, 150, 60));
     }
-    paintBelow(canvas, ridgeLine(430, 50, 120, 41),
-               [](SPoint p) { return mix(rgb(12, 10, 26), rgb(4, 4, 10), clamp01((p.y - 380) / 100)); });
+    paintBelow(canvas, ridgeLine(430, 50, 120, 41), [](SPoint p) {
+        return mix(rgb(12, 10, 26), rgb(4, 4, 10), clamp01((p.y - 380) / 100));
+    });
     vignette(canvas, 0.6f);
     return canvas;
 }
@@ -339,7 +355,8 @@ void paintPines(CCanvas& canvas, uint32_t seed, float groundY, float scale, int 
                 SColour colour) {
     CSampleRandom random(seed);
     std::vector<float> ground(W);
-    for (int x = 0; x < W; ++x) ground[size_t(x)] = groundY + 6 * fractalNoise((x + 0.5f) / 80, 0.5f, 3, seed);
+    for (int x = 0; x < W; ++x)
+        ground[size_t(x)] = groundY + 6 * fractalNoise((x + 0.5f) / 80, 0.5f, 3, seed);
     paintBelow(canvas, ground, [=](SPoint) { return colour; });
     for (int i = 0; i < count; ++i) {
         const float x = random.range(-20, W + 20);
@@ -363,15 +380,20 @@ void paintPines(CCanvas& canvas, uint32_t seed, float groundY, float scale, int 
 CCanvas drawPineDusk() {
     CCanvas canvas(W, H);
     canvas.fill([](SPoint p) {
-        return gradient({{0, rgb(40, 26, 70)}, {0.35f, rgb(120, 54, 96)}, {0.58f, rgb(232, 120, 84)},
+        return gradient({{0, rgb(40, 26, 70)},
+                         {0.35f, rgb(120, 54, 96)},
+                         {0.58f, rgb(232, 120, 84)},
                          {0.7f, rgb(255, 190, 120)}},
                         p.y / H);
     });
     const SPoint sun{330, 318};
-    canvas.addLight(canvas.whole(),
-                    [&](SPoint p) { return 0.8f * std::exp(-std::hypot(p.x - sun.x, p.y - sun.y) / 90); },
-                    rgb(255, 170, 90));
-    canvas.paint({270, 258, 390, 378}, [&](SPoint p) { return coverageOf(sdCircle(p, sun, 34)); }, rgb(255, 236, 190));
+    canvas.addLight(
+        canvas.whole(),
+        [&](SPoint p) { return 0.8f * std::exp(-std::hypot(p.x - sun.x, p.y - sun.y) / 90); },
+        rgb(255, 170, 90));
+    canvas.paint(
+        {270, 258, 390, 378}, [&](SPoint p) { return coverageOf(sdCircle(p, sun, 34)); },
+        rgb(255, 236, 190));
     // Streaks of cloud.
     canvas.paint({0, 0, W - 1, 270},
                  [](SPoint p) {
@@ -379,13 +401,20 @@ CCanvas drawPineDusk() {
                      return smoothstep(0.1f, 0.4f, n) * (1 - smoothstep(200, 270, p.y));
                  },
                  rgb(90, 40, 80), 0.55f);
-    const SColour far = rgb(150, 80, 100), mid = rgb(80, 40, 70), near = rgb(30, 14, 32), front = rgb(8, 4, 12);
+    const SColour far = rgb(150, 80, 100), mid = rgb(80, 40, 70), near = rgb(30, 14, 32),
+                  front = rgb(8, 4, 12);
     paintPines(canvas, 3, 330, 60, 70, far);
-    canvas.paint({0, 300, W - 1, 380}, [](SPoint p) { return 0.5f * smoothstep(300, 345, p.y) * (1 - smoothstep(345, 380, p.y)); },
-                 rgb(230, 140, 120));
+    canvas.paint(
+        {0, 300, W - 1, 380},
+        [](SPoint p) { return 0.5f * smoothstep(300, 345, p.y) * (1 - smoothstep(345, 380, p.y)); },
+        rgb(230, 140, 120));
     paintPines(canvas, 5, 370, 95, 40, mid);
-    canvas.paint({0, 345, W - 1, 420}, [](SPoint p) { return 0.35f * smoothstep(345, 385, p.y) * (1 - smoothstep(385, 420, p.y)); },
-                 rgb(200, 110, 110));
+    canvas.paint(
+        {0, 345, W - 1, 420},
+        [](SPoint p) {
+            return 0.35f * smoothstep(345, 385, p.y) * (1 - smoothstep(385, 420, p.y));
+        },
+        rgb(200, 110, 110));
     paintPines(canvas, 9, 420, 150, 22, near);
     paintPines(canvas, 13, 470, 230, 9, front);
     vignette(canvas, 0.55f);
@@ -417,25 +446,36 @@ CCanvas drawCrypt() {
         const float arch = sdCircle(p, doorCentre, 92);
         return std::min(body, p.y < 250 ? arch : body);
     };
-    canvas.paint(canvas.whole(), [&](SPoint p) { return coverageOf(door(p) - 14); },
-                 [](SPoint p) { return mix(rgb(150, 138, 120), rgb(96, 86, 76), clamp01((p.y - 150) / 330)); });
-    canvas.paint(canvas.whole(), [&](SPoint p) { return coverageOf(door(p)); },
-                 [](SPoint p) { return mix(rgb(4, 4, 8), rgb(18, 22, 34), smoothstep(300, 480, p.y) * 0.6f); });
+    canvas.paint(
+        canvas.whole(), [&](SPoint p) { return coverageOf(door(p) - 14); },
+        [](SPoint p) {
+            return mix(rgb(150, 138, 120), rgb(96, 86, 76), clamp01((p.y - 150) / 330));
+        });
+    canvas.paint(
+        canvas.whole(), [&](SPoint p) { return coverageOf(door(p)); },
+        [](SPoint p) {
+            return mix(rgb(4, 4, 8), rgb(18, 22, 34), smoothstep(300, 480, p.y) * 0.6f);
+        });
     // Torch light: the wall is lit warm near the two flames and falls off into darkness.
     const SPoint torches[] = {{104, 214}, {536, 214}};
     canvas.darken([&](SPoint p) {
         float light = 0.1f;
-        for (const SPoint& t : torches) light += 1.25f * std::exp(-std::hypot(p.x - t.x, p.y - t.y) / 95);
+        for (const SPoint& t : torches)
+            light += 1.25f * std::exp(-std::hypot(p.x - t.x, p.y - t.y) / 95);
         return std::min(1.3f, light);
     });
     for (const SPoint& t : torches) {
-        canvas.addLight(around(t, 240),
-                        [&](SPoint p) { return 0.22f * std::exp(-std::hypot(p.x - t.x, p.y - t.y) / 70); },
-                        rgb(255, 120, 30));
+        canvas.addLight(
+            around(t, 240),
+            [&](SPoint p) { return 0.22f * std::exp(-std::hypot(p.x - t.x, p.y - t.y) / 70); },
+            rgb(255, 120, 30));
         // Bracket and stick.
-        canvas.paint(around({t.x, t.y + 28}, 26),
-                     [&](SPoint p) { return coverageOf(sdSegment(p, {t.x, t.y + 8}, {t.x, t.y + 50}) - 3.5f); },
-                     rgb(58, 38, 26));
+        canvas.paint(
+            around({t.x, t.y + 28}, 26),
+            [&](SPoint p) {
+                return coverageOf(sdSegment(p, {t.x, t.y + 8}, {t.x, t.y + 50}) - 3.5f);
+            },
+            rgb(58, 38, 26));
         canvas.paint(around({t.x, t.y + 42}, 16),
                      [&](SPoint p) { return coverageOf(sdBox(p, {t.x, t.y + 42}, 11, 3, 1.5f)); },
                      rgb(80, 70, 64));
@@ -445,12 +485,15 @@ CCanvas drawCrypt() {
             const float dx = (p.x - t.x - 2.5f * std::sin(dy * 0.18f)) / scale;
             if (dy > 4 || dy < -40) return 0.0f;
             const float up = -dy / 40;                     // 0 at the foot, 1 at the tip
-            const float width = dy > 0 ? 9 * std::sqrt(1 - dy / 4) : 9 * std::pow(1 - up, 1.4f) * (0.6f + 0.4f * std::sqrt(up * 4 < 1 ? up * 4 : 1.0f));
+            const float width = dy > 0 ? 9 * std::sqrt(1 - dy / 4)
+                                       : 9 * std::pow(1 - up, 1.4f) *
+                                             (0.6f + 0.4f * std::sqrt(up * 4 < 1 ? up * 4 : 1.0f));
             return coverageOf((std::fabs(dx) - width) * scale);
         };
-        canvas.addLight(around(t, 60),
-                        [&](SPoint p) { return 0.5f * std::exp(-std::hypot(p.x - t.x, p.y - t.y + 8) / 20); },
-                        rgb(255, 150, 50));
+        canvas.addLight(
+            around(t, 60),
+            [&](SPoint p) { return 0.5f * std::exp(-std::hypot(p.x - t.x, p.y - t.y + 8) / 20); },
+            rgb(255, 150, 50));
         canvas.paint(around(t, 60), [&](SPoint p) { return flame(p, 1.0f); }, rgb(232, 84, 20));
         canvas.paint(around(t, 60), [&](SPoint p) { return flame(p, 0.72f); }, rgb(255, 170, 50));
         canvas.paint(around(t, 60), [&](SPoint p) { return flame(p, 0.42f); }, rgb(255, 242, 196));
@@ -464,13 +507,16 @@ CCanvas drawCrypt() {
 CCanvas drawMountains() {
     CCanvas canvas(W, H);
     canvas.fill([](SPoint p) {
-        return gradient({{0, rgb(22, 34, 72)}, {0.4f, rgb(84, 104, 150)}, {0.62f, rgb(224, 170, 140)},
+        return gradient({{0, rgb(22, 34, 72)},
+                         {0.4f, rgb(84, 104, 150)},
+                         {0.62f, rgb(224, 170, 140)},
                          {0.75f, rgb(250, 214, 160)}},
                         p.y / H);
     });
-    canvas.addLight(canvas.whole(),
-                    [](SPoint p) { return 0.6f * std::exp(-std::hypot((p.x - 170) / 1.6f, p.y - 330) / 80); },
-                    rgb(255, 200, 140));
+    canvas.addLight(
+        canvas.whole(),
+        [](SPoint p) { return 0.6f * std::exp(-std::hypot((p.x - 170) / 1.6f, p.y - 330) / 80); },
+        rgb(255, 200, 140));
     paintStars(canvas, 23, 90, 150, [](SPoint) { return true; });
     struct SLayer {
         float base, amplitude, scale;
@@ -487,7 +533,8 @@ CCanvas drawMountains() {
         // Sharper peaks: the noise folded about zero.
         std::vector<float> line(W);
         for (int x = 0; x < W; ++x) {
-            const float n = fractalNoise((x + 0.5f) / layer.scale, float(layer.seed) * 0.1f, 6, layer.seed);
+            const float n =
+                fractalNoise((x + 0.5f) / layer.scale, float(layer.seed) * 0.1f, 6, layer.seed);
             line[size_t(x)] = layer.base - layer.amplitude * (1 - std::fabs(n) * 2.2f);
         }
         paintBelow(canvas, line, [=](SPoint p) {
@@ -497,13 +544,15 @@ CCanvas drawMountains() {
             return mix(layer.colour, rgb(250, 230, 220), snow);
         });
         if (layer.mist > 0)
-            canvas.paint({0, int(layer.base) - 40, W - 1, int(layer.base) + 50},
-                         [=](SPoint p) {
-                             const float n = 0.5f + 0.5f * fractalNoise(p.x / 200, p.y / 30, 3, layer.seed + 9);
-                             return layer.mist * n * smoothstep(layer.base - 40, layer.base + 10, p.y) *
-                                    (1 - smoothstep(layer.base + 10, layer.base + 50, p.y));
-                         },
-                         rgb(230, 200, 200));
+            canvas.paint(
+                {0, int(layer.base) - 40, W - 1, int(layer.base) + 50},
+                [=](SPoint p) {
+                    const float n =
+                        0.5f + 0.5f * fractalNoise(p.x / 200, p.y / 30, 3, layer.seed + 9);
+                    return layer.mist * n * smoothstep(layer.base - 40, layer.base + 10, p.y) *
+                           (1 - smoothstep(layer.base + 10, layer.base + 50, p.y));
+                },
+                rgb(230, 200, 200));
     }
     vignette(canvas, 0.5f);
     return canvas;
@@ -517,9 +566,11 @@ void addBrightness(SampleFiles& files) {
     for (int i = 0; i < 256; ++i)
         for (int k = 0; k < 3; ++k) palette[size_t(i) * 3 + size_t(k)] = char(i);
     std::vector<uint8_t> grey(size_t(W) * size_t(H), 0);
-    auto box = [&](int left, int top, int right, int bottom, const std::function<int(int, int)>& level) {
+    auto box = [&](int left, int top, int right, int bottom,
+                   const std::function<int(int, int)>& level) {
         for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x) grey[size_t(y) * W + size_t(x)] = uint8_t(level(x, y));
+            for (int x = left; x <= right; ++x)
+                grey[size_t(y) * W + size_t(x)] = uint8_t(level(x, y));
     };
     // Sixteen steps from black to white.
     for (int i = 0; i < 16; ++i) {

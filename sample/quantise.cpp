@@ -145,7 +145,8 @@ std::string CPaletteBuilder::build() const {
     while (int(boxes.size()) < PALETTE_COLOURS) {
         size_t worst = boxes.size();
         for (size_t i = 0; i < boxes.size(); ++i)
-            if (boxes[i].cells.size() > 1 && (worst == boxes.size() || boxes[i].error > boxes[worst].error))
+            if (boxes[i].cells.size() > 1 &&
+                (worst == boxes.size() || boxes[i].error > boxes[worst].error))
                 worst = i;
         if (worst == boxes.size()) break;
         SBoxOfCells other;

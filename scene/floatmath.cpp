@@ -13,8 +13,7 @@ constexpr float PI = 3.14159265359f;
 constexpr float HALF_PI = 1.57079632679f;
 
 // The rotation of an angle vector, M = Ry(heading) * Rx(pitch) * Rz(bank).
-void rotationOfAngles(float r[3][3], const CVector& angles)
-{
+void rotationOfAngles(float r[3][3], const CVector& angles) {
     const float sp = std::sin(angles.x), cp = std::cos(angles.x);
     const float sh = std::sin(angles.y), ch = std::cos(angles.y);
     const float sb = std::sin(angles.z), cb = std::cos(angles.z);
@@ -32,8 +31,7 @@ void rotationOfAngles(float r[3][3], const CVector& angles)
 // Angles of a rotation whose element (i, j) is read through the accessor; shared by the matrix
 // and transform forms (plain, row-normalised and transposed).
 template <typename Element>
-void anglesOfRotation(CVector& angles, Element r)
-{
+void anglesOfRotation(CVector& angles, Element r) {
     const float sp = -r(1, 2);
     if (sp > -1.0f && sp < 1.0f) {
         angles.x = std::asin(sp);
@@ -49,18 +47,16 @@ void anglesOfRotation(CVector& angles, Element r)
 
 // 1 / length of each row of a 3x3 block, or 0 for a row of length 0.
 template <typename Row>
-void rowFactors(float factor[3], Row row)
-{
+void rowFactors(float factor[3], Row row) {
     for (int i = 0; i < 3; ++i) {
-        const float length = std::sqrt(row(i, 0) * row(i, 0) + row(i, 1) * row(i, 1) +
-                                       row(i, 2) * row(i, 2));
+        const float length =
+            std::sqrt(row(i, 0) * row(i, 0) + row(i, 1) * row(i, 1) + row(i, 2) * row(i, 2));
         factor[i] = length > 0.0f ? 1.0f / length : 0.0f;
     }
 }
 
 template <typename Element>
-float determinantOf(Element r)
-{
+float determinantOf(Element r) {
     return r(0, 0) * (r(1, 1) * r(2, 2) - r(1, 2) * r(2, 1)) -
            r(0, 1) * (r(1, 0) * r(2, 2) - r(1, 2) * r(2, 0)) +
            r(0, 2) * (r(1, 0) * r(2, 1) - r(1, 1) * r(2, 0));
@@ -68,8 +64,7 @@ float determinantOf(Element r)
 
 // out = adjugate(r) / det.
 template <typename Element>
-void inverseOf(float out[3][3], Element r, float det)
-{
+void inverseOf(float out[3][3], Element r, float det) {
     out[0][0] = (r(1, 1) * r(2, 2) - r(1, 2) * r(2, 1)) / det;
     out[0][1] = (r(0, 2) * r(2, 1) - r(0, 1) * r(2, 2)) / det;
     out[0][2] = (r(0, 1) * r(1, 2) - r(0, 2) * r(1, 1)) / det;
@@ -85,45 +80,35 @@ struct SRow {
     float v[3];
 };
 
-SRow cross(const SRow& a, const SRow& b)
-{
+SRow cross(const SRow& a, const SRow& b) {
     return {{a.v[1] * b.v[2] - a.v[2] * b.v[1], a.v[2] * b.v[0] - a.v[0] * b.v[2],
              a.v[0] * b.v[1] - a.v[1] * b.v[0]}};
 }
 
-float dot(const SRow& a, const SRow& b)
-{
+float dot(const SRow& a, const SRow& b) {
     return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
 }
 
-float length(const SRow& a)
-{
-    return std::sqrt(dot(a, a));
-}
+float length(const SRow& a) { return std::sqrt(dot(a, a)); }
 
 // a / |a|, left as it is when its length is 0.
-SRow normalised(const SRow& a)
-{
+SRow normalised(const SRow& a) {
     const float len = length(a);
-    if (len <= 0.0f)
-        return a;
+    if (len <= 0.0f) return a;
     return {{a.v[0] / len, a.v[1] / len, a.v[2] / len}};
 }
 
-SRow addScaled(const SRow& a, const SRow& b, float scale)
-{
+SRow addScaled(const SRow& a, const SRow& b, float scale) {
     return {{a.v[0] + b.v[0] * scale, a.v[1] + b.v[1] * scale, a.v[2] + b.v[2] * scale}};
 }
 
 } // namespace
 
-float angleFromSinCos(float sine, float cosine)
-{
+float angleFromSinCos(float sine, float cosine) {
     float theta;
     if (sine > -0.707f && sine < 0.707f) {
         theta = std::asin(sine);
-        if (cosine < 0.0f)
-            theta = PI - theta;
+        if (cosine < 0.0f) theta = PI - theta;
     } else {
         if (cosine <= -1.0f)
             theta = PI;
@@ -131,8 +116,7 @@ float angleFromSinCos(float sine, float cosine)
             theta = 0.0f;
         else
             theta = std::acos(cosine);
-        if (sine < 0.0f)
-            theta = -theta;
+        if (sine < 0.0f) theta = -theta;
     }
     if (theta < -PI)
         theta += 2.0f * PI;
@@ -145,34 +129,27 @@ float angleFromSinCos(float sine, float cosine)
 // CMatrix
 // ---------------------------------------------------------------------------------------------
 
-void CMatrix::setRotation(const CVector& angles)
-{
-    rotationOfAngles(m, angles);
-}
+void CMatrix::setRotation(const CVector& angles) { rotationOfAngles(m, angles); }
 
-void CMatrix::getAngles(CVector& angles) const
-{
+void CMatrix::getAngles(CVector& angles) const {
     anglesOfRotation(angles, [this](int i, int j) { return m[i][j]; });
 }
 
-void CMatrix::transformVector(CVector& out, const CVector& v) const
-{
-    const CVector in = v;   // out may alias v
+void CMatrix::transformVector(CVector& out, const CVector& v) const {
+    const CVector in = v; // out may alias v
     out.x = m[0][0] * in.x + m[0][1] * in.y + m[0][2] * in.z;
     out.y = m[1][0] * in.x + m[1][1] * in.y + m[1][2] * in.z;
     out.z = m[2][0] * in.x + m[2][1] * in.y + m[2][2] * in.z;
 }
 
-void CMatrix::inverseTransformVector(CVector& out, const CVector& v) const
-{
+void CMatrix::inverseTransformVector(CVector& out, const CVector& v) const {
     const CVector in = v;
     out.x = m[0][0] * in.x + m[1][0] * in.y + m[2][0] * in.z;
     out.y = m[0][1] * in.x + m[1][1] * in.y + m[2][1] * in.z;
     out.z = m[0][2] * in.x + m[1][2] * in.y + m[2][2] * in.z;
 }
 
-CMatrix CMatrix::multiply(const CMatrix& a, const CMatrix& b)
-{
+CMatrix CMatrix::multiply(const CMatrix& a, const CMatrix& b) {
     CMatrix out;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -180,67 +157,52 @@ CMatrix CMatrix::multiply(const CMatrix& a, const CMatrix& b)
     return out;
 }
 
-void CMatrix::invert()
-{
+void CMatrix::invert() {
     auto element = [this](int i, int j) { return m[i][j]; };
     const float det = determinantOf(element);
-    if (det == 0.0f)
-        GTFO("CMatrix::invert - Singular matrix");
+    if (det == 0.0f) GTFO("CMatrix::invert - Singular matrix");
     float out[3][3];
     inverseOf(out, element, det);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            m[i][j] = out[i][j];
+        for (int j = 0; j < 3; ++j) m[i][j] = out[i][j];
 }
 
 // ---------------------------------------------------------------------------------------------
 // CXform
 // ---------------------------------------------------------------------------------------------
 
-void CXform::setIdentity()
-{
+void CXform::setIdentity() {
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 4; ++j)
-            m[i][j] = i == j ? 1.0f : 0.0f;
+        for (int j = 0; j < 4; ++j) m[i][j] = i == j ? 1.0f : 0.0f;
 }
 
-void CXform::resetRotation()
-{
+void CXform::resetRotation() {
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            m[i][j] = i == j ? 1.0f : 0.0f;
+        for (int j = 0; j < 3; ++j) m[i][j] = i == j ? 1.0f : 0.0f;
 }
 
-void CXform::clearTranslation()
-{
-    m[0][3] = m[1][3] = m[2][3] = 0.0f;
-}
+void CXform::clearTranslation() { m[0][3] = m[1][3] = m[2][3] = 0.0f; }
 
-void CXform::set(const CVector& position, const CVector& angles)
-{
+void CXform::set(const CVector& position, const CVector& angles) {
     float r[3][3];
     rotationOfAngles(r, angles);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            m[i][j] = r[i][j];
+        for (int j = 0; j < 3; ++j) m[i][j] = r[i][j];
     m[0][3] = position.x;
     m[1][3] = position.y;
     m[2][3] = position.z;
 }
 
-void CXform::setView(const CVector& position, const CVector& angles)
-{
+void CXform::setView(const CVector& position, const CVector& angles) {
     float r[3][3];
     rotationOfAngles(r, angles);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            m[i][j] = r[j][i];
+        for (int j = 0; j < 3; ++j) m[i][j] = r[j][i];
     for (int i = 0; i < 3; ++i)
         m[i][3] = -(m[i][0] * position.x + m[i][1] * position.y + m[i][2] * position.z);
 }
 
-void CXform::setRotationX(float angle)
-{
+void CXform::setRotationX(float angle) {
     const float s = std::sin(angle), c = std::cos(angle);
     setIdentity();
     m[1][1] = c;
@@ -249,8 +211,7 @@ void CXform::setRotationX(float angle)
     m[2][2] = c;
 }
 
-void CXform::setRotationY(float angle)
-{
+void CXform::setRotationY(float angle) {
     const float s = std::sin(angle), c = std::cos(angle);
     setIdentity();
     m[0][0] = c;
@@ -259,8 +220,7 @@ void CXform::setRotationY(float angle)
     m[2][2] = c;
 }
 
-void CXform::setRotationZ(float angle)
-{
+void CXform::setRotationZ(float angle) {
     const float s = std::sin(angle), c = std::cos(angle);
     setIdentity();
     m[0][0] = c;
@@ -269,50 +229,41 @@ void CXform::setRotationZ(float angle)
     m[1][1] = c;
 }
 
-void CXform::setTranslation(const CVector& v)
-{
+void CXform::setTranslation(const CVector& v) {
     setIdentity();
     m[0][3] = v.x;
     m[1][3] = v.y;
     m[2][3] = v.z;
 }
 
-void CXform::setScale(float s)
-{
-    setScale(CVector(s, s, s));
-}
+void CXform::setScale(float s) { setScale(CVector(s, s, s)); }
 
-void CXform::setScale(const CVector& s)
-{
+void CXform::setScale(const CVector& s) {
     setIdentity();
     m[0][0] = s.x;
     m[1][1] = s.y;
     m[2][2] = s.z;
 }
 
-void CXform::setMirrorX(float d)
-{
+void CXform::setMirrorX(float d) {
     setIdentity();
     m[0][0] = -1.0f;
     m[0][3] = 2.0f * d;
 }
 
-void CXform::setMirrorY(float d)
-{
+void CXform::setMirrorY(float d) {
     setIdentity();
     m[1][1] = -1.0f;
     m[1][3] = 2.0f * d;
 }
 
-void CXform::setMirrorZ(float d)
-{
+void CXform::setMirrorZ(float d) {
     setIdentity();
     m[2][2] = -1.0f;
     m[2][3] = 2.0f * d;
 }
 
-void CXform::mirrorPlane(const CVector& normal, float d)
-{
+void CXform::mirrorPlane(const CVector& normal, float d) {
     const float scale = d / (normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
     CVector angles;
     vectorToAngles(angles, normal);
@@ -323,29 +274,23 @@ void CXform::mirrorPlane(const CVector& normal, float d)
     *this = multiply(multiply(view, mirror), view.inverse());
 }
 
-void CXform::transformPoint(CVector& out, const CVector& p) const
-{
-    const CVector in = p;   // out may alias p
+void CXform::transformPoint(CVector& out, const CVector& p) const {
+    const CVector in = p; // out may alias p
     out.x = m[0][0] * in.x + m[0][1] * in.y + m[0][2] * in.z + m[0][3];
     out.y = m[1][0] * in.x + m[1][1] * in.y + m[1][2] * in.z + m[1][3];
     out.z = m[2][0] * in.x + m[2][1] * in.y + m[2][2] * in.z + m[2][3];
 }
 
-void CXform::transformPointInPlace(CVector& p) const
-{
-    transformPoint(p, p);
-}
+void CXform::transformPointInPlace(CVector& p) const { transformPoint(p, p); }
 
-void CXform::rotateVector(CVector& out, const CVector& v) const
-{
+void CXform::rotateVector(CVector& out, const CVector& v) const {
     const CVector in = v;
     out.x = m[0][0] * in.x + m[0][1] * in.y + m[0][2] * in.z;
     out.y = m[1][0] * in.x + m[1][1] * in.y + m[1][2] * in.z;
     out.z = m[2][0] * in.x + m[2][1] * in.y + m[2][2] * in.z;
 }
 
-CXform CXform::multiply(const CXform& first, const CXform& second)
-{
+CXform CXform::multiply(const CXform& first, const CXform& second) {
     CXform out;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
@@ -357,106 +302,77 @@ CXform CXform::multiply(const CXform& first, const CXform& second)
     return out;
 }
 
-void CXform::postMultiply(const CXform& other)
-{
-    *this = multiply(*this, other);
-}
+void CXform::postMultiply(const CXform& other) { *this = multiply(*this, other); }
 
-float CXform::determinant() const
-{
+float CXform::determinant() const {
     return determinantOf([this](int i, int j) { return m[i][j]; });
 }
 
-int CXform::isMirrored() const
-{
-    return determinant() < 0.0f ? 1 : 0;
-}
+int CXform::isMirrored() const { return determinant() < 0.0f ? 1 : 0; }
 
-CXform CXform::inverse() const
-{
+CXform CXform::inverse() const {
     auto element = [this](int i, int j) { return m[i][j]; };
     const float det = determinantOf(element);
-    if (det == 0.0f)
-        GTFO("inverse() - Singular matrix");
+    if (det == 0.0f) GTFO("inverse() - Singular matrix");
     float r[3][3];
     inverseOf(r, element, det);
     CXform out;
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            out.m[i][j] = r[i][j];
+        for (int j = 0; j < 3; ++j) out.m[i][j] = r[i][j];
         out.m[i][3] = -(r[i][0] * m[0][3] + r[i][1] * m[1][3] + r[i][2] * m[2][3]);
     }
     return out;
 }
 
-void CXform::invert()
-{
-    *this = inverse();
-}
+void CXform::invert() { *this = inverse(); }
 
-CVector CXform::getTranslation() const
-{
-    return CVector(m[0][3], m[1][3], m[2][3]);
-}
+CVector CXform::getTranslation() const { return CVector(m[0][3], m[1][3], m[2][3]); }
 
-CVector CXform::getInverseTranslation() const
-{
-    return inverse().getTranslation();
-}
+CVector CXform::getInverseTranslation() const { return inverse().getTranslation(); }
 
-void CXform::getAngles(CVector& angles) const
-{
+void CXform::getAngles(CVector& angles) const {
     float f[3];
     rowFactors(f, [this](int i, int j) { return m[i][j]; });
     anglesOfRotation(angles, [this, &f](int i, int j) { return m[i][j] * f[i]; });
 }
 
-void CXform::getViewAngles(CVector& angles) const
-{
+void CXform::getViewAngles(CVector& angles) const {
     float f[3];
     rowFactors(f, [this](int i, int j) { return m[i][j]; });
     // Element (i, j) of the transposed rotation is stored at (j, i), scaled by its row's factor.
     anglesOfRotation(angles, [this, &f](int i, int j) { return m[j][i] * f[j]; });
 }
 
-void CXform::normalizeRows()
-{
+void CXform::normalizeRows() {
     for (int i = 0; i < 3; ++i) {
         const float squared = m[i][0] * m[i][0] + m[i][1] * m[i][1] + m[i][2] * m[i][2];
         if (squared != 0.0f && squared != 1.0f) {
             const float len = std::sqrt(squared);
-            for (int j = 0; j < 3; ++j)
-                m[i][j] /= len;
+            for (int j = 0; j < 3; ++j) m[i][j] /= len;
         }
     }
 }
 
-float CXform::orthogonalityError() const
-{
+float CXform::orthogonalityError() const {
     SRow r[3];
     for (int i = 0; i < 3; ++i) {
         r[i] = {{m[i][0], m[i][1], m[i][2]}};
         float len = length(r[i]);
-        if (len <= 0.0f)
-            len = 1.0f;
-        for (float& v : r[i].v)
-            v /= len;
+        if (len <= 0.0f) len = 1.0f;
+        for (float& v : r[i].v) v /= len;
     }
     const float d01 = dot(r[0], r[1]), d02 = dot(r[0], r[2]), d12 = dot(r[1], r[2]);
     return d01 * d01 + d02 * d02 + d12 * d12;
 }
 
-void CXform::orthonormalize(int keepScale)
-{
+void CXform::orthonormalize(int keepScale) {
     SRow r[3];
     float len[3];
     for (int i = 0; i < 3; ++i) {
         r[i] = {{m[i][0], m[i][1], m[i][2]}};
         len[i] = length(r[i]);
-        if (len[i] <= 0.0f)
-            len[i] = 1.0f;
-        for (float& v : r[i].v)
-            v /= len[i];
+        if (len[i] <= 0.0f) len[i] = 1.0f;
+        for (float& v : r[i].v) v /= len[i];
     }
     for (int iteration = 0; iteration < 10; ++iteration) {
         const SRow r0 = normalised(addScaled(cross(r[1], r[2]), r[0], 0.5f));
@@ -468,28 +384,22 @@ void CXform::orthonormalize(int keepScale)
     }
     r[0] = cross(r[1], r[2]);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            m[i][j] = keepScale ? r[i].v[j] * len[i] : r[i].v[j];
+        for (int j = 0; j < 3; ++j) m[i][j] = keepScale ? r[i].v[j] * len[i] : r[i].v[j];
 }
 
-CXform CXform::interpolate(const CXform& a, const CXform& b, float t)
-{
-    if (t <= 0.0f)
-        return a;
-    if (t >= 1.0f)
-        return b;
+CXform CXform::interpolate(const CXform& a, const CXform& b, float t) {
+    if (t <= 0.0f) return a;
+    if (t >= 1.0f) return b;
     CQuat qa, qb;
     qa.fromXform(a);
     qb.fromXform(b);
     CXform out;
     CQuat::slerp(qa, qb, t).toXform(out);
-    for (int i = 0; i < 3; ++i)
-        out.m[i][3] = (1.0f - t) * a.m[i][3] + t * b.m[i][3];
+    for (int i = 0; i < 3; ++i) out.m[i][3] = (1.0f - t) * a.m[i][3] + t * b.m[i][3];
     return out;
 }
 
-void CXform::fromQuat(const CQuat& q)
-{
+void CXform::fromQuat(const CQuat& q) {
     q.toXform(*this);
     clearTranslation();
 }
@@ -498,35 +408,30 @@ void CXform::fromQuat(const CQuat& q)
 // CQuat
 // ---------------------------------------------------------------------------------------------
 
-void CQuat::setIdentity()
-{
+void CQuat::setIdentity() {
     w = 1.0f;
     x = y = z = 0.0f;
 }
 
-void CQuat::setRotationX(float angle)
-{
+void CQuat::setRotationX(float angle) {
     w = std::cos(angle / 2.0f);
     x = std::sin(angle / 2.0f);
     y = z = 0.0f;
 }
 
-void CQuat::setRotationY(float angle)
-{
+void CQuat::setRotationY(float angle) {
     w = std::cos(angle / 2.0f);
     y = std::sin(angle / 2.0f);
     x = z = 0.0f;
 }
 
-void CQuat::setRotationZ(float angle)
-{
+void CQuat::setRotationZ(float angle) {
     w = std::cos(angle / 2.0f);
     z = std::sin(angle / 2.0f);
     x = y = 0.0f;
 }
 
-void CQuat::setAxisAngle(float angle, const CVector& unitAxis)
-{
+void CQuat::setAxisAngle(float angle, const CVector& unitAxis) {
     const float s = std::sin(angle / 2.0f);
     w = std::cos(angle / 2.0f);
     x = s * unitAxis.x;
@@ -534,8 +439,7 @@ void CQuat::setAxisAngle(float angle, const CVector& unitAxis)
     z = s * unitAxis.z;
 }
 
-void CQuat::getAngleAxis(float* angle, CVector* axis) const
-{
+void CQuat::getAngleAxis(float* angle, CVector* axis) const {
     if (angle) {
         if (w <= -1.0f)
             *angle = 2.0f * PI;
@@ -555,8 +459,7 @@ void CQuat::getAngleAxis(float* angle, CVector* axis) const
     }
 }
 
-CQuat CQuat::multiply(const CQuat& f, const CQuat& s)
-{
+CQuat CQuat::multiply(const CQuat& f, const CQuat& s) {
     CQuat out;
     out.w = s.w * f.w - (s.x * f.x + s.y * f.y + s.z * f.z);
     out.x = s.w * f.x + f.w * s.x + s.y * f.z - s.z * f.y;
@@ -565,18 +468,11 @@ CQuat CQuat::multiply(const CQuat& f, const CQuat& s)
     return out;
 }
 
-void CQuat::postMultiply(const CQuat& other)
-{
-    *this = multiply(*this, other);
-}
+void CQuat::postMultiply(const CQuat& other) { *this = multiply(*this, other); }
 
-CQuat CQuat::inverse() const
-{
-    return CQuat{-w, x, y, z};
-}
+CQuat CQuat::inverse() const { return CQuat{-w, x, y, z}; }
 
-void CQuat::toXform(CXform& xform) const
-{
+void CQuat::toXform(CXform& xform) const {
     const float s = 2.0f / (w * w + x * x + y * y + z * z);
     xform.m[0][0] = 1.0f - s * (y * y + z * z);
     xform.m[0][1] = s * (x * y - w * z);
@@ -589,8 +485,7 @@ void CQuat::toXform(CXform& xform) const
     xform.m[2][2] = 1.0f - s * (x * x + y * y);
 }
 
-void CQuat::fromXform(const CXform& xform)
-{
+void CQuat::fromXform(const CXform& xform) {
     const float(&r)[3][4] = xform.m;
     const float d0 = r[0][0], d1 = r[1][1], d2 = r[2][2];
     const float trace = d0 + d1 + d2;
@@ -606,7 +501,7 @@ void CQuat::fromXform(const CXform& xform)
         w = (r[2][1] - r[1][2]) / (2.0f * e);
         y = (r[1][0] + r[0][1]) / (2.0f * e);
         z = (r[0][2] + r[2][0]) / (2.0f * e);
-    } else if (d1 > d2) {   // here d0 <= d1
+    } else if (d1 > d2) { // here d0 <= d1
         const float e = std::sqrt(d1 - (d0 + d2) + 1.0f);
         y = e / 2.0f;
         w = (r[0][2] - r[2][0]) / (2.0f * e);
@@ -621,12 +516,9 @@ void CQuat::fromXform(const CXform& xform)
     }
 }
 
-CQuat CQuat::slerp(const CQuat& p, const CQuat& q, float t)
-{
-    if (t <= 0.0f)
-        return p;
-    if (t >= 1.0f)
-        return q;
+CQuat CQuat::slerp(const CQuat& p, const CQuat& q, float t) {
+    if (t <= 0.0f) return p;
+    if (t >= 1.0f) return q;
     CQuat target = q;
     float d = p.w * q.w + p.x * q.x + p.y * q.y + p.z * q.z;
     if (d < 0.0f) {
@@ -647,30 +539,26 @@ CQuat CQuat::slerp(const CQuat& p, const CQuat& q, float t)
                  weightP * p.y + weightQ * target.y, weightP * p.z + weightQ * target.z};
 }
 
-void CQuat::setAngles(const CVector& angles)
-{
+void CQuat::setAngles(const CVector& angles) {
     CXform xform;
     xform.set(CVector(0.0f, 0.0f, 0.0f), angles);
     fromXform(xform);
 }
 
-void CQuat::setViewAngles(const CVector& angles)
-{
+void CQuat::setViewAngles(const CVector& angles) {
     CXform xform;
     xform.setView(CVector(0.0f, 0.0f, 0.0f), angles);
     fromXform(xform);
 }
 
-void CQuat::getAngles(CVector& angles) const
-{
+void CQuat::getAngles(CVector& angles) const {
     CXform xform;
     xform.setIdentity();
     toXform(xform);
     xform.getAngles(angles);
 }
 
-void CQuat::getViewAngles(CVector& angles) const
-{
+void CQuat::getViewAngles(CVector& angles) const {
     CXform xform;
     xform.setIdentity();
     toXform(xform);

@@ -262,7 +262,8 @@ void CBitFont::setCharYOffset(int offset, int first, int last) {
 
 void CBitFont::remapPalette() {
     if (gScreen.bitsPerPixel == 8) return;
-    if (gScreen.bitsPerPixel != 16 && gScreen.bitsPerPixel != 32) GTFO("CBitFont::remapPalette - Invalid bitsPerPixel");
+    if (gScreen.bitsPerPixel != 16 && gScreen.bitsPerPixel != 32)
+        GTFO("CBitFont::remapPalette - Invalid bitsPerPixel");
     for (int b = 0; b < bitmapCount; ++b) {
         for (int i = 0; i < 256; ++i) {
             const uint8_t* rgb = bitmapPalette[b] + i * 3;
@@ -487,7 +488,9 @@ int CBitFont::getCharBottom(int code) const {
     return code < 0 || code > 255 ? 0 : glyphHeight[code] + glyphYOffset[code];
 }
 
-int CBitFont::getCharYOffset(int code) const { return code < 0 || code > 255 ? 0 : glyphYOffset[code]; }
+int CBitFont::getCharYOffset(int code) const {
+    return code < 0 || code > 255 ? 0 : glyphYOffset[code];
+}
 
 int CBitFont::getTextWidth(const char* text) const {
     if (!text) return 0;

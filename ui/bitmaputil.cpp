@@ -404,7 +404,8 @@ void copyScreenRect(uint8_t* dest, int x, const uint8_t* src, int firstRow, int 
 
 void traceSpans(const uint8_t* pixels, const char* name, SSpanRow* spanTable, int width,
                 int height, int transparent) {
-    if (transparent < 0 || transparent > 255) GTFO("Invalid transparent color index: %d", transparent);
+    if (transparent < 0 || transparent > 255)
+        GTFO("Invalid transparent color index: %d", transparent);
     for (int r = 0; r < height; ++r) {
         const uint8_t* row = pixels + size_t(r) * size_t(width);
         SSpanRow& spans = spanTable[r];
@@ -415,7 +416,8 @@ void traceSpans(const uint8_t* pixels, const char* name, SSpanRow* spanTable, in
                 if (open < 0) open = c;
             } else if (open >= 0) {
                 if (spans.count >= MAX_ROW_SPANS - 1)
-                    GTFO("Too many spans: bitmap %s, spans %d, scanline %d", name, spans.count + 1, r);
+                    GTFO("Too many spans: bitmap %s, spans %d, scanline %d", name, spans.count + 1,
+                         r);
                 spans.start[spans.count] = open;
                 spans.length[spans.count] = c - open;
                 ++spans.count;
@@ -757,7 +759,8 @@ void drawAAEdge(int x0, int y0, int x1, int y1, int colour0, int colour1, int si
     if (gEdgeNoClip == 0 && sameSideOutside(x0, y0, x1, y1)) return;
     const int dx = x1 - x0, dy = y1 - y0;
     if (dy == 0) {
-        for (int x = std::min(x0, x1) + 1; x < std::max(x0, x1); ++x) putWindowPixel(x, y0, colour0);
+        for (int x = std::min(x0, x1) + 1; x < std::max(x0, x1); ++x)
+            putWindowPixel(x, y0, colour0);
         return;
     }
     if (dx == 0) {

@@ -42,7 +42,8 @@ constexpr int TEXT_BUFFER = 4096;
 inline bool dashOn(int c) { return std::abs(c) % (2 * sDashLength) < sDashLength; }
 
 void requireDepth() {
-    if (gScreen.bitsPerPixel != 8 && gScreen.bitsPerPixel != 16 && gScreen.bitsPerPixel != 32) GTFO("Invalid bitsPerPixel!");
+    if (gScreen.bitsPerPixel != 8 && gScreen.bitsPerPixel != 16 && gScreen.bitsPerPixel != 32)
+        GTFO("Invalid bitsPerPixel!");
 }
 
 uint32_t pixelOfIndex(int index) {
@@ -123,7 +124,9 @@ void CDrawSurface::setColor(int index) {
     sDarken = true;
     sDarkenShift = n;
     auto channel = [n](int32_t divisor, int32_t shift) -> uint32_t {
-        const uint32_t maximum = gScreen.bitsPerPixel == 32 ? 255u : divisor > 0 ? 255u / uint32_t(divisor) : 0u;
+        const uint32_t maximum = gScreen.bitsPerPixel == 32 ? 255u
+                                 : divisor > 0              ? 255u / uint32_t(divisor)
+                                                            : 0u;
         return (maximum >> n) << shift;
     };
     sDarkenMask = channel(gRedDivisor, gRedShift) | channel(gGreenDivisor, gGreenShift) |
@@ -617,7 +620,8 @@ void CDrawSurface::drawTextAligned(const char* text, int x1, int x2, int y1, int
         const uint32_t savedPixel = CBitFont::getColorIndex();
         CBitFont::setColorIndex(sPixel);
         if (mode == 1) sFont->drawTextRight(sx1, top, FONT_TEXT_PIXEL, FONT_NO_SHADOW, text);
-        else if (centredOnX) sFont->drawTextCentered(sx1, top, FONT_TEXT_PIXEL, FONT_NO_SHADOW, text);
+        else if (centredOnX)
+            sFont->drawTextCentered(sx1, top, FONT_TEXT_PIXEL, FONT_NO_SHADOW, text);
         else if (centredBetweenX)
             sFont->drawTextCenteredIn(sx1, sx2, top, FONT_TEXT_PIXEL, FONT_NO_SHADOW, text);
         else sFont->drawText(text, sx1, top, FONT_TEXT_PIXEL, FONT_NO_SHADOW);
@@ -638,29 +642,45 @@ void CDrawSurface::drawTextAligned(const char* text, int x1, int x2, int y1, int
     gScreen.textColor = savedColour;
 }
 
-void CDrawSurface::drawTextAt(const char* text, int x, int y) const { drawTextAligned(text, x, x, y, y, 0); }
-void CDrawSurface::drawTextAt(int x, int y, const char* text) const { drawTextAligned(text, x, x, y, y, 0); }
+void CDrawSurface::drawTextAt(const char* text, int x, int y) const {
+    drawTextAligned(text, x, x, y, y, 0);
+}
+void CDrawSurface::drawTextAt(int x, int y, const char* text) const {
+    drawTextAligned(text, x, x, y, y, 0);
+}
 void CDrawSurface::printTextAt(int x, int y, const char* format, ...) const {
     FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x, x, y, y, 0);
 }
 
-void CDrawSurface::drawTextRightAt(const char* text, int x, int y) const { drawTextAligned(text, x, x, y, y, 1); }
-void CDrawSurface::drawTextRightAt(int x, int y, const char* text) const { drawTextAligned(text, x, x, y, y, 1); }
+void CDrawSurface::drawTextRightAt(const char* text, int x, int y) const {
+    drawTextAligned(text, x, x, y, y, 1);
+}
+void CDrawSurface::drawTextRightAt(int x, int y, const char* text) const {
+    drawTextAligned(text, x, x, y, y, 1);
+}
 void CDrawSurface::printTextRightAt(int x, int y, const char* format, ...) const {
     FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x, x, y, y, 1);
 }
 
-void CDrawSurface::drawTextCenteredAt(const char* text, int x, int y) const { drawTextAligned(text, x, x, y, y, 2); }
-void CDrawSurface::drawTextCenteredAt(int x, int y, const char* text) const { drawTextAligned(text, x, x, y, y, 2); }
+void CDrawSurface::drawTextCenteredAt(const char* text, int x, int y) const {
+    drawTextAligned(text, x, x, y, y, 2);
+}
+void CDrawSurface::drawTextCenteredAt(int x, int y, const char* text) const {
+    drawTextAligned(text, x, x, y, y, 2);
+}
 void CDrawSurface::printTextCenteredAt(int x, int y, const char* format, ...) const {
     FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x, x, y, y, 2);
 }
 
-void CDrawSurface::drawTextVCenteredAt(const char* text, int x, int y) const { drawTextAligned(text, x, x, y, y, 3); }
-void CDrawSurface::drawTextVCenteredAt(int x, int y, const char* text) const { drawTextAligned(text, x, x, y, y, 3); }
+void CDrawSurface::drawTextVCenteredAt(const char* text, int x, int y) const {
+    drawTextAligned(text, x, x, y, y, 3);
+}
+void CDrawSurface::drawTextVCenteredAt(int x, int y, const char* text) const {
+    drawTextAligned(text, x, x, y, y, 3);
+}
 void CDrawSurface::printTextVCenteredAt(int x, int y, const char* format, ...) const {
     FORMAT_ARGS(text, TEXT_BUFFER, format);
     drawTextAligned(text, x, x, y, y, 3);

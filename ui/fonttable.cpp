@@ -83,7 +83,8 @@ void initFonts() {
         if (spec.blend) font->enableBlending();
         font->glyphWidth[' '] = spec.space;
         for (int i = 0; i < spec.offsetCount; ++i)
-            font->setCharYOffset(spec.offsets[i].offset, spec.offsets[i].first, spec.offsets[i].last);
+            font->setCharYOffset(spec.offsets[i].offset, spec.offsets[i].first,
+                                 spec.offsets[i].last);
         font->shadowX = spec.shadowX;
         font->shadowY = 1;
         font->setPartialClip(1);
@@ -92,7 +93,8 @@ void initFonts() {
 
     if (!gOsFontFlag) return;
     for (const SOSFontSpec& spec : OS_FONTS) {
-        COSFont* osFont = new (std::nothrow) CWinFont(gOsFontFace, spec.height, spec.above, spec.below);
+        COSFont* osFont =
+            new (std::nothrow) CWinFont(gOsFontFace, spec.height, spec.above, spec.below);
         if (!osFont) GTFO("%s", spec.missing);
         *spec.osFont = osFont;
         (*spec.font)->osFont = osFont;

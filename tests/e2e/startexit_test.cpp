@@ -113,7 +113,9 @@ protected:
         return child.finish(RUN_TIMEOUT_MS);
     }
 
-    std::string shot(int frame) const { return mTemp.file("frame" + std::to_string(frame) + ".png"); }
+    std::string shot(int frame) const {
+        return mTemp.file("frame" + std::to_string(frame) + ".png");
+    }
 
     // Shot commands for the frames first..last.
     std::string shots(int first, int last) const {

@@ -13,20 +13,15 @@ GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-std::string row(const CConsole& console, int line)
-{
+std::string row(const CConsole& console, int line) {
     return std::string(console.text[line], strnlen(console.text[line], CONSOLE_MAX_WIDTH));
 }
 
-bool logExists()
-{
-    return testhome::exists("console.txt");
-}
+bool logExists() { return testhome::exists("console.txt"); }
 
 } // namespace
 
-TEST(ConsoleTest, TextWithoutANewlineContinuesTheLine)
-{
+TEST(ConsoleTest, TextWithoutANewlineContinuesTheLine) {
     CConsole console(40, 32, 1, 1);
     consolePrintf(&console, "abc");
     consolePrintf(&console, "%s", "def");
@@ -38,8 +33,7 @@ TEST(ConsoleTest, TextWithoutANewlineContinuesTheLine)
     EXPECT_EQ(row(console, 1), "42");
 }
 
-TEST(ConsoleTest, LongMessagesWrapAtTheWidth)
-{
+TEST(ConsoleTest, LongMessagesWrapAtTheWidth) {
     CConsole console(40, 32, 1, 1);
     const std::string message(45, 'x');
     consolePrintf(&console, "%s!", message.c_str());
@@ -54,14 +48,12 @@ TEST(ConsoleTest, LongMessagesWrapAtTheWidth)
     EXPECT_EQ(exact.column, 0);
 }
 
-TEST(ConsoleTest, TheThirtySecondLineBreakScrolls)
-{
+TEST(ConsoleTest, TheThirtySecondLineBreakScrolls) {
     CConsole console(40, 32, 1, 1);
-    for (int i = 0; i < 31; ++i)
-        consolePrintf(&console, "line %d\n", i);
+    for (int i = 0; i < 31; ++i) consolePrintf(&console, "line %d\n", i);
     EXPECT_EQ(console.line, 31);
     EXPECT_EQ(row(console, 0), "line 0");
-    consolePrintf(&console, "line 31\n");   // the 32nd break
+    consolePrintf(&console, "line 31\n"); // the 32nd break
     EXPECT_EQ(console.line, 31);
     EXPECT_EQ(row(console, 0), "line 1");
     EXPECT_EQ(row(console, 30), "line 31");
@@ -70,8 +62,7 @@ TEST(ConsoleTest, TheThirtySecondLineBreakScrolls)
     EXPECT_EQ(row(console, 31), "tail");
 }
 
-TEST(ConsoleTest, SizeAndPositionAreKeptInRange)
-{
+TEST(ConsoleTest, SizeAndPositionAreKeptInRange) {
     CConsole console(200, 90, 0, -5);
     EXPECT_EQ(console.width, CONSOLE_MAX_WIDTH);
     EXPECT_EQ(console.height, CONSOLE_MAX_HEIGHT);
@@ -84,8 +75,7 @@ TEST(ConsoleTest, SizeAndPositionAreKeptInRange)
     EXPECT_EQ(row(console, CONSOLE_MAX_HEIGHT - 1).size(), size_t(4095 % CONSOLE_MAX_WIDTH));
 }
 
-TEST(ConsoleTest, TheProgramConsoleIsFortyByThirtyTwoWithLoggingOff)
-{
+TEST(ConsoleTest, TheProgramConsoleIsFortyByThirtyTwoWithLoggingOff) {
     EXPECT_EQ(gConsole->width, 40);
     EXPECT_EQ(gConsole->height, 32);
     EXPECT_EQ(gConsole->x, 1);
@@ -95,8 +85,7 @@ TEST(ConsoleTest, TheProgramConsoleIsFortyByThirtyTwoWithLoggingOff)
 }
 
 // The log cases run in a child process whose program folder is this test's temporary folder.
-TEST(ConsoleTest, WithLoggingOffNoLogFileIsCreated)
-{
+TEST(ConsoleTest, WithLoggingOffNoLogFileIsCreated) {
     std::filesystem::remove(testhome::hostFile("console.txt"));
     EXPECT_EXIT(
         {
@@ -108,8 +97,7 @@ TEST(ConsoleTest, WithLoggingOffNoLogFileIsCreated)
     EXPECT_FALSE(logExists());
 }
 
-TEST(ConsoleTest, WithLoggingOnEveryMessageIsAppendedAsItIs)
-{
+TEST(ConsoleTest, WithLoggingOnEveryMessageIsAppendedAsItIs) {
     std::filesystem::remove(testhome::hostFile("console.txt"));
     EXPECT_EXIT(
         {
@@ -122,8 +110,7 @@ TEST(ConsoleTest, WithLoggingOnEveryMessageIsAppendedAsItIs)
     EXPECT_EQ(testhome::readFile("console.txt"), "hero causing 12.50 damage to orc\nno newline");
 }
 
-TEST(ConsoleTest, ClearingDeletesTheLog)
-{
+TEST(ConsoleTest, ClearingDeletesTheLog) {
     EXPECT_EXIT(
         {
             logConsoleFlag = 1;

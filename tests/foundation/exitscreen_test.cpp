@@ -81,7 +81,8 @@ protected:
     // Loads an input script whose frame numbers count from the test's start.
     void script(const std::vector<std::pair<int, std::string>>& events) {
         std::string text;
-        for (const auto& e : events) text += std::to_string(mBase + uint32_t(e.first)) + " " + e.second + "\n";
+        for (const auto& e : events)
+            text += std::to_string(mBase + uint32_t(e.first)) + " " + e.second + "\n";
         testhome::writeFile("script.txt", text);
         ASSERT_TRUE(plat::headless::loadScript(testhome::hostFile("script.txt").c_str()));
     }
@@ -150,7 +151,9 @@ TEST_F(ExitScreenTest, TimedWaitAndCentredText) {
     int left = 640;
     for (int y = 50; y < 70; ++y)
         for (int x = 0; x < 640; ++x)
-            if (gScreen.rowTable[y][x * 4] | gScreen.rowTable[y][x * 4 + 1] | gScreen.rowTable[y][x * 4 + 2]) left = std::min(left, x);
+            if (gScreen.rowTable[y][x * 4] | gScreen.rowTable[y][x * 4 + 1] |
+                gScreen.rowTable[y][x * 4 + 2])
+                left = std::min(left, x);
     EXPECT_EQ(left, 320 - width / 2);
 }
 

@@ -41,7 +41,8 @@ const std::string DASHES(64, '-');
 TEST_F(GtfoTest, RecordAndBoxNameTheBaseFileAndLineThenExitWithOne) {
     struct SCase { const char* file; const char* base; int line; const char* message; };
     const SCase cases[] = {
-        {"..\\wincore\\wddvmem.cpp", "wddvmem.cpp", 1234, "openScreenDevice - Unable to lock screen!"},
+        {"..\\wincore\\wddvmem.cpp", "wddvmem.cpp", 1234,
+         "openScreenDevice - Unable to lock screen!"},
         {"/work/main/foundation/screendevice.cpp", "screendevice.cpp", 77, "second failure"},
         {"main.cpp", "main.cpp", 1, "plain name"},
     };

@@ -19,8 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes encode(const Bytes& input, int32_t capacity, int32_t rootBits)
-{
+Bytes encode(const Bytes& input, int32_t capacity, int32_t rootBits) {
     CLZWCompress coder(capacity, rootBits);
     coder.reset();
     CGrowingStream out;
@@ -31,8 +30,7 @@ Bytes encode(const Bytes& input, int32_t capacity, int32_t rootBits)
     return out.bytes;
 }
 
-Bytes decodeStream(const Bytes& packed, int32_t capacity, int32_t rootBits)
-{
+Bytes decodeStream(const Bytes& packed, int32_t capacity, int32_t rootBits) {
     CLZWDecompress coder(capacity, rootBits);
     coder.reset();
     CMemoryInStream in(packed.data(), int32_t(packed.size()));
@@ -46,8 +44,7 @@ Bytes decodeStream(const Bytes& packed, int32_t capacity, int32_t rootBits)
 // Decodes into a buffer of exactly `capacity` bytes (heap-allocated to that size, so the
 // sanitizer catches any write past it) and returns what was written.
 Bytes decodeBuffer(const Bytes& packed, int32_t capacity, int32_t rootBits, int32_t room,
-                   int32_t* consumed = nullptr)
-{
+                   int32_t* consumed = nullptr) {
     CLZWDecompress coder(capacity, rootBits);
     coder.reset();
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(room > 0 ? room : 1)]);
@@ -56,40 +53,33 @@ Bytes decodeBuffer(const Bytes& packed, int32_t capacity, int32_t rootBits, int3
     EXPECT_EQ(coder.processBufferToBuffer(packed.data(), size, buffer.get(), left, 1), 1);
     EXPECT_GE(left, 0);
     EXPECT_LE(left, room);
-    if (consumed)
-        *consumed = int32_t(packed.size()) - size;
+    if (consumed) *consumed = int32_t(packed.size()) - size;
     return Bytes(buffer.get(), buffer.get() + (room - left));
 }
 
-Bytes randomBytes(size_t size, uint32_t seed, int mask = 0xFF)
-{
+Bytes randomBytes(size_t size, uint32_t seed, int mask = 0xFF) {
     std::mt19937 generator(seed);
     Bytes bytes(size);
-    for (uint8_t& b : bytes)
-        b = uint8_t(generator() & uint32_t(mask));
+    for (uint8_t& b : bytes) b = uint8_t(generator() & uint32_t(mask));
     return bytes;
 }
 
 // Long runs and repeated phrases: a dictionary that fills and resets many times.
-Bytes repetitiveBytes(size_t size, int mask = 0xFF)
-{
+Bytes repetitiveBytes(size_t size, int mask = 0xFF) {
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i)
         bytes[i] = uint8_t(((i / 7) % 13 + (i % 5 == 0 ? 3 : 0) + (i / 4096) % 3) & mask);
     return bytes;
 }
 
-Bytes masked(Bytes bytes, int mask)
-{
-    for (uint8_t& b : bytes)
-        b = uint8_t(b & mask);
+Bytes masked(Bytes bytes, int mask) {
+    for (uint8_t& b : bytes) b = uint8_t(b & mask);
     return bytes;
 }
 
 // Checks a decoding: exactly the input, or (6-bit roots) the input and one 0 symbol that the
 // zero padding of the last byte formed.
-void expectDecodes(const Bytes& decoded, const Bytes& expected, bool paddingCodeAllowed)
-{
+void expectDecodes(const Bytes& decoded, const Bytes& expected, bool paddingCodeAllowed) {
     ASSERT_GE(decoded.size(), expected.size());
     ASSERT_LE(decoded.size(), expected.size() + (paddingCodeAllowed ? 1 : 0));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), decoded.begin()));
@@ -100,8 +90,7 @@ void expectDecodes(const Bytes& decoded, const Bytes& expected, bool paddingCode
 
 } // namespace
 
-TEST(LzwTest, EmptyInputGivesEmptyOutput)
-{
+TEST(LzwTest, EmptyInputGivesEmptyOutput) {
     EXPECT_TRUE(encode({}, 32768, 8).empty());
     EXPECT_TRUE(encode({}, 65536, 6).empty());
     EXPECT_TRUE(decodeStream({}, 32768, 8).empty());
@@ -110,8 +99,7 @@ TEST(LzwTest, EmptyInputGivesEmptyOutput)
 
 // Hand-derived streams. Codes are written from their top bit down and packed lowest bit first,
 // so each byte reads back to front.
-TEST(LzwTest, GoldenStreamsWithEightBitRoots)
-{
+TEST(LzwTest, GoldenStreamsWithEightBitRoots) {
     struct SCase {
         const char* name;
         Bytes input;
@@ -139,8 +127,7 @@ TEST(LzwTest, GoldenStreamsWithEightBitRoots)
 // the add after code 4 finds the dictionary full and resets it, so the next code 2 is written
 // with 2 bits (10) and adds nothing; then 3 (M 3: 11) and, from finish, 0 (M 4: 000).
 // Bits 00 01 010 011 100 10 11 000 -> 0x28 0xA7 0x01.
-TEST(LzwTest, GoldenStreamThroughADictionaryReset)
-{
+TEST(LzwTest, GoldenStreamThroughADictionaryReset) {
     const Bytes input = {0, 1, 2, 3, 0, 1, 2, 3, 0};
     const Bytes packed = {0x28, 0xA7, 0x01};
     EXPECT_EQ(encode(input, 7, 2), packed);
@@ -153,15 +140,13 @@ TEST(LzwTest, GoldenStreamThroughADictionaryReset)
     EXPECT_EQ(decodeBuffer(packed, 7, 2, 64), withPadding);
 }
 
-TEST(LzwTest, InputBytesAreMaskedToTheRootBits)
-{
+TEST(LzwTest, InputBytesAreMaskedToTheRootBits) {
     const Bytes input = {0x41, 0xC1, 0xFF, 0x3F, 0x80};
     EXPECT_EQ(encode(input, 65536, 6), encode(masked(input, 0x3F), 65536, 6));
     expectDecodes(decodeStream(encode(input, 65536, 6), 65536, 6), masked(input, 0x3F), true);
 }
 
-TEST(LzwTest, MegabyteRoundTrips)
-{
+TEST(LzwTest, MegabyteRoundTrips) {
     constexpr size_t SIZE = 1 << 20;
     struct SCase {
         const char* name;
@@ -197,8 +182,7 @@ TEST(LzwTest, MegabyteRoundTrips)
     }
 }
 
-TEST(LzwTest, InputInPiecesEncodesAsAWhole)
-{
+TEST(LzwTest, InputInPiecesEncodesAsAWhole) {
     const Bytes input = repetitiveBytes(100000);
     CLZWCompress coder(32768, 8);
     coder.reset();
@@ -211,8 +195,7 @@ TEST(LzwTest, InputInPiecesEncodesAsAWhole)
     EXPECT_EQ(out.bytes, encode(input, 32768, 8));
 }
 
-TEST(LzwTest, CountLimitsTheInput)
-{
+TEST(LzwTest, CountLimitsTheInput) {
     const Bytes input = repetitiveBytes(1000);
     CLZWCompress coder(32768, 8);
     coder.reset();
@@ -226,8 +209,7 @@ TEST(LzwTest, CountLimitsTheInput)
     EXPECT_EQ(out.bytes, encode(Bytes(input.begin(), input.begin() + 300), 32768, 8));
 }
 
-TEST(LzwTest, EncoderReportsAnOutputThatIsTooSmall)
-{
+TEST(LzwTest, EncoderReportsAnOutputThatIsTooSmall) {
     const Bytes input = randomBytes(4096, 3);
     const Bytes packed = encode(input, 32768, 8);
     CLZWCompress coder(32768, 8);
@@ -248,8 +230,7 @@ TEST(LzwTest, EncoderReportsAnOutputThatIsTooSmall)
     EXPECT_EQ(exact, packed);
 }
 
-TEST(LzwTest, BufferDecodingStopsAtItsCapacity)
-{
+TEST(LzwTest, BufferDecodingStopsAtItsCapacity) {
     const Bytes input = repetitiveBytes(50000);
     const Bytes packed = encode(input, 32768, 8);
     for (int32_t room : {0, 1, 2, 999, 49999}) {
@@ -261,8 +242,7 @@ TEST(LzwTest, BufferDecodingStopsAtItsCapacity)
     }
 }
 
-TEST(LzwTest, CoderCanBeResetAndReused)
-{
+TEST(LzwTest, CoderCanBeResetAndReused) {
     const Bytes first = randomBytes(5000, 4);
     const Bytes second = repetitiveBytes(7000);
     CLZWCompress coder(32768, 8);
@@ -278,8 +258,7 @@ TEST(LzwTest, CoderCanBeResetAndReused)
 
 // Damaged streams: every code the decoder reads lies within its dictionary, so random input
 // decodes to something, and never past the output buffer (the sanitizer watches its end).
-TEST(LzwTest, DamagedInputNeverWritesOutsideTheBuffer)
-{
+TEST(LzwTest, DamagedInputNeverWritesOutsideTheBuffer) {
     std::mt19937 generator(7);
     const struct {
         int32_t capacity;
@@ -301,13 +280,11 @@ TEST(LzwTest, DamagedInputNeverWritesOutsideTheBuffer)
         const Bytes streamed = decodeStream(packed, setup.capacity, setup.rootBits);
         const size_t common = std::min(decoded.size(), streamed.size());
         EXPECT_TRUE(std::equal(decoded.begin(), decoded.begin() + common, streamed.begin()));
-        for (uint8_t symbol : streamed)
-            ASSERT_LT(symbol, 1 << setup.rootBits);
+        for (uint8_t symbol : streamed) ASSERT_LT(symbol, 1 << setup.rootBits);
     }
 }
 
-TEST(LzwTest, WholeFilesRoundTrip)
-{
+TEST(LzwTest, WholeFilesRoundTrip) {
     const Bytes input = repetitiveBytes(300000);
     const std::string plain = testhome::hostFile("save.raw");
     const std::string packed = testhome::hostFile("save.zyr");
@@ -323,6 +300,5 @@ TEST(LzwTest, WholeFilesRoundTrip)
     EXPECT_EQ(testhome::readBytes(restored), input);
 
     CCodec copy;
-    EXPECT_EQ(copy.processFile(testhome::hostFile("absent.raw").c_str(), restored.c_str()),
-              0);
+    EXPECT_EQ(copy.processFile(testhome::hostFile("absent.raw").c_str(), restored.c_str()), 0);
 }

@@ -14,31 +14,27 @@ GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-const char* const HEADER =
-    "; Grimholt message table\n"
-    "0\n"
-    "; use the OS fonts\n"
-    "%d\n"
-    "; OS font face\n"
-    "\"%s\"\n";
+const char* const HEADER = "; Grimholt message table\n"
+                           "0\n"
+                           "; use the OS fonts\n"
+                           "%d\n"
+                           "; OS font face\n"
+                           "\"%s\"\n";
 
 // Writes a table into the temporary folder and returns its path.
 std::string writeTable(const char* name, const std::string& body, int osFontFlag = 0,
-                       const char* face = "Sans", const char* header = HEADER)
-{
+                       const char* face = "Sans", const char* header = HEADER) {
     char head[512];
     std::snprintf(head, sizeof head, header, osFontFlag, face);
     testhome::writeFile(name, head + body);
     return testhome::hostFile(name);
 }
 
-std::string entry(const std::string& key, const std::string& value)
-{
+std::string entry(const std::string& key, const std::string& value) {
     return "\"" + key + "\", \"" + value + "\"\n";
 }
 
-std::string entries(int count)
-{
+std::string entries(int count) {
     std::string body;
     for (int i = 0; i < count; ++i)
         body += entry("text " + std::to_string(i), "texte " + std::to_string(i));
@@ -46,8 +42,7 @@ std::string entries(int count)
 }
 
 // A scrambled built-in string with its lead-in and text, as the program stores it.
-std::vector<char> scramble(const std::string& plain, uint8_t key)
-{
+std::vector<char> scramble(const std::string& plain, uint8_t key) {
     std::vector<char> out(plain.begin(), plain.end());
     out.push_back(0);
     out[0] = char(key);
@@ -61,8 +56,7 @@ std::vector<char> scramble(const std::string& plain, uint8_t key)
 
 } // namespace
 
-TEST(MsgTableTest, WithoutATableTextsPassThrough)
-{
+TEST(MsgTableTest, WithoutATableTextsPassThrough) {
     EXPECT_EXIT(
         {
             const char* text = "Unable to open file";
@@ -76,8 +70,7 @@ TEST(MsgTableTest, WithoutATableTextsPassThrough)
         testing::ExitedWithCode(0), "");
 }
 
-TEST(MsgTableTest, AnUnsortedTableTranslatesExactKeysOnly)
-{
+TEST(MsgTableTest, AnUnsortedTableTranslatesExactKeysOnly) {
     const std::string path = writeTable(
         "unsorted.txt",
         entry("Quit", "Beenden") + "   " + entry("Windows is reporting ", "Windows meldet ") +
@@ -97,8 +90,8 @@ TEST(MsgTableTest, AnUnsortedTableTranslatesExactKeysOnly)
         {"Load game", "Spiel laden"},
         {"Windows is reporting ", "Windows meldet "},
         {"MB of system RAM.", "MB Arbeitsspeicher."},
-        {"Windows is reporting", nullptr},   // without the trailing blank
-        {"quit", nullptr},                   // case counts
+        {"Windows is reporting", nullptr}, // without the trailing blank
+        {"quit", nullptr},                 // case counts
         {"Quit ", nullptr},
         {"", nullptr},
         {"Unknown", nullptr},
@@ -108,42 +101,39 @@ TEST(MsgTableTest, AnUnsortedTableTranslatesExactKeysOnly)
         if (c.expected)
             EXPECT_STREQ(translate(c.text), c.expected);
         else
-            EXPECT_EQ(translate(c.text), c.text);   // the text itself, not a copy
+            EXPECT_EQ(translate(c.text), c.text); // the text itself, not a copy
     }
     EXPECT_EQ(translate(nullptr), nullptr);
 }
 
-TEST(MsgTableTest, CrlfTablesAndBlankLinesParse)
-{
-    const std::string path = writeTable(
-        "crlf.txt", "\r\n\"Yes\", \"Ja\"\r\n\r\n\"No\", \"Nein\"\r\n", 0, "Sans",
-        "; comment\r\n0\r\n\r\n\r\n; flag\r\n%d\r\n; face\r\n\"%s\"\r\n");
+TEST(MsgTableTest, CrlfTablesAndBlankLinesParse) {
+    const std::string path =
+        writeTable("crlf.txt", "\r\n\"Yes\", \"Ja\"\r\n\r\n\"No\", \"Nein\"\r\n", 0, "Sans",
+                   "; comment\r\n0\r\n\r\n\r\n; flag\r\n%d\r\n; face\r\n\"%s\"\r\n");
     loadMessageTable(path.c_str());
     EXPECT_STREQ(translate("Yes"), "Ja");
     EXPECT_STREQ(translate("No"), "Nein");
     EXPECT_STREQ(gOsFontFace, "Sans");
 }
 
-TEST(MsgTableTest, FieldLengthsAtTheirLimitsLoad)
-{
+TEST(MsgTableTest, FieldLengthsAtTheirLimitsLoad) {
     const std::string key(127, 'k');
     const std::string value(255, 'v');
-    const std::string path = writeTable("limits.txt", entry(key, value) + entries(498) +
-                                                          entry("last", "letzte"));
-    loadMessageTable(path.c_str());   // 500 entries, the longest fields
+    const std::string path =
+        writeTable("limits.txt", entry(key, value) + entries(498) + entry("last", "letzte"));
+    loadMessageTable(path.c_str()); // 500 entries, the longest fields
     EXPECT_EQ(translate(key.c_str()), value);
     EXPECT_STREQ(translate("text 0"), "texte 0");
     EXPECT_STREQ(translate("text 497"), "texte 497");
     EXPECT_STREQ(translate("last"), "letzte");
 }
 
-TEST(MsgTableTest, BadTablesAreFatal)
-{
+TEST(MsgTableTest, BadTablesAreFatal) {
     struct SCase {
         const char* name;
         std::string body;
         const char* header;
-        const char* message;   // a regular expression; the file name is appended for reads
+        const char* message; // a regular expression; the file name is appended for reads
         bool namesFile;
     };
     const char* const version1 = "; c\n1\n; c\n0\n; c\n\"Sans\"\n";
@@ -165,8 +155,7 @@ TEST(MsgTableTest, BadTablesAreFatal)
     }
 }
 
-TEST(MsgTableTest, DecryptMessageRestoresScrambledStrings)
-{
+TEST(MsgTableTest, DecryptMessageRestoresScrambledStrings) {
     // Plain strings carry the marker in the clear and are returned after the lead-in as they
     // are.
     char plain[] = "ab~:IDKFA";
@@ -183,8 +172,7 @@ TEST(MsgTableTest, DecryptMessageRestoresScrambledStrings)
     EXPECT_STREQ(decryptMessage(empty.data()), "");
 }
 
-TEST(MsgTableTest, DecryptMessageStopsOnDamagedStrings)
-{
+TEST(MsgTableTest, DecryptMessageStopsOnDamagedStrings) {
     std::vector<char> wrongKey = scramble("xy~:secret", 0x5A);
     wrongKey[0] = char(0x5B);
     EXPECT_EXIT(decryptMessage(wrongKey.data()), testing::ExitedWithCode(1),
@@ -197,19 +185,18 @@ TEST(MsgTableTest, DecryptMessageStopsOnDamagedStrings)
 
     // No terminator within 100,000 bytes.
     std::vector<char> endless = scramble("xy~:" + std::string(100100, 'z'), 0x5A);
-    endless.back() = 'z';   // the terminator's byte no longer decodes to 0
+    endless.back() = 'z'; // the terminator's byte no longer decodes to 0
     EXPECT_EXIT(decryptMessage(endless.data()), testing::ExitedWithCode(1),
                 "decryptMessage - error decrypting text!");
 }
 
 // Damaged tables (bytes flipped, dropped or duplicated, the file cut short) either load or stop
 // with one of the table's fatal texts; they never crash or read outside their fields.
-TEST(MsgTableTest, DamagedTablesLoadOrStopCleanly)
-{
+TEST(MsgTableTest, DamagedTablesLoadOrStopCleanly) {
     char head[256];
     std::snprintf(head, sizeof head, HEADER, 1, "Sans");
-    const std::string valid = std::string(head) + entries(40) +
-                              entry(std::string(127, 'k'), std::string(255, 'v'));
+    const std::string valid =
+        std::string(head) + entries(40) + entry(std::string(127, 'k'), std::string(255, 'v'));
     uint32_t state = 99;
     auto next = [&state] {
         state = state * 1103515245u + 12345u;
@@ -221,13 +208,20 @@ TEST(MsgTableTest, DamagedTablesLoadOrStopCleanly)
         for (int edits = 1 + int(next() % 4); edits > 0; --edits) {
             const size_t at = next() % text.size();
             switch (next() % 4) {
-            case 0: text[at] = damage[next() % sizeof damage]; break;
-            case 1: text.erase(at, 1 + next() % 300); break;
-            case 2: text.insert(at, text.substr(at, next() % 400)); break;
-            default: text.resize(at); break;
+            case 0:
+                text[at] = damage[next() % sizeof damage];
+                break;
+            case 1:
+                text.erase(at, 1 + next() % 300);
+                break;
+            case 2:
+                text.insert(at, text.substr(at, next() % 400));
+                break;
+            default:
+                text.resize(at);
+                break;
             }
-            if (text.empty())
-                text = "x";
+            if (text.empty()) text = "x";
         }
         const std::string name = "damaged" + std::to_string(round) + ".txt";
         testhome::writeFile(name, text);

@@ -14,27 +14,23 @@ GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-std::string text(const CIpAddress& address)
-{
+std::string text(const CIpAddress& address) {
     char buffer[16];
     address.format(buffer);
     return buffer;
 }
 
-std::string text(const CSocketAddress& address)
-{
+std::string text(const CSocketAddress& address) {
     char buffer[22];
     address.format(buffer);
     return buffer;
 }
 
 // Receives on a non-blocking socket, waiting up to two seconds.
-int receiveWithin(CSocket& socket, void* buffer, int size, CSocketAddress* from)
-{
+int receiveWithin(CSocket& socket, void* buffer, int size, CSocketAddress* from) {
     for (int tries = 0; tries < 200; ++tries) {
         const int result = socket.receive(buffer, size, from);
-        if (result >= 0)
-            return result;
+        if (result >= 0) return result;
         plat::sleepMilliseconds(10);
     }
     return -1;
@@ -44,8 +40,7 @@ const CIpAddress LOOPBACK(127, 0, 0, 1);
 
 } // namespace
 
-TEST(SocketTest, TryParseAcceptsOnlyFourNumbersInRange)
-{
+TEST(SocketTest, TryParseAcceptsOnlyFourNumbersInRange) {
     struct SCase {
         const char* text;
         bool valid;
@@ -62,7 +57,7 @@ TEST(SocketTest, TryParseAcceptsOnlyFourNumbersInRange)
         {"256.1.1.1", false, nullptr},
         {"-1.1.1.1", false, nullptr},
         {"1..2.3", false, nullptr},
-        {"1.2.3.4294967297", false, nullptr},   // would wrap to 1 in 32 bits
+        {"1.2.3.4294967297", false, nullptr}, // would wrap to 1 in 32 bits
         {"99999999999999999999.1.1.1", false, nullptr},
         {"a.b.c.d", false, nullptr},
         {"", false, nullptr},
@@ -80,8 +75,7 @@ TEST(SocketTest, TryParseAcceptsOnlyFourNumbersInRange)
     EXPECT_EQ(text(address), "9.8.7.6");
 }
 
-TEST(SocketTest, AddressesFormatAndConvert)
-{
+TEST(SocketTest, AddressesFormatAndConvert) {
     const CSocketAddress address(CIpAddress(192, 0, 2, 1), 27015);
     EXPECT_EQ(text(address), "192.0.2.1:27015");
     EXPECT_EQ(text(CSocketAddress(gBroadcastAddress, 65535)), "255.255.255.255:65535");
@@ -103,8 +97,7 @@ TEST(SocketTest, AddressesFormatAndConvert)
     EXPECT_EQ(text(back), "192.0.2.1:27015");
 }
 
-TEST(SocketTest, MalformedConstantsAndCopiesAreFatal)
-{
+TEST(SocketTest, MalformedConstantsAndCopiesAreFatal) {
     EXPECT_EXIT(CIpAddress().fromString("192.168.0.300"), testing::ExitedWithCode(1),
                 "Invalid dotted decimal string: 192\\.168\\.0\\.300");
     volatile int big = 256;
@@ -134,15 +127,13 @@ TEST(SocketTest, MalformedConstantsAndCopiesAreFatal)
         testing::ExitedWithCode(1), "Should never be called!");
 }
 
-TEST(SocketTest, FromStringSetsAValidAddress)
-{
+TEST(SocketTest, FromStringSetsAValidAddress) {
     CIpAddress address;
     address.fromString("10.20.30.40");
     EXPECT_EQ(text(address), "10.20.30.40");
 }
 
-TEST(SocketTest, CloseOnAClosedSocketSucceeds)
-{
+TEST(SocketTest, CloseOnAClosedSocketSucceeds) {
     ASSERT_EQ(startWinsock(), 0);
     CSocket socket;
     EXPECT_EQ(socket.isOpen(), 0);
@@ -154,8 +145,7 @@ TEST(SocketTest, CloseOnAClosedSocketSucceeds)
     EXPECT_EQ(socket.close(), 1);
 }
 
-TEST(SocketTest, DatagramArrivesWithItsSendersAddressAndPort)
-{
+TEST(SocketTest, DatagramArrivesWithItsSendersAddressAndPort) {
     CSocket receiver, sender;
     ASSERT_EQ(receiver.openUdp(), 1);
     ASSERT_EQ(receiver.bind(0), 1);
@@ -169,7 +159,7 @@ TEST(SocketTest, DatagramArrivesWithItsSendersAddressAndPort)
     ASSERT_NE(senderName.port, 0);
 
     char buffer[64];
-    EXPECT_LT(receiver.receive(buffer, sizeof buffer, nullptr), 0);   // nothing waiting yet
+    EXPECT_LT(receiver.receive(buffer, sizeof buffer, nullptr), 0); // nothing waiting yet
 
     const CSocketAddress to(LOOPBACK, receiverName.port);
     ASSERT_EQ(sender.send("grimholt", 8, &to), 8);
@@ -180,8 +170,7 @@ TEST(SocketTest, DatagramArrivesWithItsSendersAddressAndPort)
     EXPECT_EQ(from.port, senderName.port);
 }
 
-TEST(SocketTest, StreamToAClosedPeerFailsWithoutASignal)
-{
+TEST(SocketTest, StreamToAClosedPeerFailsWithoutASignal) {
     CSocket listener, client, server;
     ASSERT_EQ(listener.openTcp(), 1);
     ASSERT_EQ(listener.bind(0), 1);

@@ -128,5 +128,6 @@ void registryRoundTrip() {
 } // namespace
 
 TEST_F(RegistryTest, ValuesRoundTripInTheProgramFoldersStore) {
-    EXPECT_EXIT(registryRoundTrip(), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("failed")));
+    EXPECT_EXIT(registryRoundTrip(), testing::ExitedWithCode(0),
+                testing::Not(testing::HasSubstr("failed")));
 }

@@ -114,7 +114,9 @@ TEST_F(Video, MoviePlaysToItsEndAndEachFrameReachesThePresent) {
         ASSERT_EQ(width, 640);
         ASSERT_EQ(height, 480);
         for (int y : {0, 239, 479})
-            for (int x : {0, 320, 639}) EXPECT_TRUE(isMovieColour(rgb[size_t(y * 640 + x)])) << shot << " " << x << "," << y;
+            for (int x : {0, 320, 639})
+                EXPECT_TRUE(isMovieColour(rgb[size_t(y * 640 + x)]))
+                    << shot << " " << x << "," << y;
     }
     // Afterwards the frame is black.
     EXPECT_EQ(plat::headless::pixelRgb(320, 240), 0u);

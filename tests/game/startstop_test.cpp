@@ -28,7 +28,12 @@ protected:
 // Child: every variable combination in turn; exits 0 when each gives its name, else 1 with the
 // failed case on stderr.
 [[noreturn]] void checkPlayerNames() {
-    struct SCase { const char* userName; const char* user; const char* computerName; const char* expected; };
+    struct SCase {
+        const char* userName;
+        const char* user;
+        const char* computerName;
+        const char* expected;
+    };
     char host[256] = {};
     plat::computerName(host, sizeof host);
     const SCase cases[] = {

@@ -250,8 +250,8 @@ TEST_F(Replay, MissingScriptIsReportedAndHarmless) {
 // The script named by GRIM_INPUT in a real process: its errors go to the standard error the
 // process started with, even after stderr was redirected, and shots land in the program folder.
 int scriptHelper() {
-    std::FILE* redirected = std::freopen((std::string(plat::programFolder()) + "/stderr.txt").c_str(),
-                                         "w", stderr);
+    std::FILE* redirected =
+        std::freopen((std::string(plat::programFolder()) + "/stderr.txt").c_str(), "w", stderr);
     if (!redirected) return 3;
     if (!plat::enterProgramFolder()) return 8;   // as start-up does, before the window opens
     if (!plat::createWindow("Grimholt Editor", "Grimholt Editor")) return 4;

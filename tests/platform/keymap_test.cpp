@@ -46,7 +46,8 @@ TEST(KeyMap, UnnamedKeysUseTheirMakeCodePlusExtendedFlag) {
     const SNamedKey others[] = {
         {"\\", 43}, {"PrintScreen", 256 + 0x37}, {"Left GUI", 256 + 0x5B},
         {"Right GUI", 256 + 0x5C}, {"Application", 256 + 0x5D}, {"Keypad =", 89}, {"F13", 100}};
-    for (const SNamedKey& k : others) EXPECT_EQ(plat::keyCodeFromHostName(k.hostName), k.code) << k.hostName;
+    for (const SNamedKey& k : others)
+        EXPECT_EQ(plat::keyCodeFromHostName(k.hostName), k.code) << k.hostName;
 }
 
 TEST(KeyMap, CodesAreUniqueAndInRange) {

@@ -100,7 +100,8 @@ TEST(FontFace, DrawsTheCellInTheBackgroundAndTheGlyphsInTheTextColour) {
     const plat::STextTarget target8{small.data(), W, H, W, 8};
     EXPECT_FALSE(plat::drawFontText(f.face, NIHONGO, 0, 0, 0, 0, target8));
     // Drawing past every edge stays inside the buffer.
-    for (int x : {-40, W - 10}) EXPECT_TRUE(plat::drawFontText(f.face, LINE, x, H - 5, 1, 2, target));
+    for (int x : {-40, W - 10})
+        EXPECT_TRUE(plat::drawFontText(f.face, LINE, x, H - 5, 1, 2, target));
 }
 
 // CWinFont onto a frame of 640 x 480 pixels mapped as the screen.

@@ -142,7 +142,8 @@ struct SScreen {
     uint32_t rgb(uint32_t x, uint32_t y) const {
         const unsigned char* p =
             reinterpret_cast<const unsigned char*>(bytes.data()) + offset + y * rowBytes + x * 4;
-        uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        uint32_t v =
+            uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         auto channel = [v](uint32_t mask) { return mask ? (v & mask) >> __builtin_ctz(mask) : 0; };
         return channel(redMask) << 16 | channel(greenMask) << 8 | channel(blueMask);
     }

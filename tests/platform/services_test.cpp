@@ -117,7 +117,8 @@ TEST(Mutex, GuardsACounterAcrossThreads) {
 
 TEST(Threads, RunAndTakePriorityRequests) {
     std::atomic<int> ran{0};
-    void* t = plat::createThread([](void* p) { static_cast<std::atomic<int>*>(p)->store(1); }, &ran);
+    void* t =
+        plat::createThread([](void* p) { static_cast<std::atomic<int>*>(p)->store(1); }, &ran);
     ASSERT_NE(t, nullptr);
     while (!ran.load()) plat::sleepMilliseconds(1);
     EXPECT_EQ(plat::createThread(nullptr, nullptr), nullptr);

@@ -111,8 +111,9 @@ TEST_F(Store, RoundTripThroughTheFile) {
 
 TEST_F(Store, DamagedLinesAreSkipped) {
     mkdir(mFolder.file("system").c_str(), 0777);
-    testhome::writeFile(mFolder.file("system/registry.txt"),
-                        "no tabs here\nK\tV\tgood\r\nK\tbad%zz\tx\nK\tW\ttrailing%0\nK\tY\tnul%00\n");
+    testhome::writeFile(
+        mFolder.file("system/registry.txt"),
+        "no tabs here\nK\tV\tgood\r\nK\tbad%zz\tx\nK\tW\ttrailing%0\nK\tY\tnul%00\n");
     char out[32];
     EXPECT_EQ(plat::readValue("K", "V", out, sizeof(out)), 0);
     EXPECT_STREQ(out, "good");

@@ -20,7 +20,8 @@ using testhome::writeFile;
 std::vector<uint8_t> pictureIndices(int w, int h) {
     std::vector<uint8_t> p(size_t(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p[size_t(y) * w + x] = x == y ? 0 : uint8_t(1 + (x + 3 * y) % 200);
+        for (int x = 0; x < w; ++x)
+            p[size_t(y) * w + x] = x == y ? 0 : uint8_t(1 + (x + 3 * y) % 200);
     return p;
 }
 

@@ -121,13 +121,13 @@ TEST(BackendProjectTest, ProjectPointFlagsInsideOnAndBehindThePyramid) {
         uint32_t code;  // 0 = projected
     } cases[] = {
         {0, 0, 10 * ONE, 0},
-        {10 * ONE, -10 * ONE, 10 * ONE, 0},                       // on x = z and y = -z
-        {10 * ONE + 1, 0, 10 * ONE, OUT | 1},                     // one unit beyond x = z
+        {10 * ONE, -10 * ONE, 10 * ONE, 0},   // on x = z and y = -z
+        {10 * ONE + 1, 0, 10 * ONE, OUT | 1}, // one unit beyond x = z
         {-10 * ONE - 1, 0, 10 * ONE, OUT | 2},
         {0, 10 * ONE + 1, 10 * ONE, OUT | 4},
         {0, -10 * ONE - 1, 10 * ONE, OUT | 8},
-        {0, 0, 0, OUT | 16},                                      // z = 0: not divided
-        {ONE, 0, -ONE, OUT | 1 | 4 | 8 | 16},                     // behind: every plane that applies
+        {0, 0, 0, OUT | 16},                  // z = 0: not divided
+        {ONE, 0, -ONE, OUT | 1 | 4 | 8 | 16}, // behind: every plane that applies
         {-ONE, -ONE, -ONE, OUT | 2 | 8 | 16},
         {20 * ONE, 20 * ONE, ONE, OUT | 1 | 4},
     };
@@ -226,7 +226,8 @@ TEST_F(BackendBlendTest, Blend16ExpandsMixesAndPacks) {
     EXPECT_EQ(expandPixel16(0xFFFF), 0xF8FCF8u);
     EXPECT_EQ(expandPixel16(0x0841), 0x080808u);
     EXPECT_EQ(packPixel16From24(0xF8FCF8), 0xFFFF);
-    EXPECT_EQ(packPixel16From24(0x123456), uint16_t(((0x12 >> 3) << 11) | ((0x34 >> 2) << 5) | (0x56 >> 3)));
+    EXPECT_EQ(packPixel16From24(0x123456),
+              uint16_t(((0x12 >> 3) << 11) | ((0x34 >> 2) << 5) | (0x56 >> 3)));
     gTextureColors32[9] = 0x00FF0000;
     const uint8_t indices[3] = {9, 9, 9};
     const uint8_t opacities[3] = {255, 0, 128};

@@ -73,7 +73,8 @@ TEST_F(FixedMathTest, IdentityRotationOn640x480GetsAspectAndZoomScaling) {
     buildRotationMatrix(0, 0, 0);
     // Pixel aspect: s1 = 640 * 49100 * 3 / 1920 = 49100; window aspect: a = 639, b = 479,
     // s2 = ((639 * 3) << 16) / 479 / 4 = 65570; zoom 1.0.
-    const int32_t expected[9] = {static_cast<int32_t>(int64_t{49100} * 65570 / 65536), 0, 0, 0, 65570, 0, 0, 0, 65536};
+    const int32_t expected[9] = {
+        static_cast<int32_t>(int64_t{49100} * 65570 / 65536), 0, 0, 0, 65570, 0, 0, 0, 65536};
     for (int k = 0; k < 9; ++k) EXPECT_EQ(gView.matrix[k], expected[k]) << "m" << k;
     EXPECT_EQ(gView.matrix[0], 49125);
     // The inverse of a diagonal matrix: 65536 / diagonal in 16.16, truncated.
@@ -103,7 +104,8 @@ TEST_F(FixedMathTest, DegenerateWindowsLeaveOutTheScalesTheyCannotDivideBy) {
     };
     const SCase cases[] = {
         // 2 pixels wide: no pixel aspect (x scale 0); window aspect 1 x 3 / 479 / 4 of 65536.
-        {"two columns", 640, 480, 10, 0, 11, 479, FIXED_ONE, 65536 * 3 / 479 / 4, 65536 * 3 / 479 / 4},
+        {"two columns", 640, 480, 10, 0, 11, 479, FIXED_ONE, 65536 * 3 / 479 / 4,
+         65536 * 3 / 479 / 4},
         // 1 row high: pixel aspect only (window aspect would divide by 0); y scale 1 << 16 and
         // x scale 319 << 16 give a ratio of -(65536 x 65536 / 20905984) = -205.
         {"one row", 640, 480, 0, 10, 639, 10, FIXED_ONE, -205, 65536},

@@ -232,8 +232,10 @@ void drawPrimFaces() {
     // A receding textured floor in front of the cube: slots 54 .. 57, u and v in the pool.
     STextureRef bricks = textureRef("bricks.raw");
     r.texture(&bricks);
-    const int32_t floor[4][3] = {{-3 * UNIT, -1 * UNIT, -2 * UNIT}, {-3 * UNIT, -1 * UNIT, 4 * UNIT},
-                                 {3 * UNIT, -1 * UNIT, 4 * UNIT}, {3 * UNIT, -1 * UNIT, -2 * UNIT}};
+    const int32_t floor[4][3] = {{-3 * UNIT, -1 * UNIT, -2 * UNIT},
+                                 {-3 * UNIT, -1 * UNIT, 4 * UNIT},
+                                 {3 * UNIT, -1 * UNIT, 4 * UNIT},
+                                 {3 * UNIT, -1 * UNIT, -2 * UNIT}};
     const int32_t uv[4][2] = {{0, 0}, {0, 1023}, {767, 1023}, {767, 0}};
     for (int k = 0; k < 4; ++k) {
         std::memcpy(points + 3 * (54 + k), floor[k], sizeof floor[k]);

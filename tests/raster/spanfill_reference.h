@@ -263,7 +263,8 @@ inline void perspective(const SEdge* a, const SEdge* b, uint32_t* frameRow, int3
     if (uint32_t(l->x) > uint32_t(r->x)) std::swap(l, r);
     const int32_t xl = l->x >> 16, n = (r->x >> 16) - xl;
     if (n <= 0) return;
-    const int32_t du = step(l->u, r->u, n), dv = step(l->v, r->v, n), dw = step(l->depth, r->depth, n);
+    const int32_t du = step(l->u, r->u, n), dv = step(l->v, r->v, n),
+                  dw = step(l->depth, r->depth, n);
     int32_t u = l->u, v = l->v, w = l->depth;
     int32_t tu = divide24(u, w), tv = divide24(v, w);
     uint32_t buffer[2048];
@@ -276,8 +277,9 @@ inline void perspective(const SEdge* a, const SEdge* b, uint32_t* frameRow, int3
         const int32_t su = int32_t(uint32_t(nu) - uint32_t(tu)) >> 4;
         const int32_t sv = int32_t(uint32_t(nv) - uint32_t(tv)) >> 4;
         for (int k = 0; k < 16; ++k)
-            buffer[at++] = gTextureColors32[gCurrentTexels[texel(add(tu, int32_t(uint32_t(su) * uint32_t(k))),
-                                                                 add(tv, int32_t(uint32_t(sv) * uint32_t(k))))]];
+            buffer[at++] = gTextureColors32[gCurrentTexels[texel(
+                add(tu, int32_t(uint32_t(su) * uint32_t(k))),
+                add(tv, int32_t(uint32_t(sv) * uint32_t(k))))]];
         tu = nu;
         tv = nv;
         left -= 16;
@@ -286,8 +288,9 @@ inline void perspective(const SEdge* a, const SEdge* b, uint32_t* frameRow, int3
         const int32_t su = step(tu, divide24(r->u, r->depth), left);
         const int32_t sv = step(tv, divide24(r->v, r->depth), left);
         for (int k = 0; k < left; ++k)
-            buffer[at++] = gTextureColors32[gCurrentTexels[texel(add(tu, int32_t(uint32_t(su) * uint32_t(k))),
-                                                                 add(tv, int32_t(uint32_t(sv) * uint32_t(k))))]];
+            buffer[at++] = gTextureColors32[gCurrentTexels[texel(
+                add(tu, int32_t(uint32_t(su) * uint32_t(k))),
+                add(tv, int32_t(uint32_t(sv) * uint32_t(k))))]];
     }
     int32_t value = l->depth >> 4;
     for (int32_t i = 0; i < n; ++i, value = add(value, dw >> 4)) {

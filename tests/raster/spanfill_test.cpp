@@ -135,7 +135,9 @@ TEST_F(SpanTest, FullFillersMatchThePackedDefinition) {
                 ed.v = int32_t(rng());
                 ed.depth = wild ? int32_t(rng()) : int32_t(rng() % 0x7FFFFFFF);
                 if (gRaster.vertexFormat == 5 && !wild) ed.depth = int32_t(rng() % 0x1000000) + 1;
-                ed.shade = wild ? int32_t(rng()) : gRaster.modeWord & 512 ? any(0xFFFF) : 256 + int32_t(rng() % 4096);
+                ed.shade = wild                     ? int32_t(rng())
+                           : gRaster.modeWord & 512 ? any(0xFFFF)
+                                                    : 256 + int32_t(rng() % 4096);
                 ed.green = wild ? int32_t(rng()) : any(0xFFFF);
                 ed.blue = wild ? int32_t(rng()) : any(0xFFFF);
                 ed.alpha = wild ? int32_t(rng()) : any(0xFFFF);
@@ -243,7 +245,8 @@ TEST_F(SpanTest, FlatSpansFollowColourShadeAndFormatChanges) {
                 spanref::fullFill(bpp, &l, &r, expect.data(), expectZ.data());
             } else {
                 for (int x = from; x < to; ++x)
-                    std::memcpy(expect.data() + x * (bpp / 8), &step.otherFormatPixel, size_t(bpp / 8));
+                    std::memcpy(expect.data() + x * (bpp / 8), &step.otherFormatPixel,
+                                size_t(bpp / 8));
             }
             routine(0, &l, &r);
             ASSERT_EQ(0, std::memcmp(expect.data(), gScreen.rowTable[0], expect.size()))

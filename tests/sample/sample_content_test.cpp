@@ -38,7 +38,8 @@ struct SRgb {
 };
 
 SRgb entry(const Bytes& palette, int index) {
-    return {palette[size_t(index) * 3], palette[size_t(index) * 3 + 1], palette[size_t(index) * 3 + 2]};
+    return {palette[size_t(index) * 3], palette[size_t(index) * 3 + 1],
+            palette[size_t(index) * 3 + 2]};
 }
 
 double luma(SRgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
@@ -98,7 +99,8 @@ TEST_F(SamplePalette, QuickMapRangeCoversTheColourSpace) {
         for (int g = 0; g < 256; g += 17)
             for (int b = 0; b < 256; b += 17) {
                 double best = 1e9;
-                for (int i = 10; i <= 229; ++i) best = std::min(best, distance({r, g, b}, entry(palette, i)));
+                for (int i = 10; i <= 229; ++i)
+                    best = std::min(best, distance({r, g, b}, entry(palette, i)));
                 worst = std::max(worst, best);
                 sum += best;
                 ++count;
@@ -133,7 +135,13 @@ struct SFontCase {
 const SFontCase FONTS[] = {
     {"zyrfont.raw", "zyrfont.act", 310, 430, 0, true, {{32, 126, 3}, {192, 223, 1}}},
     {"zyrsmall.raw", "zyrsmall.act", 248, 344, 0, true, {{32, 126, 2}}},
-    {"menufont.raw", "menufont.act", 250, 575, 0, true, {{32, 126, 3}, {192, 223, 0}, {224, 255, 1}}},
+    {"menufont.raw",
+     "menufont.act",
+     250,
+     575,
+     0,
+     true,
+     {{32, 126, 3}, {192, 223, 0}, {224, 255, 1}}},
     {"fnte_pfd.RAW", "fnte_pfd.act", 148, 236, 0, true, {{32, 126, 3}}},
     {"fnte_f.RAW", "fnte_f.act", 148, 236, 255, false, {{32, 126, 3}}},
     {"micro.raw", "micro.act", 148, 236, 0, true, {{32, 126, 1}}},
@@ -243,7 +251,8 @@ TEST_P(SampleFont, HoldsTheCharacterSetInTheMarkerRowLayout) {
         return parsed.glyphs[size_t(code - 33)].height + offset;
     };
     const int reference = bottom('X');
-    for (int code : {int('A'), int('H'), int('a'), int('x'), int('M'), 0xC0, 0xC9, 0xD6, 0xE0, 0xE9, 0xF6})
+    for (int code :
+         {int('A'), int('H'), int('a'), int('x'), int('M'), 0xC0, 0xC9, 0xD6, 0xE0, 0xE9, 0xF6})
         EXPECT_EQ(bottom(code), reference) << font.file << " code " << code;
     EXPECT_GT(bottom('g'), reference);   // descenders reach below
 }
@@ -305,7 +314,8 @@ double averageLuma(const std::string& name, int left, int top, int right, int bo
     double sum = 0;
     int count = 0;
     for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x, ++count) sum += luma(entry(act, raw[size_t(y) * 640 + size_t(x)]));
+        for (int x = left; x <= right; ++x, ++count)
+            sum += luma(entry(act, raw[size_t(y) * 640 + size_t(x)]));
     return count ? sum / count : 0;
 }
 
@@ -351,7 +361,8 @@ TEST(SampleMessageTable, HasVersionZeroAndBitmapFonts) {
         if (lines[i].empty()) continue;
         // "English", "translation"
         const size_t middle = lines[i].find("\", \"");
-        EXPECT_TRUE(lines[i].front() == '"' && lines[i].back() == '"' && middle != std::string::npos)
+        EXPECT_TRUE(lines[i].front() == '"' && lines[i].back() == '"' &&
+                    middle != std::string::npos)
             << lines[i];
         EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '"'), 4) << lines[i];
     }

@@ -43,7 +43,8 @@ const char* const SAMPLE_TEXT = "Grimholt 1024: \xC0\xC9\xD6\xDC \xE0\xE9\xF6\xF
 // screen palette.
 class CFontScreen {
 public:
-    explicit CFontScreen(int bits) : mBits(bits), mPixels(size_t(WIDTH) * HEIGHT * size_t(bits / 8)) {
+    explicit CFontScreen(int bits)
+        : mBits(bits), mPixels(size_t(WIDTH) * HEIGHT * size_t(bits / 8)) {
         loadVgaPalette("vga.act");
         mapFrameBuffer(mPixels.data(), WIDTH, HEIGHT, bits, 0);
         if (bits == 16)
@@ -129,8 +130,10 @@ TEST_F(SampleLoadTest, QuickMapFindsNearColoursInTheRamps) {
         EXPECT_GE(index, 10);
         EXPECT_LE(index, 229);
         const uint8_t* e = gScreen.screenPalette + index * 3;
-        const double d = std::sqrt((3.0 * (e[0] - c[0]) * (e[0] - c[0]) + 4.0 * (e[1] - c[1]) * (e[1] - c[1]) +
-                                    2.0 * (e[2] - c[2]) * (e[2] - c[2])) / 9.0);
+        const double d =
+            std::sqrt((3.0 * (e[0] - c[0]) * (e[0] - c[0]) + 4.0 * (e[1] - c[1]) * (e[1] - c[1]) +
+                       2.0 * (e[2] - c[2]) * (e[2] - c[2])) /
+                      9.0);
         EXPECT_LT(d, 40.0) << c[0] << "," << c[1] << "," << c[2] << " -> index " << index;
     }
 }
@@ -146,7 +149,8 @@ TEST_P(SampleFontsTest, DrawTheirTextAsTheGoldenImage) {
     const int bits = GetParam();
     CFontScreen screen(bits);
     initFonts();
-    CBitFont* const fonts[] = {gMediumFont, gTinyFont, gThemeFont, gDebugFont, gConsoleFont, gMicroFont};
+    CBitFont* const fonts[] = {gMediumFont, gTinyFont,    gThemeFont,
+                               gDebugFont,  gConsoleFont, gMicroFont};
     int y = 4;
     for (CBitFont* font : fonts) {
         ASSERT_NE(font, nullptr);

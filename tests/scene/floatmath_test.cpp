@@ -15,30 +15,26 @@ namespace {
 constexpr float PI = 3.14159265359f;
 constexpr float HALF_PI = PI / 2.0f;
 
-void expectVector(const CVector& actual, float x, float y, float z, float tolerance = 1e-5f)
-{
+void expectVector(const CVector& actual, float x, float y, float z, float tolerance = 1e-5f) {
     EXPECT_NEAR(actual.x, x, tolerance);
     EXPECT_NEAR(actual.y, y, tolerance);
     EXPECT_NEAR(actual.z, z, tolerance);
 }
 
-void expectSameXform(const CXform& a, const CXform& b, float tolerance = 1e-4f)
-{
+void expectSameXform(const CXform& a, const CXform& b, float tolerance = 1e-4f) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 4; ++j)
             EXPECT_NEAR(a.m[i][j], b.m[i][j], tolerance) << "element " << i << ", " << j;
 }
 
-void expectQuat(const CQuat& q, float w, float x, float y, float z, float tolerance = 1e-5f)
-{
+void expectQuat(const CQuat& q, float w, float x, float y, float z, float tolerance = 1e-5f) {
     EXPECT_NEAR(q.w, w, tolerance);
     EXPECT_NEAR(q.x, x, tolerance);
     EXPECT_NEAR(q.y, y, tolerance);
     EXPECT_NEAR(q.z, z, tolerance);
 }
 
-CXform rotationXform(float pitch, float heading, float bank)
-{
+CXform rotationXform(float pitch, float heading, float bank) {
     CXform xform;
     xform.set(CVector(0, 0, 0), CVector(pitch, heading, bank));
     return xform;
@@ -46,16 +42,15 @@ CXform rotationXform(float pitch, float heading, float bank)
 
 } // namespace
 
-TEST(FloatMathTest, AnglesTurnForwardAsTheConventionSays)
-{
+TEST(FloatMathTest, AnglesTurnForwardAsTheConventionSays) {
     struct SCase {
         CVector angles;
-        CVector forward;   // M * (0, 0, 1)
+        CVector forward; // M * (0, 0, 1)
     };
     const SCase cases[] = {
-        {{0, HALF_PI, 0}, {1, 0, 0}},    // positive heading turns +z towards +x
-        {{HALF_PI, 0, 0}, {0, -1, 0}},   // positive pitch turns +z towards -y
-        {{0, 0, 1.0f}, {0, 0, 1}},       // bank turns about the forward axis
+        {{0, HALF_PI, 0}, {1, 0, 0}},  // positive heading turns +z towards +x
+        {{HALF_PI, 0, 0}, {0, -1, 0}}, // positive pitch turns +z towards -y
+        {{0, 0, 1.0f}, {0, 0, 1}},     // bank turns about the forward axis
         {{0, PI, 0}, {0, 0, -1}},
     };
     for (const SCase& c : cases) {
@@ -73,11 +68,11 @@ TEST(FloatMathTest, AnglesTurnForwardAsTheConventionSays)
     ry.setRotationY(0.7f);
     rx.setRotationX(-0.4f);
     rz.setRotationZ(1.9f);
-    expectSameXform(CXform::multiply(CXform::multiply(rz, rx), ry), rotationXform(-0.4f, 0.7f, 1.9f));
+    expectSameXform(CXform::multiply(CXform::multiply(rz, rx), ry),
+                    rotationXform(-0.4f, 0.7f, 1.9f));
 }
 
-TEST(FloatMathTest, AnglesSurviveARoundTripOnAGrid)
-{
+TEST(FloatMathTest, AnglesSurviveARoundTripOnAGrid) {
     int checked = 0;
     for (float pitch = -1.5f; pitch <= 1.5f; pitch += 0.25f) {
         for (float heading = -3.0f; heading <= 3.0f; heading += 0.5f) {
@@ -91,8 +86,7 @@ TEST(FloatMathTest, AnglesSurviveARoundTripOnAGrid)
                 // The transform form normalises its rows: a scaled rotation gives the same.
                 CXform xform = rotationXform(pitch, heading, bank);
                 for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j)
-                        xform.m[i][j] *= 2.5f;
+                    for (int j = 0; j < 3; ++j) xform.m[i][j] *= 2.5f;
                 xform.getAngles(out);
                 expectVector(out, pitch, heading, bank, 2e-4f);
                 // Through a quaternion.
@@ -107,8 +101,7 @@ TEST(FloatMathTest, AnglesSurviveARoundTripOnAGrid)
     EXPECT_EQ(checked, 13 * 13 * 13);
 }
 
-TEST(FloatMathTest, VerticalPitchGivesBankZeroAndTheSameRotation)
-{
+TEST(FloatMathTest, VerticalPitchGivesBankZeroAndTheSameRotation) {
     for (float pitch : {HALF_PI, -HALF_PI}) {
         for (float bank : {-2.0f, 0.0f, 0.6f}) {
             SCOPED_TRACE(pitch);
@@ -121,22 +114,19 @@ TEST(FloatMathTest, VerticalPitchGivesBankZeroAndTheSameRotation)
             CMatrix again;
             again.setRotation(out);
             for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    EXPECT_NEAR(again.m[i][j], matrix.m[i][j], 1e-5f);
+                for (int j = 0; j < 3; ++j) EXPECT_NEAR(again.m[i][j], matrix.m[i][j], 1e-5f);
         }
     }
 }
 
-TEST(FloatMathTest, AngleFromSinCosCoversTheCircle)
-{
+TEST(FloatMathTest, AngleFromSinCosCoversTheCircle) {
     for (float angle = -3.1f; angle <= 3.1f; angle += 0.05f)
         EXPECT_NEAR(angleFromSinCos(std::sin(angle), std::cos(angle)), angle, 1e-5f);
     EXPECT_NEAR(angleFromSinCos(0.0f, -1.0f), PI, 1e-6f);
-    EXPECT_EQ(angleFromSinCos(1.0f, 1.5f), 0.0f);   // cosine clamped at 1
+    EXPECT_EQ(angleFromSinCos(1.0f, 1.5f), 0.0f); // cosine clamped at 1
 }
 
-TEST(FloatMathTest, ViewTransformGivesBackItsAnglesAndPosition)
-{
+TEST(FloatMathTest, ViewTransformGivesBackItsAnglesAndPosition) {
     const CVector position(3, -4, 12);
     const CVector angles(0.3f, -2.2f, 0.8f);
     CXform view;
@@ -157,15 +147,14 @@ TEST(FloatMathTest, ViewTransformGivesBackItsAnglesAndPosition)
     expectVector(p, 0, 0, 1);
 }
 
-TEST(FloatMathTest, CompositionAppliesFirstThenSecond)
-{
+TEST(FloatMathTest, CompositionAppliesFirstThenSecond) {
     CXform move, turn;
     move.setTranslation(CVector(0, 0, 5));
     turn.setRotationY(HALF_PI);
     const CXform both = CXform::multiply(move, turn);
     CVector p(1, 0, 0);
     both.transformPointInPlace(p);
-    expectVector(p, 5, 0, -1);   // moved to (1, 0, 5), then turned about y
+    expectVector(p, 5, 0, -1); // moved to (1, 0, 5), then turned about y
 
     CXform post = move;
     post.postMultiply(turn);
@@ -176,7 +165,7 @@ TEST(FloatMathTest, CompositionAppliesFirstThenSecond)
     general.m[0][3] = 2;
     general.m[1][3] = -7;
     general.m[2][3] = 0.5f;
-    general.m[1][1] *= 3;   // not a pure rotation: the adjugate inverse still holds
+    general.m[1][1] *= 3; // not a pure rotation: the adjugate inverse still holds
     CXform identity;
     identity.setIdentity();
     expectSameXform(CXform::multiply(general, general.inverse()), identity);
@@ -190,12 +179,10 @@ TEST(FloatMathTest, CompositionAppliesFirstThenSecond)
     b.invert();
     const CMatrix product = CMatrix::multiply(a, b);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            EXPECT_NEAR(product.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f);
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(product.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f);
 }
 
-TEST(FloatMathTest, QuaternionsComposeLikeTransforms)
-{
+TEST(FloatMathTest, QuaternionsComposeLikeTransforms) {
     const CVector first(0.3f, 1.1f, -0.4f), second(-0.9f, 0.2f, 2.0f);
     CQuat qa, qb;
     qa.setAngles(first);
@@ -203,9 +190,8 @@ TEST(FloatMathTest, QuaternionsComposeLikeTransforms)
     CXform fromQuat;
     fromQuat.setIdentity();
     CQuat::multiply(qa, qb).toXform(fromQuat);
-    expectSameXform(fromQuat,
-                    CXform::multiply(rotationXform(0.3f, 1.1f, -0.4f),
-                                     rotationXform(-0.9f, 0.2f, 2.0f)));
+    expectSameXform(fromQuat, CXform::multiply(rotationXform(0.3f, 1.1f, -0.4f),
+                                               rotationXform(-0.9f, 0.2f, 2.0f)));
 
     CQuat composed = qa;
     composed.postMultiply(qb);
@@ -231,11 +217,10 @@ TEST(FloatMathTest, QuaternionsComposeLikeTransforms)
     expectVector(out, first.x, first.y, first.z, 2e-4f);
 }
 
-TEST(FloatMathTest, FromXformTakesTheBranchOfTheLargestDiagonal)
-{
+TEST(FloatMathTest, FromXformTakesTheBranchOfTheLargestDiagonal) {
     CXform xform;
     CQuat q;
-    xform.setRotationX(PI);   // trace -1
+    xform.setRotationX(PI); // trace -1
     q.fromXform(xform);
     expectQuat(q, 0, 1, 0, 0);
     xform.setRotationY(PI);
@@ -246,8 +231,7 @@ TEST(FloatMathTest, FromXformTakesTheBranchOfTheLargestDiagonal)
     expectQuat(q, 0, 0, 0, 1);
 }
 
-TEST(FloatMathTest, SlerpTakesTheShorterArc)
-{
+TEST(FloatMathTest, SlerpTakesTheShorterArc) {
     CQuat q;
     q.setAngles(CVector(0.5f, -1.2f, 0.3f));
     const CQuat negated{-q.w, -q.x, -q.y, -q.z};
@@ -279,8 +263,7 @@ TEST(FloatMathTest, SlerpTakesTheShorterArc)
     identity.getAngleAxis(nullptr, nullptr);
 }
 
-TEST(FloatMathTest, InterpolateBlendsRotationAndTranslation)
-{
+TEST(FloatMathTest, InterpolateBlendsRotationAndTranslation) {
     CXform a, b;
     a.setTranslation(CVector(0, 0, 0));
     b.setRotationY(HALF_PI);
@@ -294,13 +277,11 @@ TEST(FloatMathTest, InterpolateBlendsRotationAndTranslation)
     expectSameXform(middle, expected);
 }
 
-TEST(FloatMathTest, OrthonormalizeRepairsADriftedRotation)
-{
+TEST(FloatMathTest, OrthonormalizeRepairsADriftedRotation) {
     CXform xform = rotationXform(0.3f, 0.6f, -0.2f);
     xform.m[0][1] += 0.05f;
     xform.m[2][0] -= 0.04f;
-    for (int j = 0; j < 3; ++j)
-        xform.m[1][j] *= 2.0f;
+    for (int j = 0; j < 3; ++j) xform.m[1][j] *= 2.0f;
     xform.m[1][3] = 7;
     EXPECT_GT(xform.orthogonalityError(), 1e-4f);
     CXform kept = xform;
@@ -320,9 +301,8 @@ TEST(FloatMathTest, OrthonormalizeRepairsADriftedRotation)
     EXPECT_EQ(rows.m[2][2], 0.0f);
 }
 
-TEST(FloatMathTest, MirrorPlaneReflectsPoints)
-{
-    const CVector normal(1, 2, -2);   // length 3
+TEST(FloatMathTest, MirrorPlaneReflectsPoints) {
+    const CVector normal(1, 2, -2); // length 3
     const float d = 6;
     CXform mirror;
     mirror.mirrorPlane(normal, d);
@@ -342,8 +322,7 @@ TEST(FloatMathTest, MirrorPlaneReflectsPoints)
     expectVector(p, -1, 1, 1);
 }
 
-TEST(FloatMathTest, VectorToAnglesGivesPitchAndHeading)
-{
+TEST(FloatMathTest, VectorToAnglesGivesPitchAndHeading) {
     CVector out;
     vectorToAngles(out, CVector(0, 5, 0));
     expectVector(out, -1.57079632675f, 0, 0, 0);
@@ -363,8 +342,7 @@ TEST(FloatMathTest, VectorToAnglesGivesPitchAndHeading)
     expectVector(forward, 2 / length, -1 / length, -3 / length);
 }
 
-TEST(FloatMathTest, SingularMatricesAreFatal)
-{
+TEST(FloatMathTest, SingularMatricesAreFatal) {
     EXPECT_EXIT(
         {
             CMatrix zero{};

@@ -363,7 +363,8 @@ TEST_F(BitFontTest, OsFontDrawsWholeLinesAndMeasures) {
             font.osFont = nullptr;
             font.drawText("x", 0, 0, 1, -1);
         },
-        testing::ExitedWithCode(1), HasSubstr("CBitFont::drawText - OSFont not set before DrawText called"));
+        testing::ExitedWithCode(1),
+        HasSubstr("CBitFont::drawText - OSFont not set before DrawText called"));
     font.osFont = nullptr;
     font.useOSFont = 0;
 }
@@ -380,10 +381,12 @@ TEST_F(BitFontTest, WrapTextBreaksAtBlanksOrInsideLongWords) {
     };
     const SCase cases[] = {
         {"two words", w, {"two words"}},
-        {"two words", w - 1, {"two words"}},   // the last character is never measured
+        {"two words", w - 1, {"two words"}}, // the last character is never measured
         {"one two three", font.getTextWidth("one two"), {"one two", "three"}},
         {"  lead\ntwo  \n\nend", 1000, {"lead", "two", "", "end"}},
-        {"abcdefghijklmnopqrstuvwxyzabcdefghij", 1000, {"abcdefghijklmnopqrstuvwxyzabcde", "fghij"}},
+        {"abcdefghijklmnopqrstuvwxyzabcdefghij",
+         1000,
+         {"abcdefghijklmnopqrstuvwxyzabcde", "fghij"}},
     };
     for (const SCase& c : cases) {
         const int n = font.wrapText(c.text, &lines[0][0], 4, 32, c.maxWidth);
@@ -404,9 +407,10 @@ TEST_F(BitFontTest, DescriptionLoadsAndSetsItsValues) {
     testhome::writeFile("art/blend.txt",
                       "Bitmap\nblend.raw\nSize\n180,90\nRange\n32,255\nBackground\n0\n"
                       "Space\n6\nShadow\n3,2\n");
-    testhome::writeFile("art/offset.txt",
-                      "Bitmap\r\nblend.raw\r\nSize\r\n180,90\r\nRange\r\n40,255\r\nBackground\r\n0\r\n"
-                      "Space\r\n5\r\nShadow\r\n1,1\r\n");
+    testhome::writeFile(
+        "art/offset.txt",
+        "Bitmap\r\nblend.raw\r\nSize\r\n180,90\r\nRange\r\n40,255\r\nBackground\r\n0\r\n"
+        "Space\r\n5\r\nShadow\r\n1,1\r\n");
     testhome::writeFile("art/broken.txt", "Bitmap\nblend.raw\nSize\nbig\n");
     testhome::writeFile("art/outside.txt",
                       "Bitmap\n..\\blend.raw\nSize\n180,90\nRange\n32,255\nBackground\n0\n"

@@ -28,7 +28,8 @@ std::vector<std::string> mutate(const std::string& good, const std::vector<size_
     for (size_t at : fields) {
         for (uint32_t v : values) {
             std::string s = good;
-            for (int i = 0; i < 4 && at + size_t(i) < s.size(); ++i) s[at + size_t(i)] = char(v >> (8 * i));
+            for (int i = 0; i < 4 && at + size_t(i) < s.size(); ++i)
+                s[at + size_t(i)] = char(v >> (8 * i));
             inputs.push_back(s);
         }
     }
@@ -90,7 +91,8 @@ void exercise(const CPackedBitmap& b) {
 TEST(BitmapFileReplay, DamagedPbmFiles) {
     const std::string good = goodPbm(1);
     int loaded = 0, stopped = 0;
-    const std::vector<std::string> inputs = mutate(good, {4, 8, 20, 24, 28, 32, 28 + 4 * 11, 28 + 4 * 12, 28 + 4 * 12 + 2}, 7);
+    const std::vector<std::string> inputs =
+        mutate(good, {4, 8, 20, 24, 28, 32, 28 + 4 * 11, 28 + 4 * 12, 28 + 4 * 12 + 2}, 7);
     for (size_t i = 0; i < inputs.size(); ++i) {
         testhome::writeFile("art/case.pbm", inputs[i]);
         const int code = runChild(
@@ -111,7 +113,8 @@ TEST(BitmapFileReplay, DamagedPbgFiles) {
     for (int i = 0; i < 3; ++i) good += goodPbm(i);
     const size_t second = 8 + goodPbm(0).size();
     int loaded = 0, stopped = 0;
-    const std::vector<std::string> inputs = mutate(good, {4, 8 + 4, 8 + 28, second + 8, second + 60}, 11);
+    const std::vector<std::string> inputs =
+        mutate(good, {4, 8 + 4, 8 + 28, second + 8, second + 60}, 11);
     for (size_t i = 0; i < inputs.size(); ++i) {
         testhome::writeFile("art/case.pbg", inputs[i]);
         const int code = runChild(
@@ -173,10 +176,14 @@ TEST(BitmapFileReplay, DamagedFontDescriptions) {
                              "Space\n6\nShadow\n3,2\n";
     int loaded = 0, stopped = 0;
     std::vector<std::string> inputs = mutate(good, {}, 17);
-    inputs.push_back("Bitmap\ndesc.raw\nSize\n-5,90\nRange\n32,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
-    inputs.push_back("Bitmap\ndesc.raw\nSize\n180,90000000\nRange\n32,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
-    inputs.push_back("Bitmap\n../../etc/passwd\nSize\n1,1\nRange\n32,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
-    inputs.push_back("Bitmap\ndesc.raw\nSize\n180,90\nRange\n300,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
+    inputs.push_back(
+        "Bitmap\ndesc.raw\nSize\n-5,90\nRange\n32,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
+    inputs.push_back("Bitmap\ndesc.raw\nSize\n180,90000000\nRange\n32,"
+                     "255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
+    inputs.push_back("Bitmap\n../../etc/"
+                     "passwd\nSize\n1,1\nRange\n32,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
+    inputs.push_back(
+        "Bitmap\ndesc.raw\nSize\n180,90\nRange\n300,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
     for (size_t i = 0; i < inputs.size(); ++i) {
         testhome::writeFile("art/case.txt", inputs[i]);
         const int code = runChild(

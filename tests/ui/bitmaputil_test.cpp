@@ -60,7 +60,8 @@ TEST(BitmapFiles, PalettesAndRemapping) {
     readACTPalette("nopal.raw", palette);
     EXPECT_EQ(palette[100], 7);
     testhome::writeFile("art/short.act", Bytes(100, 1));
-    EXPECT_EXIT(readACTPalette("short", palette), testing::ExitedWithCode(1), HasSubstr("Error reading short.ACT."));
+    EXPECT_EXIT(readACTPalette("short", palette), testing::ExitedWithCode(1),
+                HasSubstr("Error reading short.ACT."));
 }
 
 TEST(BitmapFiles, RotationsMirrorsAndFlips) {
@@ -107,7 +108,8 @@ TEST(Spans, RowsAreTracedIntoAtMostSixteenSpans) {
     EXPECT_EQ(row.count, 16);
     sixteen.push_back(0);
     EXPECT_EXIT(traceSpans(sixteen.data(), "closed", &row, int(sixteen.size()), 1, 0),
-                testing::ExitedWithCode(1), HasSubstr("Too many spans: bitmap closed, spans 16, scanline 0"));
+                testing::ExitedWithCode(1),
+                HasSubstr("Too many spans: bitmap closed, spans 16, scanline 0"));
     EXPECT_EXIT(traceSpans(image, "img", spans, 8, 2, 256), testing::ExitedWithCode(1),
                 HasSubstr("Invalid transparent color index: 256"));
 }
@@ -234,7 +236,8 @@ TEST(EdgeLists, ReadWriteAndTheExactDump) {
     EXPECT_EQ(one.edges[0].y1(), -2);   // sign-extended from bit 14
     for (SEdgeList* l : {&lists[0], &lists[1], &one})
         if (l->edges) DEBUG_FREE(l->edges);
-    EXPECT_EXIT(writeEdgeLists("x.txt", nullptr, 1), testing::ExitedWithCode(1), HasSubstr("Edge list array is empty!"));
+    EXPECT_EXIT(writeEdgeLists("x.txt", nullptr, 1), testing::ExitedWithCode(1),
+                HasSubstr("Edge list array is empty!"));
     EXPECT_EXIT(writeEdgeLists("../x.txt", lists, 0), testing::ExitedWithCode(1),
                 HasSubstr("Could not create output file (../x.txt)."));
 }
@@ -242,7 +245,8 @@ TEST(EdgeLists, ReadWriteAndTheExactDump) {
 TEST(EdgeLists, DamagedFilesStopWithTheirMessages) {
     const std::string good = edgeFile({{{1, 2, 3, 4, 0}}, {{5, 6, 7, 8, 1}}});
     std::string hugeCount = good;
-    hugeCount[4] = char(0xFF), hugeCount[5] = char(0xFF), hugeCount[6] = char(0xFF), hugeCount[7] = 0x0F;
+    hugeCount[4] = char(0xFF), hugeCount[5] = char(0xFF), hugeCount[6] = char(0xFF),
+    hugeCount[7] = 0x0F;
     std::string negative = good;
     negative[7] = char(0x80);
     struct SCase {
@@ -358,7 +362,8 @@ TEST(Lines, BlendWeightsAreTheShareOfTheScreen) {
     gTextureColors32[9] = 0x00204060;
     blendPixelIndex(1, 1, 0.25f, 9);
     // channel = colour x 0.75 + screen x 0.25, truncated.
-    const uint32_t r = uint32_t(0x20 * 0.75f + 0xC8 * 0.25f), g = uint32_t(0x40 * 0.75f + 0x64 * 0.25f),
+    const uint32_t r = uint32_t(0x20 * 0.75f + 0xC8 * 0.25f),
+                   g = uint32_t(0x40 * 0.75f + 0x64 * 0.25f),
                    b = uint32_t(0x60 * 0.75f + 0x32 * 0.25f);
     EXPECT_EQ(screen.pixel(1, 1), r << 16 | g << 8 | b);
     setWindow(2, 2, 3, 3);
@@ -411,7 +416,8 @@ TEST(Blits, RowConvertersAndTheirChoice) {
     for (int i = 0; i < 256; ++i) gTextureColors16[i] = uint16_t(i * 3);
     alignas(4) uint16_t pairs[8] = {};
     convertRow16Pairs(pairs + 1, src, 5);   // unaligned start, pairs, odd end
-    EXPECT_EQ(std::vector<uint16_t>(pairs, pairs + 7), (std::vector<uint16_t>{0, 3, 6, 9, 12, 15, 0}));
+    EXPECT_EQ(std::vector<uint16_t>(pairs, pairs + 7),
+              (std::vector<uint16_t>{0, 3, 6, 9, 12, 15, 0}));
     CScreen eight(2, 2, 8);
     EXPECT_TRUE(getRowConverter() == copyRow8MMX || getRowConverter() == copyRow8);
 }

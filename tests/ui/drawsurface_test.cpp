@@ -254,7 +254,8 @@ TEST_F(DrawSurfaceTest, TextPlacementWithAndWithoutAFont) {
                                               // the glyph's first inked row
                                               for (int r = 0; r < font.glyphHeight['I']; ++r)
                                                   for (int c = 0; c < font.glyphWidth['I']; ++c)
-                                                      if (font.glyphPixels['I'][r * 180 + c] != 0) return r;
+                                                      if (font.glyphPixels['I'][r * 180 + c] != 0)
+                                                          return r;
                                               return 0;
                                           }());
     EXPECT_TRUE(screen.is(screen.boundsNot(0)[0], screen.boundsNot(0)[1], 9) ||

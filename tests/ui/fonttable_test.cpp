@@ -32,8 +32,9 @@ class FontTableTest : public testing::Test {
 protected:
     void SetUp() override {
         for (const SFontFile& f : FILES) {
-            const uitest::STestFont font = uitest::makeMarkerFont(
-                f.width, f.height, 33, 255, f.background, 1, f.background ? 0 : 255, -1, uitest::greyPalette());
+            const uitest::STestFont font =
+                uitest::makeMarkerFont(f.width, f.height, 33, 255, f.background, 1,
+                                       f.background ? 0 : 255, -1, uitest::greyPalette());
             ASSERT_FALSE(font.pixels.empty()) << f.name;
             uitest::writeFont(f.name, font);
         }
@@ -48,7 +49,8 @@ protected:
 TEST_F(FontTableTest, SixFontsWithTheirSettings) {
     CScreen screen(16, 16, 32);
     initFonts();
-    CBitFont* const fonts[] = {gMediumFont, gTinyFont, gThemeFont, gDebugFont, gConsoleFont, gMicroFont};
+    CBitFont* const fonts[] = {gMediumFont, gTinyFont,    gThemeFont,
+                               gDebugFont,  gConsoleFont, gMicroFont};
     const int spaces[] = {8, 5, 8, 4, 4, 4};
     const int shadows[] = {2, 2, 2, 1, 1, 1};
     const int offsets[] = {3, 2, 3, 3, 3, 1};
@@ -107,7 +109,8 @@ TEST_F(FontTableTest, TheSampleFolderFontsLoad) {
     }
     CScreen screen(16, 16, 32);
     initFonts();
-    for (CBitFont* font : {gMediumFont, gTinyFont, gThemeFont, gDebugFont, gConsoleFont, gMicroFont}) {
+    for (CBitFont* font :
+         {gMediumFont, gTinyFont, gThemeFont, gDebugFont, gConsoleFont, gMicroFont}) {
         ASSERT_NE(font, nullptr);
         EXPECT_NE(font->glyphPixels['X'], nullptr) << font->bitmapName[0];
         EXPECT_GT(font->getCharBottom('X'), 0) << font->bitmapName[0];

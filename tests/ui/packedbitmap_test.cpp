@@ -28,7 +28,8 @@ Bytes blob(int w, int h, int seed) {
         for (int x = 0; x < w; ++x) {
             const int dx = 2 * x - w, dy = 2 * y - h;
             if (dx * dx * h * h + dy * dy * w * w < w * w * h * h && (x + y + seed) % 7 != 0)
-                pixels[size_t(y) * size_t(w) + size_t(x)] = uint8_t(1 + (x * 3 + y * 5 + seed) % 250);
+                pixels[size_t(y) * size_t(w) + size_t(x)] =
+                    uint8_t(1 + (x * 3 + y * 5 + seed) % 250);
         }
     return pixels;
 }
@@ -117,7 +118,8 @@ TEST(PackedBitmap, SaveFailuresStopAndKeepTheOldFile) {
     EXPECT_EXIT(b.savePBM("no-such-folder/deeper/x.pbm"), testing::ExitedWithCode(1),
                 HasSubstr("Unable to create PBM file no-such-folder/deeper/x.pbm"));
     CPackedBitmap empty;
-    EXPECT_EXIT(empty.savePBM("art/empty.pbm"), testing::ExitedWithCode(1), HasSubstr("Error writing PBM"));
+    EXPECT_EXIT(empty.savePBM("art/empty.pbm"), testing::ExitedWithCode(1),
+                HasSubstr("Error writing PBM"));
     EXPECT_FALSE(testhome::exists("art/empty.pbm"));
 }
 
@@ -154,10 +156,22 @@ TEST(PackedBitmap, DamagedPbmFilesAreRefused) {
     damaged("left", [](std::string& s) { put32(s, 12, 1); }, corrupt);
     damaged("right", [](std::string& s) { put32(s, 20, 16); }, corrupt);
     damaged("bottom", [](std::string& s) { put32(s, 24, 4); }, corrupt);
-    damaged("decreasing offsets", [](std::string& s) { put32(s, 28 + 4 * 3, 0); put32(s, 28 + 4 * 2, 40); }, corrupt);
+    damaged(
+        "decreasing offsets",
+        [](std::string& s) {
+            put32(s, 28 + 4 * 3, 0);
+            put32(s, 28 + 4 * 2, 40);
+        },
+        corrupt);
     damaged("run past the width", [&](std::string& s) { s[data] = 15; }, corrupt);
     damaged("run longer than its row", [&](std::string& s) { s[data + 2] = 100; }, corrupt);
-    damaged("huge height", [](std::string& s) { put32(s, 8, 0x7FFFFFF0); put32(s, 24, 0x7FFFFFEF); }, io);
+    damaged(
+        "huge height",
+        [](std::string& s) {
+            put32(s, 8, 0x7FFFFFF0);
+            put32(s, 24, 0x7FFFFFEF);
+        },
+        io);
     damaged("huge data size", [](std::string& s) { put32(s, 28 + 4 * 6, 0xFFFFFF00); }, io);
     damaged("short header", [](std::string& s) { s.resize(20); }, io);
     damaged("short offsets", [](std::string& s) { s.resize(40); }, io);
@@ -245,7 +259,8 @@ TEST(PackedBitmapSet, DamagedPbgFilesAreRefused) {
         {"count beyond the file", tooMany, "Corrupt data detected reading PBG."},
         {"negative count", negative, "Corrupt data detected reading PBG."},
         {"short header", good.substr(0, 6), "IO error reading PBG (possibly corrupt file)."},
-        {"short record", good.substr(0, good.size() - 3), "IO error reading PBM (possibly corrupt file)."},
+        {"short record", good.substr(0, good.size() - 3),
+         "IO error reading PBM (possibly corrupt file)."},
         {"bad record", badRecord, "Corrupt data detected reading PBM."},
     };
     for (const SCase& c : cases) {
@@ -384,7 +399,8 @@ TEST(PackedBitmap, DrawAndCopyConvertThroughTheColourTables) {
             for (int x = 0; x < 12; ++x) {
                 const int v = b.getPixel(x, y);
                 uint32_t got = 0;
-                std::memcpy(&got, buffer.data() + (size_t(y + 2) * 20 + size_t(x + 3)) * size_t(bits / 8),
+                std::memcpy(&got,
+                            buffer.data() + (size_t(y + 2) * 20 + size_t(x + 3)) * size_t(bits / 8),
                             size_t(bits / 8));
                 const uint32_t expected = v < 0 ? 0
                                           : bits == 8  ? uint32_t(v)

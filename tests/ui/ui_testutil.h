@@ -101,7 +101,9 @@ inline STestFont makeMarkerFont(int width, int height, int first, int last, int 
     font.height = height;
     font.pixels.assign(size_t(width) * size_t(height), uint8_t(background));
     font.palette = palette;
-    auto at = [&](int x, int y) -> uint8_t& { return font.pixels[size_t(y) * size_t(width) + size_t(x)]; };
+    auto at = [&](int x, int y) -> uint8_t& {
+        return font.pixels[size_t(y) * size_t(width) + size_t(x)];
+    };
     int x = 0, markerRow = 0;
     for (int code = first; code <= last; ++code) {
         const SSmallGlyph* g = smallGlyph(code);
