@@ -27,18 +27,7 @@ namespace {
 using settingsfile::readSettings;
 using settingsfile::writeSettings;
 
-// Every variable the settings move back at its start-of-program value.
-void resetVariables() {
-    *gGame = CGame();
-    useDirect3D = useAGPFlag = firstTimeFlag = currentBoard = 0;
-    std::snprintf(rendererDLLPath, sizeof rendererDLLPath, "%s", "bwxd3d.dll");
-    logConsoleFlag = 0;
-    gMission.renderSky = gMission.renderWater = gMission.fullLight = 0;
-    disableMouseHitOnBarriers = 0;
-    dynamicRenderMode = 1;
-    confirmNewActorNames = 1;
-    std::snprintf(groundTypeDirectory, sizeof groundTypeDirectory, "%s", ".\\GroundTypes");
-}
+using settingsfile::resetVariables;
 
 void keepDefaults() {}
 
@@ -420,15 +409,7 @@ std::vector<SGoldenCase> goldenCases() {
     };
 }
 
-class SettingsTableTest : public testing::Test {
-protected:
-    void SetUp() override { resetVariables(); }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::remove_all(testhome::hostFile("system"), error);
-        resetVariables();
-    }
-};
+using SettingsTableTest = settingsfile::CSettingsTest;
 
 class SettingsGoldenTest : public SettingsTableTest,
                            public testing::WithParamInterface<SGoldenCase> {};

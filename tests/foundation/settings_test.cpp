@@ -43,30 +43,8 @@ ino_t settingsInode() {
 
 const char* const HEADERS_ONLY = "[Graphics]\n[Sound]\n[Control]\n[Debug]\n[Editor]\n";
 
-class SettingsTest : public testing::Test {
-protected:
-    void SetUp() override { resetVariables(); }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::remove_all(testhome::hostFile("system"), error);
-        resetVariables();
-    }
-    // Every variable back at its start-of-program value.
-    static void resetVariables() {
-        *gGame = CGame();
-        useDirect3D = 0;
-        useAGPFlag = 0;
-        std::snprintf(rendererDLLPath, sizeof rendererDLLPath, "%s", "bwxd3d.dll");
-        firstTimeFlag = 0;
-        currentBoard = 0;
-        logConsoleFlag = 0;
-        gMission.renderSky = gMission.renderWater = gMission.fullLight = 0;
-        disableMouseHitOnBarriers = 0;
-        dynamicRenderMode = 1;
-        confirmNewActorNames = 1;
-        std::snprintf(groundTypeDirectory, sizeof groundTypeDirectory, "%s", ".\\GroundTypes");
-    }
-};
+using SettingsTest = settingsfile::CSettingsTest;
+using settingsfile::resetVariables;
 
 TEST_F(SettingsTest, HeadersOnlyGivesTheDefaultsAndSaveWritesEveryKey) {
     writeSettings(HEADERS_ONLY);
