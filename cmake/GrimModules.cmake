@@ -1,14 +1,27 @@
 # Helpers shared by the subsystem folders and the tests.
 #
 # A subsystem folder's CMakeLists.txt calls grim_module(): every .cpp of the folder joins the
-# engine library, except files ending in "_app.cpp", which only the grimedit program carries.
+# engine library, except files ending in "_app.cpp", which only the grimedit program carries,
+# and the files an earlier grim_base_sources() of the folder gave to the base library.
+
+# grim_base_sources(files...): modules of this folder that go into the base library grimbase
+# (which the engine links, and the dismount tool alone) instead of the engine.
+function(grim_base_sources)
+  foreach(f ${ARGN})
+    target_sources(grimbase PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    set_property(GLOBAL APPEND PROPERTY GRIM_BASE_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
+endfunction()
 
 function(grim_module)
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  get_property(_base GLOBAL PROPERTY GRIM_BASE_SOURCES)
   set(_lib "")
   set(_app "")
   foreach(f ${_all})
-    if(f MATCHES "_app\\.cpp$")
+    if(f IN_LIST _base)
+      continue()
+    elseif(f MATCHES "_app\\.cpp$")
       list(APPEND _app ${f})
     else()
       list(APPEND _lib ${f})
@@ -24,10 +37,10 @@ endfunction()
 
 # grim_test(name SOURCES... [LIBS ...] [LABELS ...]): one GoogleTest program whose tests CTest
 # runs one by one, always headless (GRIM_HEADLESS=1: a fatal box must never wait for a click).
-# The build's sample folder, the grimedit path and the test data folder reach the code as the
-# macros GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT and GRIM_TEST_DATA. Every test program carries the
-# shared test support (tests/support/testhome.h: temporary program folders, child processes;
-# tests/support/golden.h: golden image comparison), compiled once.
+# The build's sample folder, the grimedit and dismount paths and the test data folder reach the
+# code as the macros GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT, GRIM_TEST_DISMOUNT and GRIM_TEST_DATA.
+# Every test program carries the shared test support (tests/support/testhome.h: temporary program
+# folders, child processes; tests/support/golden.h: golden image comparison), compiled once.
 set(GRIM_TEST_DEFINITIONS
   GRIM_TEST_SAMPLE="${CMAKE_BINARY_DIR}/sample-home"
   GRIM_TEST_GRIMEDIT="$<TARGET_FILE:grimedit>"

@@ -1,14 +1,12 @@
-// fileio.cpp - the file layer's host side: the one mapping of program paths to host paths, the
+// fileio.cpp - the file layer's host side: program paths mapped from the program folder, the
 // file-information hooks with the disk hook, opening data files by folder (archive members as
 // streams of their own), sizes, times and attributes.
 #include "foundation/fileio.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -27,8 +25,6 @@
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 // joinPath that refuses, instead of truncating, a result longer than 255 characters: a cut path
 // would name another file.
 bool joinWhole(char* out, const char* folder, const char* name) {
@@ -42,60 +38,12 @@ bool joinWhole(char* out, const char* folder, const char* name) {
     return true;
 }
 
-// The entry of folder that matches component without regard to case: the exact name when it
-// exists, else the smallest case variant; the component itself when there is none.
-std::string matchComponent(const std::string& folder, const std::string& component) {
-    std::string candidate = folder == "/" ? "/" + component : folder + "/" + component;
-    struct stat st;
-    if (lstat(candidate.c_str(), &st) == 0) return component;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return component;
-    std::string best;
-    bool found = false;
-    while (dirent* entry = readdir(dir)) {
-        if (!equalFolded(entry->d_name, component.c_str())) continue;
-        if (!found || std::strcmp(entry->d_name, best.c_str()) < 0) best = entry->d_name;
-        found = true;
-    }
-    closedir(dir);
-    return found ? best : component;
-}
-
-void popComponent(std::string& host) {
-    size_t slash = host.rfind('/');
-    if (slash == std::string::npos) return;
-    host.erase(slash == 0 ? 1 : slash);
-}
-
 std::atomic<bool> sFailMakeWritable{false};
 
 } // namespace
 
 bool hostPath(const char* programPath, char* out, size_t size) {
-    if (out && size) out[0] = 0;
-    if (!out || !size || !programPath || !*programPath) return false;
-    if (std::isalpha((unsigned char)programPath[0]) && programPath[1] == ':') return false;
-
-    std::string host = isSeparator(programPath[0]) ? std::string("/") : plat::programFolder();
-    const char* p = programPath;
-    while (*p) {
-        while (isSeparator(*p)) ++p;
-        const char* end = p;
-        while (*end && !isSeparator(*end)) ++end;
-        std::string component(p, end);
-        p = end;
-        if (component.empty() || component == ".") continue;
-        if (component == "..") {
-            popComponent(host);
-            continue;
-        }
-        std::string match = matchComponent(host, component);
-        if (host != "/") host += '/';
-        host += match;
-    }
-    if (host.size() >= size) return false;
-    std::memcpy(out, host.c_str(), host.size() + 1);
-    return true;
+    return hostPathFrom(plat::programFolder(), programPath, out, size);
 }
 
 std::string hostPathOf(const char* programPath) {

@@ -7,7 +7,8 @@
 // (plat::programFolder()); an absolute one is a host absolute path written with backslashes and
 // no drive letter ("\home\me\grimholt\art"). Paths with a drive letter ("C:\...") name nothing on
 // this host. hostPath() is the one place that turns a program path into a host path; every open,
-// remove, rename and attribute change of the program goes through it.
+// remove, rename and attribute change of the program goes through it. Its core (hostPathFrom)
+// and the path strings belong to the base library that the dismount tool links too.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,11 @@ constexpr int MAX_PATH_SIZE = 256;   // bytes of every path buffer (255 characte
 bool hostPath(const char* programPath, char* out, size_t size);
 // The same, returning the host path ("" on failure).
 std::string hostPathOf(const char* programPath);
+// The core of hostPath: a relative program path is taken from baseFolder, a host absolute path
+// ("/home/me/grimholt"), instead of the program folder. hostPath calls it with the program folder,
+// the dismount tool with its current folder. Also false when the path is relative and baseFolder
+// is null or empty.
+bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, size_t size);
 
 // Opens a program path with a C library mode (untracked; used by the tracked open of the debug
 // allocator and by the few opens that must not be tracked). Null when the path cannot be mapped
@@ -158,6 +164,14 @@ void splitPath(const char* path, char* drive, char* folder, char* name, char* ex
 // added when missing), name, extension ("." added when missing). Any part may be null.
 void makePath(char* out, const char* drive, const char* folder, const char* name,
               const char* extension);
+// splitPath and makePath without the 255-character bound of the path buffers, for the dismount
+// tool, whose mount-list entries may be longer.
+struct SPathParts {
+    std::string drive, folder, name, extension;
+};
+SPathParts splitPathParts(const char* path);
+std::string makePathString(const char* drive, const char* folder, const char* name,
+                           const char* extension);
 // Splits the drive off the path into driveOut and returns the rest in folderOut with a "\"
 // appended when it is not empty and does not end with one. Both hold MAX_PATH_SIZE bytes.
 void normalizePath(const char* path, char* driveOut, char* folderOut);

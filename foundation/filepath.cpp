@@ -16,10 +16,6 @@ void copyPath(char* out, const std::string& src) {
     copyStringN(out, MAX_PATH_SIZE, src.data(), src.size());
 }
 
-void copyPart(char* out, const char* begin, const char* end) {
-    if (out) copyPath(out, std::string(begin, end));
-}
-
 } // namespace
 
 void joinPath(char* out, const char* folder, const char* name) {
@@ -28,26 +24,36 @@ void joinPath(char* out, const char* folder, const char* name) {
     copyPath(out, joined);
 }
 
-void splitPath(const char* path, char* drive, char* folder, char* name, char* extension) {
+SPathParts splitPathParts(const char* path) {
     if (!path) path = "";
+    SPathParts parts;
     const char* rest = path;
     if (path[0] && path[1] == ':') rest = path + 2;
-    copyPart(drive, path, rest);
+    parts.drive.assign(path, rest);
 
     const char* fileName = rest;
     for (const char* p = rest; *p; ++p)
         if (isSeparator(*p)) fileName = p + 1;
-    copyPart(folder, rest, fileName);
+    parts.folder.assign(rest, fileName);
 
     const char* end = fileName + std::strlen(fileName);
     const char* dot = std::strrchr(fileName, '.');
     if (!dot) dot = end;
-    copyPart(name, fileName, dot);
-    copyPart(extension, dot, end);
+    parts.name.assign(fileName, dot);
+    parts.extension.assign(dot, end);
+    return parts;
 }
 
-void makePath(char* out, const char* drive, const char* folder, const char* name,
-              const char* extension) {
+void splitPath(const char* path, char* drive, char* folder, char* name, char* extension) {
+    const SPathParts parts = splitPathParts(path);
+    if (drive) copyPath(drive, parts.drive);
+    if (folder) copyPath(folder, parts.folder);
+    if (name) copyPath(name, parts.name);
+    if (extension) copyPath(extension, parts.extension);
+}
+
+std::string makePathString(const char* drive, const char* folder, const char* name,
+                           const char* extension) {
     std::string path;
     if (drive && *drive) {
         path += drive[0];
@@ -62,7 +68,12 @@ void makePath(char* out, const char* drive, const char* folder, const char* name
         if (extension[0] != '.') path += '.';
         path += extension;
     }
-    copyPath(out, path);
+    return path;
+}
+
+void makePath(char* out, const char* drive, const char* folder, const char* name,
+              const char* extension) {
+    copyPath(out, makePathString(drive, folder, name, extension));
 }
 
 void normalizePath(const char* path, char* driveOut, char* folderOut) {

@@ -10,6 +10,7 @@
 #include "foundation/failreason.h"
 #include "foundation/gtfo.h"
 #include "foundation/podfile.h"
+#include "foundation/podini.h"
 #include "foundation/strutil.h"
 
 namespace {
@@ -18,44 +19,6 @@ CMorvexPod sMountTable;
 
 constexpr const char* POD_INI = "pod.ini";
 constexpr int MAX_POD_PATH_CHARS = MAX_PATH_SIZE - 1;
-
-bool isBlank(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-enum EWord { eWordRead, eWordEnd, eWordTooLong, eWordBad };
-
-// Reads the next whitespace-delimited word of at most MAX_POD_PATH_CHARS characters.
-EWord readWord(std::FILE* in, char* out) {
-    int c;
-    do {
-        c = std::getc(in);
-    } while (c != EOF && isBlank(c));
-    if (c == EOF) return eWordEnd;
-    int length = 0;
-    for (; c != EOF && !isBlank(c); c = std::getc(in)) {
-        if (c == 0) return eWordBad;
-        if (length == MAX_POD_PATH_CHARS) return eWordTooLong;
-        out[length++] = char(c);
-    }
-    out[length] = 0;
-    return eWordRead;
-}
-
-// The count: a decimal number of at most 9 digits, optionally signed.
-bool parseCount(const char* word, int& count) {
-    const char* p = word;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    if (!*p || std::strlen(p) > 9) return false;
-    int value = 0;
-    for (; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        value = value * 10 + (*p - '0');
-    }
-    count = negative ? -value : value;
-    return true;
-}
 
 // The base name of a path: folder and extension dropped.
 void baseName(const char* path, char* out) { splitPath(path, nullptr, nullptr, out, nullptr); }
@@ -295,27 +258,18 @@ void CMorvexPod::readPodIni() {
     if (in) {
         char word[MAX_PATH_SIZE];
         int wanted = 0;
-        EWord result = readWord(in, word);
-        if (result != eWordRead || !parseCount(word, wanted) || wanted < 0) {
-            if (result == eWordEnd) failReason("the file holds no archive count");
-            else if (result == eWordTooLong) failReason("the archive count is not a number");
-            else if (result == eWordBad) failReason("the archive count holds a NUL byte");
-            else if (wanted < 0) failReason("the archive count %d is negative", wanted);
-            else failReason("the archive count \"%s\" is not a number of at most 9 digits", word);
+        if (!readPodIniCount(in, &wanted)) {
             DEBUG_FCLOSE(in);
             GTFO("Bad archive count in %s", POD_INI);
         }
         for (int i = 0; i < wanted; ++i) {
-            result = readWord(in, word);
-            if (result != eWordRead) {
-                if (result == eWordTooLong) failReason("archive path %d is too long", i + 1);
-                else if (result == eWordBad) failReason("archive path %d holds a NUL byte", i + 1);
-                else failReason("the file ends after %d of the %d archive paths", i, wanted);
+            const EPodIniEntry result = readPodIniEntry(in, word, MAX_POD_PATH_CHARS, i, wanted);
+            if (result != ePodIniEntryRead) {
                 DEBUG_FCLOSE(in);
-                if (result == eWordTooLong)
+                if (result == ePodIniEntryTooLong)
                     GTFO("Archive path longer than %d characters in %s", MAX_POD_PATH_CHARS,
                          POD_INI);
-                if (result == eWordBad) GTFO("Bad archive path in %s", POD_INI);
+                if (result == ePodIniEntryNul) GTFO("Bad archive path in %s", POD_INI);
                 GTFO("%s names %d archives but lists %d", POD_INI, wanted, i);
             }
             mountPod(word);

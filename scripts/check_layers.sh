@@ -21,7 +21,8 @@ LAYERS=(platform foundation raster ui scene sound sets actors skeletal game char
         weapons props shape meshopt plugins tools)
 
 # Files that may include host headers besides platform/ and sample/: the file and socket layers.
-HOST_FILES=(foundation/fileio.cpp foundation/filefind.cpp foundation/socket.cpp)
+HOST_FILES=(foundation/fileio.cpp foundation/hostpath.cpp foundation/filefind.cpp
+            foundation/socket.cpp)
 
 # Headers that are part of the compiler, not of the host: intrinsics and the processor probe.
 COMPILER_HEADERS=(immintrin.h emmintrin.h xmmintrin.h pmmintrin.h tmmintrin.h smmintrin.h

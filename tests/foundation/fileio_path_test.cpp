@@ -64,6 +64,21 @@ TEST(MakePath, AddsTheMissingSeparators) {
     EXPECT_STREQ(out, "door");
 }
 
+// The string forms carry paths longer than the 255 characters of the buffers whole.
+TEST(PathParts, LongPathsStayWhole) {
+    const std::string folder = "\\" + std::string(250, 'f') + "\\";
+    const std::string path = "C:" + folder + "door.raw";
+    const SPathParts parts = splitPathParts(path.c_str());
+    EXPECT_EQ(parts.drive, "C:");
+    EXPECT_EQ(parts.folder, folder);
+    EXPECT_EQ(parts.name, "door");
+    EXPECT_EQ(parts.extension, ".raw");
+    EXPECT_EQ(makePathString("C", parts.folder.c_str(), "door", "raw"), path);
+    char cut[MAX_PATH_SIZE];
+    makePath(cut, "C", parts.folder.c_str(), "door", "raw");
+    EXPECT_EQ(std::string(cut), path.substr(0, 255));
+}
+
 TEST(NormalizePath, SplitsTheDriveAndEndsTheFolderWithABackslash) {
     struct { const char* path; const char* drive; const char* folder; } cases[] = {
         {"C:\\data\\art", "C:", "\\data\\art\\"},

@@ -83,6 +83,22 @@ TEST_F(FileIoTest, AbsoluteProgramPathsAreHostPathsWithBackslashes) {
     EXPECT_EQ(hostPathOf(hostFile("art/door.raw").c_str()), hostFile("art/door.raw"));
 }
 
+TEST_F(FileIoTest, TheMappingsCoreTakesRelativePathsFromItsBaseFolder) {
+    writeFile("work/Sub/Pod.ini", "x");
+    const std::string base = hostFile("work/Sub");
+    char out[1024];
+    ASSERT_TRUE(hostPathFrom(base.c_str(), "POD.INI", out, sizeof out));
+    EXPECT_EQ(std::string(out), hostFile("work/Sub/Pod.ini"));
+    ASSERT_TRUE(hostPathFrom(base.c_str(), "..\\..\\WORK\\sub\\pod.ini", out, sizeof out));
+    EXPECT_EQ(std::string(out), hostFile("work/Sub/Pod.ini"));
+    const std::string absolute = "\\" + hostFile("work/sub/pod.ini").substr(1);
+    ASSERT_TRUE(hostPathFrom("/nowhere", absolute.c_str(), out, sizeof out));
+    EXPECT_EQ(std::string(out), hostFile("work/Sub/Pod.ini"));
+    EXPECT_FALSE(hostPathFrom(nullptr, "pod.ini", out, sizeof out));
+    EXPECT_FALSE(hostPathFrom("", "pod.ini", out, sizeof out));
+    EXPECT_STREQ(out, "");
+}
+
 TEST_F(FileIoTest, PathsThatCannotBeMappedAreRefused) {
     char out[64] = "x";
     EXPECT_FALSE(hostPath("C:\\data\\x.dat", out, sizeof out));
