@@ -44,6 +44,7 @@ endfunction()
 set(GRIM_TEST_DEFINITIONS
   GRIM_TEST_SAMPLE="${CMAKE_BINARY_DIR}/sample-home"
   GRIM_TEST_GRIMEDIT="$<TARGET_FILE:grimedit>"
+  GRIM_TEST_DISMOUNT="$<TARGET_FILE:dismount>"
   GRIM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
 
 function(grim_test name)

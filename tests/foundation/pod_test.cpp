@@ -284,6 +284,24 @@ TEST_F(PodTest, RemountReadsTheArchivesAgainInPlace) {
     EXPECT_EQ(info.size, 7);
 }
 
+// The dismount tool rewrites pod.ini; the mount table reads the result.
+TEST_F(PodTest, ReadsAPodIniRewrittenByDismount) {
+    writeFile("a.pod", tagged("a"));
+    writeFile("b.pod", tagged("b"));
+    writeFile("sub/c.pod", tagged("c"));
+    writeFile("pod.ini", "3\r\na.pod\r\nB.POD\r\nsub/c.pod\r\n");
+    testhome::SChildOptions options;
+    options.without = {"projmain", "project"};
+    options.workingFolder = testhome::programFolder();
+    const testhome::SChildRun run =
+        testhome::CChildProcess(options, {GRIM_TEST_DISMOUNT, "b"}).finish();
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "b.pod dismounted in pod.ini\n");
+    EXPECT_EQ(testhome::readFile("pod.ini"), "2\na.pod\nsub/c.pod\n");
+    mPods.readPodIni();
+    EXPECT_EQ(order(mPods), "a c");
+}
+
 TEST_F(PodDeathTest, RemountOfAVanishedArchiveStops) {
     writeFile("a.pod", tagged("a"));
     EXPECT_EXIT(

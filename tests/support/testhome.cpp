@@ -157,17 +157,22 @@ CTempFolder::~CTempFolder() {
 // ---- Child processes ----
 
 CChildProcess::CChildProcess(const std::vector<std::string>& argv, const Env& env,
-                             bool withoutGrimVariables) {
+                             bool withoutGrimVariables)
+    : CChildProcess(SChildOptions{env, {}, withoutGrimVariables, ""}, argv) {}
+
+CChildProcess::CChildProcess(const SChildOptions& options, const std::vector<std::string>& argv) {
     if (argv.empty()) return;
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
-        bool left = withoutGrimVariables && v.rfind("GRIM_", 0) == 0;
-        for (const auto& kv : env)
+        bool left = options.withoutGrimVariables && v.rfind("GRIM_", 0) == 0;
+        for (const auto& kv : options.env)
             if (v.rfind(kv.first + "=", 0) == 0) left = true;
+        for (const std::string& name : options.without)
+            if (v.rfind(name + "=", 0) == 0) left = true;
         if (!left) vars.push_back(v);
     }
-    for (const auto& kv : env) vars.push_back(kv.first + "=" + kv.second);
+    for (const auto& kv : options.env) vars.push_back(kv.first + "=" + kv.second);
     std::vector<char*> envp;
     for (std::string& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -182,6 +187,8 @@ CChildProcess::CChildProcess(const std::vector<std::string>& argv, const Env& en
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    if (!options.workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
     pid_t pid = -1;
     const int rc =
         posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());

@@ -105,6 +105,16 @@ private:
 // Environment variables set for a child on top of what it inherits (NAME, value).
 using Env = std::vector<std::pair<std::string, std::string>>;
 
+// How a program is started as a child: variables set on top of what it inherits, variables left
+// out of it (exact names; with withoutGrimVariables every GRIM_ one) and the folder it starts in
+// ("" keeps this process's current folder).
+struct SChildOptions {
+    Env env;
+    std::vector<std::string> without;
+    bool withoutGrimVariables = false;
+    std::string workingFolder;
+};
+
 // How a child ended: its exit code, 128 + the signal that ended it, or -1 when it could not be
 // started or did not end in time (it is then killed). Its standard output and error as text.
 struct SChildRun {
@@ -122,6 +132,8 @@ public:
     // see the test run's own settings).
     CChildProcess(const std::vector<std::string>& argv, const Env& env,
                   bool withoutGrimVariables = false);
+    // The same with the variables to leave out and the folder to start in given too.
+    CChildProcess(const SChildOptions& options, const std::vector<std::string>& argv);
     // Forks this process; the child runs `body` and exits with what it returns. Its standard
     // error and the standard error it started with (plat::originalStderr()) are both captured.
     explicit CChildProcess(const std::function<int()>& body);

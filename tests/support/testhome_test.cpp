@@ -109,6 +109,24 @@ TEST(TestHome, ProgramsWithoutAFolderAreLookedUpInThePath) {
     EXPECT_FALSE(testhome::CChildProcess({"no-such-program-grimtest"}, {}).started());
 }
 
+TEST(TestHome, ProgramsStartInTheirFolderWithoutTheVariablesLeftOut) {
+    testhome::CTempFolder folder;
+    setenv("GRIMTEST_LEFT", "inherited", 1);
+    setenv("GRIMTEST_KEPT", "inherited", 1);
+    testhome::SChildOptions options;
+    options.env = {{"GRIMTEST_SET", "set"}};
+    options.without = {"GRIMTEST_LEFT"};
+    options.workingFolder = folder.path();
+    const testhome::SChildRun run =
+        testhome::CChildProcess(
+            options, {"sh", "-c", "pwd; echo ${GRIMTEST_LEFT-none} $GRIMTEST_KEPT $GRIMTEST_SET"})
+            .finish();
+    unsetenv("GRIMTEST_LEFT");
+    unsetenv("GRIMTEST_KEPT");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, folder.path() + "\nnone inherited set\n");
+}
+
 TEST(TestHome, ForkedBodiesReportCodesSignalsAndTimeOuts) {
     const testhome::SChildRun run = testhome::runForked([] {
         std::fprintf(stderr, "to stderr ");
