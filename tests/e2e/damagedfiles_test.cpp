@@ -47,10 +47,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(mTemp.path().empty());
         mHome = fs::path(mTemp.path()) / "home";
-        std::error_code error;
-        fs::copy(GRIM_TEST_SAMPLE, mHome, fs::copy_options::recursive, error);
-        ASSERT_FALSE(error) << "cannot copy the sample folder " << GRIM_TEST_SAMPLE << ": "
-                            << error.message();
+        ASSERT_TRUE(testhome::prepareGrimeditFolder(mHome.string()));
     }
 
     testhome::SChildRun run() {
@@ -92,9 +89,7 @@ TEST_F(DamagedFileTest, AFontBitmapCutShort) {
 TEST(DamagedFileStartTest, ASettingsFileThatCannotBeMadeWritable) {
     testhome::clearProgramFolder();
     const fs::path home = testhome::programFolder();
-    std::error_code error;
-    fs::copy(GRIM_TEST_SAMPLE, home, fs::copy_options::recursive, error);
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(testhome::prepareGrimeditFolder(home.string()));
     ASSERT_TRUE(fs::exists(home / "system" / "grimholt.ini"));
     const testhome::SChildRun run = testhome::runForked(
         [] {

@@ -1,6 +1,7 @@
 // testhome.cpp - shared test support: temporary program folders, their files, child processes.
 #include "tests/support/testhome.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -331,21 +332,62 @@ bool ffmpegGenerate(const std::string& input, const std::vector<std::string>& ou
 
 #if defined(GRIM_TEST_SAMPLE) && defined(GRIM_TEST_GRIMEDIT)
 
-void prepareGrimeditFolder(const std::string& home) {
+namespace {
+
+// Sets firstTimeFlag of a settings file to value: the key's line (any case) is rewritten where
+// it stands, or, when there is none, one is added after the [Graphics] header.
+bool setFirstTimeFlag(const fs::path& settings, int value) {
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(settings.string()));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const auto isKey = [](const std::string& line) {
+        std::string key = line.substr(0, line.find('='));
+        for (char& c : key) c = char(std::tolower((unsigned char)c));
+        return line.find('=') != std::string::npos && key == "firsttimeflag";
+    };
+    const std::string flag = "firstTimeFlag=" + std::to_string(value);
+    bool done = false;
+    for (std::string& line : lines)
+        if (isKey(line)) line = flag, done = true;
+    for (size_t i = 0; i < lines.size() && !done; ++i)
+        if (lines[i].rfind("[Graphics]", 0) == 0) {
+            lines.insert(lines.begin() + long(i) + 1, flag);
+            done = true;
+        }
+    if (!done) return false;
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    writeFile(settings.string(), out);
+    return readFile(settings.string()) == out;
+}
+
+} // namespace
+
+bool prepareGrimeditFolder(const std::string& home, bool firstStart) {
     const fs::path folder = home;
-    std::error_code ignored;
-    if (fs::exists(GRIM_TEST_SAMPLE, ignored))
+    std::error_code error;
+    if (fs::exists(GRIM_TEST_SAMPLE, error))
         fs::copy(GRIM_TEST_SAMPLE, folder,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
-    if (!fs::exists(folder / "system" / "grimholt.ini", ignored))
-        writeFile((folder / "system" / "grimholt.ini").string(),
-                  "[Graphics]\n[Sound]\n[Control]\n[Debug]\n[Editor]\n");
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error) {
+        std::fprintf(stderr, "cannot copy the sample folder %s to %s: %s\n", GRIM_TEST_SAMPLE,
+                     home.c_str(), error.message().c_str());
+        return false;
+    }
+    const fs::path settings = folder / "system" / "grimholt.ini";
+    if (!fs::exists(settings, error))
+        writeFile(settings.string(), "[Graphics]\n[Sound]\n[Control]\n[Debug]\n[Editor]\n");
     // The standard palette that the 2D layer requires: a grey ramp.
-    if (!fs::exists(folder / "art" / "vga.act", ignored)) {
+    if (!fs::exists(folder / "art" / "vga.act", error)) {
         std::string ramp;
         for (int i = 0; i < 256; ++i) ramp.append(3, char(i));
         writeFile((folder / "art" / "vga.act").string(), ramp);
     }
+    if (!setFirstTimeFlag(settings, firstStart ? 1 : 0)) {
+        std::fprintf(stderr, "cannot set firstTimeFlag in %s\n", settings.string().c_str());
+        return false;
+    }
+    return true;
 }
 
 CChildProcess startGrimedit(const std::string& home, const std::string& script) {

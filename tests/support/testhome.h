@@ -176,9 +176,13 @@ SChildRun runForked(const std::function<int()>& body, int timeoutMs = 60000);
 bool ffmpegGenerate(const std::string& input, const std::vector<std::string>& output);
 
 // Test programs only (they know where the build put them):
-// Fills `home` with the build's sample program folder and adds what start-up requires when the
-// sample does not hold it yet (the settings file, the standard palette).
-void prepareGrimeditFolder(const std::string& home);
+// Makes `home` a copy of the build's sample program folder for a run of grimedit (every
+// end-to-end run starts from one), adding what start-up requires when the sample does not hold
+// it yet (the settings file, the standard palette). The sample ships firstTimeFlag=1, whose
+// monitor calibration waits for five keys: unless `firstStart` is set, the copy's
+// system\grimholt.ini gets firstTimeFlag=0, so that a run goes straight to the loading picture.
+// False, with the reason on standard error, when the copy or the settings file fails.
+bool prepareGrimeditFolder(const std::string& home, bool firstStart = false);
 // Starts grimedit headless with GRIM_HOME = home and, unless empty, GRIM_INPUT = script; no
 // other GRIM_ variable of the test run reaches it.
 CChildProcess startGrimedit(const std::string& home, const std::string& script);
