@@ -16,6 +16,3 @@ int frontEndLoop() {
     }
     return 0;
 }
-
-// STAND-IN: the calibration screens replace this empty monitor calibration.
-void calibrateMonitor() {}

@@ -5,5 +5,9 @@
 // between start-up and shutdown happens inside it. The result is not used.
 int frontEndLoop();
 
-// The monitor calibration screen, run on the first start.
+// The monitor calibration screen, run on the first start (game/calibration.cpp): the picture
+// "brightness" (640 x 480, from art\) under five pages of instructions in the medium font, each
+// presented and left by one key typed after it appeared (a key typed earlier is dropped); the
+// picture is released and the keyboard cleared at the end. Once the program is quitting the
+// remaining pages pass without waiting. A missing picture is fatal (the alpha bitmap's load).
 void calibrateMonitor();

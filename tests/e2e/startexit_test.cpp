@@ -1,10 +1,11 @@
 // startexit_test.cpp - grimedit started for real, headless with an input script, on a fresh copy
 // of the generated sample program folder in a temporary folder of each test's own: the loading
-// picture it shows, a clean shutdown with the settings written back, and the exit screen of a
-// folder without "enemy.pod".
+// picture it shows, a clean shutdown with the settings written back, the monitor calibration of
+// a first start, and the exit screen of a folder without "enemy.pod".
 //
-// GRIM_UPDATE_GOLDEN=1 rewrites the golden image tests/data/e2e/loading.png from the last frame
-// shot before Escape.
+// GRIM_UPDATE_GOLDEN=1 rewrites the golden images: tests/data/e2e/loading.png from the last frame
+// shot before Escape, calibration_first.png and calibration_last.png from the calibration's
+// first and last pages.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
 namespace fs = std::filesystem;
@@ -98,10 +100,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(mTemp.path().empty());
         mHome = mTemp.path() + "/home";
-        std::error_code error;
-        fs::copy(GRIM_TEST_SAMPLE, mHome, fs::copy_options::recursive, error);
-        ASSERT_FALSE(error) << "cannot copy the sample folder " << GRIM_TEST_SAMPLE << ": "
-                            << error.message();
+        ASSERT_TRUE(testhome::prepareGrimeditFolder(mHome));
     }
 
     // Runs grimedit on the folder with the script; returns how it ended.
@@ -176,6 +175,68 @@ TEST_F(SampleRunTest, ShowsTheLoadingPictureAndShutsDownWithTheSettingsWritten) 
     // The file stays valid for the next start, which changes nothing in it.
     expectCleanEnd(run(std::to_string(ESCAPE_FRAME) + " key 1\n"));
     EXPECT_EQ(readText(home("system/grimholt.ini")), settings);
+}
+
+// A first start: the copy keeps the sample's firstTimeFlag=1 and a game resolution of its own.
+// Start-up presents FIRST_PAGE_FRAME - 1 frames of its own (the display mode sets); then the
+// monitor calibration shows its five pages, each presented once and again while it waits, and a
+// key typed in the waiting frame leaves it; the loading picture follows.
+constexpr int FIRST_PAGE_FRAME = 7;
+constexpr int CALIBRATION_PAGES = 5;
+constexpr int LOADING_FRAME = FIRST_PAGE_FRAME + 2 * CALIBRATION_PAGES;
+
+TEST_F(SampleRunTest, FirstStartRunsTheMonitorCalibrationBeforeTheLoadingPicture) {
+    ASSERT_TRUE(testhome::prepareGrimeditFolder(mHome, true));
+    {
+        std::string settings = readText(home("system/grimholt.ini"));
+        ASSERT_EQ(settings.rfind("[Graphics]\nfirstTimeFlag=1\n", 0), 0u) << settings;
+        settings.insert(11, "gamePIXX=800\ngamePIXY=600\ngameBPP=16\n");
+        std::ofstream(home("system/grimholt.ini"), std::ios::binary) << settings;
+    }
+    std::string script = shots(1, LOADING_FRAME + 2);
+    for (int page = 0; page < CALIBRATION_PAGES; ++page)
+        script += std::to_string(FIRST_PAGE_FRAME + 2 * page + 1) + " char k\n";
+    script += std::to_string(LOADING_FRAME + 4) + " key 1\n";
+    expectCleanEnd(run(script));
+
+    // Nothing before the first page, each page shown again while it waits for its key, the first
+    // and last pages as the golden images, the loading picture after the fifth key.
+    std::vector<SImage> frames(LOADING_FRAME + 3);
+    for (int frame = 1; frame <= LOADING_FRAME + 2; ++frame)
+        ASSERT_TRUE(readImage(shot(frame), frames[size_t(frame)])) << frame;
+    for (int page = 0; page < CALIBRATION_PAGES; ++page) {
+        const SImage& shown = frames[size_t(FIRST_PAGE_FRAME + 2 * page)];
+        EXPECT_EQ(shown.rgb, frames[size_t(FIRST_PAGE_FRAME + 2 * page + 1)].rgb) << page;
+        if (page > 0)
+            EXPECT_NE(shown.rgb, frames[size_t(FIRST_PAGE_FRAME + 2 * page - 1)].rgb) << page;
+    }
+    const SImage& first = frames[FIRST_PAGE_FRAME];
+    const SImage& last = frames[FIRST_PAGE_FRAME + 2 * (CALIBRATION_PAGES - 1)];
+    golden::expectImage("e2e/calibration_first", first.width, first.height, first.rgb);
+    golden::expectImage("e2e/calibration_last", last.width, last.height, last.rgb);
+    SImage loading;
+    ASSERT_TRUE(readImage(GOLDEN, loading)) << GOLDEN;
+    for (int frame = 1; frame < FIRST_PAGE_FRAME; ++frame)
+        EXPECT_NE(frames[size_t(frame)].rgb, first.rgb) << frame;
+    EXPECT_EQ(frames[LOADING_FRAME].rgb, loading.rgb);
+
+    // The first start is over and the game resolution was reset.
+    const std::string settings = readText(home("system/grimholt.ini"));
+    for (const char* line : {"firstTimeFlag=0\n", "gamePIXX=640\n", "gamePIXY=480\n",
+                             "gameBPP=32\n"})
+        EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
+
+    // The next start shows the loading picture without a calibration page.
+    expectCleanEnd(run(shots(1, LAST_SHOT_FRAME) + std::to_string(ESCAPE_FRAME) + " key 1\n"));
+    bool loadingShown = false;
+    for (int frame = 1; frame <= LAST_SHOT_FRAME; ++frame) {
+        SImage image;
+        ASSERT_TRUE(readImage(shot(frame), image)) << frame;
+        EXPECT_NE(image.rgb, first.rgb) << frame;
+        EXPECT_NE(image.rgb, last.rgb) << frame;
+        loadingShown = loadingShown || image.rgb == loading.rgb;
+    }
+    EXPECT_TRUE(loadingShown);
 }
 
 // A full-screen picture of the sample folder as the 32-bit frame shows it: black pixels are
