@@ -65,7 +65,10 @@ void setTracked(const void*& pointer, int32_t& mode, const void* to, int32_t how
     mode = how;
 }
 
-bool isLive(const SfxSlot& slot) { return slot.serial.load() != 0 && slot.sample; }
+// Live: a serial and a sample. A start binds the sample before it gives the serial and a kill
+// takes the serial before the sample, so the serial alone tells, also without the lock (the
+// sound thread may kill meanwhile; the sample pointer is not read here).
+bool isLive(const SfxSlot& slot) { return slot.serial.load() != 0; }
 
 SfxHandle handleOf(int index) {
     return SfxHandle(gSfxSlots[index].serial.load()) * MAX_SFX + SfxHandle(index);

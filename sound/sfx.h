@@ -20,6 +20,7 @@
 
 struct SfxSample;
 struct SampleInfo;
+struct SMixTarget;
 
 using SfxHandle = uint32_t;
 
@@ -100,6 +101,10 @@ struct SfxSlot {
     // current listener and output format (sound/sound3d.cpp). 1 while the sound lives on, 0 when
     // it has no sample or was killed. Needs the sound lock.
     int compute(double step);
+    // Adds the sound into the target (sound/mixer.cpp): resampled by its frequency, scaled per
+    // output channel and delayed per ear; a sound at most 1/128 loud adds nothing but advances.
+    // Ends a sound that played to its end. Needs the sound lock.
+    void mix(SMixTarget target);
     // Moves the read position to buffer frame b and the playback position by the frames
     // stepped, stopping a one-shot sample at its length and wrapping a looping one
     // (sound/mixer.cpp).
@@ -107,6 +112,9 @@ struct SfxSlot {
     // Reads a hardware sound's buffer position from the device into the playback position;
     // 0 (reported) when the device cannot tell.
     int refreshHwPlaybackPos();
+    // Under hardware mixing (sound/soundthread.cpp): sends a tracked position or velocity to the
+    // device, or kills the sound when the device lost it (or there is no device).
+    void pollHwHandle();
     double autoCalcDelayRemaining() const;
     void computeEarDelays();
     void computeChannelVols();

@@ -35,6 +35,12 @@ void lockSound() {
     take();
 }
 
+bool lockSoundTimeout(double seconds) {
+    if (!waitMutexTimeout(soundMutex(), seconds)) return false;
+    take();
+    return true;
+}
+
 void unlockSound() {
     if (!isSoundLocked()) GTFO("unlockSound - sound was not locked!");
     if (sCount.fetch_sub(1) == 1) sOwner.store(nullptr);

@@ -20,6 +20,9 @@ void lockSound();
 // Fatal "unlockSound - sound was not locked!" unless the calling thread holds the lock; subtracts
 // one from the count and releases the mutex once.
 void unlockSound();
+// As lockSound, but waits at most `seconds` for the mutex: true when the lock was taken (the
+// sound thread's pass, which skips itself otherwise).
+bool lockSoundTimeout(double seconds);
 // True when the calling thread holds the lock.
 bool isSoundLocked();
 // The number of nested holds of the thread that holds the lock (0 when free).

@@ -8,7 +8,9 @@
 #include "foundation/console.h"
 #include "sound/sample.h"
 #include "sound/sfx.h"
+#include "sound/mixer.h"
 #include "sound/soundoutput.h"
+#include "sound/soundthread.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -26,6 +28,7 @@ bool CSoftwareDevice::close() {
 
 bool CSoftwareDevice::start() {
     ++starts;
+    if (threadPeriod > 0.0 && !startSoundThread(threadPeriod)) return false;
     running = true;
     return true;
 }
@@ -33,7 +36,26 @@ bool CSoftwareDevice::start() {
 bool CSoftwareDevice::stop() {
     ++stops;
     if (refuseStop) return false;
+    if (threadPeriod > 0.0 && !killSoundThread()) return false;
     running = false;
+    return true;
+}
+
+bool CSoftwareDevice::poll() {
+    ++polls;
+    pollThread = std::this_thread::get_id();
+    pollThreads.insert(pollThread);
+    if (pullFrames <= 0) return true;
+    const int32_t b = pullBits ? pullBits : bits;
+    const int32_t c = pullChannels ? pullChannels : channels;
+    const int32_t r = pullRate ? pullRate : rate;
+    const size_t stride = size_t(c) * size_t(b / 8);
+    const size_t start = pcm.size();
+    pcm.resize(start + stride * size_t(pullFrames), 0xA5);
+    void* outputs[8];
+    for (int i = 0; i < c && i < 8; ++i)
+        outputs[i] = pcm.data() + start + size_t(i) * size_t(b / 8);
+    pollSfx(outputs, b, c, r, pullFrames, int32_t(stride));
     return true;
 }
 
@@ -73,6 +95,14 @@ void CSoftwareDevice::setReverb(float volume, float decay, float damping) {
 // ---------------------------------------------------------------------------------------------
 // The hardware device
 // ---------------------------------------------------------------------------------------------
+
+bool CHardwareDevice::poll() {
+    ++polls;
+    pollThread = std::this_thread::get_id();
+    pollThreads.insert(pollThread);
+    pollHwSfx();
+    return true;
+}
 
 bool CHardwareDevice::setFormat(int32_t b, int32_t c, int32_t r, int32_t& frames) {
     CSoftwareDevice::setFormat(b, c, r, frames);

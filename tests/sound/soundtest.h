@@ -6,48 +6,49 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sound/sounddevice.h"
+#include "tests/sound/nulldevice.h"
 
 namespace soundtest {
 
-// A device that mixes in software: every format is accepted with blocks of blockFrames frames;
-// start and stop only count; poll pulls nothing. Records what the sound system handed it.
-class CSoftwareDevice : public SoundOutputDevice {
+// A device that mixes in software: every format is accepted with blocks of blockFrames frames.
+// Each poll pulls pullFrames frames of interleaved output through the mixer (in pullBits,
+// pullChannels and pullRate when those are set, else the device's format) and appends them to
+// pcm. With threadPeriod above 0, start and stop also start and stop the sound thread; without,
+// tests run the thread's pass themselves. Records what the sound system handed it. Its fields
+// change under the sound lock while a thread runs.
+class CSoftwareDevice : public CNullSoundDevice {
 public:
-    int32_t blockFrames = 128;
     int32_t bits = 0, channels = 0, rate = 0; // the last format set
-    int starts = 0, stops = 0, closes = 0, formats = 0;
+    int starts = 0, stops = 0, closes = 0, formats = 0, polls = 0;
     bool running = false;
     bool refuseStop = false;
     double listenerPos[3] = {}, listenerVel[3] = {}, listenerAxes[9] = {};
     double distanceFactor = 0.0;
     float reverb[3] = {};
+    int32_t pullFrames = 0;
+    int32_t pullBits = 0, pullChannels = 0, pullRate = 0;
+    std::vector<uint8_t> pcm;
+    double threadPeriod = 0.0;
+    std::thread::id pollThread;            // of the last poll
+    std::set<std::thread::id> pollThreads; // of every poll
 
     bool close() override;
     bool start() override;
     bool stop() override;
     bool setFormat(int32_t bits, int32_t channels, int32_t rate, int32_t& blockFrames) override;
-    bool poll() override { return true; }
-    bool hasListener() override { return false; }
+    bool poll() override;
     void setListenerPos(double x, double y, double z) override;
     void setListenerOrient(double, double, double, double, double, double, double, double,
                            double) override;
     void setListenerVel(double x, double y, double z) override;
     void setDistanceFactor(double feetPerUnit) override { distanceFactor = feetPerUnit; }
     void setReverb(float volume, float decay, float damping) override;
-    int32_t allocateSample(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    void freeSample(int32_t) override {}
-    void* lockSample(int32_t, int32_t, int32_t) override { return nullptr; }
-    void unlockSample(int32_t) override {}
-    int32_t allocateSfx(int32_t) override { return 0; }
-    bool setSfxOpt(SfxSlot&, int32_t) override { return false; }
-    double getSfxPlaybackPos(SfxSlot&) override { return -1.0; }
-    bool startSfx(SfxSlot&) override { return false; }
-    void killSfx(SfxSlot&) override {}
-    bool isSfxAlive(SfxSlot&) override { return false; }
 };
 
 // A device that mixes in hardware (it has a listener): device samples live in memory, at most
@@ -82,6 +83,7 @@ public:
     int sampleFrees = 0, sfxKills = 0;
 
     bool hasListener() override { return true; }
+    bool poll() override;
     bool setFormat(int32_t bits, int32_t channels, int32_t rate, int32_t& blockFrames) override;
     int32_t allocateSample(int32_t bits, int32_t channels, int32_t rate, int32_t frames) override;
     void freeSample(int32_t handle) override;
