@@ -1,6 +1,8 @@
 // clock.cpp - the tick clock over the host's high-resolution counter or its millisecond time.
 #include "foundation/clock.h"
 
+#include <mutex>
+
 #include "foundation/winproc.h"
 #include "platform/platform.h"
 
@@ -17,6 +19,8 @@ double sFrequency = 0.0;          // counter ticks per second
 uint64_t sPreviousCounter = 0;
 uint32_t sTotal = 0;              // running tick total, wraps
 bool sTimerPeriodBegun = false;
+// Guards the running total: each reading moves it on, and two threads read the clock.
+std::mutex sClockMutex;
 
 uint32_t fallbackTicks() {
     // 1180 per millisecond (not 1179.648): the product wraps at 32 bits.
@@ -28,12 +32,16 @@ uint32_t fallbackTicks() {
 void initClock() {
     uint64_t frequency = sSource->frequency();
     if (frequency != 0) {
+        std::lock_guard<std::mutex> guard(sClockMutex);
         sFrequency = double(frequency);
         sPreviousCounter = sSource->counter();
         sState = eClockCounter;
         return;
     }
-    sState = eClockFallback;
+    {
+        std::lock_guard<std::mutex> guard(sClockMutex);
+        sState = eClockFallback;
+    }
     sTimerPeriodBegun = sSource->beginTimerPeriod(1);
     if (!sTimerPeriodBegun) {
         int answer = plat::messageBox("Unable to set timer", "Grimholt Editor",
@@ -43,6 +51,7 @@ void initClock() {
 }
 
 uint32_t readClock() {
+    std::lock_guard<std::mutex> guard(sClockMutex);
     if (sState != eClockCounter) return fallbackTicks();
     uint64_t now = sSource->counter();
     double seconds = double(now - sPreviousCounter) / sFrequency;
@@ -61,6 +70,7 @@ void shutdownClock() {
 }
 
 void setClockSource(const SClockSource* source) {
+    std::lock_guard<std::mutex> guard(sClockMutex);
     sSource = source ? source : &HOST_SOURCE;
     sState = eClockUnstarted;
     sFrequency = 0.0;

@@ -2,7 +2,8 @@
 //
 // One second is 18 x 65536 ticks, so a tick difference divided by 18 is a time in 16.16
 // seconds, the unit of every frame time in the program. The total wraps at 32 bits; callers
-// only ever take differences. Main thread only.
+// only ever take differences. readClock is safe from any thread (the sound thread reads it
+// too); the other functions belong to the main thread.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
@@ -16,9 +17,15 @@ namespace {
 constexpr int MESSAGE_SIZE = 4096;
 const char* const LOG_NAME = "console.txt";
 
+std::mutex sConsoleMutex;   // before sConsole: its construction clears the grid under the lock
+
 CConsole sConsole(40, 32, 1, 1);
 
 } // namespace
+
+CConsoleLock::CConsoleLock() { sConsoleMutex.lock(); }
+
+CConsoleLock::~CConsoleLock() { sConsoleMutex.unlock(); }
 
 CConsole* const gConsole = &sConsole;
 int32_t& logConsoleFlag = sConsole.logFlag;
@@ -50,6 +57,7 @@ void CConsole::scroll() {
 }
 
 void consoleOpenLog(CConsole* console) {
+    CConsoleLock lock;
     std::memset(console->text, 0, sizeof console->text);
     console->line = 0;
     console->column = 0;
@@ -59,6 +67,8 @@ void consoleOpenLog(CConsole* console) {
 int consolePrintf(CConsole* console, const char* format, ...) {
     FORMAT_ARGS(message, MESSAGE_SIZE, format);
 
+    // The grid and the log file together, so that lines of two threads never interleave.
+    CConsoleLock lock;
     for (const char* p = message; *p; ++p) console->putChar(*p);
     console->text[console->line][console->column] = 0;
 

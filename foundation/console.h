@@ -2,7 +2,9 @@
 // over the frame, copied to console.txt (in the program folder) while logging is on.
 //
 // One console exists for the whole run (40 columns, 32 lines, at screen position (1, 1)),
-// reached through gConsole. Main thread only.
+// reached through gConsole. The sound thread prints on it too: consolePrintf and CConsole::draw
+// hold the console lock (CConsoleLock) while they touch a console's grid; the other members are
+// for the main thread.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,15 @@ public:
     int32_t width;     // columns in use
     int32_t height;    // lines in use
     int32_t x, y;      // screen position of the top-left character cell
+};
+
+// Held while a console's grid is written or drawn (one lock for every console; not recursive).
+class CConsoleLock {
+public:
+    CConsoleLock();
+    ~CConsoleLock();
+    CConsoleLock(const CConsoleLock&) = delete;
+    CConsoleLock& operator=(const CConsoleLock&) = delete;
 };
 
 // The program's console.

@@ -231,6 +231,9 @@ void* createThread(void (*start)(void*), void* param);
 // Requests a priority; a refusal is not an error (it is logged once).
 bool setThreadPriority(void* thread, int priority);
 bool setCurrentThreadPriority(int priority);
+// Test support: while set, every priority request is refused as the host refuses an
+// unprivileged user's (and logged once like one).
+void setPriorityRefusalForTest(bool refuse);
 
 // ---------------------------------------------------------------------------------------------
 // Joystick and system cursor

@@ -33,6 +33,8 @@ struct SThread {
     SThread* next = nullptr;
 };
 
+std::atomic<bool> sRefusePriorities{false};
+
 // Every thread record, kept for the whole run (a handle stays valid after its thread ends).
 std::atomic<SThread*> gThreads{nullptr};
 
@@ -63,7 +65,9 @@ bool applyPriority(pid_t tid, int priority) {
     int nice = niceOf(priority);
     bool ok = false;
     int err = 0;
-    if (nice > 0 && !mayRaiseTo(0)) {
+    if (sRefusePriorities.load()) {
+        err = EPERM;
+    } else if (nice > 0 && !mayRaiseTo(0)) {
         err = EPERM;
     } else if (setpriority(PRIO_PROCESS, id_t(tid), nice) == 0) {
         ok = true;
@@ -168,5 +172,7 @@ bool setThreadPriority(void* thread, int priority) {
 }
 
 bool setCurrentThreadPriority(int priority) { return applyPriority(currentTid(), priority); }
+
+void setPriorityRefusalForTest(bool refuse) { sRefusePriorities.store(refuse); }
 
 } // namespace plat

@@ -11,6 +11,7 @@ constexpr int CONSOLE_COLOR = 248;
 } // namespace
 
 void CConsole::draw() {
+    CConsoleLock lock;
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c)
             if (text[r][c] != 0)

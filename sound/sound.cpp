@@ -1,5 +1,8 @@
-// sound.cpp - the global sound object's start and stop.
+// sound.cpp - the global sound object's construction, start and stop.
 #include "sound/sound.h"
+
+#include "sound/sfx.h"
+#include "sound/soundoutput.h"
 
 CSound gSound;
 
@@ -9,16 +12,22 @@ void (*sShutdownTestHook)() = nullptr;
 
 void setSoundShutdownTestHook(void (*hook)()) { sShutdownTestHook = hook; }
 
-// STAND-IN: the sound effect system, the mixer thread and the output devices replace init and
-// shutdown; until then they only mark the system running or stopped.
+CSound::CSound() {
+    setNumberOfSfxChannels(3);
+    resetSoundDefaults();
+}
+
 void CSound::init() {
-    mRunning = true;
+    // STAND-IN: the sound names fill the list of sound files here (every "*.wav", then every
+    // "*.mp3" of the sound folder) when it is still empty.
+    openSoundDevice();
+    if (isHwSoundMixingActive()) setSoundOutputMode(16, 2, 44100);
 }
 
 void CSound::shutdown() {
     if (sShutdownTestHook) sShutdownTestHook();
     if (mShuttingDown) return;
     mShuttingDown = true;
-    mRunning = false;
+    soundShutdown();
     mShuttingDown = false;
 }

@@ -1,21 +1,20 @@
-// sound.h - the global sound object: start and stop of the sound system.
+// sound.h - the global sound object: start and stop of the sound system with the program.
 //
-// Nothing can be played yet: init opens no device and shutdown only marks the system stopped.
-// shutdown is safe to call any number of times (the fatal stop calls it too).
+// Construction (before the program's entry) sets 3 effect channels for the settings file and
+// the sound defaults. init opens the output device; shutdown stops output, closes the devices
+// and frees every sample, is safe to call any number of times and returns at once when called
+// while it runs (the fatal stop calls it too). Main thread only.
 #pragma once
 
 class CSound {
 public:
-    // Builds the effect list and opens the output device; start-up reads no result.
+    CSound();
+    // Opens the selected output device; a device that mixes in hardware gets 16-bit stereo at
+    // 44,100 Hz. Start-up reads no result.
     void init();
-    // Stops output, closes the devices and frees every sample. A call while one is already
-    // running, or after the system is stopped, returns at once.
     void shutdown();
 
-    bool isRunning() const { return mRunning; }
-
 private:
-    bool mRunning = false;
     bool mShuttingDown = false;
 };
 

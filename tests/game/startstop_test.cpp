@@ -12,7 +12,9 @@
 #include "platform/platform.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
+#include "sound/sfx.h"
 #include "sound/sound.h"
+#include "sound/soundoutput.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -107,13 +109,20 @@ int sShutdownCalls = 0;
 }
 
 TEST(Sound, ShutdownIsSafeBeforeInitAndTwice) {
+    // The sound object's construction keeps 3 effect channels for the settings file.
+    EXPECT_EQ(getNumberOfSfxChannels(), 3);
     setSoundShutdownTestHook([] { ++sShutdownCalls; });
     gSound.shutdown();
     gSound.init();
-    EXPECT_TRUE(gSound.isRunning());
+    // No output device opens without one to select: nothing plays, nothing fails.
+    EXPECT_EQ(soundDevice(), nullptr);
+    EXPECT_EQ(soundStart(), 0);
+    EXPECT_EQ(soundActive(), 0);
+    EXPECT_EQ(startSfx("any.wav"), 0u);
     gSound.shutdown();
     gSound.shutdown();
-    EXPECT_FALSE(gSound.isRunning());
+    EXPECT_EQ(soundDevice(), nullptr);
+    EXPECT_EQ(soundActive(), 0);
     EXPECT_EQ(sShutdownCalls, 3);
     setSoundShutdownTestHook(nullptr);
 }

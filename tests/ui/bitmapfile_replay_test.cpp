@@ -4,13 +4,12 @@
 // (exit code 1), never crash and never trip a sanitizer.
 #include "tests/ui/ui_testutil.h"
 
-#include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/debugmem.h"
 #include "raster/screen.h"
+#include "tests/support/replay.h"
 #include "ui/bitfont.h"
 #include "ui/bitmaputil.h"
 #include "ui/packedbitmap.h"
@@ -24,48 +23,13 @@ using uitest::Bytes;
 std::vector<std::string> mutate(const std::string& good, const std::vector<size_t>& fields,
                                 uint32_t seed) {
     std::vector<std::string> inputs = {"", good.substr(0, 3), good.substr(0, good.size() / 2)};
-    const uint32_t values[] = {0, 0xFFFFFFFF, 0x7FFFFFFF, 0x10000, 3};
-    for (size_t at : fields) {
-        for (uint32_t v : values) {
-            std::string s = good;
-            for (int i = 0; i < 4 && at + size_t(i) < s.size(); ++i)
-                s[at + size_t(i)] = char(v >> (8 * i));
-            inputs.push_back(s);
-        }
-    }
-    std::mt19937 rng(seed);
-    for (int i = 0; i < 50; ++i) {
-        std::string s = good;
-        const int edits = 1 + int(rng() % 4);
-        for (int e = 0; e < edits && !s.empty(); ++e) {
-            const size_t at = rng() % s.size();
-            switch (rng() % 4) {
-            case 0: s[at] = char(rng()); break;
-            case 1: s[at] = char(s[at] ^ (1 << (rng() % 8))); break;
-            case 2: s.erase(at, 1 + rng() % 8); break;
-            case 3: s.resize(at); break;
-            }
-        }
-        inputs.push_back(s);
-    }
+    const std::vector<std::string> damaged =
+        replay::damagedCopies(good, fields, {0, 0xFFFFFFFF, 0x7FFFFFFF, 0x10000, 3}, seed, 50);
+    inputs.insert(inputs.end(), damaged.begin(), damaged.end());
     return inputs;
 }
 
-// Runs body in a child with its standard error captured; expects exit 0 or 1 and no sanitizer
-// report. Returns the exit code.
-int runChild(const std::function<void()>& body, const std::string& what) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    const std::string& err = run.err;
-    EXPECT_TRUE(run.exitCode >= 0 && run.exitCode < 128) << what << " died by a signal\n" << err;
-    const int code = run.exitCode;
-    EXPECT_TRUE(code == 0 || code == 1) << what << " exit " << code << "\n" << err;
-    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << what << "\n" << err;
-    EXPECT_EQ(err.find("runtime error"), std::string::npos) << what << "\n" << err;
-    return code;
-}
+using replay::runChild;
 
 std::string goodPbm(int seed) {
     Bytes image(size_t(23) * 11, 0);

@@ -1,0 +1,78 @@
+// replay.h - shared by the replay tests of binary formats: seeded damage to a good file, and a
+// child process per input for readers that may stop the program through the fatal report.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/testhome.h"
+
+namespace replay {
+
+// Damaged copies of `good`: for each field offset, a copy with each of `values` written there as
+// a little-endian 32-bit word (cut at the end of the file); then `count` copies with 1 to 4
+// random edits (a byte replaced, a bit flipped, 1 to 8 bytes erased, the copy cut) at offsets
+// below `window`, drawn from a std::mt19937 seeded with `seed`.
+inline std::vector<std::string> damagedCopies(const std::string& good,
+                                              const std::vector<size_t>& fields,
+                                              const std::vector<uint32_t>& values, uint32_t seed,
+                                              int count, size_t window = SIZE_MAX) {
+    std::vector<std::string> inputs;
+    for (size_t at : fields) {
+        for (uint32_t v : values) {
+            std::string s = good;
+            for (int i = 0; i < 4 && at + size_t(i) < s.size(); ++i)
+                s[at + size_t(i)] = char(v >> (8 * i));
+            inputs.push_back(s);
+        }
+    }
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+        std::string s = good;
+        const int edits = 1 + int(rng() % 4);
+        for (int e = 0; e < edits && !s.empty(); ++e) {
+            const size_t at = rng() % std::min(s.size(), window);
+            switch (rng() % 4) {
+            case 0:
+                s[at] = char(rng());
+                break;
+            case 1:
+                s[at] = char(s[at] ^ (1 << (rng() % 8)));
+                break;
+            case 2:
+                s.erase(at, 1 + rng() % 8);
+                break;
+            case 3:
+                s.resize(at);
+                break;
+            }
+        }
+        inputs.push_back(s);
+    }
+    return inputs;
+}
+
+// Runs body in a forked child with its standard error captured; expects exit 0 (it returned) or
+// 1 (the fatal report) and no sanitizer report. Returns the exit code.
+inline int runChild(const std::function<void()>& body, const std::string& what) {
+    const testhome::SChildRun run = testhome::runForked([&] {
+        body();
+        return 0;
+    });
+    const std::string& err = run.err;
+    EXPECT_TRUE(run.exitCode >= 0 && run.exitCode < 128) << what << " died by a signal\n" << err;
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << what << " exit " << run.exitCode << "\n"
+                                                        << err;
+    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << what << "\n" << err;
+    EXPECT_EQ(err.find("runtime error"), std::string::npos) << what << "\n" << err;
+    return run.exitCode;
+}
+
+} // namespace replay
