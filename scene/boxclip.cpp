@@ -16,9 +16,12 @@ bool sUtilityHasResult = false;
 float coordinate(const CVector& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
 void setCoordinate(CVector& p, int axis, float value) {
-    if (axis == 0) p.x = value;
-    else if (axis == 1) p.y = value;
-    else p.z = value;
+    if (axis == 0)
+        p.x = value;
+    else if (axis == 1)
+        p.y = value;
+    else
+        p.z = value;
 }
 
 // One clip plane: the axis, the limit, and whether the inside is below (<=) the limit.
@@ -28,7 +31,7 @@ struct SClipPlane {
 };
 
 // The six planes in the order they are clipped (the limits come from the box).
-constexpr SClipPlane CLIP_PLANES[6] = {{1, true}, {1, false}, {0, true},
+constexpr SClipPlane CLIP_PLANES[6] = {{1, true},  {1, false}, {0, true},
                                        {0, false}, {2, false}, {2, true}};
 
 bool inside(const CVector& p, const SClipPlane& plane, float limit) {
@@ -106,8 +109,7 @@ bool CBoxClipper::clip(const CVector* corners, const CVector& minimum, const CVe
     return true;
 }
 
-bool CBoxClipper::overlaps(const CVector* corners, const CVector& minimum,
-                           const CVector& maximum) {
+bool CBoxClipper::overlaps(const CVector* corners, const CVector& minimum, const CVector& maximum) {
     return clip(corners, minimum, maximum);
 }
 

@@ -14,7 +14,7 @@
 class CMorvexTriangle;
 
 constexpr int CLIP_BUFFER_POINTS = 16;
-constexpr int CLIP_STAGES = 7;   // the input and one output per plane
+constexpr int CLIP_STAGES = 7; // the input and one output per plane
 constexpr int CLIP_MAX_TRIANGLES = 8;
 
 // Outcode bits of a point against a box.

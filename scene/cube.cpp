@@ -30,8 +30,7 @@ uint8_t groundFromName(const SDesignPolygon& polygon) {
 
 // Appends a triangle of three new points to the workspace: flag word 1, the ground type as its
 // names, every other field cleared.
-void appendWorkspaceTriangle(const CVector& a, const CVector& b, const CVector& c,
-                             int groundType) {
+void appendWorkspaceTriangle(const CVector& a, const CVector& b, const CVector& c, int groundType) {
     SDesignModel& m = gDesignModel;
     const CVector corners[3] = {a, b, c};
     SDesignPolygon& p = m.polygon[m.polygonCount];
@@ -67,8 +66,8 @@ void CMorvexCube::allocMemory() {
     vertices = allocArray<CVector>(vertexCount, "CMorvexCube::allocMemory - Out of vertex memory");
     triangles =
         allocArray<SCubeTriangle>(triangleCount, "CMorvexCube::allocMemory - Out of tri memory");
-    groundTypes = allocArray<uint8_t>(triangleCount,
-                                      "CMorvexCube::allocMemory - Out of ground type memory");
+    groundTypes =
+        allocArray<uint8_t>(triangleCount, "CMorvexCube::allocMemory - Out of ground type memory");
     voxelBits = allocArray<uint8_t>(VOXEL_BYTES, "CMorvexCube::allocMemory - Out of voxel memory");
     staticVoxelBits =
         allocArray<uint8_t>(VOXEL_BYTES, "CMorvexCube::allocMemory - Out of voxel memory");

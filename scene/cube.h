@@ -22,16 +22,16 @@ class CMorvexTriangle;
 
 class CMorvexCube {
 public:
-    uint8_t* voxelBits;         // current occupancy; null for a cube without triangles until an
-                                // obstacle marks one of its voxels
-    uint8_t* staticVoxelBits;   // occupancy computed from the triangles
+    uint8_t* voxelBits;       // current occupancy; null for a cube without triangles until an
+                              // obstacle marks one of its voxels
+    uint8_t* staticVoxelBits; // occupancy computed from the triangles
     CVector minimum;
     CVector maximum;
     int32_t vertexCount;
     CVector* vertices;
     int32_t triangleCount;
-    SCubeTriangle* triangles;   // each refers to three of vertices
-    uint8_t* groundTypes;       // one per triangle
+    SCubeTriangle* triangles; // each refers to three of vertices
+    uint8_t* groundTypes;     // one per triangle
 
     CMorvexCube();
     ~CMorvexCube();

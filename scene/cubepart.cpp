@@ -145,7 +145,8 @@ bool CMorvexPart::write(std::FILE* file) {
         std::memcpy(p, textures[i].name, TEXTURE_SHORT_NAME_SIZE);
     geoPutU32(p, uint32_t(frameCount));
     p += 4;
-    for (size_t i = 0; i < size_t(vertexCount) * 3; ++i, p += 4) geoPutU32(p, uint32_t(vertices[i]));
+    for (size_t i = 0; i < size_t(vertexCount) * 3; ++i, p += 4)
+        geoPutU32(p, uint32_t(vertices[i]));
     for (size_t i = 0; i < size_t(vertexCount) * 3; ++i, p += 4) geoPutU32(p, uint32_t(normals[i]));
     for (size_t i = 0; i < size_t(faceCount) * PART_FACE_WORDS; ++i, p += 4)
         geoPutU32(p, uint32_t(faces[i]));

@@ -22,7 +22,7 @@
 
 constexpr int PART_NAME_BYTES = 32;
 constexpr int PART_MAX_TEXTURES = 32;
-constexpr int PART_FACE_WORDS = 8;        // plane (4), four vertex indices
+constexpr int PART_FACE_WORDS = 8; // plane (4), four vertex indices
 constexpr int PART_FACE_BYTES = 32;
 constexpr int PART_OLD_FACE_BYTES = 72;
 constexpr const char* PART_NEW_FORMAT = "newformat";
@@ -39,17 +39,17 @@ class CGeoReader;
 class CMorvexPart {
 public:
     char name[PART_NAME_BYTES];
-    int32_t vertexCount;      // V, all frames together
-    int32_t faceCount;        // F
-    int32_t frameCount;       // vertices per frame = V / frames
-    int32_t* vertices;        // V x 3
-    int32_t* normals;         // V x 3
-    int32_t* faces;           // F x PART_FACE_WORDS
+    int32_t vertexCount; // V, all frames together
+    int32_t faceCount;   // F
+    int32_t frameCount;  // vertices per frame = V / frames
+    int32_t* vertices;   // V x 3
+    int32_t* normals;    // V x 3
+    int32_t* faces;      // F x PART_FACE_WORDS
     int32_t textureCount;
     SPartTexture textures[PART_MAX_TEXTURES];
-    int32_t vectors[6];       // two groups of three words, carried without interpretation
-    int32_t bounds[6];        // minimum x, y, z, maximum x, y, z in vertex units
-    float floatBounds[6];     // bounds / 256
+    int32_t vectors[6];   // two groups of three words, carried without interpretation
+    int32_t bounds[6];    // minimum x, y, z, maximum x, y, z in vertex units
+    float floatBounds[6]; // bounds / 256
     int32_t currentFrame;
 
     CMorvexPart();

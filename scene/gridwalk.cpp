@@ -32,7 +32,7 @@ bool CGridWalk::begin(const float* f0, const float* f1, const int32_t* i0, const
     }
     for (int k = 0; k < 3; ++k) {
         if (!std::isfinite(f0[k]) || !std::isfinite(f1[k])) {
-            mLeft = 0;   // a coordinate beyond every lattice: nothing to visit
+            mLeft = 0; // a coordinate beyond every lattice: nothing to visit
             return true;
         }
     }
@@ -95,7 +95,7 @@ bool CGridWalk::enterLattice(const float* f0, const float* f1, const bool* flat,
         }
         if (!outside(mCell[k], mCount[k])) continue;
         const bool below = mCell[k] < 0;
-        if (d[k] == 0.0 || below != up) return false;   // beside the lattice or moving away
+        if (d[k] == 0.0 || below != up) return false; // beside the lattice or moving away
         const double in = ((below ? 0.0 : double(mCount[k])) - f0[k]) / d[k];
         if (in > enter) {
             enter = in;

@@ -41,5 +41,5 @@ private:
     int32_t mCount[3] = {};
     int64_t mA[3] = {};
     int64_t mExy = 0, mEyz = 0, mEzx = 0;
-    int64_t mLeft = 0;   // cells still to visit, the current one included
+    int64_t mLeft = 0; // cells still to visit, the current one included
 };

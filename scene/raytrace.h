@@ -25,35 +25,35 @@
 
 class CMorvexPart;
 
-constexpr int32_t MAX_BUILD_TRIANGLES = 200000;   // the 200,000th addTriangle is fatal
-constexpr float GEOMETRY_CELL_SIZE = 10.0f;        // the set's cell size for crunch
-constexpr int32_t GEO_VERSION = 4;                 // written; versions 1 to 4 are read
+constexpr int32_t MAX_BUILD_TRIANGLES = 200000; // the 200,000th addTriangle is fatal
+constexpr float GEOMETRY_CELL_SIZE = 10.0f;     // the set's cell size for crunch
+constexpr int32_t GEO_VERSION = 4;              // written; versions 1 to 4 are read
 constexpr int GEO_HEADER_BYTES = 52;
 constexpr int GEO_CUBE_HEADER_BYTES = 32;
 
 // One cell of an old geometry file while it is converted.
 struct SOldCube {
     int32_t triangleCount;
-    CMorvexTriangle* triangles;   // points into the building list after consolidation
-    CMorvexPart* part;            // owned
+    CMorvexTriangle* triangles; // points into the building list after consolidation
+    CMorvexPart* part;          // owned
     uint8_t voxels[VOXEL_BYTES];
-    uint8_t* groundTypes;         // points into the building list's ground types
+    uint8_t* groundTypes; // points into the building list's ground types
 };
 
 class CMorvexRaytrace {
 public:
-    int32_t drawMode;             // how draw colours triangles; 0 after construction
-    int32_t triangleCount;        // triangles in the building list
-    CMorvexTriangle* triangles;   // the building list (init .. the end of crunch)
-    uint8_t* groundTypes;         // one per building-list triangle
-    CVector minimum;              // the grid's lower corner
-    CVector maximum;              // the grid's upper corner
+    int32_t drawMode;           // how draw colours triangles; 0 after construction
+    int32_t triangleCount;      // triangles in the building list
+    CMorvexTriangle* triangles; // the building list (init .. the end of crunch)
+    uint8_t* groundTypes;       // one per building-list triangle
+    CVector minimum;            // the grid's lower corner
+    CVector maximum;            // the grid's upper corner
     CVector cellSize;
-    CVector voxelSize;            // cell size / 8, always derived
+    CVector voxelSize; // cell size / 8, always derived
     int32_t nx, ny, nz;
-    SOldCube* oldCubes;           // conversion work array
-    CMorvexCube* cubes;           // nx * ny * nz cubes
-    int32_t visibleRange[6];      // lowest x, y, z and highest x, y, z cell the last draw took
+    SOldCube* oldCubes;      // conversion work array
+    CMorvexCube* cubes;      // nx * ny * nz cubes
+    int32_t visibleRange[6]; // lowest x, y, z and highest x, y, z cell the last draw took
 
     CMorvexRaytrace();
     ~CMorvexRaytrace();
@@ -73,12 +73,12 @@ public:
     // range of cells stops with "CMorvexRaytrace::allocNewCubeList - Out of memory!".
     void crunch(float cellSizeLimit);
 
-    void allocCubeList();         // zeroed old cube list of nx * ny * nz entries
-    void freeCubeList();          // frees it, deleting each entry's part
-    void allocNewCubeList();      // nx * ny * nz empty cubes
-    void freeNewCubeList();       // destroys the cubes; nx, ny, nz become 0
-    void allocTriList();          // building list and ground types for triangleCount
-    void freeTriList();           // frees both; triangleCount becomes 0
+    void allocCubeList();    // zeroed old cube list of nx * ny * nz entries
+    void freeCubeList();     // frees it, deleting each entry's part
+    void allocNewCubeList(); // nx * ny * nz empty cubes
+    void freeNewCubeList();  // destroys the cubes; nx, ny, nz become 0
+    void allocTriList();     // building list and ground types for triangleCount
+    void freeTriList();      // frees both; triangleCount becomes 0
 
     // The cube of cell (x, y, z), or null outside the grid.
     CMorvexCube* getCube(int32_t x, int32_t y, int32_t z) const;
@@ -107,13 +107,12 @@ public:
     // it fits in the member's size, with the archive's CRCs recomputed. 1 written, 0 when it
     // does not fit (nothing written). "Can't rewrite .POD file for unknown reason" when the
     // archive cannot be opened for writing.
-    int patchArchiveMember(const char* archivePath, int32_t memberOffset,
-                           int32_t memberSize) const;
+    int patchArchiveMember(const char* archivePath, int32_t memberOffset, int32_t memberSize) const;
 
     // --- Voxels -----------------------------------------------------------------------------
-    void pointToCell(int32_t* out, const CVector& p) const;    // floor((p - min) / cell size)
-    void pointToVoxel(int32_t* out, const CVector& p) const;   // floor((p - min) / voxel size)
-    void voxelToPoint(CVector& out, const int32_t* voxel) const;   // the voxel's lower corner
+    void pointToCell(int32_t* out, const CVector& p) const;      // floor((p - min) / cell size)
+    void pointToVoxel(int32_t* out, const CVector& p) const;     // floor((p - min) / voxel size)
+    void voxelToPoint(CVector& out, const int32_t* voxel) const; // the voxel's lower corner
     // 1 when the voxel's current bit is set; 0 outside the grid or without voxel bits.
     int isVoxelSolid(int32_t x, int32_t y, int32_t z) const;
     // Global y of the first solid voxel at or below (x, y, z) in its column, or -999.
@@ -127,14 +126,14 @@ public:
     // (box in its own axes; angles as CMatrix::setRotation takes them).
     void addVoxelBox(const CVector& position, const CVector& angles, const CVector& boxMinimum,
                      const CVector& boxMaximum);
-    void removeVoxelBox(const CVector& position, const CVector& angles,
-                        const CVector& boxMinimum, const CVector& boxMaximum);
+    void removeVoxelBox(const CVector& position, const CVector& angles, const CVector& boxMinimum,
+                        const CVector& boxMaximum);
     // Copies the static bits over the current ones in every cube that has both.
     void resetVoxels();
 
 private:
-    void changeVoxelBox(const CVector& position, const CVector& angles,
-                        const CVector& boxMinimum, const CVector& boxMaximum, bool add);
+    void changeVoxelBox(const CVector& position, const CVector& angles, const CVector& boxMinimum,
+                        const CVector& boxMaximum, bool add);
     void readCubes(class CGeoReader& reader);
     void readOldCells(class CGeoReader& reader, int32_t version);
     void convertOldCells();

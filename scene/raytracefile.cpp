@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int64_t OLD_TRIANGLE_BYTES = TRIANGLE_RECORD_BYTES + 1;   // record and ground type
+constexpr int64_t OLD_TRIANGLE_BYTES = TRIANGLE_RECORD_BYTES + 1; // record and ground type
 
 // Fewest bytes one cell takes in a file of each version (v4: an empty cube; v3: a count; v1 and
 // v2: a count and the voxel bytes).
@@ -116,8 +116,8 @@ void CMorvexRaytrace::readCubes(CGeoReader& reader) {
         if (v < 0 || t < 0 || (v == 0) != (t == 0))
             reader.corrupt("cube %lld: %d vertices and %d triangles", (long long)i, v, t);
         if (t == 0) continue;
-        const int64_t size = int64_t(v) * 12 + int64_t(t) * CUBE_TRIANGLE_RECORD_BYTES + t +
-                             VOXEL_BYTES;
+        const int64_t size =
+            int64_t(v) * 12 + int64_t(t) * CUBE_TRIANGLE_RECORD_BYTES + t + VOXEL_BYTES;
         reader.require(size, "cube");
         cube.vertexCount = v;
         cube.triangleCount = t;
@@ -148,7 +148,7 @@ void CMorvexRaytrace::readOldCells(CGeoReader& reader, int32_t version) {
         CVector corner;
         getCellOrigin(corner, int32_t(i));
         if (version == 3) {
-            if (count <= 0) continue;   // no triangles, voxel bits clear (the list is zeroed)
+            if (count <= 0) continue; // no triangles, voxel bits clear (the list is zeroed)
             cell.triangleCount = count;
             cell.part = new (std::nothrow) CMorvexPart;
             if (!cell.part) GTFO("Out of memory for cube model loading dtrace database");
@@ -162,7 +162,8 @@ void CMorvexRaytrace::readOldCells(CGeoReader& reader, int32_t version) {
         if (count < 0) reader.corrupt("cell %lld with a triangle count of %d", (long long)i, count);
         cell.triangleCount = count;
         if (count != 0) {
-            reader.require(int64_t(count) * (version == 2 ? OLD_TRIANGLE_BYTES : TRIANGLE_RECORD_BYTES),
+            reader.require(int64_t(count) *
+                               (version == 2 ? OLD_TRIANGLE_BYTES : TRIANGLE_RECORD_BYTES),
                            "cell triangles");
             cell.triangles = static_cast<CMorvexTriangle*>(
                 DEBUG_MALLOC(sizeof(CMorvexTriangle) * size_t(count)));
@@ -180,8 +181,10 @@ void CMorvexRaytrace::readOldCells(CGeoReader& reader, int32_t version) {
         }
         reader.read(cell.voxels, VOXEL_BYTES, "cell voxel bits");
         if (count == 0) continue;
-        if (version == 1) std::memset(cell.groundTypes, 0, size_t(count));
-        else reader.read(cell.groundTypes, size_t(count), "cell ground types");
+        if (version == 1)
+            std::memset(cell.groundTypes, 0, size_t(count));
+        else
+            reader.read(cell.groundTypes, size_t(count), "cell ground types");
         total += count;
     }
 

@@ -27,8 +27,7 @@ void CMorvexRaytrace::pointToCell(int32_t* out, const CVector& p) const {
 
 void CMorvexRaytrace::pointToVoxel(int32_t* out, const CVector& p) const {
     for (int k = 0; k < 3; ++k)
-        out[k] =
-            gridFloor(gridCoordinate(axisOf(p, k), axisOf(minimum, k), axisOf(voxelSize, k)));
+        out[k] = gridFloor(gridCoordinate(axisOf(p, k), axisOf(minimum, k), axisOf(voxelSize, k)));
 }
 
 void CMorvexRaytrace::voxelToPoint(CVector& out, const int32_t* voxel) const {
@@ -143,8 +142,8 @@ void CMorvexRaytrace::changeVoxelBox(const CVector& position, const CVector& ang
                 world.z += position.z;
                 int32_t cell[3], voxel[3];
                 pointToCell(cell, world);
-                if (cell[0] < 0 || cell[1] < 0 || cell[2] < 0 || cell[0] >= nx ||
-                    cell[1] >= ny || cell[2] >= nz)
+                if (cell[0] < 0 || cell[1] < 0 || cell[2] < 0 || cell[0] >= nx || cell[1] >= ny ||
+                    cell[2] >= nz)
                     continue;
                 pointToVoxel(voxel, world);
                 for (int a = 0; a < 3; ++a) voxel[a] = ((voxel[a] % 8) + 8) % 8;

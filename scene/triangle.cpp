@@ -65,9 +65,12 @@ void computeTrianglePlane(const CVector& c0, const CVector& c1, const CVector& c
     normal.z = -cz / length;
     distance = -(normal.x * c0.x + normal.y * c0.y + normal.z * c0.z);
     const float ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
-    if (ax > ay && ax > az) axis = 0;
-    else if (ay > ax && ay > az) axis = 1;
-    else axis = 2;
+    if (ax > ay && ax > az)
+        axis = 0;
+    else if (ay > ax && ay > az)
+        axis = 1;
+    else
+        axis = 2;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,7 +20,7 @@
 
 constexpr int TRIANGLE_RECORD_BYTES = 56;
 constexpr int CUBE_TRIANGLE_RECORD_BYTES = 32;
-constexpr int PLANE_RECORD_BYTES = 20;   // normal, distance, axis
+constexpr int PLANE_RECORD_BYTES = 20; // normal, distance, axis
 
 // The plane and projection axis of three corners (shared by both records).
 void computeTrianglePlane(const CVector& c0, const CVector& c1, const CVector& c2, CVector& normal,
@@ -54,7 +54,7 @@ public:
 };
 
 struct SCubeTriangle {
-    const CVector* corner[3];   // three of the owning cube's vertices
+    const CVector* corner[3]; // three of the owning cube's vertices
     CVector normal;
     float distance;
     int32_t axis;

@@ -14,8 +14,8 @@ constexpr int MAX_POINTS = 20000;
 constexpr int MAX_POLYS = 20000;
 constexpr int MAX_PARTS = 500;
 constexpr int MAX_POLY_VERTICES = 16;
-constexpr int PART_NAME_SIZE = 20;           // 19 characters and the NUL
-constexpr int DESIGN_TEXTURE_SIZE = 80;      // bytes of each texture name field
+constexpr int PART_NAME_SIZE = 20;      // 19 characters and the NUL
+constexpr int DESIGN_TEXTURE_SIZE = 80; // bytes of each texture name field
 
 // A point (model units, y up) with a texture coordinate that only the generators use.
 struct SDesignPoint {
@@ -33,28 +33,28 @@ struct SDesignPolygon {
     int32_t vertex[MAX_POLY_VERTICES];       // point indices in drawing order
     float u[MAX_POLY_VERTICES];              // texels of a 256-texel texture
     float v[MAX_POLY_VERTICES];
-    int32_t part;                            // index into partName
-    int32_t color;                           // facet colour number 0..15
+    int32_t part;  // index into partName
+    int32_t color; // facet colour number 0..15
 };
 
 // A node of the part sort tree (carried through the text model format only).
 struct SSortNode {
     SSortNode* left;
     SSortNode* right;
-    int32_t isSplit;                         // 1 inner node (plane), 0 leaf (part index)
-    float plane[4];                          // a leaf keeps its part index in the first word
+    int32_t isSplit; // 1 inner node (plane), 0 leaf (part index)
+    float plane[4];  // a leaf keeps its part index in the first word
 };
 
 struct SDesignModel {
     int32_t pointCount;
     SDesignPoint point[MAX_POINTS];
-    SDesignPoint normal[MAX_POINTS];         // parallel to point: unit length or all zero
+    SDesignPoint normal[MAX_POINTS]; // parallel to point: unit length or all zero
     int32_t polygonCount;
     SDesignPolygon polygon[MAX_POLYS];
     char partName[MAX_PARTS][PART_NAME_SIZE];
     int32_t partCount;
-    int32_t vertexPasses;                    // vertex-reducer runs since the last load
-    int32_t polygonPasses;                   // polygon-reducer runs since the last load
+    int32_t vertexPasses;  // vertex-reducer runs since the last load
+    int32_t polygonPasses; // polygon-reducer runs since the last load
     int32_t hasNormals;
     SSortNode* sortTree;
 };

@@ -128,8 +128,7 @@ int straightenedRing(const float* normal, const SRingEntry* ring, SRingEntry* ou
         out[2] = ring[3];
         return 3;
     }
-    const bool straight =
-        designCornerAngle(ring[0].vertex, ring[1].vertex, ring[2].vertex) > 170.0;
+    const bool straight = designCornerAngle(ring[0].vertex, ring[1].vertex, ring[2].vertex) > 170.0;
     for (int i = 0; i < 4; ++i) out[i] = ring[straight ? (i + 1) % 4 : i];
     return 4;
 }
@@ -174,7 +173,7 @@ void mergePolygons(float tol, int samePart, int verbosity) {
                     std::strcmp(a.sourceTexture, b.sourceTexture) == 0 &&
                     (!samePart || a.part == b.part))
                     designMergeTriangles(q, p);
-                if (m.polygonCount == count) ++p;   // else p now names the next polygon
+                if (m.polygonCount == count) ++p; // else p now names the next polygon
             }
         }
         if (m.polygonCount == before) break;
@@ -191,11 +190,13 @@ void designRemoveDuplicatePolygons(int samePart) {
         for (int32_t j = i + 1; j < m.polygonCount;) {
             const SDesignPolygon& a = m.polygon[i];
             const SDesignPolygon& b = m.polygon[j];
-            const bool same = a.vertexCount == b.vertexCount && (!samePart || a.part == b.part) &&
-                              std::memcmp(a.vertex, b.vertex,
-                                          sizeof(int32_t) * size_t(a.vertexCount)) == 0;
-            if (same) designDeletePolygon(j);   // the same j is tested again
-            else ++j;
+            const bool same =
+                a.vertexCount == b.vertexCount && (!samePart || a.part == b.part) &&
+                std::memcmp(a.vertex, b.vertex, sizeof(int32_t) * size_t(a.vertexCount)) == 0;
+            if (same)
+                designDeletePolygon(j); // the same j is tested again
+            else
+                ++j;
         }
     }
 }
@@ -229,9 +230,9 @@ void designRemoveDegenerateTriangles() {
     int32_t kept = 0;
     for (int32_t i = 0; i < m.polygonCount; ++i) {
         const SDesignPolygon& p = m.polygon[i];
-        const bool degenerate = isTriangle(p) && (p.vertex[0] == p.vertex[1] ||
-                                                  p.vertex[1] == p.vertex[2] ||
-                                                  p.vertex[0] == p.vertex[2]);
+        const bool degenerate =
+            isTriangle(p) && (p.vertex[0] == p.vertex[1] || p.vertex[1] == p.vertex[2] ||
+                              p.vertex[0] == p.vertex[2]);
         if (degenerate) continue;
         if (kept != i) m.polygon[kept] = p;
         ++kept;

@@ -40,8 +40,7 @@ inline void build(const std::vector<STri>& tris, float cell = GEOMETRY_CELL_SIZE
 }
 
 // count random triangles with corners in [lo, hi]^3 and edges up to `size`, ground types 1..13.
-inline std::vector<STri> randomTriangles(int count, float lo, float hi, float size,
-                                         uint32_t seed) {
+inline std::vector<STri> randomTriangles(int count, float lo, float hi, float size, uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(lo, hi), off(-size, size);
     std::vector<STri> out;
@@ -108,8 +107,10 @@ inline std::vector<STri> roomLevel(int walls, uint32_t seed) {
         const float a0 = offGrid(0.0f, 30.0f), b0 = offGrid(0.0f, 80.0f);
         const float a1 = std::fmin(a0 + offGrid(1.0f, 20.0f), 38.0f);
         const float b1 = std::fmin(b0 + offGrid(2.0f, 30.0f), 95.0f);
-        if (axis == 0) addQuad(out, 0, at, a0, a1, b0, b1, (rng() & 1) ? 1 : -1, 4 + i % 9);
-        else addQuad(out, 2, at, b0, b1, a0, a1, (rng() & 1) ? 1 : -1, 4 + i % 9);
+        if (axis == 0)
+            addQuad(out, 0, at, a0, a1, b0, b1, (rng() & 1) ? 1 : -1, 4 + i % 9);
+        else
+            addQuad(out, 2, at, b0, b1, a0, a1, (rng() & 1) ? 1 : -1, 4 + i % 9);
         // A small floor piece on top of the wall's foot.
         const float fx = offGrid(0.5f, 90.0f), fz = offGrid(0.5f, 90.0f);
         const float fy = offGrid(0.5f, 30.0f);
@@ -166,10 +167,10 @@ public:
 // vertices, V normals, F faces (32 bytes in "newformat", 72 otherwise).
 struct SPartRecord {
     std::string name = "newformat";
-    std::vector<int32_t> vertices;   // 3 per vertex
-    std::vector<int32_t> normals;    // 3 per vertex
-    std::vector<std::vector<int32_t>> faces;   // each: plane 4 words + 4 indices (new layout),
-                                               // or 18 words (old layout)
+    std::vector<int32_t> vertices;           // 3 per vertex
+    std::vector<int32_t> normals;            // 3 per vertex
+    std::vector<std::vector<int32_t>> faces; // each: plane 4 words + 4 indices (new layout),
+                                             // or 18 words (old layout)
     int32_t textures = 0;
     int32_t frames = 1;
 };
@@ -180,7 +181,7 @@ inline void putPart(CBytes& b, const SPartRecord& p) {
     b.bytes(name.data(), 32);
     b.i32(int32_t(p.vertices.size() / 3));
     b.i32(int32_t(p.faces.size()));
-    for (int i = 0; i < 12; ++i) b.i32(i * 7 - 20);   // two vectors and the bounds
+    for (int i = 0; i < 12; ++i) b.i32(i * 7 - 20); // two vectors and the bounds
     b.i32(p.textures);
     for (int i = 0; i < p.textures; ++i) {
         char n[16] = {};
@@ -205,7 +206,7 @@ inline SPartRecord smallPart() {
 
 // One cell of an old file: its triangles with their ground types and 64 voxel bytes.
 struct SOldCell {
-    int32_t count = 0;               // the stored count (may differ from tris for version 3)
+    int32_t count = 0; // the stored count (may differ from tris for version 3)
     std::vector<CMorvexTriangle> tris;
     std::vector<uint8_t> ground;
     uint8_t voxels[64] = {};

@@ -91,18 +91,17 @@ TEST(RaytraceBuildDeathTest, TheTwoHundredThousandthTriangleStops) {
 
 TEST(RaytraceBuild, CubeOrderAndLookUp) {
     std::vector<STri> level;
-    geotest::addQuad(level, 1, 0.0f, 0.0f, 25.0f, 0.0f, 35.0f, 1, 1);   // x 0..35, z 0..25
+    geotest::addQuad(level, 1, 0.0f, 0.0f, 25.0f, 0.0f, 35.0f, 1, 1); // x 0..35, z 0..25
     level.push_back({{CVector(0, 0, 0), CVector(0, 15, 0), CVector(1, 0, 0)}, 1});
     geotest::build(level);
     ASSERT_EQ(gRaytrace.nx, 4);
     ASSERT_EQ(gRaytrace.ny, 2);
     ASSERT_EQ(gRaytrace.nz, 3);
-    EXPECT_EQ(gRaytrace.getCube(1, 0, 0) - gRaytrace.getCube(0, 0, 0),
-              gRaytrace.ny * gRaytrace.nz);
+    EXPECT_EQ(gRaytrace.getCube(1, 0, 0) - gRaytrace.getCube(0, 0, 0), gRaytrace.ny * gRaytrace.nz);
     EXPECT_EQ(gRaytrace.getCube(0, 1, 0) - gRaytrace.getCube(0, 0, 0), gRaytrace.nz);
     EXPECT_EQ(gRaytrace.getCube(3, 1, 2), &gRaytrace.cubes[gRaytrace.cellCount() - 1]);
-    for (const auto& c : {std::array<int, 3>{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {4, 0, 0},
-                          {0, 2, 0}, {0, 0, 3}})
+    for (const auto& c :
+         {std::array<int, 3>{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {4, 0, 0}, {0, 2, 0}, {0, 0, 3}})
         EXPECT_EQ(gRaytrace.getCube(c[0], c[1], c[2]), nullptr);
     CVector origin;
     gRaytrace.getCellOrigin(origin, 1 * 6 + 1 * 3 + 2);
@@ -117,14 +116,14 @@ TEST(RaytraceBuild, CrunchSizesTheGrid) {
         int32_t nx;
         float cell;
     };
-    for (const SCase& c : {SCase{25.0f, 3, 25.0f / 3.0f}, SCase{9.0f, 1, 9.0f},
-                           SCase{10.0f, 2, 5.0f}}) {
+    for (const SCase& c :
+         {SCase{25.0f, 3, 25.0f / 3.0f}, SCase{9.0f, 1, 9.0f}, SCase{10.0f, 2, 5.0f}}) {
         SCOPED_TRACE(c.xMax);
         geotest::build({{{CVector(0, 0, 0), CVector(c.xMax, 0, 0), CVector(0, 1, 1)}, 1}});
         EXPECT_EQ(gRaytrace.nx, c.nx);
         EXPECT_FLOAT_EQ(gRaytrace.cellSize.x, c.cell);
         EXPECT_FLOAT_EQ(gRaytrace.voxelSize.x, c.cell / 8);
-        EXPECT_EQ(gRaytrace.triangles, nullptr);   // the building list is gone
+        EXPECT_EQ(gRaytrace.triangles, nullptr); // the building list is gone
     }
     // A flat level: one layer of height 0.
     geotest::build({{{CVector(0, 4, 0), CVector(30, 4, 0), CVector(0, 4, 12)}, 7}});
@@ -172,7 +171,7 @@ std::vector<STri> crowdedCube(int count) {
 } // namespace
 
 TEST(RaytraceBuild, SixThousandSixHundredSixtySixPiecesFitInOneCube) {
-    geotest::build(crowdedCube(6666));   // 19,998 points
+    geotest::build(crowdedCube(6666)); // 19,998 points
     ASSERT_EQ(gRaytrace.cellCount(), 1);
     EXPECT_EQ(gRaytrace.cubes[0].triangleCount, 6666);
 }

@@ -100,8 +100,8 @@ TEST(BoxClip, RandomTrianglesKeepTheirAreaInsideTheBox) {
     std::uniform_real_distribution<float> d(-0.5f, 2.5f);
     CBoxClipper clipper;
     for (int n = 0; n < 200; ++n) {
-        const CVector t[3] = {{d(rng), d(rng), d(rng)}, {d(rng), d(rng), d(rng)},
-                              {d(rng), d(rng), d(rng)}};
+        const CVector t[3] = {
+            {d(rng), d(rng), d(rng)}, {d(rng), d(rng), d(rng)}, {d(rng), d(rng), d(rng)}};
         double pieces = 0;
         for (int o = 0; o < 8; ++o) {
             const CVector lo(float(o & 1), float((o >> 1) & 1), float((o >> 2) & 1));
@@ -172,7 +172,7 @@ TEST(TriangleRecords, BinaryAndTextRoundTrips) {
     std::rewind(f);
     std::fseek(f, TRIANGLE_RECORD_BYTES, SEEK_SET);
     EXPECT_FALSE(sBack.read(f, vertices, 2));
-    EXPECT_FALSE(back.read(f));   // short read
+    EXPECT_FALSE(back.read(f)); // short read
     std::fclose(f);
 
     f = std::fopen(path.c_str(), "w+");
@@ -181,9 +181,9 @@ TEST(TriangleRecords, BinaryAndTextRoundTrips) {
     std::rewind(f);
     CMorvexTriangle text;
     ASSERT_EQ(text.readText(f), 1);
-    for (int i = 0; i < 3; ++i) expectVector(text.corner[i], t.corner[i].x, t.corner[i].y,
-                                             t.corner[i].z, 1e-5f);
+    for (int i = 0; i < 3; ++i)
+        expectVector(text.corner[i], t.corner[i].x, t.corner[i].y, t.corner[i].z, 1e-5f);
     EXPECT_EQ(text.axis, t.axis);
-    EXPECT_EQ(text.readText(f), 0);   // three numbers are not a triangle
+    EXPECT_EQ(text.readText(f), 0); // three numbers are not a triangle
     std::fclose(f);
 }

@@ -2,6 +2,7 @@
 // normals, vertex welding, triangle merging and the clean-up of duplicates and degenerates.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,12 @@ int32_t addPoint(float x, float y, float z) {
     return gDesignModel.pointCount++;
 }
 
+// An emptied workspace holding these points.
+void setPoints(std::initializer_list<std::array<float, 3>> points) {
+    clearWorkspace();
+    for (const std::array<float, 3>& p : points) addPoint(p[0], p[1], p[2]);
+}
+
 SDesignPolygon& addPolygon(std::initializer_list<int32_t> vertices, const char* source = "") {
     SDesignPolygon& p = gDesignModel.polygon[gDesignModel.polygonCount++];
     std::memset(&p, 0, sizeof p);
@@ -34,11 +41,7 @@ SDesignPolygon& addPolygon(std::initializer_list<int32_t> vertices, const char* 
 
 // A unit square in y = 0 split along its diagonal, both triangles facing the same way.
 void splitSquare(const char* first, const char* second) {
-    clearWorkspace();
-    addPoint(0, 0, 0);
-    addPoint(1, 0, 0);
-    addPoint(1, 0, 1);
-    addPoint(0, 0, 1);
+    setPoints({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}});
     addPolygon({0, 1, 2}, first);
     addPolygon({0, 2, 3}, second);
     designComputeNormals();
@@ -51,10 +54,10 @@ TEST(DesignWorkspace, PlanesAndNormals) {
     addPoint(0, 0, 0);
     addPoint(1, 0, 0);
     addPoint(0, 0, 1);
-    addPoint(5, 5, 5);   // used by no polygon: keeps its normal
+    addPoint(5, 5, 5); // used by no polygon: keeps its normal
     gDesignModel.normal[3] = {0.25f, 0.5f, 0.75f, 0, 0};
     addPolygon({0, 1, 2});
-    addPolygon({0, 0, 1});   // coincident points: plane (0, 0, 0, 0)
+    addPolygon({0, 0, 1}); // coincident points: plane (0, 0, 0, 0)
     designComputeNormals();
     const float* plane = gDesignModel.polygon[0].plane;
     EXPECT_FLOAT_EQ(plane[0], 0.0f);
@@ -86,7 +89,7 @@ TEST(DesignWorkspace, RemovingUnusedVerticesRenumbers) {
     EXPECT_EQ(gDesignModel.polygon[0].vertex[0], 2);
     EXPECT_EQ(gDesignModel.polygon[0].vertex[1], 0);
     EXPECT_EQ(gDesignModel.polygon[0].vertex[2], 1);
-    designRemoveUnusedVertices();   // every point used: nothing changes
+    designRemoveUnusedVertices(); // every point used: nothing changes
     EXPECT_EQ(gDesignModel.pointCount, 3);
 }
 
@@ -98,7 +101,7 @@ TEST(ReduceVertices, WeldsStrictlyWithinTheToleranceIntoTheLowerX) {
     for (const SCase& c : {SCase{0.05f, 3}, SCase{0.1f, 4}, SCase{0.0f, 3}}) {
         SCOPED_TRACE(c.gap);
         clearWorkspace();
-        addPoint(c.gap, 0, 0);   // index 0, the higher x
+        addPoint(c.gap, 0, 0); // index 0, the higher x
         addPoint(0.0f, 0, 0);
         addPoint(3, 1, 0);
         addPoint(4, 0, 1);
@@ -114,12 +117,8 @@ TEST(ReduceVertices, WeldsStrictlyWithinTheToleranceIntoTheLowerX) {
 }
 
 TEST(ReduceVertices, DropsTrianglesThatCollapse) {
-    clearWorkspace();
-    addPoint(0, 0, 0);
-    addPoint(0.001f, 0, 0);
-    addPoint(1, 0, 0);
-    addPoint(0, 0, 1);
-    addPolygon({0, 1, 2});   // collapses when 0 and 1 weld
+    setPoints({{0, 0, 0}, {0.001f, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+    addPolygon({0, 1, 2}); // collapses when 0 and 1 weld
     addPolygon({0, 2, 3});
     reduceVertices(0.01f, -1.0f, -1);
     EXPECT_EQ(gDesignModel.polygonCount, 1);
@@ -142,24 +141,13 @@ TEST(MergePolygons, SquareBecomesOneQuadOnlyWithEqualSecondNames) {
 
 TEST(MergePolygons, ConcaveQuadStaysTwoTriangles) {
     // An arrow: (0,0), (2,1), (0,2) and the dent (1,1), all in y = 0.
-    clearWorkspace();
-    addPoint(0, 0, 0);
-    addPoint(2, 0, 1);
-    addPoint(0, 0, 2);
-    addPoint(1, 0, 1);
+    setPoints({{0, 0, 0}, {2, 0, 1}, {0, 0, 2}, {1, 0, 1}});
+    addPolygon({0, 1, 2, 3});
+    EXPECT_LT(designAngleSum(gDesignModel.polygon[0]), 359.5);
+    gDesignModel.polygonCount = 0;
     addPolygon({0, 1, 3}, "a");
     addPolygon({3, 1, 2}, "a");
     designComputeNormals();
-    EXPECT_LT(designAngleSum([] {
-                  SDesignPolygon p = gDesignModel.polygon[0];
-                  p.vertexCount = 4;
-                  p.vertex[0] = 0;
-                  p.vertex[1] = 1;
-                  p.vertex[2] = 2;
-                  p.vertex[3] = 3;
-                  return p;
-              }()),
-              359.5);
     mergePolygons(1.0f, 0, -1);
     EXPECT_EQ(gDesignModel.polygonCount, 2);
 }
@@ -167,16 +155,11 @@ TEST(MergePolygons, ConcaveQuadStaysTwoTriangles) {
 TEST(MergePolygons, OnlyTrianglesMergeAndDuplicatesGo) {
     // A fan of three triangles around point 0: the first two merge into a quad, the third is not
     // joined to the quad.
-    clearWorkspace();
-    addPoint(0, 0, 0);
-    addPoint(2, 0, 0);
-    addPoint(2, 0, 1);
-    addPoint(1, 0, 2);
-    addPoint(-1, 0, 2);
+    setPoints({{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 2}, {-1, 0, 2}});
     addPolygon({0, 1, 2}, "a");
     addPolygon({0, 2, 3}, "a");
     addPolygon({0, 3, 4}, "a");
-    addPolygon({0, 3, 4}, "a");   // a duplicate of the third
+    addPolygon({0, 3, 4}, "a"); // a duplicate of the third
     designComputeNormals();
     mergePolygons(1.0f, 0, -1);
     ASSERT_EQ(gDesignModel.polygonCount, 2);
@@ -186,16 +169,15 @@ TEST(MergePolygons, OnlyTrianglesMergeAndDuplicatesGo) {
 TEST(DesignCleanUp, DegeneratesLoseTheirRepeatedIndex) {
     clearWorkspace();
     for (int i = 0; i < 5; ++i) addPoint(float(i), float(i * i), 0);
-    addPolygon({0, 1, 1, 2});   // becomes (0, 1, 2)
-    addPolygon({3, 3, 4});      // left with two vertices: deleted
+    addPolygon({0, 1, 1, 2}); // becomes (0, 1, 2)
+    addPolygon({3, 3, 4});    // left with two vertices: deleted
     addPolygon({2, 3, 4});
     designRemoveDegenerates();
     ASSERT_EQ(gDesignModel.polygonCount, 2);
     EXPECT_EQ(gDesignModel.polygon[0].vertexCount, 3);
     EXPECT_EQ(gDesignModel.polygon[0].vertex[2], 2);
     EXPECT_EQ(gDesignModel.polygon[1].vertex[0], 2);
-    EXPECT_EQ(designShareEdge(gDesignModel.polygon[0].vertex, 3, gDesignModel.polygon[1].vertex,
-                              3),
+    EXPECT_EQ(designShareEdge(gDesignModel.polygon[0].vertex, 3, gDesignModel.polygon[1].vertex, 3),
               0);
     EXPECT_DOUBLE_EQ(designSafeAcos(2.0), 0.0);
     EXPECT_NEAR(designSafeAcos(-3.0), 3.14159265, 1e-8);

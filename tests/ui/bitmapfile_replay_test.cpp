@@ -11,6 +11,7 @@
 
 #include "foundation/debugmem.h"
 #include "raster/screen.h"
+#include "tests/support/replaychild.h"
 #include "ui/bitfont.h"
 #include "ui/bitmaputil.h"
 #include "ui/packedbitmap.h"
@@ -40,31 +41,23 @@ std::vector<std::string> mutate(const std::string& good, const std::vector<size_
         for (int e = 0; e < edits && !s.empty(); ++e) {
             const size_t at = rng() % s.size();
             switch (rng() % 4) {
-            case 0: s[at] = char(rng()); break;
-            case 1: s[at] = char(s[at] ^ (1 << (rng() % 8))); break;
-            case 2: s.erase(at, 1 + rng() % 8); break;
-            case 3: s.resize(at); break;
+            case 0:
+                s[at] = char(rng());
+                break;
+            case 1:
+                s[at] = char(s[at] ^ (1 << (rng() % 8)));
+                break;
+            case 2:
+                s.erase(at, 1 + rng() % 8);
+                break;
+            case 3:
+                s.resize(at);
+                break;
             }
         }
         inputs.push_back(s);
     }
     return inputs;
-}
-
-// Runs body in a child with its standard error captured; expects exit 0 or 1 and no sanitizer
-// report. Returns the exit code.
-int runChild(const std::function<void()>& body, const std::string& what) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    const std::string& err = run.err;
-    EXPECT_TRUE(run.exitCode >= 0 && run.exitCode < 128) << what << " died by a signal\n" << err;
-    const int code = run.exitCode;
-    EXPECT_TRUE(code == 0 || code == 1) << what << " exit " << code << "\n" << err;
-    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << what << "\n" << err;
-    EXPECT_EQ(err.find("runtime error"), std::string::npos) << what << "\n" << err;
-    return code;
 }
 
 std::string goodPbm(int seed) {
@@ -95,7 +88,7 @@ TEST(BitmapFileReplay, DamagedPbmFiles) {
         mutate(good, {4, 8, 20, 24, 28, 32, 28 + 4 * 11, 28 + 4 * 12, 28 + 4 * 12 + 2}, 7);
     for (size_t i = 0; i < inputs.size(); ++i) {
         testhome::writeFile("art/case.pbm", inputs[i]);
-        const int code = runChild(
+        const int code = replaychild::run(
             [] {
                 CPackedBitmap b;
                 b.loadPBM("case.pbm", 0);
@@ -117,7 +110,7 @@ TEST(BitmapFileReplay, DamagedPbgFiles) {
         mutate(good, {4, 8 + 4, 8 + 28, second + 8, second + 60}, 11);
     for (size_t i = 0; i < inputs.size(); ++i) {
         testhome::writeFile("art/case.pbg", inputs[i]);
-        const int code = runChild(
+        const int code = replaychild::run(
             [] {
                 CPackedBitmapSet set;
                 set.loadPBG("case.pbg", 0, 2, 0);
@@ -149,7 +142,7 @@ TEST(BitmapFileReplay, DamagedEdgeListFiles) {
     const std::vector<std::string> inputs = mutate(good, {0, 4, 8, 32, 36}, 13);
     for (size_t i = 0; i < inputs.size(); ++i) {
         testhome::writeFile("art/case.edg", inputs[i]);
-        const int code = runChild(
+        const int code = replaychild::run(
             [] {
                 SEdgeList lists[2];
                 readEdgeLists("case.edg", lists, 2);
@@ -186,7 +179,7 @@ TEST(BitmapFileReplay, DamagedFontDescriptions) {
         "Bitmap\ndesc.raw\nSize\n180,90\nRange\n300,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
     for (size_t i = 0; i < inputs.size(); ++i) {
         testhome::writeFile("art/case.txt", inputs[i]);
-        const int code = runChild(
+        const int code = replaychild::run(
             [] {
                 uitest::CScreen screen(64, 32, 32);
                 CBitFont font;
