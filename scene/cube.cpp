@@ -1,6 +1,8 @@
 // cube.cpp - CMorvexCube: memory, voxelising, old-cell conversion and cutting into cubes.
 #include "scene/cube.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,21 +96,58 @@ void CMorvexCube::freeMemory() {
     staticVoxelBits = nullptr;
 }
 
+namespace {
+
+// The voxels of one axis that a triangle's extent [low, high] can touch: voxel i spans [i, i + 1]
+// voxel steps, so it is reached when i + 1 >= low and i <= high; a thousandth of a voxel of margin
+// covers the rounding of the voxel boxes' corners (the overlap test decides). All eight when the
+// axis has no extent or the values are not numbers.
+void voxelSpan(float low, float high, float origin, float step, int& first, int& last) {
+    first = 0;
+    last = 7;
+    if (!(step > 0.0f)) return;
+    const float a = (low - origin) / step, b = (high - origin) / step;
+    if (!(a >= -2.0f && b <= 10.0f)) return;
+    first = std::max(0, int(std::ceil(a - 1.001f)));
+    last = std::min(7, int(std::floor(b + 0.001f)));
+}
+
+} // namespace
+
 void CMorvexCube::voxelize() {
     if (!voxelBits) return;
     const CVector step((maximum.x - minimum.x) / 8.0f, (maximum.y - minimum.y) * 0.125f,
                        (maximum.z - minimum.z) * 0.125f);
-    for (int z = 0; z < 8; ++z) {
-        for (int y = 0; y < 8; ++y) {
-            uint8_t& byte = voxelBits[z * 8 + y];
-            byte = 0;
-            for (int x = 0; x < 8; ++x) {
-                const CVector low(minimum.x + float(x) * step.x, minimum.y + float(y) * step.y,
-                                  minimum.z + float(z) * step.z);
-                const CVector high(minimum.x + float(x + 1) * step.x,
-                                   minimum.y + float(y + 1) * step.y,
-                                   minimum.z + float(z + 1) * step.z);
-                if (overlapsBox(low, high)) byte |= kVoxelMask[x];
+    // A voxel is solid when any triangle overlaps its closed box. Each triangle is tested only
+    // against the voxels its extent can reach (a voxel beyond the extent has every corner of the
+    // triangle beyond one of its planes, which the overlap test rejects too), so the bits are
+    // those of testing all 512 voxels against every triangle.
+    std::memset(voxelBits, 0, VOXEL_BYTES);
+    for (int32_t t = 0; t < triangleCount; ++t) {
+        const SCubeTriangle& tri = triangles[t];
+        CVector lo = *tri.corner[0], hi = *tri.corner[0];
+        for (int k = 1; k < 3; ++k) {
+            const CVector& c = *tri.corner[k];
+            lo = CVector(std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z));
+            hi = CVector(std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z));
+        }
+        int x0, x1, y0, y1, z0, z1;
+        voxelSpan(lo.x, hi.x, minimum.x, step.x, x0, x1);
+        voxelSpan(lo.y, hi.y, minimum.y, step.y, y0, y1);
+        voxelSpan(lo.z, hi.z, minimum.z, step.z, z0, z1);
+        for (int z = z0; z <= z1; ++z) {
+            for (int y = y0; y <= y1; ++y) {
+                uint8_t& byte = voxelBits[z * 8 + y];
+                for (int x = x0; x <= x1; ++x) {
+                    if (byte & kVoxelMask[x]) continue;
+                    const CVector low(minimum.x + float(x) * step.x,
+                                      minimum.y + float(y) * step.y,
+                                      minimum.z + float(z) * step.z);
+                    const CVector high(minimum.x + float(x + 1) * step.x,
+                                       minimum.y + float(y + 1) * step.y,
+                                       minimum.z + float(z + 1) * step.z);
+                    if (tri.overlapsBox(low, high)) byte |= kVoxelMask[x];
+                }
             }
         }
     }

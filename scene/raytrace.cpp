@@ -153,9 +153,14 @@ void CMorvexRaytrace::crunch(float cellSizeLimit) {
                 CMorvexCube& cube = cubes[index];
                 cube.setBounds(CVector(x0, y0, z0), CVector(x1, y1, z1));
                 for (int32_t r = 0; r < inRow; ++r) {
-                    const int32_t t = refs[r].index;
-                    cube.addTriangle(triangles[t].corner[0], triangles[t].corner[1],
-                                     triangles[t].corner[2], groundTypes[t]);
+                    const CMorvexTriangle& t = triangles[refs[r].index];
+                    // A triangle wholly beyond the cell on z is left out here: the clip would
+                    // reject it (every corner beyond one plane), so nothing changes.
+                    const CVector* c = t.corner;
+                    if ((c[0].z < z0 && c[1].z < z0 && c[2].z < z0) ||
+                        (c[0].z > z1 && c[1].z > z1 && c[2].z > z1))
+                        continue;
+                    cube.addTriangle(c[0], c[1], c[2], groundTypes[refs[r].index]);
                 }
                 cube.finishCrunch();
             }

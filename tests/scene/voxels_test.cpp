@@ -108,6 +108,37 @@ TEST(Voxels, TrianglesMakeVoxelsSolidTouchingFacesIncluded) {
     EXPECT_FLOAT_EQ(corner.y, 2.5f);
 }
 
+TEST(Voxels, EveryVoxelBoxOverlappedByATriangleIsSolid) {
+    // The voxel bits against the definition: each of the 512 voxel boxes of each cube tested
+    // against every triangle of the cube (rooms: faces lying on voxel planes; random triangles).
+    for (int level = 0; level < 2; ++level) {
+        geotest::build(level == 0 ? geotest::roomLevel(30, 12)
+                                  : geotest::randomTriangles(500, 0, 40, 6, 13));
+        int solid = 0;
+        for (int64_t i = 0; i < gRaytrace.cellCount(); ++i) {
+            const CMorvexCube& c = gRaytrace.cubes[i];
+            if (!c.voxelBits) continue;
+            const CVector s((c.maximum.x - c.minimum.x) / 8.0f, (c.maximum.y - c.minimum.y) * 0.125f,
+                            (c.maximum.z - c.minimum.z) * 0.125f);
+            for (int z = 0; z < 8; ++z)
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x) {
+                        const CVector lo(c.minimum.x + float(x) * s.x, c.minimum.y + float(y) * s.y,
+                                         c.minimum.z + float(z) * s.z);
+                        const CVector hi(c.minimum.x + float(x + 1) * s.x,
+                                         c.minimum.y + float(y + 1) * s.y,
+                                         c.minimum.z + float(z + 1) * s.z);
+                        const bool want = c.overlapsBox(lo, hi) != 0;
+                        solid += want;
+                        ASSERT_EQ((c.staticVoxelBits[z * 8 + y] >> x) & 1, want ? 1 : 0)
+                            << "level " << level << " cube " << i << " voxel " << x << ", " << y
+                            << ", " << z;
+                    }
+        }
+        EXPECT_GT(solid, 100);
+    }
+}
+
 TEST(Voxels, FloorSearches) {
     buildFloorLevel();
     int32_t v[3];
