@@ -140,8 +140,7 @@ void CMorvexCube::voxelize() {
                 uint8_t& byte = voxelBits[z * 8 + y];
                 for (int x = x0; x <= x1; ++x) {
                     if (byte & kVoxelMask[x]) continue;
-                    const CVector low(minimum.x + float(x) * step.x,
-                                      minimum.y + float(y) * step.y,
+                    const CVector low(minimum.x + float(x) * step.x, minimum.y + float(y) * step.y,
                                       minimum.z + float(z) * step.z);
                     const CVector high(minimum.x + float(x + 1) * step.x,
                                        minimum.y + float(y + 1) * step.y,

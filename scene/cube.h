@@ -19,6 +19,7 @@ constexpr int VOXEL_BYTES = 64;
 extern const uint8_t kVoxelMask[8];
 
 class CMorvexTriangle;
+struct SIntersectXZCylinder;
 
 class CMorvexCube {
 public:
@@ -70,4 +71,21 @@ public:
     // (0, m - 1, m), with the decimal value of its texture name as ground type. Empty when the
     // workspace has no points or no triangles. No voxels.
     void readWorkspace();
+
+    // Queries over the cube's triangles in storage order. intersectSegment: the smallest t in
+    // [0, 1], or 1.0001 when none; on a hit the negated stored normal, the ground type and the
+    // last hit triangle are written. intersectCylinderXZ: every triangle; the last that improved
+    // the query becomes the last hit triangle; 1 when any did. getFloorHeightInRadius: 1 when any
+    // triangle raised best (outputs and last hit triangle from the last one that did).
+    float intersectSegment(const CVector& start, const CVector& direction, CVector& normal,
+                           int32_t& groundType) const;
+    int intersectCylinderXZ(SIntersectXZCylinder& query) const;
+    int getFloorHeightInRadius(const CVector& p, float radius, float& best, CVector& normal,
+                               int32_t& groundType) const;
+
+    // Projects the vertices into vertex-pool slots 0..V - 1 and draws every triangle through the
+    // set: mode 3 by ground type (the colour code), any other mode by normal (colour = normal x
+    // 127, rounded, modulo 256). More than GLOBAL_VERTEX_COUNT vertices stop with
+    // "CMorvexCube::rotateVerticies - tried to rotate %d vertices, but GLOBAL_VERTEX_COUNT = %d".
+    void draw(int mode) const;
 };

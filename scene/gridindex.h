@@ -22,7 +22,10 @@ inline int32_t gridIndex(double value) {
 // The floor of a value, saturated as gridIndex.
 inline int32_t gridFloor(double value) { return gridIndex(std::floor(value)); }
 
+// An offset in cells: offset / size; 0 on an axis of zero extent.
+inline float gridRatio(float offset, float size) { return size == 0.0f ? 0.0f : offset / size; }
+
 // The fractional grid coordinate (p - minimum) / size; 0 on an axis of zero extent.
 inline float gridCoordinate(float p, float minimum, float size) {
-    return size == 0.0f ? 0.0f : (p - minimum) / size;
+    return gridRatio(p - minimum, size);
 }

@@ -12,9 +12,33 @@ bool outside(int32_t cell, int32_t count) { return cell < 0 || cell >= count; }
 
 } // namespace
 
-bool CGridWalk::begin(const float* f0, const float* f1, const int32_t* i0, const int32_t* i1,
-                      const float* direction, float length, const int32_t* count,
-                      const bool* flat) {
+SWalkEnds walkEnds(const CVector& start, const CVector& end, const CVector& origin,
+                   const CVector& cellSize, EWalkCell startCell, EWalkCell endCell) {
+    SWalkEnds e;
+    const float s[3] = {start.x, start.y, start.z}, t[3] = {end.x, end.y, end.z};
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float size[3] = {cellSize.x, cellSize.y, cellSize.z};
+    for (int k = 0; k < 3; ++k) {
+        e.f0[k] = gridCoordinate(s[k], o[k], size[k]);
+        e.f1[k] = gridCoordinate(t[k], o[k], size[k]);
+        e.i0[k] = startCell == EWalkCell::eFloor ? gridFloor(e.f0[k]) : gridIndex(e.f0[k]);
+        e.i1[k] = endCell == EWalkCell::eFloor ? gridFloor(e.f1[k]) : gridIndex(e.f1[k]);
+        e.direction[k] = t[k] - s[k];
+        e.flat[k] = size[k] == 0.0f;
+    }
+    const float* d = e.direction;
+    e.length = std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]);
+    return e;
+}
+
+bool CGridWalk::begin(const SWalkEnds& ends, const int32_t* count) {
+    const float* f0 = ends.f0;
+    const float* f1 = ends.f1;
+    const int32_t* i0 = ends.i0;
+    const int32_t* i1 = ends.i1;
+    const float* direction = ends.direction;
+    const double length = ends.length;
+    const bool* flat = ends.flat;
     bool same = true;
     for (int k = 0; k < 3; ++k) {
         mCount[k] = count[k];
@@ -26,7 +50,7 @@ bool CGridWalk::begin(const float* f0, const float* f1, const int32_t* i0, const
     mExy = mEyz = mEzx = 0;
     mLeft = 1;
     if (same) return true;
-    if (!(length > 0.0f)) {
+    if (!(length > 0.0)) {
         mLeft = 0;
         return false;
     }
@@ -38,7 +62,7 @@ bool CGridWalk::begin(const float* f0, const float* f1, const int32_t* i0, const
     }
 
     // Increments, directions, first boundaries and the number of cells.
-    const double k2 = 268435456.0 / double(length);
+    const double k2 = 268435456.0 / length;
     double b[3];
     int64_t n = 1;
     for (int k = 0; k < 3; ++k) {

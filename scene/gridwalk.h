@@ -19,14 +19,32 @@
 
 #include <cstdint>
 
+#include "actors/vector.h"
+
+// How an end's cell follows from its fractional coordinate.
+enum class EWalkCell { eFloor, eTruncate };
+
+// The ends of a segment in a lattice: fractional coordinates, cells, direction (end - start in
+// world units), length |end - start| in double precision (a segment to 1e30 keeps its length) and
+// the axes of zero extent.
+struct SWalkEnds {
+    float f0[3], f1[3];
+    int32_t i0[3], i1[3];
+    float direction[3];
+    double length;
+    bool flat[3];
+};
+
+// The ends in the lattice with lower corner origin and the given cell size per axis.
+SWalkEnds walkEnds(const CVector& start, const CVector& end, const CVector& origin,
+                   const CVector& cellSize, EWalkCell startCell, EWalkCell endCell);
+
 class CGridWalk {
 public:
-    // f0, f1: the ends' fractional coordinates; i0, i1: their cells; direction: end - start in
-    // world units (only the signs are used); length: |end - start|; count: cells per axis;
-    // flat: axes of zero extent. False when the ends lie in different cells and length <= 0
-    // (nothing is visited). Otherwise the walk stands on its first cell (which may be empty()).
-    bool begin(const float* f0, const float* f1, const int32_t* i0, const int32_t* i1,
-               const float* direction, float length, const int32_t* count, const bool* flat);
+    // count: cells per axis. False when the ends lie in different cells and the length is not
+    // above 0 (nothing is visited). Otherwise the walk stands on its first cell (which may be
+    // empty()).
+    bool begin(const SWalkEnds& ends, const int32_t* count);
     // True when there is no cell to visit at all (the segment misses the lattice).
     bool empty() const { return mLeft <= 0; }
     const int32_t* cell() const { return mCell; }

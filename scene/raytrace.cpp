@@ -209,6 +209,9 @@ void CMorvexRaytrace::allocNewCubeList() {
 }
 
 void CMorvexRaytrace::freeNewCubeList() {
+    // A PVS names cubes of this array: it goes with it.
+    gDrawnCubes.count = 0;
+    gDrawnCubes.pvsValid = 0;
     if (cubes) {
         const int64_t cells = cellCount();
         for (int64_t i = 0; i < cells; ++i) cubes[i].~CMorvexCube();
@@ -241,6 +244,10 @@ CMorvexCube* CMorvexRaytrace::getCube(int32_t x, int32_t y, int32_t z) const {
 }
 
 void CMorvexRaytrace::getCellOrigin(CVector& out, int32_t index) const {
+    if (ny <= 0 || nz <= 0) {   // no grid
+        out = minimum;
+        return;
+    }
     const int32_t x = index / (ny * nz);
     const int32_t y = (index - x * ny * nz) / nz;
     const int32_t z = index % nz;

@@ -24,12 +24,14 @@
 #include "scene/triangle.h"
 
 class CMorvexPart;
+struct SIntersectXZCylinder;
 
 constexpr int32_t MAX_BUILD_TRIANGLES = 200000; // the 200,000th addTriangle is fatal
 constexpr float GEOMETRY_CELL_SIZE = 10.0f;     // the set's cell size for crunch
 constexpr int32_t GEO_VERSION = 4;              // written; versions 1 to 4 are read
 constexpr int GEO_HEADER_BYTES = 52;
 constexpr int GEO_CUBE_HEADER_BYTES = 32;
+constexpr int32_t MAX_DRAWN_CUBES = 20000; // the drawn-cube list (a PVS)
 
 // One cell of an old geometry file while it is converted.
 struct SOldCube {
@@ -131,6 +133,52 @@ public:
     // Copies the static bits over the current ones in every cube that has both.
     void resetVoxels();
 
+    // --- Queries ----------------------------------------------------------------------------
+    // The grid walks visit the cells the segment passes through (scene/gridwalk.h). A fraction t
+    // lies in [0, 1]; -1.0 means no hit; a hit normal is the negated stored normal; a query that
+    // finds nothing reports ground type 1. Outputs may be null.
+    // The first hit along start .. end. Both ends beyond one side of the grid: -1.0 with nothing
+    // written.
+    float traceSegment(const CVector& start, const CVector& end, CVector* normal,
+                       int32_t* groundType) const;
+    // The first hit point, or end when there is none.
+    void clipSegment(CVector& out, const CVector& start, const CVector& end) const;
+    // 1 when any triangle lies on the segment.
+    int isSegmentBlocked(const CVector& start, const CVector& end) const;
+    // The first floor of a straight drop from 2.0 above p to 10.0 below it; none: p.y - 10.0,
+    // ground type 1, normal (0, 1, 0), the last hit triangle cleared.
+    float getFloorHeight(const CVector& p, int32_t* groundType, CVector* normal) const;
+    // The highest floor under the disc of the given radius in the first row of cells (from 2.0
+    // above p downward) that has one; none down to 10.0 below p: p.y - 10.0, ground type 1,
+    // normal (0, 1, 0).
+    float getFloorHeightInRadius(const CVector& p, float radius, int32_t* groundType,
+                                 CVector* normal) const;
+    // Fills a cylinder query (t = 1.01).
+    static void setupCylinderQuery(SIntersectXZCylinder& query, float startX, float startZ,
+                                   float moveX, float moveZ, float radius, float bottom, float top);
+    // Tests the cubes the move can touch; clears the last hit triangle first.
+    void intersectCylinderXZ(SIntersectXZCylinder& query) const;
+
+    // --- Drawing and visible-cube lists -----------------------------------------------------
+    // Draws the world geometry through the renderer's camera: with a valid PVS and useList the
+    // listed cubes only; otherwise the cells within depth (world units) of the view, slabs from
+    // the camera's cell outward, each cube culled by the view volume and, from slab distance 2
+    // on, by whether any of its faces would show a pixel. The cubes drawn become the PVS.
+    void draw(float depth, int useList);
+    void drawCube(int32_t x, int32_t y, int32_t z, int32_t distance);
+    // Draws every cube of the drawn-cube list in mode 0.
+    void drawPVS();
+    // Makes the list of linear cube indices the PVS. Count below 1, or an index outside the grid:
+    // no valid PVS. More than 20,000 stops with "CMorvexRaytrace::setPVS - Too many drawn cubes
+    // in pvs!".
+    void setPVS(int32_t count, const int32_t* indices);
+    // The drawn-cube list as linear indices in indices (resized through the debug allocator; the
+    // caller owns it). Fatal without a valid PVS or when no cube was drawn.
+    void getPVS(int32_t& count, int32_t*& indices) const;
+    // Debug view: each set voxel of a cell as a box in a random colour code.
+    void drawCubeVoxels(const uint8_t* voxelBits, int32_t x, int32_t y, int32_t z);
+    void drawVoxel(const CVector& corner);
+
 private:
     void changeVoxelBox(const CVector& position, const CVector& angles, const CVector& boxMinimum,
                         const CVector& boxMaximum, bool add);
@@ -148,3 +196,22 @@ extern CMorvexRaytrace gRaytrace;
 extern CVector gLastHitTriangle[3];
 // 1 when the last loadBinary converted an old file.
 extern int32_t gGeometryConverted;
+
+// The drawn-cube list: the cubes the last draw drew (or setPVS listed), each with its cell's
+// lower corner, and whether it is a valid PVS.
+struct SDrawnCubes {
+    CMorvexCube* cube[MAX_DRAWN_CUBES];
+    CVector origin[MAX_DRAWN_CUBES];
+    int32_t count;
+    int32_t pvsValid;
+};
+extern SDrawnCubes gDrawnCubes;
+
+// The drawing counters of the last draw (the set editor's viewer prints them).
+struct SGeometryDrawCounters {
+    int64_t visited;      // calls of drawCube (cells of the walk, in range or not)
+    int64_t rotated;      // cubes in range with triangles whose corners were projected
+    int64_t depthChecked; // cubes that passed the view-volume test
+    int64_t rendered;     // cubes drawn
+};
+extern SGeometryDrawCounters gGeometryDrawCounters;

@@ -2,6 +2,7 @@
 // and voxels, look-ups, floor searches, the voxel walk and moving obstacles.
 #include "scene/raytrace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -79,23 +80,14 @@ float CMorvexRaytrace::getVoxelFloorHeight(const CVector& p) const {
 }
 
 int CMorvexRaytrace::segmentHitsVoxels(const CVector& start, const CVector& end) const {
-    float f0[3], f1[3], d[3];
-    int32_t i0[3], i1[3], count[3];
-    bool flat[3];
+    int32_t count[3];
     const int32_t n[3] = {nx, ny, nz};
-    for (int k = 0; k < 3; ++k) {
-        const float size = axisOf(cellSize, k) * 0.125f;
-        f0[k] = gridCoordinate(axisOf(start, k), axisOf(minimum, k), size);
-        f1[k] = gridCoordinate(axisOf(end, k), axisOf(minimum, k), size);
-        i0[k] = gridIndex(f0[k]);
-        i1[k] = gridIndex(f1[k]);
-        d[k] = axisOf(end, k) - axisOf(start, k);
-        count[k] = int32_t(int64_t(n[k]) * 8 > INT32_MAX ? INT32_MAX : n[k] * 8);
-        flat[k] = size == 0.0f;
-    }
-    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int k = 0; k < 3; ++k) count[k] = int32_t(std::min<int64_t>(int64_t(n[k]) * 8, INT32_MAX));
+    // Voxel coordinates of both ends truncated toward zero.
+    const SWalkEnds ends =
+        walkEnds(start, end, minimum, voxelSize, EWalkCell::eTruncate, EWalkCell::eTruncate);
     CGridWalk walk;
-    if (!walk.begin(f0, f1, i0, i1, d, length, count, flat) || walk.empty()) return 0;
+    if (!walk.begin(ends, count) || walk.empty()) return 0;
     do {
         const int32_t* c = walk.cell();
         if (c[0] >= 0 && c[1] >= 0 && c[2] >= 0 && isVoxelSolid(c[0], c[1], c[2])) return 1;

@@ -18,6 +18,8 @@
 
 #include "actors/vector.h"
 
+struct SIntersectXZCylinder;
+
 constexpr int TRIANGLE_RECORD_BYTES = 56;
 constexpr int CUBE_TRIANGLE_RECORD_BYTES = 32;
 constexpr int PLANE_RECORD_BYTES = 20; // normal, distance, axis
@@ -51,6 +53,16 @@ public:
     // Projects the corners into vertex-pool slots 0..2 and draws one depth face through the
     // renderer (face normal = stored normal x -65536, distance x 65536 x 256).
     void draw() const;
+
+    // Queries (both records answer them alike). intersectSegment: the fraction t in [0, 1] at
+    // which the segment start .. start + direction crosses the triangle moving along the stored
+    // normal (edges and corners inside), or -1. intersectCylinderXZ: records a better hit of the
+    // swept cylinder in the query; 1 when it did. getFloorHeight: with P the query's top point
+    // and r the disc's radius, 1 when the triangle (a floor: stored normal y at most -0.34) raised
+    // best, the highest floor height under the disc so far.
+    float intersectSegment(const CVector& start, const CVector& direction) const;
+    int intersectCylinderXZ(SIntersectXZCylinder& query) const;
+    int getFloorHeight(const CVector& p, float radius, float& best) const;
 };
 
 struct SCubeTriangle {
@@ -71,6 +83,20 @@ struct SCubeTriangle {
     void encode(uint8_t* record, const CVector* vertices) const;
     bool read(std::FILE* file, const CVector* vertices, int32_t vertexCount);
     bool write(std::FILE* file, const CVector* vertices) const;
+
+    // Sends the triangle to the set's drawing as a face of the projected pool slots of its
+    // vertices (their indices in the cube's vertex array).
+    void draw(const CVector* vertices) const;
+
+    // Queries (both records answer them alike). intersectSegment: the fraction t in [0, 1] at
+    // which the segment start .. start + direction crosses the triangle moving along the stored
+    // normal (edges and corners inside), or -1. intersectCylinderXZ: records a better hit of the
+    // swept cylinder in the query; 1 when it did. getFloorHeight: with P the query's top point
+    // and r the disc's radius, 1 when the triangle (a floor: stored normal y at most -0.34) raised
+    // best, the highest floor height under the disc so far.
+    float intersectSegment(const CVector& start, const CVector& direction) const;
+    int intersectCylinderXZ(SIntersectXZCylinder& query) const;
+    int getFloorHeight(const CVector& p, float radius, float& best) const;
 };
 
 // Little-endian fields of the geometry records (shared by the world geometry's readers and

@@ -27,3 +27,8 @@ void CMorvexSet::drawFaces(const int32_t* faces, int32_t count) {
     constexpr int FACE_WORDS = FACE_CORNERS + 4 * FACE_TEX_STRIDE;
     for (int32_t i = 0; i < count; ++i) gRenderer->drawDepthFace(faces + i * FACE_WORDS);
 }
+
+// STAND-IN: the set's triangle drawing (its mirror path and the game's no-draw flag) replaces this.
+void CMorvexSet::drawTriangles(const int32_t* faces, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) gRenderer->drawDepthPoly(faces + i * SET_TRIANGLE_WORDS);
+}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+constexpr int SET_TRIANGLE_WORDS = 9;
+
 class CMorvexSet {
 public:
     // Projects count fixed-point vertices (three int32 x, y, z each, world units x 256 in the
@@ -17,6 +19,11 @@ public:
     // Draws count faces of the renderer's 72-byte face layout (18 words: type, corner count 3 or
     // 4, plane, then (pool index, u, v) per corner) as depth faces.
     void drawFaces(const int32_t* faces, int32_t count);
+    // Draws count faces of three projected vertex-pool indices each (the renderer's index polygon
+    // layout, SET_TRIANGLE_WORDS words: type, corner count 3, plane, three pool indices) through
+    // the renderer's depth-polygon drawing: flat, in the current colour word, which carries the
+    // view slot byte.
+    void drawTriangles(const int32_t* faces, int32_t count);
 };
 
 // The single current set.

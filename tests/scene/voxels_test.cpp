@@ -118,7 +118,8 @@ TEST(Voxels, EveryVoxelBoxOverlappedByATriangleIsSolid) {
         for (int64_t i = 0; i < gRaytrace.cellCount(); ++i) {
             const CMorvexCube& c = gRaytrace.cubes[i];
             if (!c.voxelBits) continue;
-            const CVector s((c.maximum.x - c.minimum.x) / 8.0f, (c.maximum.y - c.minimum.y) * 0.125f,
+            const CVector s((c.maximum.x - c.minimum.x) / 8.0f,
+                            (c.maximum.y - c.minimum.y) * 0.125f,
                             (c.maximum.z - c.minimum.z) * 0.125f);
             for (int z = 0; z < 8; ++z)
                 for (int y = 0; y < 8; ++y)
