@@ -26,57 +26,57 @@ class CMatrix {
 public:
     void setRotation(const CVector& angles);
     void getAngles(CVector& angles) const;
-    void transformVector(CVector& out, const CVector& v) const;        // out = M * v
-    void inverseTransformVector(CVector& out, const CVector& v) const; // out = M^T * v
-    static CMatrix multiply(const CMatrix& a, const CMatrix& b);       // a * b
+    void transformVector(CVector& out, const CVector& v) const;           // out = M * v
+    void inverseTransformVector(CVector& out, const CVector& v) const;    // out = M^T * v
+    static CMatrix multiply(const CMatrix& a, const CMatrix& b);          // a * b
     // Replaces M by its inverse; a determinant of exactly zero is fatal.
     void invert();
 
-    float m[3][3]; // row-major
+    float m[3][3];   // row-major
 };
 
 class CXform {
 public:
     void setIdentity();
-    void resetRotation();                                         // R = identity, t kept
-    void clearTranslation();                                      // t = 0, R kept
-    void set(const CVector& position, const CVector& angles);     // object placed in the world
-    void setView(const CVector& position, const CVector& angles); // world to camera
+    void resetRotation();       // R = identity, t kept
+    void clearTranslation();    // t = 0, R kept
+    void set(const CVector& position, const CVector& angles);      // object placed in the world
+    void setView(const CVector& position, const CVector& angles);  // world to camera
     void setRotationX(float angle);
     void setRotationY(float angle);
     void setRotationZ(float angle);
     void setTranslation(const CVector& v);
     void setScale(float s);
     void setScale(const CVector& s);
-    void setMirrorX(float d); // reflection in the plane x = d
+    void setMirrorX(float d);   // reflection in the plane x = d
     void setMirrorY(float d);
     void setMirrorZ(float d);
-    void mirrorPlane(const CVector& normal, float d); // reflection in the plane n . p = d
+    void mirrorPlane(const CVector& normal, float d);   // reflection in the plane n . p = d
 
-    void transformPoint(CVector& out, const CVector& p) const; // R * p + t
+    void transformPoint(CVector& out, const CVector& p) const;   // R * p + t
     void transformPointInPlace(CVector& p) const;
-    void rotateVector(CVector& out, const CVector& v) const; // R * v
+    void rotateVector(CVector& out, const CVector& v) const;     // R * v
 
     static CXform multiply(const CXform& first, const CXform& second);
-    void postMultiply(const CXform& other); // this = multiply(this, other)
+    void postMultiply(const CXform& other);   // this = multiply(this, other)
 
     float determinant() const;
-    int isMirrored() const; // 1 when the determinant is negative
+    int isMirrored() const;                   // 1 when the determinant is negative
     // The inverse transform; a determinant of exactly zero is fatal.
     CXform inverse() const;
     void invert();
     CVector getTranslation() const;
-    CVector getInverseTranslation() const; // for a view transform: the camera's position
+    CVector getInverseTranslation() const;    // for a view transform: the camera's position
 
-    void getAngles(CVector& angles) const;     // rows normalised first
+    void getAngles(CVector& angles) const;    // rows normalised first
     void getViewAngles(CVector& angles) const; // of the transposed rotation (undoes setView)
     void normalizeRows();
-    float orthogonalityError() const;   // 0 for an orthogonal R
-    void orthonormalize(int keepScale); // always a rotation, never a reflection
+    float orthogonalityError() const;         // 0 for an orthogonal R
+    void orthonormalize(int keepScale);       // always a rotation, never a reflection
     static CXform interpolate(const CXform& a, const CXform& b, float t);
     void fromQuat(const class CQuat& q);
 
-    float m[3][4]; // rows r0 r1 r2 each followed by its translation component
+    float m[3][4];   // rows r0 r1 r2 each followed by its translation component
 };
 
 class CQuat {
@@ -88,9 +88,9 @@ public:
     void setAxisAngle(float angle, const CVector& unitAxis);
     // Either output may be null.
     void getAngleAxis(float* angle, CVector* axis) const;
-    static CQuat multiply(const CQuat& first, const CQuat& second); // first, then second
+    static CQuat multiply(const CQuat& first, const CQuat& second);   // first, then second
     void postMultiply(const CQuat& other);
-    CQuat inverse() const; // (-w, x, y, z)
+    CQuat inverse() const;                    // (-w, x, y, z)
     // Writes the rotation rows of xform (scaled so a non-unit q still gives a rotation); the
     // translation column is left untouched.
     void toXform(CXform& xform) const;
