@@ -17,9 +17,9 @@ struct SPackedTriangle;
 extern int32_t gRendererLoaded;
 extern int32_t gRendererActive;
 
-int loadRendererDllForWindow(void* window); // 1 loaded and initialised, 0 not
-int unloadRendererDllIfLoaded();            // 1
-int setRendererVideoMode(int width, int height, int bitsPerPixel); // 1 set, 0 refused
+int loadRendererDllForWindow(void* window);   // 1 loaded and initialised, 0 not
+int unloadRendererDllIfLoaded();              // 1
+int setRendererVideoMode(int width, int height, int bitsPerPixel);  // 1 set, 0 refused
 int restoreRendererVideoMode();
 int rendererFlip(int noCopy);
 int rendererClear();

@@ -88,12 +88,7 @@ struct SCubeTriangle {
     // vertices (their indices in the cube's vertex array).
     void draw(const CVector* vertices) const;
 
-    // Queries (both records answer them alike). intersectSegment: the fraction t in [0, 1] at
-    // which the segment start .. start + direction crosses the triangle moving along the stored
-    // normal (edges and corners inside), or -1. intersectCylinderXZ: records a better hit of the
-    // swept cylinder in the query; 1 when it did. getFloorHeight: with P the query's top point
-    // and r the disc's radius, 1 when the triangle (a floor: stored normal y at most -0.34) raised
-    // best, the highest floor height under the disc so far.
+    // The queries of CMorvexTriangle, the same rules.
     float intersectSegment(const CVector& start, const CVector& direction) const;
     int intersectCylinderXZ(SIntersectXZCylinder& query) const;
     int getFloorHeight(const CVector& p, float radius, float& best) const;

@@ -41,18 +41,10 @@ std::vector<std::string> mutate(const std::string& good, const std::vector<size_
         for (int e = 0; e < edits && !s.empty(); ++e) {
             const size_t at = rng() % s.size();
             switch (rng() % 4) {
-            case 0:
-                s[at] = char(rng());
-                break;
-            case 1:
-                s[at] = char(s[at] ^ (1 << (rng() % 8)));
-                break;
-            case 2:
-                s.erase(at, 1 + rng() % 8);
-                break;
-            case 3:
-                s.resize(at);
-                break;
+            case 0: s[at] = char(rng()); break;
+            case 1: s[at] = char(s[at] ^ (1 << (rng() % 8))); break;
+            case 2: s.erase(at, 1 + rng() % 8); break;
+            case 3: s.resize(at); break;
             }
         }
         inputs.push_back(s);
