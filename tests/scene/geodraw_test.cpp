@@ -236,6 +236,18 @@ TEST_F(GeoDraw, TheDebugViewsDrawSomething) {
     part.buildFromTriangles(2, triangles);
     part.draw();
     EXPECT_GT(mScreen->countNonZero(), 50);
+    // A free-standing triangle draws as a depth face: facing the camera it shows, turned away
+    // it does not (the renderer's facing test on its plane).
+    clearFrame();
+    gRenderer->setFaceCulling(1);
+    CMorvexTriangle t;
+    t.set(CVector(10, 1, 10), CVector(30, 1, 10), CVector(20, 1, 30));
+    t.draw();
+    const int away = mScreen->countNonZero();
+    t.set(CVector(10, 1, 10), CVector(20, 1, 30), CVector(30, 1, 10));
+    t.draw();
+    EXPECT_EQ(away, 0);
+    EXPECT_GT(mScreen->countNonZero(), 50);
 }
 
 // The depth buffer as grey levels, the nearest pixel white.
