@@ -23,6 +23,8 @@ int rendererFlip(int) { return 0; }
 
 int rendererClear() { return 0; }
 
+int rendererSync() { return 0; }
+
 int rendererResendColorTable() { return 0; }
 
 int setRendererFogColor(int, int, int) { return 0; }

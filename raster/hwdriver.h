@@ -23,6 +23,8 @@ int setRendererVideoMode(int width, int height, int bitsPerPixel);  // 1 set, 0 
 int restoreRendererVideoMode();
 int rendererFlip(int noCopy);
 int rendererClear();
+// Lets the driver catch up with the polygons sent so far.
+int rendererSync();
 int rendererResendColorTable();
 int setRendererFogColor(int r, int g, int b);
 

@@ -1,4 +1,4 @@
-// groundtypes.cpp - the set editor's ground-type folder and its key of the settings file.
+// groundtypes.cpp - the ground types' colour codes and the set editor's ground-type folder.
 #include "sets/groundtypes.h"
 
 #include "foundation/inifile.h"
@@ -11,4 +11,10 @@ void readGroundTypeDirectory(CIniFile& ini) {
 
 void writeGroundTypeDirectory(CIniFile& ini) {
     ini.setString("groundTypeDirectory", groundTypeDirectory);
+}
+
+int32_t groundTypeRenderCode(int32_t groundType) {
+    // NONE, CONCRETE, DIRT, GRASS, METAL, WATER, WOOD, MARBLE, MUD, CARPET, 11, GLASS, GRAVEL.
+    static const int32_t sCodes[13] = {5, 248, 2, 250, 248, 4, 3, 6, 1, 249, 1, 252, 7};
+    return groundType >= 1 && groundType <= 13 ? sCodes[groundType - 1] : 253;
 }

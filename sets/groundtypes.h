@@ -1,5 +1,8 @@
-// groundtypes.h - the set editor's ground-type folder and its key of the settings file.
+// groundtypes.h - the ground types' colour codes, and the set editor's ground-type folder with its
+// key of the settings file.
 #pragma once
+
+#include <cstdint>
 
 constexpr int GROUND_TYPE_DIRECTORY_SIZE = 260;
 
@@ -13,3 +16,7 @@ class CIniFile;
 // stored value that does not fit leaves the folder as it is.
 void readGroundTypeDirectory(CIniFile& ini);
 void writeGroundTypeDirectory(CIniFile& ini);
+
+// The renderer colour code with which the world geometry's ground-type view shows triangles of a
+// ground type: codes 1 to 13 have their own, any other value gives 253.
+int32_t groundTypeRenderCode(int32_t groundType);

@@ -1,0 +1,34 @@
+// set.cpp - the single current set, as far as the scene layer draws through it.
+#include "sets/set.h"
+
+#include "foundation/gtfo.h"
+#include "raster/pipeline3d.h"
+#include "raster/projectpoint.h"
+#include "raster/renderer.h"
+
+CMorvexSet gSet;
+
+// STAND-IN: the set's own vertex rotation (through its camera) replaces this.
+void CMorvexSet::rotateVerticies(int32_t count, const int32_t* positions) {
+    if (count > GLOBAL_VERTEX_COUNT)
+        GTFO("CMorvexSet::rotateVerticies - tried to rotate %d vertices, but "
+             "GLOBAL_VERTEX_COUNT = %d",
+             int(count), GLOBAL_VERTEX_COUNT);
+    bool allInside = true;
+    for (int32_t i = 0; i < count; ++i) {
+        projectPoint(&gVertexPool[i], positions + 3 * i);
+        if (isOffScreen(gVertexPool[i])) allInside = false;
+    }
+    gRenderer->setClipping(allInside ? 0 : 1);
+}
+
+// STAND-IN: the set's face drawing (with its mirror path) replaces this.
+void CMorvexSet::drawFaces(const int32_t* faces, int32_t count) {
+    constexpr int FACE_WORDS = FACE_CORNERS + 4 * FACE_TEX_STRIDE;
+    for (int32_t i = 0; i < count; ++i) gRenderer->drawDepthFace(faces + i * FACE_WORDS);
+}
+
+// STAND-IN: the set's triangle drawing (its mirror path and the game's no-draw flag) replaces this.
+void CMorvexSet::drawTriangles(const int32_t* faces, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) gRenderer->drawDepthPoly(faces + i * SET_TRIANGLE_WORDS);
+}

@@ -1,0 +1,30 @@
+// set.h - CMorvexSet, the single current set (level), as far as the scene layer draws through it.
+//
+// STAND-IN: the set (its load, cameras, lights, rooms, actors and mirror views) replaces this
+// least form; until then its drawing operations go straight to the renderer.
+#pragma once
+
+#include <cstdint>
+
+constexpr int SET_TRIANGLE_WORDS = 9;
+
+class CMorvexSet {
+public:
+    // Projects count fixed-point vertices (three int32 x, y, z each, world units x 256 in the
+    // current model frame) through the current camera into vertex-pool slots 0..count - 1, and
+    // switches the renderer's clipping off when every vertex lies inside the view, on otherwise.
+    // More than GLOBAL_VERTEX_COUNT stops with "CMorvexSet::rotateVerticies - tried to rotate %d
+    // vertices, but GLOBAL_VERTEX_COUNT = %d".
+    void rotateVerticies(int32_t count, const int32_t* positions);
+    // Draws count faces of the renderer's 72-byte face layout (18 words: type, corner count 3 or
+    // 4, plane, then (pool index, u, v) per corner) as depth faces.
+    void drawFaces(const int32_t* faces, int32_t count);
+    // Draws count faces of three projected vertex-pool indices each (the renderer's index polygon
+    // layout, SET_TRIANGLE_WORDS words: type, corner count 3, plane, three pool indices) through
+    // the renderer's depth-polygon drawing: flat, in the current colour word, which carries the
+    // view slot byte.
+    void drawTriangles(const int32_t* faces, int32_t count);
+};
+
+// The single current set.
+extern CMorvexSet gSet;
