@@ -75,8 +75,8 @@ std::vector<geotest::SOldCell> fixtureCells() {
     return cells;
 }
 
-void replay(const std::string& good, const std::vector<size_t>& fields, uint32_t seed,
-            const char* what) {
+void replayCorpus(const std::string& good, const std::vector<size_t>& fields, uint32_t seed,
+                  const char* what) {
     int loaded = 0, stopped = 0;
     const std::vector<std::string> inputs = damage(good, fields, seed, 60);
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -114,7 +114,7 @@ TEST(GeoFileReplay, DamagedVersionFourFiles) {
         at = triangles + 32 * size_t(c.triangleCount) +
              (c.triangleCount ? size_t(c.triangleCount) + 64 : 0);
     }
-    replay(good, fields, 21, "version 4");
+    replayCorpus(good, fields, 21, "version 4");
 }
 
 TEST(GeoFileReplay, DamagedOldFiles) {
@@ -137,8 +137,8 @@ TEST(GeoFileReplay, DamagedOldFiles) {
                                             part + 88,
                                             part + 92,
                                             part + 96 + 72 + 16};
-        replay(good, fields, 30 + uint32_t(version),
-               ("version " + std::to_string(version)).c_str());
+        replayCorpus(good, fields, 30 + uint32_t(version),
+                     ("version " + std::to_string(version)).c_str());
     }
 }
 
