@@ -10,7 +10,7 @@ class Clipboard : public CHeadlessTest {};
 
 TEST_F(Clipboard, RoundTripsWindows1252Text) {
     plat::HostString out = "junk";
-    EXPECT_FALSE(plat::getClipboardText(out));   // never set
+    EXPECT_FALSE(plat::getClipboardText(out)); // never set
     EXPECT_TRUE(out.empty());
 
     ASSERT_TRUE(plat::setClipboardText("caf\xE9\t\x80\nline"));

@@ -168,7 +168,10 @@ bool ffmpegGenerate(const std::string& input, const std::vector<std::string>& ou
 // sample does not hold it yet (the settings file, the standard palette).
 void prepareGrimeditFolder(const std::string& home);
 // Starts grimedit headless with GRIM_HOME = home and, unless empty, GRIM_INPUT = script; no
-// other GRIM_ variable of the test run reaches it.
-CChildProcess startGrimedit(const std::string& home, const std::string& script);
+// other GRIM_ variable of the test run reaches it. GRIM_MEMORY reports memory above both limits
+// of start-up's memory warnings, so that no warning box waits for a key; `env` is set on top
+// (a test's own GRIM_MEMORY figures, for instance).
+CChildProcess startGrimedit(const std::string& home, const std::string& script,
+                            const Env& env = {});
 
 } // namespace testhome
