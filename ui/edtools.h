@@ -20,6 +20,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "raster/screen.h"
@@ -194,6 +195,24 @@ public:
     int inputFilename(const char* prompt, const char* directory, const char* defaultExtension,
                       char* buffer, int flags);
 
+    // --- File choosers ------------------------------------------------------------------------
+    // A pick list of the files matching the pattern in the folder, from the mounted archives
+    // and the disk (ui/filelist.h). Flag bit 0: the list starts on the file whose name and
+    // extension equal path. A choice puts the file's name and extension (no folder) into path
+    // (MAX_PATH_SIZE bytes) and returns 1; Escape returns 0 and leaves path. Without a match the
+    // error box "No files found" (translated) and 0.
+    int chooseFile(const char* title, const char* folder, const char* pattern, char* path,
+                   int flags);
+    // A folder browser headed "<title>\n<folder>", starting in the program folder: the files
+    // matching the pattern (null: "*.*"), then the folders ("..\t\t(DIR)" first among them) and
+    // "(Change Path)", which asks for a folder (a program path, '/' counting as '\', absolute
+    // or relative to the one shown). The browser keeps its folder itself; the process's current
+    // folder never changes. Flag bit 0: start in path's folder (and in path itself when it is a
+    // folder) with path's name preselected. A file choice puts its absolute program path
+    // (backslashes, no drive, the names as shown) into path (MAX_PATH_SIZE bytes) and returns
+    // 1; Escape returns 0.
+    int browseForFile(const char* title, const char* pattern, char* path, int flags);
+
     // --- Progress -----------------------------------------------------------------------------
     // A centred window half the screen wide and six lines high headed by the title, showing 0 %.
     void openPercentageWindow(const char* title);
@@ -211,6 +230,31 @@ public:
     void drawMousePointer(int clipToWindow);
     // The palette index nearest to black, white, green or magenta, cycling with the clock.
     int pointerColour();
+    // --- 3D markers, through the fixed-point pipeline in the current model frame -------------
+    // Float positions enter multiplied by 256, angles in radians by 65536 / 2 pi, each taken to
+    // the nearest integer. The markers use the vertex pool's slots 0 to 3.
+    // An axis cross from the origin, size long, with the labels X, Y, Z at the visible ends.
+    void drawCross3D(float size, int colour);
+    // The axis cross placed at position, turned by angles (pitch x, heading y, bank z).
+    void drawCrossAt(float size, int colour, const CVector& position, const CVector& angles);
+    // A line in the current colour from `from` a fifth of the way towards `to`.
+    void drawTick3D(const CVector& from, const CVector& to);
+    // The corner brackets (a fifth of each edge) of the box between two corners.
+    void drawBox3D(const CVector& corner1, const CVector& corner2, int colour);
+    // drawBox3D of the box of these extents centred on the origin.
+    void drawCube3D(const CVector& size, int colour);
+    // drawCrossMarker at the projection of a position, when it is visible.
+    void drawCrossMarkerAt(const CVector& position, int size);
+    // An X of two diagonals, 2 x size + 1 pixels across, in the current colour; pixels off the
+    // screen or outside the clip window are skipped.
+    void drawCrossMarker(int x, int y, int size);
+
+    // --- Heap report --------------------------------------------------------------------------
+    // The debug allocator's live blocks as "Blocks: %d Total: %.1fk Max: %.1fk", "Heap is
+    // empty." without any, or "Memory corruption detected!" when a block is damaged (the
+    // program goes on). Cut to size bytes.
+    void heapReport(char* buffer, size_t size);
+
     // Puts the text (null: "") on the clipboard and keeps a copy.
     void setClipboardText(const char* text);
     // The clipboard's text (kept in the copy), or the previous copy when the clipboard cannot

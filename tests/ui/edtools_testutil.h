@@ -32,10 +32,17 @@ namespace edtest {
 struct STestClock {
     uint64_t now = 0;
     uint64_t step = 0;
+    uint64_t perFrame = 0;   // non-zero: the time of frame n is at least n x perFrame
+    uint32_t firstFrame = 0; // the frame that counts as 0
 };
 inline STestClock gTestClock;
 
 inline uint64_t testCounter() {
+    if (gTestClock.perFrame) {
+        const uint64_t frameTime =
+            uint64_t(plat::frameCount() - gTestClock.firstFrame) * gTestClock.perFrame;
+        if (frameTime > gTestClock.now) gTestClock.now = frameTime;
+    }
     const uint64_t value = gTestClock.now;
     gTestClock.now += gTestClock.step;
     return value;
@@ -60,6 +67,13 @@ inline void startClock(uint32_t ticks, uint64_t step) {
     gTestClock.step = step;
 }
 inline void advanceClock(uint64_t ticks) { gTestClock.now += ticks; }
+// A clock driven by the frames presented: each frame from now on is `perFrame` ticks later,
+// and each read within a frame adds a few ticks (so clearKeyboard's wait still ends).
+inline void startFrameClock(uint64_t perFrame) {
+    startClock(0, 4096);
+    gTestClock.perFrame = perFrame;
+    gTestClock.firstFrame = plat::frameCount();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The fixture
@@ -153,12 +167,6 @@ protected:
     }
     // Compares that rectangle of the last shown frame with tests/data/ui/<name>.png.
     static void expectShown(const std::string& name, int left, int top, int right, int bottom) {
-        if (std::getenv("GRIM_SHOW_WHOLE")) {
-            left = 0;
-            top = 0;
-            right = 639;
-            bottom = 479;
-        }
         golden::expectImage("ui/" + name, right - left + 1, bottom - top + 1,
                             shownRect(left, top, right, bottom));
     }
