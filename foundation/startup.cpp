@@ -110,8 +110,8 @@ void showMemoryWarnings() {
         gEdTools->warning("%s", text);
     }
     if (gFreePageFile < MIN_FREE_PAGE_FILE) {
-        std::snprintf(text, sizeof text, "%s%.1f%s\n%s\n%s",
-                      translate("Windows is reporting "), double(gFreePageFile) * BYTES_PER_MB,
+        std::snprintf(text, sizeof text, "%s%.1f%s\n%s\n%s", translate("Windows is reporting "),
+                      double(gFreePageFile) * BYTES_PER_MB,
                       translate("MB of free swap disk space."),
                       translate("Grimholt runs best with at least 200MB free."),
                       translate("See README.TXT for more information."));

@@ -99,8 +99,9 @@ struct SBackendOps {
     bool (*getClipboard)(HostString& utf8) = [](HostString&) { return false; };
     // Memory figures in bytes that replace the host's (total physical, committable); false when
     // the host's count.
-    bool (*memoryFigures)(uint64_t* total, uint64_t* committable) =
-        [](uint64_t*, uint64_t*) { return false; };
+    bool (*memoryFigures)(uint64_t* total, uint64_t* committable) = [](uint64_t*, uint64_t*) {
+        return false;
+    };
 };
 
 extern const SBackendOps SDL_BACKEND;        // sdlbackend.cpp

@@ -30,7 +30,7 @@ struct SHeadless {
     HostVector<SScriptEvent> script;
     HostString scriptName;
     size_t next = 0;
-    bool clipboardSet = false;       // the in-memory clipboard, UTF-8
+    bool clipboardSet = false; // the in-memory clipboard, UTF-8
     HostString clipboard;
 };
 

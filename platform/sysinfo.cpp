@@ -75,8 +75,7 @@ bool parseMemInfo(const char* text, uint64_t* totalPhysical, uint64_t* committab
 bool parseMemoryOverride(const char* text, uint64_t* totalPhysical, uint64_t* committable) {
     uint64_t total = 0, free = 0;
     const char* p = text;
-    if (!p || !decimalCount(p, ',', &total, &p) || !decimalCount(p + 1, 0, &free, &p))
-        return false;
+    if (!p || !decimalCount(p, ',', &total, &p) || !decimalCount(p + 1, 0, &free, &p)) return false;
     if (totalPhysical) *totalPhysical = total;
     if (committable) *committable = free;
     return true;

@@ -133,7 +133,9 @@ TEST(KeyMap, Windows1252BecomesUtf8AndBack) {
     EXPECT_EQ(plat::utf8FromCp1252("abc\t\n~"), "abc\t\n~");
     EXPECT_EQ(plat::utf8FromCp1252("\xE9t\xE9"), "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(plat::utf8FromCp1252("\x80"), "\xE2\x82\xAC");
-    EXPECT_EQ(plat::utf8FromCp1252("a\x81\x8D\x8F\x90\x9D" "b"), "ab");   // undefined bytes
+    EXPECT_EQ(plat::utf8FromCp1252("a\x81\x8D\x8F\x90\x9D"
+                                   "b"),
+              "ab"); // undefined bytes
     // Every defined byte from 0x20 up survives the round trip.
     std::string all;
     for (int b = 0x20; b < 0x100; ++b)

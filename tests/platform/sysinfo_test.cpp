@@ -61,7 +61,7 @@ TEST(Memory, OverrideIsTwoByteCountsSeparatedByAComma) {
         {"62914559,209715199", true, 62914559, 209715199},
         {"0,0", true, 0, 0},
         {"18446744073709551615,1", true, ~0ull, 1},
-        {"18446744073709551616,1", false, 0, 0},   // beyond 64 bits
+        {"18446744073709551616,1", false, 0, 0}, // beyond 64 bits
         {"", false, 0, 0},
         {"12", false, 0, 0},
         {"12,", false, 0, 0},

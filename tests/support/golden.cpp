@@ -47,13 +47,12 @@ void compare(const std::string& name, int width, int height, const std::vector<u
 
 } // namespace
 
-void expectImage(const std::string& name, int width, int height,
-                 const std::vector<uint32_t>& rgb) {
+void expectImage(const std::string& name, int width, int height, const std::vector<uint32_t>& rgb) {
     compare(name, width, height, rgb, nullptr);
 }
 
-void expectImage(const std::string& name, int width, int height,
-                 const std::vector<uint32_t>& rgb, const SRect& leaveOut) {
+void expectImage(const std::string& name, int width, int height, const std::vector<uint32_t>& rgb,
+                 const SRect& leaveOut) {
     compare(name, width, height, rgb, &leaveOut);
 }
 

@@ -22,7 +22,7 @@ struct SRect {
 
 // The same, except that the pixels inside `leaveOut` are not compared (a part of the picture
 // that the test cannot fix, such as a pointer whose colour follows the real clock).
-void expectImage(const std::string& name, int width, int height,
-                 const std::vector<uint32_t>& rgb, const SRect& leaveOut);
+void expectImage(const std::string& name, int width, int height, const std::vector<uint32_t>& rgb,
+                 const SRect& leaveOut);
 
 } // namespace golden

@@ -342,11 +342,9 @@ void prepareGrimeditFolder(const std::string& home) {
     }
 }
 
-CChildProcess startGrimedit(const std::string& home, const std::string& script,
-                            const Env& extra) {
-    Env env = {{"GRIM_HOME", home},
-               {"GRIM_HEADLESS", "1"},
-               {"GRIM_MEMORY", "4294967295,4294967295"}};
+CChildProcess startGrimedit(const std::string& home, const std::string& script, const Env& extra) {
+    Env env = {
+        {"GRIM_HOME", home}, {"GRIM_HEADLESS", "1"}, {"GRIM_MEMORY", "4294967295,4294967295"}};
     if (!script.empty()) env.emplace_back("GRIM_INPUT", script);
     for (const auto& kv : extra) {
         auto same = [&](const auto& e) { return e.first == kv.first; };
