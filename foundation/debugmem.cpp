@@ -399,6 +399,19 @@ void dumpMemoryUsage(std::FILE* out) {
     std::fprintf(out, "Total %ld blocks, %zu bytes\n", blocks, bytes);
 }
 
+bool walkHeap(bool (*visit)(const SHeapBlockInfo& block, void* context), void* context) {
+    CHeapLock lock;
+    for (SMemHead* head = sHead; head; head = head->next) {
+        // The head guard first: without it the size that locates the tail guard is not trusted.
+        const bool intact = head->headGuard == HEAD_GUARD && readTailGuard(head) == TAIL_GUARD &&
+                            (head->prev ? head->prev->next == head : sHead == head) &&
+                            (!head->next || head->next->prev == head);
+        if (!intact) return false;
+        if (!visit({head->size, head->file, head->line}, context)) break;
+    }
+    return true;
+}
+
 void lockDebugHeap() {
     if (reportInProgress()) return;
     if (void* mutex = heapMutex()) plat::lockMutex(mutex, -1);

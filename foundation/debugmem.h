@@ -33,6 +33,19 @@ void operatorDelete(void* pointer);
 // Heap audit: checks every live block; (file, line) becomes the last good check.
 void checkHeap(const char* file, int line);
 void dumpMemoryUsage(std::FILE* out);
+
+// One live block as walkHeap reports it.
+struct SHeapBlockInfo {
+    size_t size;      // user bytes
+    const char* file; // allocating source file (no folder, no extension)
+    int line;         // allocating source line
+};
+// Visits every live tracked block under the heap lock, newest first; visit returns false to stop
+// early. Unlike checkHeap a damaged block does not stop the program: the walk ends at the first
+// block whose head guard, tail guard or links are wrong (it is not visited, and nothing after
+// it can be trusted) and returns false; otherwise true. The visitor must not allocate or free
+// through this allocator.
+bool walkHeap(bool (*visit)(const SHeapBlockInfo& block, void* context), void* context);
 void lockDebugHeap();
 void unlockDebugHeap();
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,22 +47,6 @@ bool isEpdName(const char* fileName) {
 // A member's data must lie inside the file.
 bool memberInside(int32_t offset, int32_t size, int64_t fileSize) {
     return offset >= 0 && size >= 0 && int64_t(offset) + size <= fileSize;
-}
-
-// Status line and failure list of the checks, written to standard error.
-// STAND-IN: the editor toolkit's status line, progress window and pick list show them.
-void showStatus(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void showStatus(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-}
-
-void showCrcFailures(const std::vector<const char*>& names) {
-    std::fprintf(stderr, "!!!CRC CHECK FAILED!! on these files:\n");
-    for (const char* name : names) std::fprintf(stderr, "%s\n", name);
 }
 
 int32_t skipLength(int32_t version, const char* name) {
@@ -530,37 +513,37 @@ uint32_t CPodFile::computeOneFileCRC(int32_t index) const {
     return crc;
 }
 
-int CPodFile::verifyPodCrc() const {
+int CPodFile::checkCrc(SPodCrcCheck* result, const SPodCrcProgress* progress) const {
+    SPodCrcCheck unused;
+    SPodCrcCheck& out = result ? *result : unused;
+    out = SPodCrcCheck{};
     if (version == POD_VERSION_EPD || !path[0]) return 0;
     if (version == POD_VERSION_2) {
-        showStatus("Checking individual file CRCs");
-        std::vector<const char*> failed;
+        int64_t end = 0;
         for (int32_t i = 0; i < count; ++i)
-            if (computeOneFileCRC(i) != directory[i].crc) failed.push_back(directory[i].name);
-        if (!failed.empty()) {
-            showCrcFailures(failed);
-            return 0;
+            end = std::max(end, int64_t(directory[i].offset) + directory[i].size);
+        for (int32_t i = 0; i < count; ++i) {
+            if (progress && progress->member)
+                progress->member(progress->context, directory[i].offset,
+                                 int32_t(std::min<int64_t>(end, INT32_MAX)));
+            if (computeOneFileCRC(i) != directory[i].crc) out.failedMembers.push_back(i);
         }
+        if (!out.failedMembers.empty()) return 0;
     }
     int32_t skip = skipLength(version, path);
-    showStatus("Verifying CRC for %s...", path);
+    if (progress && progress->wholeFile) progress->wholeFile(progress->context);
+    out.wholeFileChecked = 1;
     std::FILE* stream = DEBUG_FOPEN(path, "rb");
     if (!stream) return 0;
     unsigned char stored[4];
     bool ok = readAt(stream, skip - 4, stored, 4);
     uint32_t crc = crcOfFileRange(stream, INT32_MAX);
     DEBUG_FCLOSE(stream);
-    return ok && crc == le32(stored) ? 1 : 0;
+    out.wholeFileMatches = ok && crc == le32(stored) ? 1 : 0;
+    return out.wholeFileMatches;
 }
 
-int verifyPodFile(const char* fileName) {
-    CPodFile pod;
-    if (!pod.openPodFile(fileName)) return 0;
-    return pod.verifyPodCrc();
-}
-
-int writePodCrc(const char* fileName) {
-    showStatus("Computing CRC over entire pod: %s...", fileName);
+int storePodCrc(const char* fileName) {
     CPodFile pod;
     if (!pod.openPodFile(fileName)) GTFO("Can't mount %s to check version", fileName);
     int32_t version = pod.version;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/fileio.h"
 
@@ -59,6 +60,22 @@ struct SPodDependencyRecord {
     int32_t required;   // non-zero: this archive is dismounted when the named one is not mounted
 };
 
+// What CPodFile::checkCrc found.
+struct SPodCrcCheck {
+    std::vector<int32_t> failedMembers; // directory indices whose member CRC differs
+    int32_t wholeFileChecked = 0;       // 1 when the whole-file CRC was compared
+    int32_t wholeFileMatches = 0;       // 1 when it held
+};
+
+// What CPodFile::checkCrc tells while it runs; every entry may be null.
+struct SPodCrcProgress {
+    // Before each member: its data offset and the end of the last member's data.
+    void (*member)(void* context, int32_t offset, int32_t end) = nullptr;
+    // Before the whole-file CRC.
+    void (*wholeFile)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
 class CPodFile {
 public:
     int32_t version;                 // POD_VERSION_*
@@ -101,16 +118,25 @@ public:
 
     // CRC of the member's bytes as they are in the file (a bad index stops).
     uint32_t computeOneFileCRC(int32_t index) const;
-    // 1 when every member CRC ("POD2", "POD3") and the whole-file CRC hold; 0 otherwise, and
-    // always for ".epd" and closed objects. Failing members are reported.
+    // The archive checks without any window: for "POD2" and "POD3" every member's CRC in sorted
+    // order (the failing members' indices go into the result); when none failed, the
+    // whole-file CRC (offset 80 over the bytes from 84 for the first version, offset 4 over the
+    // bytes from 8 for "POD2" and "POD3"). 1 when everything held; 0 otherwise, and always for
+    // ".epd" and closed objects (nothing checked). progress may be null.
+    int checkCrc(SPodCrcCheck* result, const SPodCrcProgress* progress) const;
+    // The same checks shown in the editor toolkit's windows (foundation/podverify.cpp): the
+    // progress window "Checking individual file CRCs", the pick list "!!!CRC CHECK FAILED!! on
+    // these files:" of the failing members and the status line "Verifying CRC for %s...".
     int verifyPodCrc() const;
 };
 
-// Opens the archive into a temporary object and checks it; 0 when it cannot be opened.
+// Opens the archive into a temporary object and runs verifyPodCrc; 0 when it cannot be opened.
 int verifyPodFile(const char* fileName);
 // Computes the whole-file CRC and stores it in the header ("Can't mount %s to check version"
 // when it cannot be opened, "Invalid pod version for %s: %d" for ".epd"). 1 on success, 0 when
-// the archive could not be read or written.
+// the archive could not be read or written. No window.
+int storePodCrc(const char* fileName);
+// storePodCrc after the toolkit's status line "Computing CRC over entire pod: %s...".
 int writePodCrc(const char* fileName);
 
 // Member name order: bytes compared with A-Z folded to a-z (so "_" sorts between the digits and

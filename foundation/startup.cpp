@@ -6,7 +6,6 @@
 //
 //   step                                                     wired by
 //   start-up 1:   rasteriser state words of the driver       the hardware driver work
-//   start-up 12:  physical memory and page-file warnings     the editor toolkit work
 //   start-up 18:  the preset light filters                   the light filter work
 //   shutdown 7:   freeing the keyframed models               the keyframed model work
 #include "foundation/startup.h"
@@ -45,6 +44,7 @@
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
+#include "ui/edtools.h"
 #include "ui/fonttable.h"
 
 char gProgramFolder[PROGRAM_FOLDER_SIZE];
@@ -96,6 +96,29 @@ void redirectStandardError() {
     if (!path.empty()) (void)std::freopen(path.c_str(), "w", stderr);
 }
 
+void showMemoryWarnings() {
+    constexpr double BYTES_PER_MB = 1.0 / 1048576.0;
+    char text[EDTOOLS_MESSAGE_SIZE];
+    if (gPhysicalMemory < MIN_PHYSICAL_MEMORY) {
+        std::snprintf(text, sizeof text, "%s%.1f%s\n%s\n%s\n%s\n%s",
+                      translate("Windows is reporting "), double(gPhysicalMemory) * BYTES_PER_MB,
+                      translate("MB of system RAM."),
+                      translate("Grimholt requires at least 64MB of system RAM."),
+                      translate("If you think you have at least 64MB of system RAM"),
+                      translate("then ignore this message."),
+                      translate("See README.TXT for more information."));
+        gEdTools->warning("%s", text);
+    }
+    if (gFreePageFile < MIN_FREE_PAGE_FILE) {
+        std::snprintf(text, sizeof text, "%s%.1f%s\n%s\n%s", translate("Windows is reporting "),
+                      double(gFreePageFile) * BYTES_PER_MB,
+                      translate("MB of free swap disk space."),
+                      translate("Grimholt runs best with at least 200MB free."),
+                      translate("See README.TXT for more information."));
+        gEdTools->warning("%s", text);
+    }
+}
+
 void programInit() {
     // 2. Standard error onto stderr.txt; init2D opens at 640 x 480.
     redirectStandardError();
@@ -129,6 +152,8 @@ void programInit() {
     }
     // 11. The fonts.
     initFonts();
+    // 12. Too little memory or page file: a warning box each.
+    showMemoryWarnings();
     // 13. First start: the game resolution and the monitor calibration.
     if (firstTimeFlag) {
         gGame->gamePIXX = 640;

@@ -21,6 +21,13 @@ void programInit();
 // Takes everything down again and writes the settings back.
 void programShutdown();
 
+// Start-up's memory warnings, from gPhysicalMemory and gFreePageFile: a warning box when the
+// physical memory is below MIN_PHYSICAL_MEMORY, another when the free page file is below
+// MIN_FREE_PAGE_FILE; start-up goes on after each.
+constexpr uint32_t MIN_PHYSICAL_MEMORY = 62914560; // 60 MB (the box speaks of 64MB)
+constexpr uint32_t MIN_FREE_PAGE_FILE = 209715200; // 200 MB
+void showMemoryWarnings();
+
 // Start-up's standard error step: when "stderr.txt" exists, makes it writable (fatal "Please
 // copy Grimholt to your hard drive" when that fails), then reopens standard error onto it,
 // truncated.

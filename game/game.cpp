@@ -1,6 +1,8 @@
 // game.cpp - the game object's settings defaults and the key bindings of the control schemes.
 #include "game/game.h"
 
+#include "game/frametime.h"
+
 namespace {
 CGame sGame;
 } // namespace
@@ -8,6 +10,11 @@ CGame sGame;
 CGame* const gGame = &sGame;
 
 CGame::CGame() { setDefaultKeys(); }
+
+void CGame::slamDT(float seconds) {
+    frameTime = seconds;
+    gFrameTime = int32_t(double(seconds) * 65536.0);
+}
 
 void CGame::setDefaultKeys() {
     // STAND-IN: the option menus' control schemes replace scheme 0's codes for schemes 1 and 2.

@@ -16,6 +16,14 @@ public:
     // current control scheme (gameControl). Schemes 1 and 2 take scheme 0's codes for now.
     void setDefaultKeys();
 
+    // The step of the last frame in seconds; no side effects.
+    float getFrameTime() const { return frameTime; }
+    // Forces the frame step (seconds): into the game's frame time and, as 16.16 seconds
+    // (truncated), into the global frame time gFrameTime.
+    void slamDT(float seconds);
+
+    float frameTime = 0.0f; // seconds
+
     // Video mode of the game.
     int32_t gamePIXX = 640;
     int32_t gamePIXY = 480;

@@ -93,6 +93,15 @@ struct SBackendOps {
     // The host name of a key code into out (size > 0, out[0] already 0); returns the length
     // written, 0 when the host has none.
     int (*keyName)(int code, char* out, int size) = [](int, char*, int) { return 0; };
+    // Puts UTF-8 text on the clipboard; false when refused (without a clipboard: always).
+    bool (*setClipboard)(const char* utf8) = [](const char*) { return false; };
+    // The clipboard's UTF-8 text into out; false when it holds none.
+    bool (*getClipboard)(HostString& utf8) = [](HostString&) { return false; };
+    // Memory figures in bytes that replace the host's (total physical, committable); false when
+    // the host's count.
+    bool (*memoryFigures)(uint64_t* total, uint64_t* committable) = [](uint64_t*, uint64_t*) {
+        return false;
+    };
 };
 
 extern const SBackendOps SDL_BACKEND;        // sdlbackend.cpp

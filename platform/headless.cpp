@@ -7,6 +7,7 @@
 #include "platform/keymap.h"
 #include "platform/pixelconvert.h"
 #include "platform/png.h"
+#include "platform/sysinfo.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,8 @@ struct SHeadless {
     HostVector<SScriptEvent> script;
     HostString scriptName;
     size_t next = 0;
+    bool clipboardSet = false; // the in-memory clipboard, UTF-8
+    HostString clipboard;
 };
 
 SHeadless& state() {
@@ -173,6 +176,21 @@ bool headlessJoystickPosition(int index, SJoyPos& pos) {
     return true;
 }
 
+bool headlessSetClipboard(const char* utf8) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.clipboard = utf8;
+    s.clipboardSet = true;
+    return true;
+}
+
+bool headlessGetClipboard(HostString& utf8) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    utf8 = s.clipboard;
+    return s.clipboardSet;
+}
+
 } // namespace
 
 namespace detail {
@@ -190,6 +208,9 @@ constinit const SBackendOps HEADLESS_BACKEND{
     .joystickPosition = headlessJoystickPosition,
     // The host reports a moved cursor as a mouse move, as a real pointer would be.
     .setCursorPosition = mouseMoved,
+    .setClipboard = headlessSetClipboard,
+    .getClipboard = headlessGetClipboard,
+    .memoryFigures = memoryOverrideFromEnvironment,
 };
 
 } // namespace detail
@@ -212,6 +233,8 @@ void reset() {
         s.joyPresent = false;
         s.joyCaps = SJoyCaps{false, 0};
         s.joyPos = SJoyPos{32767, 32767, 0, 0xFFFF};
+        s.clipboard.clear();
+        s.clipboardSet = false;
     }
     s.frame = SFrame{};
     s.frameValid = false;

@@ -13,7 +13,7 @@ namespace plat::headless {
 
 // Forgets everything a test changed: the message queue, held keys and mouse, the display mode
 // and palette, the frame counter, the last presented frame, refused depths, the box answer,
-// the box log, the joystick and the loaded script.
+// the box log, the joystick, the loaded script and the in-memory clipboard.
 void reset();
 
 // Refuses (or accepts again) display modes of the given depth.

@@ -119,21 +119,25 @@ int usLetterOfKeyCode(int code) {
     return US_LETTERS[code - 16];
 }
 
+namespace {
+
+// The 0x80..0x9F row of the code page holds these characters (0: undefined).
+const uint16_t ROW80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+} // namespace
+
 int cp1252FromUnicode(uint32_t cp) {
     if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF)) return int(cp);
-    // The 0x80..0x9F row of the code page holds these characters.
-    static const uint16_t ROW80[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     if (cp == 0) return -1;
     for (int i = 0; i < 32; ++i)
         if (ROW80[i] == cp) return 0x80 + i;
     return -1;
 }
 
-std::string cp1252FromUtf8(std::string_view s) {
+std::string cp1252FromUtf8(std::string_view s, bool keepLineControls) {
     std::string out;
     size_t i = 0;
     while (i < s.size()) {
@@ -155,8 +159,32 @@ std::string cp1252FromUtf8(std::string_view s) {
         if (ok && cp < MINIMUM[extra]) ok = false;   // overlong form
         if (!ok) { ++i; continue; }        // malformed: drop the lead byte, resync
         i += extra + 1;
-        int b = cp1252FromUnicode(cp);
+        const bool lineControl = cp == '\t' || cp == '\n' || cp == '\r';
+        int b = keepLineControls && lineControl ? int(cp) : cp1252FromUnicode(cp);
         if (b >= 0) out.push_back(char(b));
+    }
+    return out;
+}
+
+std::string utf8FromCp1252(std::string_view s) {
+    std::string out;
+    for (char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        uint32_t cp = c;
+        if (c >= 0x80 && c <= 0x9F) {
+            cp = ROW80[c - 0x80];
+            if (cp == 0) continue;
+        }
+        if (cp < 0x80) {
+            out.push_back(char(cp));
+        } else if (cp < 0x800) {
+            out.push_back(char(0xC0 | (cp >> 6)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | (cp >> 12)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        }
     }
     return out;
 }

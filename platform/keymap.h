@@ -31,7 +31,10 @@ int usLetterOfKeyCode(int code);
 // characters give -1 too).
 int cp1252FromUnicode(uint32_t codePoint);
 // UTF-8 text as Windows-1252 bytes; characters outside the code page and malformed sequences
-// are dropped.
-std::string cp1252FromUtf8(std::string_view utf8);
+// are dropped, and so are control characters unless keepLineControls keeps tab, line feed and
+// carriage return (clipboard text).
+std::string cp1252FromUtf8(std::string_view utf8, bool keepLineControls = false);
+// Windows-1252 bytes as UTF-8; the five bytes the code page leaves undefined are dropped.
+std::string utf8FromCp1252(std::string_view cp1252);
 
 } // namespace plat

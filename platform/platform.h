@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/hostalloc.h"
+
 namespace plat {
 
 // ---------------------------------------------------------------------------------------------
@@ -196,7 +198,9 @@ int messageBox(const char* text, const char* caption, int style);
 // ---------------------------------------------------------------------------------------------
 
 // Total physical memory and memory that can still be committed (available memory plus free
-// swap), in bytes, each clamped to 0xFFFFFFFF.
+// swap), in bytes, each clamped to 0xFFFFFFFF. The headless backend takes both figures from
+// GRIM_MEMORY ("TOTAL,FREE" in bytes, for tests of the memory warnings) when it is set; a
+// malformed value is ignored with a line on the original stderr.
 void memoryStatus(uint32_t* totalPhysical, uint32_t* freePageFile);
 
 // Login name and host name; empty strings when unknown. Return the length written.
@@ -208,6 +212,18 @@ int computerName(char* out, int size);
 // missing; writeValue returns false when the store could not be written.
 int readValue(const char* keyPath, const char* valueName, char* out, int size);
 bool writeValue(const char* keyPath, const char* valueName, const char* text);
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard (text)
+// ---------------------------------------------------------------------------------------------
+
+// Puts the text (Windows-1252 bytes; null counts as "") on the clipboard, converted to UTF-8.
+// The headless backend keeps a clipboard of its own in memory. False when the host refused.
+bool setClipboardText(const char* text);
+// The clipboard's text as Windows-1252 bytes: characters the code page lacks are dropped, tab,
+// line feed and carriage return are kept. False, with out empty, when the clipboard holds no
+// text or cannot be read.
+bool getClipboardText(HostString& out);
 
 // ---------------------------------------------------------------------------------------------
 // Libraries, mutexes, threads

@@ -312,6 +312,18 @@ int sdlKeyName(int code, char* out, int size) {
     return int(std::strlen(out));
 }
 
+bool sdlSetClipboard(const char* utf8) { return SDL_SetClipboardText(utf8) == 0; }
+
+bool sdlGetClipboard(HostString& utf8) {
+    utf8.clear();
+    if (!SDL_HasClipboardText()) return false;
+    char* text = SDL_GetClipboardText();
+    if (!text) return false;
+    utf8 = text;
+    SDL_free(text);
+    return true;
+}
+
 } // namespace
 
 constinit const SBackendOps SDL_BACKEND{
@@ -331,6 +343,8 @@ constinit const SBackendOps SDL_BACKEND{
     .setCursorPosition = sdlSetCursorPosition,
     .showCursor = sdlShowCursor,
     .keyName = sdlKeyName,
+    .setClipboard = sdlSetClipboard,
+    .getClipboard = sdlGetClipboard,
 };
 
 } // namespace plat::detail

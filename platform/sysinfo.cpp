@@ -1,8 +1,10 @@
 // sysinfo.cpp - memory status, user and computer names.
 #include "platform/sysinfo.h"
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,19 @@ bool field(const char* text, const char* name, uint64_t* out) {
         if (p) ++p;
     }
     return false;
+}
+
+// An unsigned decimal count at p (digits only, at least one) followed by the byte `end`; the
+// position of that byte in *next. False on anything else or beyond 64 bits.
+bool decimalCount(const char* p, char end, uint64_t* out, const char** next) {
+    if (*p < '0' || *p > '9') return false;
+    errno = 0;
+    char* stop = nullptr;
+    const unsigned long long v = std::strtoull(p, &stop, 10);
+    if (errno == ERANGE || *stop != end) return false;
+    *out = uint64_t(v);
+    *next = stop;
+    return true;
 }
 
 int copyName(const char* name, char* out, int size) {
@@ -57,7 +72,32 @@ bool parseMemInfo(const char* text, uint64_t* totalPhysical, uint64_t* committab
     return true;
 }
 
+bool parseMemoryOverride(const char* text, uint64_t* totalPhysical, uint64_t* committable) {
+    uint64_t total = 0, free = 0;
+    const char* p = text;
+    if (!p || !decimalCount(p, ',', &total, &p) || !decimalCount(p + 1, 0, &free, &p)) return false;
+    if (totalPhysical) *totalPhysical = total;
+    if (committable) *committable = free;
+    return true;
+}
+
+bool memoryOverrideFromEnvironment(uint64_t* totalPhysical, uint64_t* committable) {
+    const char* value = std::getenv("GRIM_MEMORY");
+    if (!value) return false;
+    if (parseMemoryOverride(value, totalPhysical, committable)) return true;
+    std::fprintf(originalStderr(),
+                 "GRIM_MEMORY=%s is not \"TOTAL,FREE\" in bytes; the host's figures count\n",
+                 value);
+    return false;
+}
+
 void memoryStatus(uint32_t* totalPhysical, uint32_t* freePageFile) {
+    uint64_t total = 0, commit = 0;
+    if (detail::backendOps().memoryFigures(&total, &commit)) {
+        if (totalPhysical) *totalPhysical = clampMemoryFigure(total);
+        if (freePageFile) *freePageFile = clampMemoryFigure(commit);
+        return;
+    }
     char text[8192];
     size_t n = 0;
     if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
@@ -65,7 +105,6 @@ void memoryStatus(uint32_t* totalPhysical, uint32_t* freePageFile) {
         std::fclose(f);
     }
     text[n] = 0;
-    uint64_t total = 0, commit = 0;
     parseMemInfo(text, &total, &commit);
     if (totalPhysical) *totalPhysical = clampMemoryFigure(total);
     if (freePageFile) *freePageFile = clampMemoryFigure(commit);

@@ -15,4 +15,12 @@ uint32_t clampMemoryFigure(uint64_t bytes);
 // in bytes. False when MemTotal is missing.
 bool parseMemInfo(const char* text, uint64_t* totalPhysical, uint64_t* committable);
 
+// Reads a GRIM_MEMORY value "TOTAL,FREE": two unsigned decimal byte counts separated by one
+// comma, nothing else. False for anything else (signs, blanks, a count beyond 64 bits).
+bool parseMemoryOverride(const char* text, uint64_t* totalPhysical, uint64_t* committable);
+
+// The headless backend's memory figures: GRIM_MEMORY when it is set and well formed. A
+// malformed value is ignored with a line on the original stderr. False when unset or ignored.
+bool memoryOverrideFromEnvironment(uint64_t* totalPhysical, uint64_t* committable);
+
 } // namespace plat

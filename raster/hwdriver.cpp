@@ -46,3 +46,7 @@ int rendererSelectTexture(int32_t) { return 0; }
 int rendererUpdateTexture(int32_t) { return 0; }
 
 int rendererUpdateTexturePalette(int32_t, const uint8_t*) { return 0; }
+
+int lockRendererFrame() { return 0; }
+
+int unlockRendererFrame(int) { return 0; }

@@ -47,3 +47,8 @@ int rendererDrawPolyList2(SVertex48* pool, const SPackedTriangle* const* triangl
 int rendererSelectTexture(int32_t texture);
 int rendererUpdateTexture(int32_t texture);
 int rendererUpdateTexturePalette(int32_t texture, const uint8_t* palette);
+
+// The driver's frame as plain memory: lockRendererFrame points the screen's row table at it (1
+// when locked); unlockRendererFrame gives it back (flag 1: the frame was written to).
+int lockRendererFrame();
+int unlockRendererFrame(int flag);

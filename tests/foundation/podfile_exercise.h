@@ -1,8 +1,7 @@
 // podfile_exercise.h - runs one archive image through everything that reads an archive: the
 // open, lookups, member information, member streams, records and the CRC checks. Shared by the
 // replay driver over damaged archives and the libFuzzer target. Expects a program folder of its
-// own (GRIM_TEST_PROGRAM_FOLDER() of tests/support/testhome.h) and standard error out of the way
-// (the checks write status lines).
+// own (GRIM_TEST_PROGRAM_FOLDER() of tests/support/testhome.h); the checks run without windows.
 #pragma once
 
 #include <cstdint>
@@ -88,7 +87,10 @@ inline std::string exercise(const std::string& bytes, const char* fileName) {
         pod.getAuditRecord(&a, i);
         if (std::strlen(a.user) >= sizeof a.user) return "audit user unterminated";
     }
-    pod.verifyPodCrc();
+    SPodCrcCheck check;
+    pod.checkCrc(&check, nullptr);
+    for (int32_t index : check.failedMembers)
+        if (index < 0 || index >= pod.count) return "failing member outside the directory";
     return "";
 }
 

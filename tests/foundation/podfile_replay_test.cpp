@@ -21,7 +21,7 @@ using namespace podwriter;
 
 namespace {
 
-// Standard error goes to /dev/null while the images run (the checks print status lines).
+// Standard error goes to /dev/null while the images run.
 class CQuietStderr {
 public:
     CQuietStderr() {

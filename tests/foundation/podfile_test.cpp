@@ -29,13 +29,6 @@ protected:
         testhome::clearProgramFolder();
         resetFileInfoHooksForTest();
     }
-
-    // The stderr text written while f runs.
-    template <class F> static std::string stderrOf(F f) {
-        testing::internal::CaptureStderr();
-        f();
-        return testing::internal::GetCapturedStderr();
-    }
 };
 
 TEST(PodCrc, CheckValueOfTheStandardString) {
@@ -335,16 +328,45 @@ TEST_F(PodFileTest, MembersOfAMountedArchiveOpenThroughTheFileLayer) {
 // CRC checks
 // ---------------------------------------------------------------------------------------------
 
+// The checks of an archive file without windows; -1 when it does not open.
+int checkFile(const char* file, SPodCrcCheck* result = nullptr,
+              const SPodCrcProgress* progress = nullptr) {
+    CPodFile pod;
+    if (!pod.openPodFile(file)) return -1;
+    return pod.checkCrc(result, progress);
+}
+
+// What the checks told while they ran.
+struct SProgressLog {
+    std::vector<int32_t> offsets;
+    int32_t end = 0;
+    int wholeFile = 0;
+};
+
+SPodCrcProgress logging(SProgressLog& log) {
+    SPodCrcProgress progress;
+    progress.member = [](void* context, int32_t offset, int32_t end) {
+        auto* l = static_cast<SProgressLog*>(context);
+        l->offsets.push_back(offset);
+        l->end = end;
+    };
+    progress.wholeFile = [](void* context) { ++static_cast<SProgressLog*>(context)->wholeFile; };
+    progress.context = &log;
+    return progress;
+}
+
 TEST_F(PodFileTest, ValidArchivesPassTheirChecks) {
     writeFile("v1.pod", buildPod1(sampleMembers()));
     writeFile("v2.pod", buildPod2(sampleMembers()));
     writeFile("v3.pod", buildPod3(sampleMembers(), 1000));
-    stderrOf([] {
-        EXPECT_EQ(verifyPodFile("v1.pod"), 1);
-        EXPECT_EQ(verifyPodFile("v2.pod"), 1);
-        EXPECT_EQ(verifyPodFile("v3.pod"), 1);
-        EXPECT_EQ(verifyPodFile("missing.pod"), 0);
-    });
+    for (const char* file : {"v1.pod", "v2.pod", "v3.pod"}) {
+        SPodCrcCheck check;
+        EXPECT_EQ(checkFile(file, &check), 1) << file;
+        EXPECT_TRUE(check.failedMembers.empty()) << file;
+        EXPECT_EQ(check.wholeFileChecked, 1) << file;
+        EXPECT_EQ(check.wholeFileMatches, 1) << file;
+    }
+    EXPECT_EQ(checkFile("missing.pod"), -1);
 }
 
 TEST_F(PodFileTest, OneChangedMemberByteFailsTheMemberCheckAndNamesTheMember) {
@@ -352,50 +374,73 @@ TEST_F(PodFileTest, OneChangedMemberByteFailsTheMemberCheckAndNamesTheMember) {
     size_t at = bytes.find("ship model");
     bytes[at + 2] ^= 1;
     writeFile("v2.pod", bytes);
-    std::string err = stderrOf([] { EXPECT_EQ(verifyPodFile("v2.pod"), 0); });
-    EXPECT_THAT(err, HasSubstr("!!!CRC CHECK FAILED!! on these files:\nMODELS\\SHIP.BIN\n"));
-    EXPECT_THAT(err, testing::Not(HasSubstr("ART\\DOOR.RAW")));
-    EXPECT_THAT(err, testing::Not(HasSubstr("Verifying CRC")));   // stops before the whole file
+    CPodFile pod;
+    ASSERT_EQ(pod.openPodFile("v2.pod"), 1);
+    SPodCrcCheck check;
+    SProgressLog log;
+    const SPodCrcProgress progress = logging(log);
+    EXPECT_EQ(pod.checkCrc(&check, &progress), 0);
+    ASSERT_EQ(check.failedMembers.size(), 1u);
+    EXPECT_STREQ(pod.directory[check.failedMembers[0]].name, "MODELS\\SHIP.BIN");
+    EXPECT_EQ(check.wholeFileChecked, 0); // stops before the whole file
+    EXPECT_EQ(log.wholeFile, 0);
+    // Every member in sorted order, by its data offset, out of the end of the members' data.
+    ASSERT_EQ(log.offsets.size(), size_t(pod.count));
+    int32_t end = 0;
+    for (int32_t i = 0; i < pod.count; ++i) {
+        EXPECT_EQ(log.offsets[size_t(i)], pod.directory[i].offset);
+        end = std::max(end, pod.directory[i].offset + pod.directory[i].size);
+    }
+    EXPECT_EQ(log.end, end);
 }
 
 TEST_F(PodFileTest, AFirstVersionIsCheckedByItsWholeFileCrcOnly) {
     std::string bytes = buildPod1(sampleMembers());
     writeFile("v1.pod", bytes);
-    std::string err = stderrOf([] { EXPECT_EQ(verifyPodFile("v1.pod"), 1); });
-    EXPECT_THAT(err, testing::Not(HasSubstr("individual")));
-    EXPECT_THAT(err, HasSubstr("Verifying CRC for "));
+    SProgressLog log;
+    const SPodCrcProgress progress = logging(log);
+    EXPECT_EQ(checkFile("v1.pod", nullptr, &progress), 1);
+    EXPECT_TRUE(log.offsets.empty());
+    EXPECT_EQ(log.wholeFile, 1);
     bytes[bytes.size() - 1] ^= 0x80;
     writeFile("v1.pod", bytes);
-    stderrOf([] { EXPECT_EQ(verifyPodFile("v1.pod"), 0); });
+    SPodCrcCheck check;
+    EXPECT_EQ(checkFile("v1.pod", &check), 0);
+    EXPECT_EQ(check.wholeFileChecked, 1);
+    EXPECT_EQ(check.wholeFileMatches, 0);
+    // The CRC stored at offset 80 covers the bytes from 84 on.
+    set32(bytes, 80, referenceCrc(bytes, 84));
+    writeFile("v1.pod", bytes);
+    EXPECT_EQ(checkFile("v1.pod"), 1);
 }
 
-TEST_F(PodFileTest, WritePodCrcThenVerifyGivesOne) {
+TEST_F(PodFileTest, StorePodCrcThenTheChecksPass) {
     for (const char* file : {"v1.pod", "v2.pod"}) {
         std::string bytes = std::string(file) == "v1.pod" ? buildPod1(sampleMembers())
                                                           : buildPod2(sampleMembers());
         size_t crcAt = std::string(file) == "v1.pod" ? 80 : 4;
         set32(bytes, crcAt, 0x12345678);   // a stale whole-file CRC
         writeFile(file, bytes);
-        stderrOf([&] {
-            EXPECT_EQ(verifyPodFile(file), 0) << file;
-            EXPECT_EQ(writePodCrc(file), 1) << file;
-            EXPECT_EQ(verifyPodFile(file), 1) << file;
-        });
+        EXPECT_EQ(checkFile(file), 0) << file;
+        EXPECT_EQ(storePodCrc(file), 1) << file;
+        EXPECT_EQ(checkFile(file), 1) << file;
         EXPECT_EQ(get32(readFile(file), crcAt), referenceCrc(bytes, crcAt + 4)) << file;
     }
 }
 
-TEST_F(PodFileTest, AnEpdNeverPassesAndWritePodCrcStopsOnIt) {
+TEST_F(PodFileTest, AnEpdNeverPassesAndStorePodCrcStopsOnIt) {
     writeFile("x.epd", buildEpd(sampleMembers()));
-    EXPECT_EQ(verifyPodFile("x.epd"), 0);
+    SPodCrcCheck check;
+    EXPECT_EQ(checkFile("x.epd", &check), 0);
+    EXPECT_EQ(check.wholeFileChecked, 0);
     CPodFile closed;
-    EXPECT_EQ(closed.verifyPodCrc(), 0);
-    EXPECT_EXIT(writePodCrc("x.epd"), testing::ExitedWithCode(1), "");
+    EXPECT_EQ(closed.checkCrc(nullptr, nullptr), 0);
+    EXPECT_EXIT(storePodCrc("x.epd"), testing::ExitedWithCode(1), "");
     EXPECT_THAT(readFile("gtfo.txt"), HasSubstr("Invalid pod version for x.epd: 0"));
 }
 
-TEST_F(PodFileTest, WritePodCrcOnAMissingArchiveStops) {
-    EXPECT_EXIT(writePodCrc("missing.pod"), testing::ExitedWithCode(1), "");
+TEST_F(PodFileTest, StorePodCrcOnAMissingArchiveStops) {
+    EXPECT_EXIT(storePodCrc("missing.pod"), testing::ExitedWithCode(1), "");
     EXPECT_THAT(readFile("gtfo.txt"), HasSubstr("Can't mount missing.pod to check version"));
 }
 

@@ -124,4 +124,24 @@ TEST(KeyMap, TextBecomesWindows1252) {
     EXPECT_EQ(plat::cp1252FromUnicode(0x100), -1);
 }
 
+TEST(KeyMap, ClipboardTextKeepsItsLineControls) {
+    EXPECT_EQ(plat::cp1252FromUtf8("a\tb\r\nc\x01", true), "a\tb\r\nc");
+    EXPECT_EQ(plat::cp1252FromUtf8("a\tb\nc", false), "abc");
+}
+
+TEST(KeyMap, Windows1252BecomesUtf8AndBack) {
+    EXPECT_EQ(plat::utf8FromCp1252("abc\t\n~"), "abc\t\n~");
+    EXPECT_EQ(plat::utf8FromCp1252("\xE9t\xE9"), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(plat::utf8FromCp1252("\x80"), "\xE2\x82\xAC");
+    EXPECT_EQ(plat::utf8FromCp1252("a\x81\x8D\x8F\x90\x9D"
+                                   "b"),
+              "ab"); // undefined bytes
+    // Every defined byte from 0x20 up survives the round trip.
+    std::string all;
+    for (int b = 0x20; b < 0x100; ++b)
+        if (b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D)
+            all.push_back(char(b));
+    EXPECT_EQ(plat::cp1252FromUtf8(plat::utf8FromCp1252(all)), all);
+}
+
 } // namespace

@@ -1,11 +1,12 @@
-// sysinfo_test.cpp - memory figures (parsing and the 32-bit clamp), user and computer names,
-// and the registry-like store's file round trip.
+// sysinfo_test.cpp - memory figures (parsing, the GRIM_MEMORY override of the headless backend
+// and the 32-bit clamp), user and computer names, and the registry-like store's file round trip.
 #include "platform/platform.h"
 #include "platform/sysinfo.h"
 #include "tests/support/testhome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,69 @@ TEST(Memory, MemInfoGivesTotalAndCommittable) {
     EXPECT_FALSE(plat::parseMemInfo("", &total, &commit));
     EXPECT_FALSE(plat::parseMemInfo("MemFree: 10 kB\n", &total, &commit));
     EXPECT_FALSE(plat::parseMemInfo(nullptr, &total, &commit));
+}
+
+TEST(Memory, OverrideIsTwoByteCountsSeparatedByAComma) {
+    struct SCase {
+        const char* text;
+        bool valid;
+        uint64_t total, free;
+    } cases[] = {
+        {"62914559,209715199", true, 62914559, 209715199},
+        {"0,0", true, 0, 0},
+        {"18446744073709551615,1", true, ~0ull, 1},
+        {"18446744073709551616,1", false, 0, 0}, // beyond 64 bits
+        {"", false, 0, 0},
+        {"12", false, 0, 0},
+        {"12,", false, 0, 0},
+        {",12", false, 0, 0},
+        {"12,34,56", false, 0, 0},
+        {"12 ,34", false, 0, 0},
+        {" 12,34", false, 0, 0},
+        {"12,34 ", false, 0, 0},
+        {"-12,34", false, 0, 0},
+        {"12,+34", false, 0, 0},
+        {"1e9,34", false, 0, 0},
+        {"0x10,34", false, 0, 0},
+    };
+    for (const SCase& c : cases) {
+        uint64_t total = 7, free = 7;
+        EXPECT_EQ(plat::parseMemoryOverride(c.text, &total, &free), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(total, c.total) << c.text;
+            EXPECT_EQ(free, c.free) << c.text;
+        } else {
+            EXPECT_EQ(total, 7u) << c.text;
+            EXPECT_EQ(free, 7u) << c.text;
+        }
+    }
+    EXPECT_FALSE(plat::parseMemoryOverride(nullptr, nullptr, nullptr));
+}
+
+TEST(Memory, HeadlessTakesTheFiguresOfGrimMemory) {
+    ASSERT_TRUE(plat::isHeadless());
+    uint32_t hostTotal = 0, hostFree = 0;
+    unsetenv("GRIM_MEMORY");
+    plat::memoryStatus(&hostTotal, &hostFree);
+
+    uint32_t total = 0, free = 0;
+    setenv("GRIM_MEMORY", "62914559,209715199", 1);
+    plat::memoryStatus(&total, &free);
+    EXPECT_EQ(total, 62914559u);
+    EXPECT_EQ(free, 209715199u);
+
+    // Clamped like the host's figures.
+    setenv("GRIM_MEMORY", "99999999999,4294967296", 1);
+    plat::memoryStatus(&total, &free);
+    EXPECT_EQ(total, 0xFFFFFFFFu);
+    EXPECT_EQ(free, 0xFFFFFFFFu);
+
+    // A malformed value is ignored: the host's figures count.
+    setenv("GRIM_MEMORY", "lots", 1);
+    plat::memoryStatus(&total, &free);
+    EXPECT_EQ(total, hostTotal);
+    EXPECT_GT(free, 0u);
+    unsetenv("GRIM_MEMORY");
 }
 
 TEST(Memory, TheHostAnswers) {

@@ -106,7 +106,7 @@ TEST_F(SampleLoadTest, ArchiveOpensWithOneMemberAndPassesItsChecks) {
     ASSERT_EQ(pod.count, 1);
     EXPECT_GE(pod.findMember("enemy.txt"), 0);
     EXPECT_EQ(pod.computeOneFileCRC(0), pod.directory[0].crc);
-    EXPECT_EQ(verifyPodFile("enemy.pod"), 1);
+    EXPECT_EQ(pod.checkCrc(nullptr, nullptr), 1);
 }
 
 TEST_F(SampleLoadTest, MessageTableLoadsWithBitmapFonts) {

@@ -10,8 +10,10 @@
 
 namespace golden {
 
-void expectImage(const std::string& name, int width, int height,
-                 const std::vector<uint32_t>& rgb) {
+namespace {
+
+void compare(const std::string& name, int width, int height, const std::vector<uint32_t>& rgb,
+             const SRect* leaveOut) {
     const std::filesystem::path path = std::filesystem::path(GRIM_TEST_DATA) / (name + ".png");
     ASSERT_EQ(rgb.size(), size_t(width) * size_t(height)) << path;
     if (const char* update = std::getenv("GRIM_UPDATE_GOLDEN"); update && *update == '1') {
@@ -30,13 +32,28 @@ void expectImage(const std::string& name, int width, int height,
     ASSERT_EQ(goldenHeight, height) << path;
     int differing = 0, firstX = -1, firstY = -1;
     for (int i = 0; i < width * height; ++i) {
+        const int x = i % width, y = i / width;
+        if (leaveOut && x >= leaveOut->left && x <= leaveOut->right && y >= leaveOut->top &&
+            y <= leaveOut->bottom)
+            continue;
         if (golden[size_t(i)] != rgb[size_t(i)] && differing++ == 0) {
-            firstX = i % width;
-            firstY = i / width;
+            firstX = x;
+            firstY = y;
         }
     }
     EXPECT_EQ(differing, 0) << path << ": " << differing << " pixels differ, the first at ("
                             << firstX << ", " << firstY << ")";
+}
+
+} // namespace
+
+void expectImage(const std::string& name, int width, int height, const std::vector<uint32_t>& rgb) {
+    compare(name, width, height, rgb, nullptr);
+}
+
+void expectImage(const std::string& name, int width, int height, const std::vector<uint32_t>& rgb,
+                 const SRect& leaveOut) {
+    compare(name, width, height, rgb, &leaveOut);
 }
 
 } // namespace golden

@@ -15,4 +15,14 @@ namespace golden {
 void expectImage(const std::string& name, int width, int height,
                  const std::vector<uint32_t>& rgb);
 
+// A rectangle of an image, both corners inclusive.
+struct SRect {
+    int left, top, right, bottom;
+};
+
+// The same, except that the pixels inside `leaveOut` are not compared (a part of the picture
+// that the test cannot fix, such as a pointer whose colour follows the real clock).
+void expectImage(const std::string& name, int width, int height, const std::vector<uint32_t>& rgb,
+                 const SRect& leaveOut);
+
 } // namespace golden

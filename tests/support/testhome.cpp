@@ -1,6 +1,7 @@
 // testhome.cpp - shared test support: temporary program folders, their files, child processes.
 #include "tests/support/testhome.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -390,9 +391,17 @@ bool prepareGrimeditFolder(const std::string& home, bool firstStart) {
     return true;
 }
 
-CChildProcess startGrimedit(const std::string& home, const std::string& script) {
-    Env env = {{"GRIM_HOME", home}, {"GRIM_HEADLESS", "1"}};
+CChildProcess startGrimedit(const std::string& home, const std::string& script, const Env& extra) {
+    Env env = {
+        {"GRIM_HOME", home}, {"GRIM_HEADLESS", "1"}, {"GRIM_MEMORY", "4294967295,4294967295"}};
     if (!script.empty()) env.emplace_back("GRIM_INPUT", script);
+    for (const auto& kv : extra) {
+        auto same = [&](const auto& e) { return e.first == kv.first; };
+        if (auto it = std::find_if(env.begin(), env.end(), same); it != env.end())
+            it->second = kv.second;
+        else
+            env.push_back(kv);
+    }
     return CChildProcess({GRIM_TEST_GRIMEDIT}, env, true);
 }
 

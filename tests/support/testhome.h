@@ -184,7 +184,10 @@ bool ffmpegGenerate(const std::string& input, const std::vector<std::string>& ou
 // False, with the reason on standard error, when the copy or the settings file fails.
 bool prepareGrimeditFolder(const std::string& home, bool firstStart = false);
 // Starts grimedit headless with GRIM_HOME = home and, unless empty, GRIM_INPUT = script; no
-// other GRIM_ variable of the test run reaches it.
-CChildProcess startGrimedit(const std::string& home, const std::string& script);
+// other GRIM_ variable of the test run reaches it. GRIM_MEMORY reports memory above both limits
+// of start-up's memory warnings, so that no warning box waits for a key; `env` is set on top
+// (a test's own GRIM_MEMORY figures, for instance).
+CChildProcess startGrimedit(const std::string& home, const std::string& script,
+                            const Env& env = {});
 
 } // namespace testhome

@@ -1,0 +1,53 @@
+// edlayout.cpp - the toolkit's font check, layout units and drawing helpers.
+#include "ui/edlayout.h"
+
+#include "foundation/gtfo.h"
+#include "foundation/winproc.h"
+#include "raster/pipeline3d.h"
+#include "raster/screen.h"
+#include "ui/bitfont.h"
+#include "ui/edcontrols.h"
+#include "ui/edtools.h"
+#include "ui/fonttable.h"
+
+namespace edtools {
+
+CBitFont& font() {
+    if (!gEdFont) GTFO("gEdFont must be set by the application.");
+    gEdToolsState.charWidth = gEdFont->maxWidth;
+    gEdToolsState.lineHeight = gEdFont->getCharBottom('j');
+    return *gEdFont;
+}
+
+int gapX() { return gScreen.width / 128; }
+
+int gapY() { return gScreen.height / 96; }
+
+int standardButtonWidth() { return buttonWidth("Cancel"); }
+
+int standardButtonHeight() { return buttonHeight("Cancel"); }
+
+int drawText(const char* text, int x, int y, int colour) {
+    CBitFont& f = font();
+    setShadeLevel(0xFFFF);
+    return f.drawText(text, x, y, colour, FONT_NO_SHADOW);
+}
+
+void plotPixel(int x, int y, int colour, bool clipToWindow) {
+    if (x < 0 || y < 0 || x >= gScreen.width || y >= gScreen.height) return;
+    const SClipWindow& clip = gScreen.clipWindow;
+    if (clipToWindow && (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom))
+        return;
+    const int saved = gScreen.currentColor;
+    gScreen.currentColor = colour;
+    putPixel(x, y);
+    gScreen.currentColor = saved;
+}
+
+CPlainKeyCodes::CPlainKeyCodes() : mSaved(gKeyCodeMask) { gKeyCodeMask = 127; }
+
+CPlainKeyCodes::~CPlainKeyCodes() { gKeyCodeMask = mSaved; }
+
+bool quitting() { return gQuitting != 0; }
+
+} // namespace edtools
