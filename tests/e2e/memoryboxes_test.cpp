@@ -35,9 +35,7 @@ TEST(MemoryBoxes, BothBoxesShowAndStartUpGoesOn) {
     testhome::CTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
     const std::string home = temp.path() + "/home";
-    std::error_code error;
-    fs::copy(GRIM_TEST_SAMPLE, home, fs::copy_options::recursive, error);
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(testhome::prepareGrimeditFolder(home));
 
     // Start-up presents a few frames of its own before the first box; each box then presents
     // once per pass until Enter.
