@@ -13,6 +13,16 @@
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
 
+// The coding loops move bits by amounts held in registers and count leading bits on every code;
+// the x86-64 baseline does each in several instructions, later processors (x86-64-v3) in one.
+// Built with GCC for x86-64, each loop is compiled twice and the program takes the version the
+// processor runs (chosen once, when the program loads); elsewhere it is compiled once.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LZW_LOOP_VERSIONS __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define LZW_LOOP_VERSIONS
+#endif
+
 namespace {
 
 constexpr int32_t MAX_CAPACITY = 1 << 24;
@@ -32,6 +42,15 @@ uint64_t reverseBitsOfBytes(uint64_t x) {
     return (x >> 1 & 0x5555555555555555ull) | (x & 0x5555555555555555ull) << 1;
 }
 
+// The 1 bits of x (without a call into the compiler's library on the processors the build
+// assumes, which need not count bits in one instruction).
+int countOnes(uint32_t x) {
+    x = x - (x >> 1 & 0x55555555u);
+    x = (x & 0x33333333u) + (x >> 2 & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return int(x * 0x01010101u >> 24);
+}
+
 // The truncated form of code c against the bound M = count - 1 of W bits (c <= M; M's top bit
 // is W - 1): the bits in stream order, the first in the highest position of `bits`. Above the
 // highest position p where c and M differ, a 1 for each 1 of M (c has the same bits there, and
@@ -42,11 +61,12 @@ struct STruncatedCode {
     int length;
 };
 
-STruncatedCode truncatedCode(uint32_t code, const SLZWCodeSpace& codes) {
+[[gnu::always_inline]] inline STruncatedCode truncatedCode(uint32_t code,
+                                                           const SLZWCodeSpace& codes) {
     const uint32_t bound = uint32_t(codes.count - 1);
     if (code == bound) return {(1u << codes.boundOnes) - 1, codes.boundOnes};
     const int p = 31 - __builtin_clz(code ^ bound);
-    const int ones = codes.onesAbove[p];
+    const int ones = countOnes(bound >> (p + 1));
     const uint32_t low = code & ((1u << p) - 1);
     return {((1u << ones) - 1) << (p + 1) | low, ones + 1 + p};
 }
@@ -59,9 +79,11 @@ struct SCodeRead {
     int length;
 };
 
-SCodeRead readTruncatedCode(uint64_t word, const SLZWCodeSpace& codes) {
+[[gnu::always_inline]] inline SCodeRead readTruncatedCode(uint64_t word,
+                                                          const SLZWCodeSpace& codes) {
     const uint32_t bound = uint32_t(codes.count - 1);
-    const int leading = ~word ? __builtin_clzll(~word) : 64;
+    // (All ones reads as 63 leading ones, still more than any bound has.)
+    const int leading = __builtin_clzll(~word | 1);
     if (leading >= codes.boundOnes) return {bound, codes.boundOnes};
     // The first 0 falls on the (leading + 1)th highest 1 of the bound, at p: the code follows
     // the bound above p, has 0 at p, and its p lower bits come next.
@@ -71,7 +93,7 @@ SCodeRead readTruncatedCode(uint64_t word, const SLZWCodeSpace& codes) {
 }
 
 // Stores the first length (1 to 8) bytes of a word at out, lowest first, and no other byte.
-void storeShort(uint8_t* out, uint64_t bytes, size_t length) {
+[[gnu::always_inline]] inline void storeShort(uint8_t* out, uint64_t bytes, size_t length) {
     if (length >= 4) {
         const uint32_t low = uint32_t(bytes), high = uint32_t(bytes >> (8 * (length - 4)));
         std::memcpy(out + length - 4, &high, 4);
@@ -84,7 +106,7 @@ void storeShort(uint8_t* out, uint64_t bytes, size_t length) {
 }
 
 // Copies exactly length bytes of the output to a later place in it (from + length <= out).
-void copyEarlier(uint8_t* out, const uint8_t* from, size_t length) {
+[[gnu::always_inline]] inline void copyEarlier(uint8_t* out, const uint8_t* from, size_t length) {
     if (length > 16) {
         std::memcpy(out, from, length);
     } else if (length >= 8) {
@@ -215,7 +237,8 @@ void CLZWCompress::flushOutput(CByteStream& output) {
     mOutputBytes = 0;
 }
 
-int CLZWCompress::encodeStream(CByteStream& input, int32_t& count, CByteStream& output) {
+LZW_LOOP_VERSIONS int CLZWCompress::encodeStream(CByteStream& input, int32_t& count,
+                                                 CByteStream& output) {
     CLZWDictionary& dictionary = mDictionary;
     uint8_t chunk[4096];
     while (count > 0) {
@@ -386,11 +409,13 @@ int CLZWDecompress::finish(CByteStream& output) {
     return 1;
 }
 
-int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t& size, uint8_t* output,
-                                 int32_t& capacity, int finishFlag) {
+LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t& size,
+                                                   uint8_t* output, int32_t& capacity,
+                                                   int finishFlag) {
     const int32_t inputSize = std::max(size, 0);
     const int64_t outputSize = std::max(capacity, 0);
     const int64_t base = mProduced; // absolute position of output[0]
+    const int32_t roots = 1 << mRootBits;
     CLZWDictionary& dictionary = mDictionary;
     uint64_t* const strings = dictionary.strings;
     int32_t inputPosition = 0;
@@ -425,24 +450,29 @@ int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t& size, uint8_t* o
         pending -= read.length;
         const int32_t code = int32_t(read.code);
         uint8_t* out = output + outputPosition;
-        const int64_t room = outputSize - outputPosition;
-        const uint64_t record = strings[code];
-        int64_t length = int64_t(record >> 56);
-        uint8_t first;
-        if (length != CLZWDictionary::LONG_STRING) {
-            storeShort(out, record, size_t(std::min(length, room)));
-            first = uint8_t(record);
+        int64_t length = 1;
+        uint8_t first = uint8_t(code);
+        if (code < roots) {
+            *out = first;
         } else {
-            length = dictionary.lengths[code];
-            const int64_t at = int64_t(record & CLZWDictionary::AT_MASK) - 1;
-            if (at >= base) // the whole string lies in this output already, before out
-                copyEarlier(out, output + (at - base), size_t(std::min(length, room)));
-            else
-                walkString(code, out, room);
+            const uint64_t record = strings[code];
+            const int64_t room = outputSize - outputPosition;
+            length = int64_t(record >> 56);
+            if (length != CLZWDictionary::LONG_STRING) {
+                storeShort(out, record, size_t(std::min(length, room)));
+            } else {
+                length = dictionary.lengths[code];
+                const int64_t at = int64_t(record & CLZWDictionary::AT_MASK) - 1;
+                if (at >= base) // the whole string lies in this output already, before out
+                    copyEarlier(out, output + (at - base), size_t(std::min(length, room)));
+                else
+                    walkString(code, out, room);
+                // Later copies of the string come from here, the nearest place (likely in
+                // cache).
+                strings[code] =
+                    (record & ~CLZWDictionary::AT_MASK) | uint64_t(base + outputPosition + 1);
+            }
             first = CLZWDictionary::firstOf(record);
-            // Later copies of the string come from here, the nearest place (likely in cache).
-            strings[code] =
-                (record & ~CLZWDictionary::AT_MASK) | uint64_t(base + outputPosition + 1);
         }
         // The update one step late: the previous string and this one's first symbol, which lie
         // together in the output from where the previous string starts.

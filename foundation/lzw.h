@@ -26,37 +26,31 @@
 
 #include "foundation/codec.h"
 
-// The growing code space: how many codes are defined and the width and bound that codes are
-// written with, with the bound's 1 bits listed for reading and writing codes without counting.
+// The growing code space: how many codes are defined, and the bound count - 1 that codes are
+// written against (its bit count is the code width W), with the positions of the bound's 1 bits
+// listed so that codes are read without counting bits.
 struct SLZWCodeSpace {
     int32_t count = 0;       // codes defined = the next free code
-    int32_t width = 0;       // W: bits of the highest code
-    int32_t boundOnes = 0;   // 1 bits of the bound count - 1 that codes are written against
-    int8_t onePositions[32]; // their positions, the highest first
-    int8_t onesAbove[32];    // for each of those positions, the 1 bits of the bound above it
+    int32_t boundOnes = 0;   // 1 bits of the bound
+    int8_t onePositions[32]; // their positions, the highest (W - 1) first
 
-    // Starts with the 2^R roots.
+    // Starts with the 2^R roots (W = R).
     void start(int32_t rootBits) {
         count = 1 << rootBits;
-        width = rootBits;
         boundOnes = rootBits;
-        for (int i = 0; i < rootBits; ++i) {
-            onePositions[i] = int8_t(rootBits - 1 - i);
-            onesAbove[rootBits - 1 - i] = int8_t(i);
-        }
+        for (int i = 0; i < rootBits; ++i) onePositions[i] = int8_t(rootBits - 1 - i);
     }
-    // Defines the next code (count < capacity).
+    // Defines the next code (count < capacity). The bound grows by one: its trailing ones (the
+    // last of the list) turn to zeros and the 0 above them to 1 (a new top bit when the bound
+    // was all ones, which widens W by one).
     void grow() {
-        if ((count & (count - 1)) == 0) ++width;
-        // The bound count - 1 grows by one: its trailing ones (the lowest of the list) turn to
-        // zeros and the 0 above them to 1.
         const int trailing = __builtin_ctz(~uint32_t(count - 1));
         boundOnes -= trailing;
-        onePositions[boundOnes] = int8_t(trailing);
-        onesAbove[trailing] = int8_t(boundOnes);
-        ++boundOnes;
+        onePositions[boundOnes++] = int8_t(trailing);
         ++count;
     }
+    // W: bits of the highest code.
+    int width() const { return onePositions[0] + 1; }
 };
 
 // The dictionary both coders share: 2^R roots, codes added up to a fixed capacity and then the
