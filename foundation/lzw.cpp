@@ -56,13 +56,13 @@ int countOnes(uint32_t x) {
 // highest position p where c and M differ, a 1 for each 1 of M (c has the same bits there, and
 // M's zeros are not written); at p a 0 (M has 1 there, c 0); then c's bits below p. A code
 // equal to M is a 1 for each 1 of M. Codes below 2^(W-1) have p = W - 1: their plain W bits.
-struct STruncatedCode {
-    uint32_t bits;
+// Both directions move a code as a run of bits of a length.
+struct SCodeBits {
+    uint32_t value; // the bits written, or the code read
     int length;
 };
 
-[[gnu::always_inline]] inline STruncatedCode truncatedCode(uint32_t code,
-                                                           const SLZWCodeSpace& codes) {
+[[gnu::always_inline]] inline SCodeBits truncatedCode(uint32_t code, const SLZWCodeSpace& codes) {
     const uint32_t bound = uint32_t(codes.count - 1);
     if (code == bound) return {(1u << codes.boundOnes) - 1, codes.boundOnes};
     const int p = 31 - __builtin_clz(code ^ bound);
@@ -74,12 +74,7 @@ struct STruncatedCode {
 // Reads one code from the top of a bit buffer (whose bits below the pending ones are 0) against
 // the dictionary's bound: the code and its length in bits, which is more than the pending bits
 // when the buffer does not hold the whole code yet.
-struct SCodeRead {
-    uint32_t code;
-    int length;
-};
-
-[[gnu::always_inline]] inline SCodeRead readTruncatedCode(uint64_t word,
+[[gnu::always_inline]] inline SCodeBits readTruncatedCode(uint64_t word,
                                                           const SLZWCodeSpace& codes) {
     const uint32_t bound = uint32_t(codes.count - 1);
     // (All ones reads as 63 leading ones, still more than any bound has.)
@@ -263,8 +258,8 @@ LZW_LOOP_VERSIONS int CLZWCompress::encodeStream(CByteStream& input, int32_t& co
                 current = code;
                 continue;
             }
-            const STruncatedCode t = truncatedCode(uint32_t(current), dictionary.codes);
-            bits = bits << t.length | t.bits;
+            const SCodeBits t = truncatedCode(uint32_t(current), dictionary.codes);
+            bits = bits << t.length | t.value;
             pending += t.length;
             if (pending >= 32) {
                 // The oldest 32 bits, each byte back in the order the stream packs it.
@@ -300,8 +295,8 @@ LZW_LOOP_VERSIONS int CLZWCompress::encodeStream(CByteStream& input, int32_t& co
 
 int CLZWCompress::finish(CByteStream& output) {
     if (mCurrentCode != -1) {
-        const STruncatedCode t = truncatedCode(uint32_t(mCurrentCode), mDictionary.codes);
-        mBitWord = mBitWord << t.length | t.bits;
+        const SCodeBits t = truncatedCode(uint32_t(mCurrentCode), mDictionary.codes);
+        mBitWord = mBitWord << t.length | t.value;
         mPendingBits += t.length;
         mCurrentCode = -1;
     }
@@ -386,11 +381,11 @@ int CLZWDecompress::decodeStream(CByteStream& input, int32_t& count, CByteStream
             }
             pushByte(chunk[chunkAt++]);
         }
-        const SCodeRead read = readTruncatedCode(mBitWord, mDictionary.codes);
+        const SCodeBits read = readTruncatedCode(mBitWord, mDictionary.codes);
         if (read.length > mPendingBits) break; // the input ended inside the code: it waits
         mBitWord <<= read.length;
         mPendingBits -= read.length;
-        const int32_t code = int32_t(read.code);
+        const int32_t code = int32_t(read.value);
         const int32_t length = walkString(code, mScratch, mScratchSize);
         output.writeBytes(mScratch, length); // bytes beyond a full output are dropped
         mProduced += length;
@@ -444,11 +439,11 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
                     word |= uint64_t(reverseBits(input[inputPosition++])) << (56 - pending);
             }
         }
-        const SCodeRead read = readTruncatedCode(word, dictionary.codes);
+        const SCodeBits read = readTruncatedCode(word, dictionary.codes);
         if (read.length > pending) break;
         word <<= read.length;
         pending -= read.length;
-        const int32_t code = int32_t(read.code);
+        const int32_t code = int32_t(read.value);
         uint8_t* out = output + outputPosition;
         int64_t length = 1;
         uint8_t first = uint8_t(code);
