@@ -1,5 +1,5 @@
-// bytestream.h - byte streams for the codecs: one virtual read and write per byte over memory
-// buffers or C-library files.
+// bytestream.h - byte streams for the codecs over memory buffers or C-library files: a byte at a
+// time, or a run of bytes at a time where the codec moves many.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,12 @@ public:
     virtual int readByte() = 0;
     // Appends one byte; false when the stream refuses it (full buffer, write error, read-only).
     virtual bool writeByte(uint8_t value) = 0;
+    // Reads up to size bytes into buffer; returns how many (fewer only at the end of the input).
+    // The same bytes readByte would give one by one; streams override it to move them at once.
+    virtual int32_t readBytes(uint8_t* buffer, int32_t size);
+    // Appends size bytes; returns how many the stream took (fewer when it refused the rest, as
+    // writeByte would have).
+    virtual int32_t writeBytes(const uint8_t* data, int32_t size);
 };
 
 // Reads a memory buffer that the caller owns and keeps alive.
@@ -20,6 +26,8 @@ public:
     CMemoryInStream(const uint8_t* data, int32_t size) : mData(data), mSize(size < 0 ? 0 : size) {}
     int readByte() override { return mPosition < mSize ? mData[mPosition++] : -1; }
     bool writeByte(uint8_t) override { return false; }
+    int32_t readBytes(uint8_t* buffer, int32_t size) override;
+    int32_t writeBytes(const uint8_t*, int32_t) override { return 0; }
     int32_t position() const { return mPosition; }
 
 private:
@@ -41,6 +49,8 @@ public:
         mData[mPosition++] = value;
         return true;
     }
+    int32_t readBytes(uint8_t*, int32_t) override { return 0; }
+    int32_t writeBytes(const uint8_t* data, int32_t size) override;
     int32_t position() const { return mPosition; }   // bytes written
 
 private:
@@ -55,6 +65,8 @@ public:
     explicit CFileStream(std::FILE* file) : mFile(file) {}
     int readByte() override;
     bool writeByte(uint8_t value) override;
+    int32_t readBytes(uint8_t* buffer, int32_t size) override;
+    int32_t writeBytes(const uint8_t* data, int32_t size) override;
 
 private:
     std::FILE* mFile;

@@ -1,40 +1,126 @@
 // lzw.cpp - the LZW dictionary, encoder and decoder (stream format in lzw.h).
+//
+// Codes move through a 64-bit bit buffer that holds the stream's bits in stream order from its
+// top bit down, so that a code's truncated form is one run of bits there: each stream byte
+// enters it bit-reversed and leaves it bit-reversed again. The encoder finds a string's children
+// through the dictionary's hash index; the buffer decoder copies each string from the output it
+// already wrote where it can and otherwise walks the string's prefix chain.
 #include "foundation/lzw.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
+
+// The coding loops move bits by amounts held in registers and count leading bits on every code;
+// the x86-64 baseline does each in several instructions, later processors (x86-64-v3) in one.
+// Built with GCC for x86-64, each loop is compiled twice and the program takes the version the
+// processor runs (chosen once, when the program loads); elsewhere it is compiled once.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LZW_LOOP_VERSIONS __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define LZW_LOOP_VERSIONS
+#endif
 
 namespace {
 
 constexpr int32_t MAX_CAPACITY = 1 << 24;
 constexpr int32_t MAX_ROOT_BITS = 8;
 
-// Reads one code against the bound M = count - 1 in W bits (the mirror of the encoder's
-// truncated form); readBit returns 0, 1 or -1 when the input has run out. The result never
-// exceeds M, so every code read is a valid entry. -1 when the input ran out.
-template <typename ReadBit>
-int32_t readTruncatedCode(const CLZWDictionary& dictionary, ReadBit&& readBit) {
-    const int32_t bound = dictionary.count - 1;
-    int32_t code = 0;
-    int32_t position = dictionary.width - 1;
-    for (; position >= 0; --position) {
-        if (((bound >> position) & 1) == 0) continue; // the bit is 0 and not stored
-        const int bit = readBit();
-        if (bit < 0) return -1;
-        if (bit == 0) {
-            --position; // now below the bound: every lower bit is stored
-            break;
-        }
-        code |= 1 << position;
+// The byte with its bit order reversed.
+uint8_t reverseBits(uint8_t b) {
+    b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+    b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
+    return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// Each byte of the word with its bit order reversed.
+uint64_t reverseBitsOfBytes(uint64_t x) {
+    x = (x >> 4 & 0x0F0F0F0F0F0F0F0Full) | (x & 0x0F0F0F0F0F0F0F0Full) << 4;
+    x = (x >> 2 & 0x3333333333333333ull) | (x & 0x3333333333333333ull) << 2;
+    return (x >> 1 & 0x5555555555555555ull) | (x & 0x5555555555555555ull) << 1;
+}
+
+// The 1 bits of x (without a call into the compiler's library on the processors the build
+// assumes, which need not count bits in one instruction).
+int countOnes(uint32_t x) {
+    x = x - (x >> 1 & 0x55555555u);
+    x = (x & 0x33333333u) + (x >> 2 & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return int(x * 0x01010101u >> 24);
+}
+
+// The truncated form of code c against the bound M = count - 1 of W bits (c <= M; M's top bit
+// is W - 1): the bits in stream order, the first in the highest position of `bits`. Above the
+// highest position p where c and M differ, a 1 for each 1 of M (c has the same bits there, and
+// M's zeros are not written); at p a 0 (M has 1 there, c 0); then c's bits below p. A code
+// equal to M is a 1 for each 1 of M. Codes below 2^(W-1) have p = W - 1: their plain W bits.
+// Both directions move a code as a run of bits of a length.
+struct SCodeBits {
+    uint32_t value; // the bits written, or the code read
+    int length;
+};
+
+[[gnu::always_inline]] inline SCodeBits truncatedCode(uint32_t code, const SLZWCodeSpace& codes) {
+    const uint32_t bound = uint32_t(codes.count - 1);
+    if (code == bound) return {(1u << codes.boundOnes) - 1, codes.boundOnes};
+    const int p = 31 - __builtin_clz(code ^ bound);
+    const int ones = countOnes(bound >> (p + 1));
+    const uint32_t low = code & ((1u << p) - 1);
+    return {((1u << ones) - 1) << (p + 1) | low, ones + 1 + p};
+}
+
+// Reads one code from the top of a bit buffer (whose bits below the pending ones are 0) against
+// the dictionary's bound: the code and its length in bits, which is more than the pending bits
+// when the buffer does not hold the whole code yet.
+[[gnu::always_inline]] inline SCodeBits readTruncatedCode(uint64_t word,
+                                                          const SLZWCodeSpace& codes) {
+    const uint32_t bound = uint32_t(codes.count - 1);
+    // (All ones reads as 63 leading ones, still more than any bound has.)
+    const int leading = __builtin_clzll(~word | 1);
+    if (leading >= codes.boundOnes) return {bound, codes.boundOnes};
+    // The first 0 falls on the (leading + 1)th highest 1 of the bound, at p: the code follows
+    // the bound above p, has 0 at p, and its p lower bits come next.
+    const int p = codes.onePositions[leading];
+    const uint32_t low = uint32_t((word << (leading + 1) >> 1) >> (63 - p));
+    return {bound >> (p + 1) << (p + 1) | low, leading + 1 + p};
+}
+
+// Stores the first length (1 to 8) bytes of a word at out, lowest first, and no other byte.
+[[gnu::always_inline]] inline void storeShort(uint8_t* out, uint64_t bytes, size_t length) {
+    if (length >= 4) {
+        const uint32_t low = uint32_t(bytes), high = uint32_t(bytes >> (8 * (length - 4)));
+        std::memcpy(out + length - 4, &high, 4);
+        std::memcpy(out, &low, 4);
+    } else {
+        out[0] = uint8_t(bytes);
+        out[length / 2] = uint8_t(bytes >> (8 * (length / 2)));
+        out[length - 1] = uint8_t(bytes >> (8 * (length - 1)));
     }
-    for (; position >= 0; --position) {
-        const int bit = readBit();
-        if (bit < 0) return -1;
-        code |= bit << position;
+}
+
+// Copies exactly length bytes of the output to a later place in it (from + length <= out).
+[[gnu::always_inline]] inline void copyEarlier(uint8_t* out, const uint8_t* from, size_t length) {
+    if (length > 16) {
+        std::memcpy(out, from, length);
+    } else if (length >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + length - 8, 8);
+        std::memcpy(out, &a, 8);
+        std::memcpy(out + length - 8, &b, 8);
+    } else if (length >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + length - 4, 4);
+        std::memcpy(out, &a, 4);
+        std::memcpy(out + length - 4, &b, 4);
+    } else {
+        out[0] = from[0];
+        out[length / 2] = from[length / 2];
+        out[length - 1] = from[length - 1];
     }
-    return code;
 }
 
 } // namespace
@@ -43,41 +129,73 @@ int32_t readTruncatedCode(const CLZWDictionary& dictionary, ReadBit&& readBit) {
 // Dictionary
 // ---------------------------------------------------------------------------------------------
 
-CLZWDictionary::~CLZWDictionary() {
-    if (entries) DEBUG_FREE(entries);
+CLZWDictionary::~CLZWDictionary() { freeAll(); }
+
+void CLZWDictionary::freeAll() {
+    for (void* p :
+         {static_cast<void*>(strings), static_cast<void*>(prefixes), static_cast<void*>(symbols),
+          static_cast<void*>(lengths), static_cast<void*>(slots), static_cast<void*>(slotOfCode),
+          static_cast<void*>(lastChild)})
+        if (p) DEBUG_FREE(p);
+    strings = nullptr;
+    prefixes = nullptr;
+    symbols = nullptr;
+    lengths = nullptr;
+    slots = nullptr;
+    slotOfCode = nullptr;
+    lastChild = nullptr;
 }
 
-void CLZWDictionary::init(int32_t newCapacity, int32_t newRootBits) {
+void CLZWDictionary::init(int32_t newCapacity, int32_t newRootBits, EUse newUse) {
     if (newRootBits < 1 || newRootBits > MAX_ROOT_BITS || newCapacity < (1 << newRootBits) ||
         newCapacity > MAX_CAPACITY)
         GTFO("CLZWDictionary::init - invalid capacity %d or root bits %d", newCapacity,
              newRootBits);
-    if (!entries || newCapacity != capacity) {
-        if (entries) DEBUG_FREE(entries);
-        entries = static_cast<SLZWEntry*>(DEBUG_MALLOC(size_t(newCapacity) * sizeof(SLZWEntry)));
-        if (!entries) GTFO("CLZWDictionary::init - out of memory");
+    if (!(strings || slots) || newCapacity != capacity || newUse != use) {
+        freeAll();
         capacity = newCapacity;
+        use = newUse;
+        if (use == eDecoding) {
+            const size_t n = size_t(capacity);
+            strings = static_cast<uint64_t*>(DEBUG_MALLOC(n * sizeof(uint64_t)));
+            prefixes = static_cast<int32_t*>(DEBUG_MALLOC(n * sizeof(int32_t)));
+            symbols = static_cast<uint8_t*>(DEBUG_MALLOC(n));
+            lengths = static_cast<int32_t*>(DEBUG_MALLOC(n * sizeof(int32_t)));
+            if (!strings || !prefixes || !symbols || !lengths)
+                GTFO("CLZWDictionary::init - out of memory");
+        } else {
+            // At least twice the capacity, so that the index is never more than half full.
+            int bits = 1;
+            while ((int64_t(1) << bits) < 2 * int64_t(capacity)) ++bits;
+            slotMask = (uint32_t(1) << bits) - 1;
+            slotShift = 32 - bits;
+            slots = static_cast<SSlot*>(DEBUG_CALLOC(size_t(slotMask) + 1, sizeof(SSlot)));
+            slotOfCode = static_cast<uint32_t*>(DEBUG_MALLOC(size_t(capacity) * sizeof(uint32_t)));
+            lastChild = static_cast<uint32_t*>(DEBUG_CALLOC(size_t(capacity), sizeof(uint32_t)));
+            if (!slots || !slotOfCode || !lastChild) GTFO("CLZWDictionary::init - out of memory");
+        }
+    } else if (use == eEncoding) {
+        // Empties the index under the root bits it was filled with.
+        for (int32_t code = 1 << rootBits; code < codes.count; ++code)
+            slots[slotOfCode[code]].code = 0;
+        std::memset(lastChild, 0, size_t(codes.count) * sizeof(uint32_t));
     }
+    codes.count = 0;
     rootBits = newRootBits;
+    if (use == eDecoding) {
+        for (int32_t i = 0; i < (1 << rootBits); ++i) strings[i] = uint64_t(1) << 56 | uint64_t(i);
+    }
     reset();
 }
 
 void CLZWDictionary::reset() {
-    count = 1 << rootBits;
-    for (int32_t i = 0; i < count; ++i) entries[i] = SLZWEntry{i, -1, -1, -1};
-    width = rootBits;
-}
-
-int CLZWDictionary::add(int32_t symbol, int32_t prefix) {
-    if (count >= capacity) {
-        reset();
-        return 1;
+    // The roots never change; the entries above them are overwritten as they are added again.
+    const int32_t roots = 1 << rootBits;
+    if (use == eEncoding) {
+        for (int32_t code = roots; code < codes.count; ++code) slots[slotOfCode[code]].code = 0;
+        std::memset(lastChild, 0, size_t(codes.count) * sizeof(uint32_t));
     }
-    if ((count & (count - 1)) == 0) ++width;
-    entries[count] = SLZWEntry{symbol, prefix, -1, entries[prefix].firstChild};
-    entries[prefix].firstChild = count;
-    ++count;
-    return 0;
+    codes.start(rootBits);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -90,72 +208,105 @@ CLZWCompress::CLZWCompress(int32_t capacity, int32_t rootBits)
 CLZWCompress::~CLZWCompress() = default;
 
 void CLZWCompress::reset() {
-    mDictionary.init(mCapacity, mRootBits);
-    mPendingBits = 0;
+    mDictionary.init(mCapacity, mRootBits, CLZWDictionary::eEncoding);
     mBitWord = 0;
+    mPendingBits = 0;
+    mOutputBytes = 0;
     mWriteFailed = false;
     mFirstSymbol = 0;
     mCurrentCode = -1;
     mPreviousCode = -1;
 }
 
-void CLZWCompress::writeBit(int bit, CByteStream& output) {
-    mBitWord |= uint32_t(bit) << mPendingBits;
-    if (++mPendingBits == 8) {
-        if (!output.writeByte(uint8_t(mBitWord))) mWriteFailed = true;
-        mBitWord = 0;
-        mPendingBits = 0;
+void CLZWCompress::flushBits(CByteStream& output) {
+    while (mPendingBits >= 8) {
+        mOutput[mOutputBytes++] = reverseBits(uint8_t(mBitWord >> (mPendingBits - 8)));
+        mPendingBits -= 8;
     }
+    flushOutput(output);
 }
 
-void CLZWCompress::writeCode(int32_t code, CByteStream& output) {
-    const int32_t bound = mDictionary.count - 1;
-    int32_t position = mDictionary.width - 1;
-    for (; position >= 0; --position) {
-        if (((bound >> position) & 1) == 0) continue; // the code's bit is 0 as well: not written
-        const int bit = (code >> position) & 1;
-        writeBit(bit, output);
-        if (bit == 0) {
-            --position; // the code is below the bound: every lower bit follows
-            break;
-        }
-    }
-    for (; position >= 0; --position) writeBit((code >> position) & 1, output);
+void CLZWCompress::flushOutput(CByteStream& output) {
+    if (mOutputBytes > 0 && output.writeBytes(mOutput, mOutputBytes) != mOutputBytes)
+        mWriteFailed = true;
+    mOutputBytes = 0;
 }
 
-int CLZWCompress::encodeStream(CByteStream& input, int32_t& count, CByteStream& output) {
+LZW_LOOP_VERSIONS int CLZWCompress::encodeStream(CByteStream& input, int32_t& count,
+                                                 CByteStream& output) {
+    CLZWDictionary& dictionary = mDictionary;
+    uint8_t chunk[4096];
     while (count > 0) {
-        const int byte = input.readByte();
-        if (byte < 0) break;
-        --count;
-        const int32_t symbol = byte & mSymbolMask;
-        if (mCurrentCode < 0) mFirstSymbol = symbol;
-        const int32_t code = mDictionary.find(symbol, mCurrentCode);
-        if (code >= 0) {
-            mCurrentCode = code;
-            continue;
+        const int32_t got = input.readBytes(chunk, std::min<int32_t>(count, sizeof chunk));
+        if (got <= 0) break;
+        count -= got;
+        // The coder's state stays in locals here (its stores to the output would otherwise make
+        // the compiler load it again after every byte).
+        int32_t current = mCurrentCode, first = mFirstSymbol, previous = mPreviousCode;
+        uint64_t bits = mBitWord;
+        int pending = mPendingBits;
+        uint8_t* out = mOutput + mOutputBytes;
+        int32_t i = 0;
+        if (current < 0) {
+            current = chunk[i++] & mSymbolMask;
+            first = current;
         }
-        writeCode(mCurrentCode, output);
-        if (mPreviousCode != -1 && mDictionary.add(mFirstSymbol, mPreviousCode))
-            mPreviousCode = -1;
-        else
-            mPreviousCode = mCurrentCode;
-        mCurrentCode = symbol;
-        mFirstSymbol = symbol;
+        for (; i < got; ++i) {
+            const int32_t symbol = chunk[i] & mSymbolMask;
+            const int32_t code = dictionary.find(symbol, current);
+            if (code >= 0) {
+                current = code;
+                continue;
+            }
+            const SCodeBits t = truncatedCode(uint32_t(current), dictionary.codes);
+            bits = bits << t.length | t.value;
+            pending += t.length;
+            if (pending >= 32) {
+                // The oldest 32 bits, each byte back in the order the stream packs it.
+                const uint32_t top = uint32_t(bits >> (pending - 32));
+                const uint32_t packed = __builtin_bswap32(uint32_t(reverseBitsOfBytes(top)));
+                std::memcpy(out, &packed, 4);
+                out += 4;
+                pending -= 32;
+                if (out - mOutput > OUTPUT_BUFFER - 4) {
+                    mOutputBytes = int32_t(out - mOutput);
+                    flushOutput(output);
+                    out = mOutput;
+                }
+            }
+            if (previous != -1 && dictionary.addIndexed(first, previous))
+                previous = -1;
+            else
+                previous = current;
+            current = symbol;
+            first = symbol;
+        }
+        mCurrentCode = current;
+        mFirstSymbol = first;
+        mPreviousCode = previous;
+        mBitWord = bits;
+        mPendingBits = pending;
+        mOutputBytes = int32_t(out - mOutput);
     }
+    // Whole bytes go out as each call ends; fewer than 8 bits wait for the next code.
+    flushBits(output);
     return mWriteFailed ? 0 : 1;
 }
 
 int CLZWCompress::finish(CByteStream& output) {
     if (mCurrentCode != -1) {
-        writeCode(mCurrentCode, output);
+        const SCodeBits t = truncatedCode(uint32_t(mCurrentCode), mDictionary.codes);
+        mBitWord = mBitWord << t.length | t.value;
+        mPendingBits += t.length;
         mCurrentCode = -1;
     }
+    flushBits(output);
     if (mPendingBits > 0) {
-        if (!output.writeByte(uint8_t(mBitWord))) mWriteFailed = true;
-        mBitWord = 0;
+        mOutput[mOutputBytes++] = reverseBits(uint8_t(mBitWord << (8 - mPendingBits)));
         mPendingBits = 0;
     }
+    mBitWord = 0;
+    flushOutput(output);
     return mWriteFailed ? 0 : 1;
 }
 
@@ -171,111 +322,175 @@ CLZWDecompress::~CLZWDecompress() {
 }
 
 void CLZWDecompress::reset() {
-    mDictionary.init(mCapacity, mRootBits);
+    mDictionary.init(mCapacity, mRootBits, CLZWDictionary::eDecoding);
     if (!mScratch || mScratchSize != mCapacity) {
         if (mScratch) DEBUG_FREE(mScratch);
         mScratch = static_cast<uint8_t*>(DEBUG_MALLOC(size_t(mCapacity)));
         if (!mScratch) GTFO("CLZWDictionary::init - out of memory");
         mScratchSize = mCapacity;
     }
-    mPendingBits = 0;
     mBitWord = 0;
+    mPendingBits = 0;
     mPreviousCode = -1;
     mPendingCode = -1;
+    mPreviousAt = -1;
 }
 
-int32_t CLZWDecompress::readCode(CByteStream& input, int32_t& count) {
-    return readTruncatedCode(mDictionary, [&]() -> int {
-        if (mPendingBits == 0) {
-            if (count <= 0) return -1;
-            const int byte = input.readByte();
-            if (byte < 0) return -1;
-            --count;
-            mBitWord = uint32_t(byte);
-            mPendingBits = 8;
-        }
-        const int bit = int(mBitWord & 1);
-        mBitWord >>= 1;
-        --mPendingBits;
-        return bit;
-    });
+void CLZWDecompress::pushByte(uint8_t byte) {
+    mBitWord |= uint64_t(reverseBits(byte)) << (56 - mPendingBits);
+    mPendingBits += 8;
 }
 
-int32_t CLZWDecompress::writeString(int32_t code, CByteStream& output) {
-    // Prefixes always have lower codes than their children, so a chain holds at most
-    // capacity entries and ends at a root.
-    int32_t length = 0;
-    for (int32_t c = code; c >= 0; c = mDictionary.entries[c].prefix)
-        mScratch[length++] = uint8_t(mDictionary.entries[c].symbol);
-    for (int32_t i = length - 1; i >= 0; --i)
-        output.writeByte(mScratch[i]); // bytes beyond a full output are dropped
-    return mScratch[length - 1];
+int32_t CLZWDecompress::walkString(int32_t code, uint8_t* out, int64_t room) const {
+    // A long string's prefix chain runs through lower codes (a prefix is always older than its
+    // children) down to a short string, whose record holds its symbols.
+    const CLZWDictionary& d = mDictionary;
+    const int32_t length = d.lengthOf(code);
+    int64_t index = length - 1;
+    int32_t c = code;
+    for (; (d.strings[c] >> 56) == CLZWDictionary::LONG_STRING; c = d.prefixes[c], --index)
+        if (index < room) out[index] = d.symbols[c]; // symbols past the room are dropped
+    storeShort(out, d.strings[c], size_t(std::min<int64_t>(index + 1, room)));
+    return length;
 }
 
-void CLZWDecompress::addAfter(int32_t code, int32_t firstSymbol) {
-    if (mPreviousCode != -1 && mDictionary.add(firstSymbol, mPreviousCode))
+void CLZWDecompress::addAfter(int32_t code, int32_t firstSymbol, int64_t at) {
+    // The new entry (the previous string and this one's first symbol) lies in the output where
+    // the previous string starts.
+    if (mPreviousCode != -1 && mDictionary.add(firstSymbol, mPreviousCode, mPreviousAt))
         mPreviousCode = -1;
     else
         mPreviousCode = code;
+    mPreviousAt = at;
 }
 
 int CLZWDecompress::decodeStream(CByteStream& input, int32_t& count, CByteStream& output) {
-    if (mPendingCode < 0) mPendingCode = readCode(input, count);
-    while (mPendingCode >= 0) {
-        const int32_t first = writeString(mPendingCode, output);
-        addAfter(mPendingCode, first);
-        mPendingCode = readCode(input, count);
+    uint8_t chunk[4096];
+    int32_t chunkSize = 0, chunkAt = 0;
+    for (;;) {
+        while (mPendingBits <= 56) {
+            if (chunkAt == chunkSize) {
+                if (count <= 0) break;
+                chunkSize = input.readBytes(chunk, std::min<int32_t>(count, sizeof chunk));
+                chunkAt = 0;
+                if (chunkSize <= 0) {
+                    chunkSize = 0;
+                    break;
+                }
+                count -= chunkSize;
+            }
+            pushByte(chunk[chunkAt++]);
+        }
+        const SCodeBits read = readTruncatedCode(mBitWord, mDictionary.codes);
+        if (read.length > mPendingBits) break; // the input ended inside the code: it waits
+        mBitWord <<= read.length;
+        mPendingBits -= read.length;
+        const int32_t code = int32_t(read.value);
+        const int32_t length = walkString(code, mScratch, mScratchSize);
+        output.writeBytes(mScratch, length); // bytes beyond a full output are dropped
+        mProduced += length;
+        addAfter(code, mScratch[0], -1);
     }
     return 1;
 }
 
 int CLZWDecompress::finish(CByteStream& output) {
     if (mPendingCode >= 0) {
-        writeString(mPendingCode, output);
+        const int32_t length = walkString(mPendingCode, mScratch, mScratchSize);
+        output.writeBytes(mScratch, length);
+        mProduced += length;
         mPendingCode = -1;
     }
     return 1;
 }
 
-int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t& size, uint8_t* output,
-                                 int32_t& capacity, int finishFlag) {
+LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t& size,
+                                                   uint8_t* output, int32_t& capacity,
+                                                   int finishFlag) {
     const int32_t inputSize = std::max(size, 0);
     const int64_t outputSize = std::max(capacity, 0);
+    const int64_t base = mProduced; // absolute position of output[0]
+    const int32_t roots = 1 << mRootBits;
+    CLZWDictionary& dictionary = mDictionary;
+    uint64_t* const strings = dictionary.strings;
     int32_t inputPosition = 0;
     int64_t outputPosition = 0;
-    auto readBit = [&]() -> int {
-        if (mPendingBits == 0) {
-            if (inputPosition >= inputSize) return -1;
-            mBitWord = input[inputPosition++];
-            mPendingBits = 8;
-        }
-        const int bit = int(mBitWord & 1);
-        mBitWord >>= 1;
-        --mPendingBits;
-        return bit;
-    };
-    const SLZWEntry* entries = mDictionary.entries;
+    // The coder's state stays in locals here (stores to the output would otherwise make the
+    // compiler load it again after every string).
+    uint64_t word = mBitWord;
+    int pending = mPendingBits;
+    int32_t previous = mPreviousCode;
+    int64_t previousAt = mPreviousAt;
     while (outputPosition < outputSize) {
-        if (mPendingCode < 0) {
-            mPendingCode = readTruncatedCode(mDictionary, readBit);
-            if (mPendingCode < 0) break;
+        // Refill with whole bytes, eight at a time while the input lasts, whenever fewer bits
+        // are left than the longest code may need.
+        if (pending < 24) {
+            if (inputSize - inputPosition >= 8) {
+                const int take = (64 - pending) >> 3;
+                uint64_t bytes;
+                std::memcpy(&bytes, input + inputPosition, 8);
+                bytes = __builtin_bswap64(reverseBitsOfBytes(bytes)); // the first byte on top
+                bytes = bytes >> (64 - 8 * take) << (64 - 8 * take);
+                word |= bytes >> pending;
+                pending += 8 * take;
+                inputPosition += take;
+            } else {
+                for (; pending <= 56 && inputPosition < inputSize; pending += 8)
+                    word |= uint64_t(reverseBits(input[inputPosition++])) << (56 - pending);
+            }
         }
-        // First walk: the string's length and first symbol.
-        int32_t length = 0;
-        int32_t first = 0;
-        for (int32_t c = mPendingCode; c >= 0; c = entries[c].prefix) {
-            ++length;
-            first = entries[c].symbol;
+        const SCodeBits read = readTruncatedCode(word, dictionary.codes);
+        if (read.length > pending) break;
+        word <<= read.length;
+        pending -= read.length;
+        const int32_t code = int32_t(read.value);
+        uint8_t* out = output + outputPosition;
+        int64_t length = 1;
+        uint8_t first = uint8_t(code);
+        if (code < roots) {
+            *out = first;
+        } else {
+            const uint64_t record = strings[code];
+            const int64_t room = outputSize - outputPosition;
+            length = int64_t(record >> 56);
+            if (length != CLZWDictionary::LONG_STRING) {
+                storeShort(out, record, size_t(std::min(length, room)));
+            } else {
+                length = dictionary.lengths[code];
+                const int64_t at = int64_t(record & CLZWDictionary::AT_MASK) - 1;
+                if (at >= base) // the whole string lies in this output already, before out
+                    copyEarlier(out, output + (at - base), size_t(std::min(length, room)));
+                else
+                    walkString(code, out, room);
+                // Later copies of the string come from here, the nearest place (likely in
+                // cache).
+                strings[code] =
+                    (record & ~CLZWDictionary::AT_MASK) | uint64_t(base + outputPosition + 1);
+            }
+            first = CLZWDictionary::firstOf(record);
         }
-        // Second walk: store from the last symbol to the first, within the capacity.
-        int64_t index = outputPosition + length - 1;
-        for (int32_t c = mPendingCode; c >= 0; c = entries[c].prefix, --index) {
-            if (index < outputSize) output[index] = uint8_t(entries[c].symbol);
-        }
+        // The update one step late: the previous string and this one's first symbol, which lie
+        // together in the output from where the previous string starts.
+        if (previous != -1 && dictionary.addString(first, previous, previousAt))
+            previous = -1;
+        else
+            previous = code;
+        previousAt = base + outputPosition;
         outputPosition = std::min(outputPosition + length, outputSize);
-        addAfter(mPendingCode, first);
-        mPendingCode = -1;
     }
+    // Stopped by a full output: whole bytes read ahead of the codes go back to the input (as
+    // reading bit by bit never took them); bits of a partly used byte stay.
+    if (outputPosition >= outputSize) {
+        const int32_t unread = std::min(pending >> 3, inputPosition);
+        inputPosition -= unread;
+        pending -= 8 * unread;
+        word &= pending ? ~uint64_t(0) << (64 - pending) : 0;
+    }
+    mBitWord = word;
+    mPendingBits = pending;
+    mPreviousCode = previous;
+    mPreviousAt = previousAt;
+    mProduced += outputPosition;
     size -= inputPosition;
     capacity -= int32_t(outputPosition);
     if (finishFlag) return finishToBuffer(output + outputPosition, capacity);

@@ -16,51 +16,171 @@
 // The zero padding of the last byte can form one extra code while W is below 8 (so with 6-bit
 // roots a decoder may produce one extra symbol 0 at the end). A caller that needs an exact size
 // decodes into a buffer of that size and checks the count written.
+//
+// Both coders keep up to 64 bits between calls, so a stream may be fed in pieces of any size
+// (a code cut at a piece boundary is completed by the next piece), and both read and write their
+// streams in runs of bytes.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/codec.h"
 
-struct SLZWEntry {
-    int32_t symbol;
-    int32_t prefix;        // -1 for a root
-    int32_t firstChild;    // -1 when none
-    int32_t nextSibling;   // -1 when none
+// The growing code space: how many codes are defined, and the bound count - 1 that codes are
+// written against (its bit count is the code width W), with the positions of the bound's 1 bits
+// listed so that codes are read without counting bits.
+struct SLZWCodeSpace {
+    int32_t count = 0;       // codes defined = the next free code
+    int32_t boundOnes = 0;   // 1 bits of the bound
+    int8_t onePositions[32]; // their positions, the highest (W - 1) first
+
+    // Starts with the 2^R roots (W = R).
+    void start(int32_t rootBits) {
+        count = 1 << rootBits;
+        boundOnes = rootBits;
+        for (int i = 0; i < rootBits; ++i) onePositions[i] = int8_t(rootBits - 1 - i);
+    }
+    // Defines the next code (count < capacity). The bound grows by one: its trailing ones (the
+    // last of the list) turn to zeros and the 0 above them to 1 (a new top bit when the bound
+    // was all ones, which widens W by one).
+    void grow() {
+        const int trailing = __builtin_ctz(~uint32_t(count - 1));
+        boundOnes -= trailing;
+        onePositions[boundOnes++] = int8_t(trailing);
+        ++count;
+    }
+    // W: bits of the highest code.
+    int width() const { return onePositions[0] + 1; }
 };
 
+// The dictionary both coders share: 2^R roots, codes added up to a fixed capacity and then the
+// reset, and the code width. Each code stands for the string of its prefix code followed by its
+// symbol. For encoding the dictionary keeps a hash index from (prefix, symbol) to the code; for
+// decoding, each code's prefix, symbol and string record (below).
 class CLZWDictionary {
 public:
+    enum EUse { eEncoding, eDecoding };
+
+    // A decoding string record: a string of up to SHORT_STRING symbols is held in it, the first
+    // in the lowest byte, with its length in the top byte. A longer one has LONG_STRING in the
+    // top byte, its first symbol in the next, and in the six low bytes 1 + an absolute output
+    // position where the whole string lies (0: none known); its length, prefix and last symbol
+    // are in `lengths`, `prefixes` and `symbols`.
+    static constexpr int SHORT_STRING = 7;
+    static constexpr int LONG_STRING = 0xFF;
+    static constexpr uint64_t AT_MASK = (uint64_t(1) << 48) - 1;
+    // The first symbol of the string of a record.
+    static uint8_t firstOf(uint64_t record) {
+        return uint8_t((record >> 56) == LONG_STRING ? record >> 48 : record);
+    }
+
     CLZWDictionary() = default;
     ~CLZWDictionary();
     CLZWDictionary(const CLZWDictionary&) = delete;
     CLZWDictionary& operator=(const CLZWDictionary&) = delete;
 
-    // (Re)allocates the entries when the capacity changes, stores the root bits and resets.
-    // Capacity must lie in 2^R .. 2^24 and R in 1..8 (fatal otherwise).
-    void init(int32_t capacity, int32_t rootBits);
+    // (Re)allocates the tables when the capacity or the use changes, stores the root bits and
+    // resets. Capacity must lie in 2^R .. 2^24 and R in 1..8 (fatal otherwise); out of memory
+    // stops with "CLZWDictionary::init - out of memory".
+    void init(int32_t capacity, int32_t rootBits, EUse use);
     // count = 2^R, the roots only, W = R.
     void reset();
-    // The code of the string prefix + symbol (the symbol itself for prefix -1), or -1.
-    int32_t find(int32_t symbol, int32_t prefix) const
-    {
-        if (prefix < 0)
-            return symbol;
-        for (int32_t code = entries[prefix].firstChild; code >= 0;
-             code = entries[code].nextSibling) {
-            if (entries[code].symbol == symbol)
-                return code;
+    // The code of the string prefix + symbol (the symbol itself for prefix -1), or -1; of
+    // equal strings added more than once, the newest. Encoding only. Each code remembers the
+    // last child found or added under it, which answers most lookups of a string's
+    // continuation without a search of the index.
+    int32_t find(int32_t symbol, int32_t prefix) {
+        if (prefix < 0) return symbol;
+        const uint32_t remembered = lastChild[prefix];
+        if ((remembered & 0xFF) == uint32_t(symbol) && remembered != 0)
+            return int32_t(remembered >> 8);
+        const uint32_t key = uint32_t(prefix) << 8 | uint32_t(symbol);
+        for (uint32_t s = slotOf(key);; s = (s + 1) & slotMask) {
+            const SSlot& slot = slots[s];
+            if (slot.code == 0) return -1;
+            if (slot.key == key) {
+                lastChild[prefix] = uint32_t(slot.code) << 8 | uint32_t(symbol);
+                return slot.code;
+            }
         }
-        return -1;
     }
-    // Adds prefix + symbol; returns 1 when the dictionary was full and has been reset instead.
-    int add(int32_t symbol, int32_t prefix);
+    // Adds prefix + symbol (decoding: with `at`, an absolute output position where the new
+    // string lies, or -1); returns 1 when the dictionary was full and has been reset instead.
+    int add(int32_t symbol, int32_t prefix, int64_t at = -1) {
+        return use == eEncoding ? addIndexed(symbol, prefix) : addString(symbol, prefix, at);
+    }
+    // add for an encoding dictionary: the new code goes into the hash index.
+    int addIndexed(int32_t symbol, int32_t prefix) {
+        if (codes.count >= capacity) {
+            reset();
+            return 1;
+        }
+        codes.grow();
+        // The one-step-late update can add a string the dictionary holds already; the newest
+        // code of a string is the one found, so it takes the older one's slot.
+        const uint32_t key = uint32_t(prefix) << 8 | uint32_t(symbol);
+        uint32_t s = slotOf(key);
+        while (slots[s].code != 0 && slots[s].key != key) s = (s + 1) & slotMask;
+        slots[s] = SSlot{key, codes.count - 1};
+        slotOfCode[codes.count - 1] = s;
+        lastChild[prefix] = uint32_t(codes.count - 1) << 8 | uint32_t(symbol);
+        return 0;
+    }
+    // add for a decoding dictionary: the new code gets its string record.
+    int addString(int32_t symbol, int32_t prefix, int64_t at) {
+        if (codes.count >= capacity) {
+            reset();
+            return 1;
+        }
+        codes.grow();
+        const int32_t code = codes.count - 1;
+        const uint64_t record = strings[prefix];
+        const int prefixLength = int(record >> 56);
+        if (prefixLength < SHORT_STRING) {
+            strings[code] = (record + (uint64_t(1) << 56)) | uint64_t(symbol) << (8 * prefixLength);
+        } else {
+            prefixes[code] = prefix;
+            symbols[code] = uint8_t(symbol);
+            lengths[code] = 1 + (prefixLength == SHORT_STRING ? SHORT_STRING : lengths[prefix]);
+            strings[code] = uint64_t(LONG_STRING) << 56 | uint64_t(firstOf(record)) << 48 |
+                            (uint64_t(at + 1) & AT_MASK);
+        }
+        return 0;
+    }
+    // Decoding: the length of a code's string.
+    int32_t lengthOf(int32_t code) const {
+        const int length = int(strings[code] >> 56);
+        return length == LONG_STRING ? lengths[code] : length;
+    }
 
     int32_t capacity = 0;
     int32_t rootBits = 0;
-    int32_t width = 0;     // W: bits of the highest code
-    int32_t count = 0;     // number of entries = next free code
-    SLZWEntry* entries = nullptr;
+    SLZWCodeSpace codes;
+    // Decoding, capacity entries each: the codes' string records, and the prefix codes, last
+    // symbols and lengths of long strings.
+    uint64_t* strings = nullptr;
+    int32_t* prefixes = nullptr;
+    uint8_t* symbols = nullptr;
+    int32_t* lengths = nullptr;
+
+private:
+    // A slot of the hash index: the key prefix << 8 | symbol and its code (0: empty; roots are
+    // never in the index, so no entry has code 0).
+    struct SSlot {
+        uint32_t key;
+        int32_t code;
+    };
+    uint32_t slotOf(uint32_t key) const { return (key * 0x9E3779B1u) >> slotShift; }
+    void freeAll();
+
+    EUse use = eEncoding;
+    SSlot* slots = nullptr; // slotMask + 1 slots, at most half of them used
+    uint32_t slotMask = 0;
+    int slotShift = 32;
+    uint32_t* slotOfCode = nullptr; // the slot of each code, to empty the index at a reset
+    // For each code, its last child found or added: child << 8 | symbol (0: none; no root is a
+    // child, so no child is code 0).
+    uint32_t* lastChild = nullptr;
 };
 
 class CLZWCompress : public CCodec {
@@ -70,8 +190,7 @@ public:
 
     void reset() override;
     // Returns 1 when the input (or the count) is exhausted, 0 when the output refused a byte.
-    int processStream(CByteStream& input, int32_t& count, CByteStream& output) override
-    {
+    int processStream(CByteStream& input, int32_t& count, CByteStream& output) override {
         return encodeStream(input, count, output);
     }
     // Writes the current code and the last partial byte.
@@ -80,12 +199,18 @@ public:
     int encodeStream(CByteStream& input, int32_t& count, CByteStream& output);
 
 private:
-    void writeBit(int bit, CByteStream& output);
-    void writeCode(int32_t code, CByteStream& output);
+    // Moves the whole bytes of the bit buffer to the output buffer, and the output buffer to
+    // the stream.
+    void flushBits(CByteStream& output);
+    void flushOutput(CByteStream& output);
+
+    static constexpr int OUTPUT_BUFFER = 4096;
 
     CLZWDictionary mDictionary;
+    uint64_t mBitWord = 0; // pending bits, the oldest highest (written lowest bit first)
     int32_t mPendingBits = 0;
-    uint32_t mBitWord = 0;
+    uint8_t mOutput[OUTPUT_BUFFER + 8];
+    int32_t mOutputBytes = 0;
     bool mWriteFailed = false;
     int32_t mCapacity;
     int32_t mRootBits;
@@ -103,14 +228,12 @@ public:
     void reset() override;
     // Decodes until the count or the input runs out; returns 1. Output bytes the stream
     // refuses are dropped.
-    int processStream(CByteStream& input, int32_t& count, CByteStream& output) override
-    {
+    int processStream(CByteStream& input, int32_t& count, CByteStream& output) override {
         return decodeStream(input, count, output);
     }
     int finish(CByteStream& output) override;
     int processBufferToBuffer(const uint8_t* input, int32_t& size, uint8_t* output,
-                              int32_t& capacity, int finishFlag) override
-    {
+                              int32_t& capacity, int finishFlag) override {
         return decodeBuffer(input, size, output, capacity, finishFlag);
     }
 
@@ -122,19 +245,24 @@ public:
                      int finishFlag);
 
 private:
-    int32_t readCode(CByteStream& input, int32_t& count);
-    // Writes the string of a code (walking its prefix chain, no recursion); returns its first
-    // symbol.
-    int32_t writeString(int32_t code, CByteStream& output);
-    void addAfter(int32_t code, int32_t firstSymbol);
+    // Adds a whole byte to the bit buffer (only while it holds at most 56 bits).
+    void pushByte(uint8_t byte);
+    // Stores the string of a code at out (room >= 1 bytes there; symbols past room are
+    // dropped) walking its prefix chain, no recursion; returns the string's length.
+    int32_t walkString(int32_t code, uint8_t* out, int64_t room) const;
+    // The dictionary update after the string of code (first symbol firstSymbol) was output at
+    // absolute output position `at` (-1: not kept in an output buffer).
+    void addAfter(int32_t code, int32_t firstSymbol, int64_t at);
 
     CLZWDictionary mDictionary;
+    uint64_t mBitWord = 0; // pending bits, the oldest highest
     int32_t mPendingBits = 0;
-    uint32_t mBitWord = 0;
     int32_t mCapacity;
     int32_t mRootBits;
     int32_t mPreviousCode = -1;
     int32_t mPendingCode = -1;
-    uint8_t* mScratch = nullptr;   // capacity bytes: one string, stored back to front
+    int64_t mPreviousAt = -1;    // where the previous code's string starts, or -1
+    int64_t mProduced = 0;       // bytes decoded so far (absolute output positions)
+    uint8_t* mScratch = nullptr; // capacity bytes: one string, for the stream forms
     int32_t mScratchSize = 0;
 };

@@ -45,15 +45,16 @@ void CPod::init(CPod* table) {
     if (table->count == 0) table->readPodIni();
 }
 
+int32_t CPod::lookupMember(const char* name, int32_t* member) const {
+    return mIndex.lookup(pods, count, name, member);
+}
+
 int CPod::findFile(SFileInfo* info) {
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t member = pods[i]->findMember(info->name);
-        if (member >= 0) {
-            pods[i]->getMemberInfo(member, info);
-            return 1;
-        }
-    }
-    return 0;
+    int32_t member = -1;
+    const int32_t pod = lookupMember(info->name, &member);
+    if (pod < 0) return 0;
+    pods[pod]->getMemberInfo(member, info);
+    return 1;
 }
 
 void CPod::mountPod(const char* fileName) {
@@ -104,14 +105,11 @@ void CPod::dismountAll() {
 CPodFile* CPod::findInPods(const char* folder, const char* name, int32_t* memberIndex) {
     char joined[MAX_PATH_SIZE];
     joinPath(joined, folder, name);
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t member = pods[i]->findMember(joined);
-        if (member >= 0) {
-            if (memberIndex) *memberIndex = member;
-            return pods[i];
-        }
-    }
-    return nullptr;
+    int32_t member = -1;
+    const int32_t pod = lookupMember(joined, &member);
+    if (pod < 0) return nullptr;
+    if (memberIndex) *memberIndex = member;
+    return pods[pod];
 }
 
 int CPod::findFirst(const char* pattern, SPodSearch* search) {
@@ -281,4 +279,79 @@ void CMorvexPod::readPodIni() {
             if (!(finder.attributes & eAttrFolder)) mountPod(finder.name);
     }
     applyPodOrderRules();
+}
+
+// ---------------------------------------------------------------------------------------------
+// CMountIndex
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The index's first slot for a hash (the archives' own indexes use other bits of it).
+uint32_t mountSlot(uint32_t hash, uint32_t mask) {
+    return (hash ^ (hash >> 15)) * 0x2C1B3C6Du >> 3 & mask;
+}
+
+} // namespace
+
+CMountIndex::~CMountIndex() {
+    if (mSlots) DEBUG_FREE(mSlots);
+}
+
+bool CMountIndex::builtFor(CPodFile* const* pods, int32_t count) const {
+    if (count != mCount) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (pods[i] != mPods[i] || pods[i]->openStamp != mStamps[i]) return false;
+    return true;
+}
+
+void CMountIndex::build(CPodFile* const* pods, int32_t count) {
+    int64_t names = 0;
+    for (int32_t i = 0; i < count; ++i) names += pods[i]->count;
+    uint32_t slots = 8;
+    while (slots < names + names / 3 + 1) slots <<= 1;
+    if (slots != mMask + 1 || !mSlots) {
+        if (mSlots) DEBUG_FREE(mSlots);
+        mSlots = static_cast<SSlot*>(DEBUG_MALLOC(sizeof(SSlot) * slots));
+        if (!mSlots) GTFO("Out of memory!");
+        mMask = slots - 1;
+    }
+    for (uint32_t s = 0; s < slots; ++s) mSlots[s] = {0, -1, -1};
+    // Each archive's index holds one slot per distinct name with the member its lookup finds;
+    // taken in list order, a name an earlier archive holds is skipped.
+    for (int32_t p = 0; p < count; ++p) {
+        const CPodFile& pod = *pods[p];
+        for (uint32_t i = 0; pod.indexSlots && i <= pod.indexMask; ++i) {
+            const SPodIndexSlot& entry = pod.indexSlots[i];
+            if (entry.member < 0) continue;
+            const char* name = pod.directory[entry.member].name;
+            uint32_t s = mountSlot(entry.hash, mMask);
+            for (; mSlots[s].member >= 0; s = (s + 1) & mMask) {
+                const SSlot& held = mSlots[s];
+                if (held.hash == entry.hash &&
+                    podNameCompare(name, pods[held.pod]->directory[held.member].name) == 0)
+                    break;
+            }
+            if (mSlots[s].member < 0) mSlots[s] = {entry.hash, entry.member, p};
+        }
+        mPods[p] = pods[p];
+        mStamps[p] = pods[p]->openStamp;
+    }
+    mCount = count;
+}
+
+int32_t CMountIndex::lookup(CPodFile* const* pods, int32_t count, const char* name,
+                            int32_t* member) {
+    if (!name || count <= 0) return -1;
+    if (!builtFor(pods, count)) build(pods, count);
+    const uint32_t hash = podNameHash(name);
+    for (uint32_t s = mountSlot(hash, mMask);; s = (s + 1) & mMask) {
+        const SSlot& slot = mSlots[s];
+        if (slot.member < 0) return -1;
+        if (slot.hash == hash &&
+            podNameCompare(name, pods[slot.pod]->directory[slot.member].name) == 0) {
+            *member = slot.member;
+            return slot.pod;
+        }
+    }
 }

@@ -25,6 +25,38 @@ struct SPodSearch {
     int32_t memberIndex;             // next member of it to test
 };
 
+// The mount table's member index: one open-addressing table from the folded member name to the
+// first archive in list order that holds it and the member there (of names equal under the
+// folding in one archive, the one that archive's own lookup finds). Built on the first lookup
+// after the list of archives changed in any way (mounted, dismounted, reordered, or an archive
+// reopened or closed in place), which it tells by each archive's open stamp.
+class CMountIndex {
+public:
+    CMountIndex() = default;
+    ~CMountIndex();
+    CMountIndex(const CMountIndex&) = delete;
+    CMountIndex& operator=(const CMountIndex&) = delete;
+
+    // The position in pods (count archives in search order) of the first archive holding the
+    // name, with *member its index there; -1 when none does.
+    int32_t lookup(CPodFile* const* pods, int32_t count, const char* name, int32_t* member);
+
+private:
+    struct SSlot {
+        uint32_t hash;     // podNameHash of the name
+        int32_t member;    // -1: empty slot
+        int32_t pod;       // position in the list
+    };
+    bool builtFor(CPodFile* const* pods, int32_t count) const;
+    void build(CPodFile* const* pods, int32_t count);
+
+    SSlot* mSlots = nullptr;     // mMask + 1 slots (owned)
+    uint32_t mMask = 0;
+    int32_t mCount = -1;         // archives it was built for; -1: never built
+    const CPodFile* mPods[MAX_MOUNTED_PODS] = {};
+    uint64_t mStamps[MAX_MOUNTED_PODS] = {};
+};
+
 class CPod {
 public:
     CPod();
@@ -88,8 +120,16 @@ public:
     }
 
 protected:
+    // The first archive in list order that holds the member (case ignored), answered from the
+    // archives' name indexes with the name hashed once; -1 when none holds it. *member: its
+    // index in that archive.
+    int32_t lookupMember(const char* name, int32_t* member) const;
+
     int32_t count;                          // archives mounted
     CPodFile* pods[MAX_MOUNTED_PODS];       // owned; entries 0..count-1 in search order
+
+private:
+    mutable CMountIndex mIndex;             // answers lookupMember
 };
 
 // The program's mount table: builds its list from pod.ini.

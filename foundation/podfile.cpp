@@ -4,6 +4,7 @@
 #include "foundation/podfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
@@ -339,7 +340,7 @@ bool readEpd(SReadState& s) {
 
 } // namespace
 
-CPodFile::CPodFile() : directory(nullptr), nameBlock(nullptr) { close(); }
+CPodFile::CPodFile() : directory(nullptr), nameBlock(nullptr), indexSlots(nullptr) { close(); }
 
 CPodFile::~CPodFile() { close(); }
 
@@ -348,6 +349,7 @@ void CPodFile::close() {
     if (nameBlock) DEBUG_FREE(nameBlock);
     directory = nullptr;
     nameBlock = nullptr;
+    freeMemberIndex();
     version = POD_VERSION_EPD;
     path[0] = 0;
     fileTime = 0;
@@ -427,6 +429,7 @@ int CPodFile::openPodFile(const char* fileName) {
     std::sort(directory, directory + count, [](const SPodEntry& a, const SPodEntry& b) {
         return podNameCompare(a.name, b.name) < 0;
     });
+    buildMemberIndex();
     return 1;
 }
 
@@ -436,7 +439,7 @@ int CPodFile::openPodFile(const char* fileName) {
 
 int podNameCompare(const char* a, const char* b) { return compareFolded(a, b); }
 
-int32_t CPodFile::findMember(const char* memberName) const {
+int32_t CPodFile::searchMember(const char* memberName) const {
     if (!memberName) return -1;
     int32_t low = 0, high = count - 1;
     while (low <= high) {
@@ -447,6 +450,100 @@ int32_t CPodFile::findMember(const char* memberName) const {
         else low = middle + 1;
     }
     return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Member-name index
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint64_t BYTES_01 = 0x0101010101010101ull;
+constexpr uint64_t BYTES_80 = 0x8080808080808080ull;
+
+// Eight name bytes with A-Z turned to a-z (foldAscii on each byte at once): a byte below 0x80
+// whose low seven bits lie in 'A'..'Z' gets 0x20 added.
+uint64_t foldEightBytes(uint64_t w) {
+    const uint64_t low7 = w & ~BYTES_80;
+    const uint64_t atLeastA = low7 + (0x80 - 'A') * BYTES_01;   // high bit: >= 'A'
+    const uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * BYTES_01; // high bit: > 'Z'
+    const uint64_t upper = atLeastA & ~aboveZ & ~w & BYTES_80;
+    return w | (upper >> 2);
+}
+
+uint64_t mixWord(uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+// The index's first slot for a hash.
+uint32_t homeSlot(uint32_t hash, uint32_t mask) { return (hash * 0x9E3779B1u >> 7) & mask; }
+
+} // namespace
+
+uint32_t podNameHash(const char* name) {
+    const size_t length = std::strlen(name);
+    uint64_t h = length * 0xC2B2AE3D27D4EB4Full;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, name + i, 8);
+        h = mixWord(h, foldEightBytes(w));
+    }
+    if (i < length) {
+        uint64_t w = 0;
+        std::memcpy(&w, name + i, length - i);
+        h = mixWord(h, foldEightBytes(w));
+    }
+    h *= 0xFF51AFD7ED558CCDull;
+    return uint32_t(h ^ (h >> 32));
+}
+
+void CPodFile::buildMemberIndex() {
+    freeMemberIndex();
+    if (count <= 0) return;
+    uint32_t slots = 8;
+    while (slots < uint32_t(count) + uint32_t(count) / 3 + 1) slots <<= 1;
+    indexSlots = static_cast<SPodIndexSlot*>(DEBUG_MALLOC(sizeof(SPodIndexSlot) * slots));
+    if (!indexSlots) GTFO("Out of memory!");
+    indexMask = slots - 1;
+    for (uint32_t s = 0; s < slots; ++s) indexSlots[s] = {0, -1};
+    // Names equal under the folding lie next to each other in the sorted directory; the index
+    // keeps, for each such run, the member the binary search finds.
+    for (int32_t i = 0; i < count; ++i) {
+        const char* name = directory[i].name;
+        if (i > 0 && podNameCompare(directory[i - 1].name, name) == 0) continue;
+        int32_t member = i;
+        if (i + 1 < count && podNameCompare(name, directory[i + 1].name) == 0)
+            member = searchMember(name);
+        const uint32_t hash = podNameHash(name);
+        uint32_t s = homeSlot(hash, indexMask);
+        while (indexSlots[s].member >= 0) s = (s + 1) & indexMask;
+        indexSlots[s] = {hash, member};
+    }
+}
+
+void CPodFile::freeMemberIndex() {
+    if (indexSlots) DEBUG_FREE(indexSlots);
+    indexSlots = nullptr;
+    indexMask = 0;
+    static std::atomic<uint64_t> sStamps{0};
+    openStamp = ++sStamps;
+}
+
+int32_t CPodFile::findMember(const char* memberName) const {
+    if (!memberName) return -1;
+    return findMemberHashed(memberName, podNameHash(memberName));
+}
+
+int32_t CPodFile::findMemberHashed(const char* memberName, uint32_t hash) const {
+    if (!indexSlots || !memberName) return -1;
+    for (uint32_t s = homeSlot(hash, indexMask);; s = (s + 1) & indexMask) {
+        const SPodIndexSlot& slot = indexSlots[s];
+        if (slot.member < 0) return -1;
+        if (slot.hash == hash && podNameCompare(memberName, directory[slot.member].name) == 0)
+            return slot.member;
+    }
 }
 
 int CPodFile::getMemberInfo(int32_t index, SFileInfo* info) const {

@@ -76,6 +76,12 @@ struct SPodCrcProgress {
     void* context = nullptr;
 };
 
+// One slot of an archive's member-name index.
+struct SPodIndexSlot {
+    uint32_t hash;     // podNameHash of the member's name
+    int32_t member;    // index in the sorted directory; -1 for an empty slot
+};
+
 class CPodFile {
 public:
     int32_t version;                 // POD_VERSION_*
@@ -93,6 +99,14 @@ public:
     int32_t auditOffset;
     int32_t dependencyCount;
     int32_t dependencyOffset;
+    // The member-name index, built at open: an open-addressing table (linear probing, at most
+    // three quarters full) from the folded name to the member the binary search of the sorted
+    // directory finds for it. Null while closed or without members.
+    SPodIndexSlot* indexSlots;   // indexMask + 1 slots (owned)
+    uint32_t indexMask;
+    // Changes whenever the object is opened or closed, unique over every archive object of the
+    // run, so that an index built over mounted archives can tell that one of them changed.
+    uint64_t openStamp;
 
     CPodFile();
     ~CPodFile();
@@ -106,8 +120,15 @@ public:
     // reason recorded (foundation/failreason.h).
     int openPodFile(const char* fileName);
 
-    // Index in the sorted directory of the member (case ignored), or -1.
+    // Index in the sorted directory of the member (case ignored), or -1. Of names equal under
+    // the folding, always the one the binary search over the sorted directory finds.
     int32_t findMember(const char* memberName) const;
+    // The same with the name's podNameHash already computed (the mount table hashes a name once
+    // for all its archives).
+    int32_t findMemberHashed(const char* memberName, uint32_t hash) const;
+    // The binary search over the sorted directory that the index answers for (the index is
+    // built from it; tests compare the two).
+    int32_t searchMember(const char* memberName) const;
     // Fills container path, offset, size, in archive = 1, time and container time of a member.
     // 0 (nothing filled) for an index outside the directory.
     int getMemberInfo(int32_t index, SFileInfo* info) const;
@@ -128,6 +149,11 @@ public:
     // progress window "Checking individual file CRCs", the pick list "!!!CRC CHECK FAILED!! on
     // these files:" of the failing members and the status line "Verifying CRC for %s...".
     int verifyPodCrc() const;
+
+private:
+    // Builds the member-name index over the sorted directory; frees it.
+    void buildMemberIndex();
+    void freeMemberIndex();
 };
 
 // Opens the archive into a temporary object and runs verifyPodCrc; 0 when it cannot be opened.
@@ -142,6 +168,8 @@ int writePodCrc(const char* fileName);
 // Member name order: bytes compared with A-Z folded to a-z (so "_" sorts between the digits and
 // the letters); <0, 0, >0 like strcmp.
 int podNameCompare(const char* a, const char* b);
+// A hash of the name under the same folding: names equal under podNameCompare hash alike.
+uint32_t podNameHash(const char* name);
 
 // CRC-32/MPEG-2: polynomial 0x04C11DB7, MSB first, initial 0xFFFFFFFF, no reflection, no final
 // XOR. A check starts from POD_CRC_INIT.

@@ -9,6 +9,7 @@
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
 #include "foundation/winproc.h"
+#include "platform/pixelconvert.h"
 #include "platform/platform.h"
 #include "raster/backend.h"
 #include "raster/hwdriver.h"
@@ -92,18 +93,12 @@ void fallBackToSoftware() {
     setScreenResolution(gScreen.width, gScreen.height, gScreen.bitsPerPixel);
 }
 
-// Copies the 32-bit frame into the 24-bit display: the first three bytes of every pixel. Each
-// pixel but the last of a row is stored as four bytes, the fourth overwritten by the next.
+// Copies the 32-bit frame into the 24-bit display: the first three bytes of every pixel.
 void present24(uint8_t* display, int pitch) {
     const int width = gBuffers.width;
-    for (int y = 0; y < gBuffers.height; ++y) {
-        const uint8_t* source = gBuffers.frame + size_t(y) * size_t(width) * 4;
-        uint8_t* target = display + size_t(y) * size_t(pitch);
-        for (int x = 0; x + 1 < width; ++x, source += 4, target += 3)
-            std::memcpy(target, source, 4);
-        if (width > 0)
-            std::memcpy(target, source, 3);
-    }
+    for (int y = 0; y < gBuffers.height; ++y)
+        plat::packRow32To24(gBuffers.frame + size_t(y) * size_t(width) * 4, width,
+                            display + size_t(y) * size_t(pitch));
 }
 
 // Copies the frame row by row to the display at its pitch.
@@ -214,20 +209,21 @@ int pagePresent() {
     } else if (gBackBufferFlag) {
         plat::present(true);
     } else if (gDisplay24Bit && gSurfaces && gBuffers.frame != nullptr) {
+        // The frame is converted straight into the surface that is shown next.
         void* pixels = nullptr;
         int pitch = 0;
-        if (!plat::lockDisplay(&pixels, &pitch) || pixels == nullptr)
+        if (!plat::lockPrimarySurface(&pixels, &pitch) || pixels == nullptr)
             GTFO("openScreenDevice - Unable to lock screen!");
         present24(static_cast<uint8_t*>(pixels), pitch);
-        plat::unlockDisplay();
+        plat::unlockPrimarySurface();
         plat::present(true);
     } else if (!gDisplay24Bit) {
         void* pixels = nullptr;
         int pitch = 0;
-        if (gSurfaces && gBuffers.frame != nullptr && plat::lockDisplay(&pixels, &pitch) &&
+        if (gSurfaces && gBuffers.frame != nullptr && plat::lockPrimarySurface(&pixels, &pitch) &&
             pixels != nullptr) {
             presentRows(static_cast<uint8_t*>(pixels), pitch);
-            plat::unlockDisplay();
+            plat::unlockPrimarySurface();
             plat::present(true);
         } else {
             // No display to copy to (no mode set, or the lock failed): skip this frame.

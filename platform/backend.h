@@ -78,6 +78,14 @@ struct SBackendOps {
     void (*modeChanged)(int width, int height) = [](int, int) {};
     // Shows the display surface (shown = false: the frame is skipped, nothing new is shown).
     void (*present)(const SDisplayView& view, bool shown) = [](const SDisplayView&, bool) {};
+    // Memory of the backend's own where a whole frame of the mode in `view` (its size and
+    // format) is written to be shown as it is; false when it has none for this mode (the
+    // display surface stands in). unlockPrimary ends the writing; presentPrimary shows the frame
+    // written there (shown = false: it is skipped and the frame shown before stays).
+    bool (*lockPrimary)(const SDisplayView& view, void** pixels, int* pitch) =
+        [](const SDisplayView&, void**, int*) { return false; };
+    void (*unlockPrimary)() = [] {};
+    void (*presentPrimary)(const SDisplayView& view, bool shown) = [](const SDisplayView&, bool) {};
     // A frame of the input script was counted (present or idle pass); frames count from 1.
     void (*frameCounted)(uint32_t frame) = [](uint32_t) {};
     // A modal box; returns the button pressed. Without boxes the text goes to the original

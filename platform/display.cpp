@@ -21,6 +21,10 @@ struct SDisplay {
 SDisplay gDisplay;
 std::atomic<uint32_t> gFrames{0};
 
+// Where the frame that the next present shows was written: the display surface, or memory of
+// the backend's own (through lockPrimarySurface).
+bool gFrameInBackend = false;
+
 SPixelFormat formatOf(int bits) {
     switch (bits) {
     case 16: return {16, 0xF800, 0x07E0, 0x001F};
@@ -31,6 +35,7 @@ SPixelFormat formatOf(int bits) {
 }
 
 void freeSurface() {
+    gFrameInBackend = false;
     std::free(gDisplay.pixels);
     gDisplay.pixels = nullptr;
     gDisplay.set = false;
@@ -77,13 +82,34 @@ bool lockDisplay(void** pixels, int* pitch) {
 
 void unlockDisplay() {}
 
+bool lockPrimarySurface(void** pixels, int* pitch) {
+    if (!gDisplay.set) return false;
+    void* memory = gDisplay.pixels;
+    int memoryPitch = gDisplay.pitch;
+    gFrameInBackend =
+        detail::backendOps().lockPrimary(detail::displayView(), &memory, &memoryPitch);
+    if (!gFrameInBackend) {
+        memory = gDisplay.pixels;
+        memoryPitch = gDisplay.pitch;
+    }
+    if (pixels) *pixels = memory;
+    if (pitch) *pitch = memoryPitch;
+    return true;
+}
+
+void unlockPrimarySurface() {
+    if (gFrameInBackend) detail::backendOps().unlockPrimary();
+}
+
 void setDisplayPalette(const uint8_t* rgb768) {
     if (rgb768) std::memcpy(gDisplay.palette, rgb768, sizeof(gDisplay.palette));
 }
 
 void present(bool shown) {
     const detail::SBackendOps& backend = detail::backendOps();
-    backend.present(detail::displayView(), shown);
+    if (gFrameInBackend) backend.presentPrimary(detail::displayView(), shown);
+    else backend.present(detail::displayView(), shown);
+    gFrameInBackend = false;
     backend.frameCounted(++gFrames);
 }
 

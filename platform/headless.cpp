@@ -27,6 +27,7 @@ struct SHeadless {
     SJoyPos joyPos{32767, 32767, 0, 0xFFFF};
     headless::SFrame frame;
     bool frameValid = false;
+    HostVector<uint8_t> nextPixels;  // the frame being written through the primary surface
     HostVector<SScriptEvent> script;
     HostString scriptName;
     size_t next = 0;
@@ -127,18 +128,40 @@ bool headlessRefusesDepth(int bits) {
     return bits >= 0 && bits <= 32 && s.refused[bits];
 }
 
-void headlessPresented(const detail::SDisplayView& view, bool shown) {
-    if (!shown || !view.pixels) return;
+// The frame whose pixels were just put into the last frame record is shown: its size, format
+// and palette, and the frame number.
+void recordShownFrame(const detail::SDisplayView& view) {
     SHeadless& s = state();
     headless::SFrame& f = s.frame;
     f.width = view.width;
     f.height = view.height;
     f.pitch = view.pitch;
     f.format = view.format;
-    f.pixels.assign(view.pixels, view.pixels + size_t(view.pitch) * size_t(view.height));
     std::memcpy(f.palette, view.palette, sizeof(f.palette));
     f.frame = frameCount() + 1;   // present() counts this frame right after
     s.frameValid = true;
+}
+
+void headlessPresented(const detail::SDisplayView& view, bool shown) {
+    if (!shown || !view.pixels) return;
+    state().frame.pixels.assign(view.pixels,
+                                view.pixels + size_t(view.pitch) * size_t(view.height));
+    recordShownFrame(view);
+}
+
+// The primary surface is the memory of the next shown frame: presenting it swaps it in.
+bool headlessLockPrimary(const detail::SDisplayView& view, void** pixels, int* pitch) {
+    HostVector<uint8_t>& next = state().nextPixels;
+    next.resize(size_t(view.pitch) * size_t(view.height));   // written whole before it is shown
+    *pixels = next.data();
+    *pitch = view.pitch;
+    return true;
+}
+
+void headlessPresentPrimary(const detail::SDisplayView& view, bool shown) {
+    if (!shown) return;
+    state().frame.pixels.swap(state().nextPixels);
+    recordShownFrame(view);
 }
 
 void headlessFrameCounted(uint32_t frame) {
@@ -202,6 +225,8 @@ constinit const SBackendOps HEADLESS_BACKEND{
     .raiseRequested = headlessRaiseRequested,
     .refusesDepth = headlessRefusesDepth,
     .present = headlessPresented,
+    .lockPrimary = headlessLockPrimary,
+    .presentPrimary = headlessPresentPrimary,
     .frameCounted = headlessFrameCounted,
     .messageBox = headlessMessageBox,
     .joystickCaps = headlessJoystickCaps,
@@ -238,6 +263,7 @@ void reset() {
     }
     s.frame = SFrame{};
     s.frameValid = false;
+    s.nextPixels.clear();
     s.script.clear();
     s.scriptName.clear();
     s.next = 0;

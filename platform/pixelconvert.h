@@ -1,5 +1,6 @@
 // pixelconvert.h - display memory of any supported depth to 0xRRGGBB pixels: 8-bit through the
-// palette, 16/24/32-bit through the channel masks. Used at present and for screenshots.
+// palette, 16/24/32-bit through the channel masks (used at present and for screenshots); and the
+// packing of 32-bit frames for a 24-bit display.
 #pragma once
 
 #include "platform/platform.h"
@@ -17,5 +18,9 @@ uint8_t channelValue(uint32_t pixel, uint32_t mask);
 // memory order, the low byte of the 32-bit pixel first.
 void convertRowToRgb(const uint8_t* src, int width, const SPixelFormat& format,
                      const uint8_t* palette, uint32_t* dst);
+
+// Packs a row of width 32-bit pixels into 24-bit ones: the first three bytes of each pixel,
+// in memory order (the fourth is dropped), four pixels at a time.
+void packRow32To24(const uint8_t* src, int width, uint8_t* dst);
 
 } // namespace plat

@@ -157,10 +157,20 @@ SPixelFormat displayFormat();       // of the current mode
 bool lockDisplay(void** pixels, int* pitch);
 void unlockDisplay();
 
+// Locks the surface that the next present(true) shows, for a whole new frame in the display's
+// format (every row of the mode's width written, at the pitch), and unlocks it. Where the
+// backend shows frames from memory of its own (the headless backend's frame, the SDL texture),
+// that memory, so that a frame is written once on its way to the screen; otherwise the display
+// surface of lockDisplay. The display surface itself is left as it was. False when no mode is
+// set.
+bool lockPrimarySurface(void** pixels, int* pitch);
+void unlockPrimarySurface();
+
 // The 256-entry palette of 8-bit modes, red, green, blue per entry (768 bytes).
 void setDisplayPalette(const uint8_t* rgb768);
 
-// Shows what was last written to the display surface. Every page present of the program calls
+// Shows what was last written to the primary surface since the last present, else to the
+// display surface. Every page present of the program calls
 // this exactly once, also when it skips the frame (shown = false: nothing new is shown). Each
 // call counts one frame of the input script: that frame's events are queued before it returns.
 void present(bool shown = true);

@@ -20,6 +20,7 @@ struct SSdl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;          // of the texture (the display mode)
+    int bits = 0;                       // the depth of the mode its format follows
     bool hasFrame = false;
     SDL_Joystick* joysticks[4] = {};
 };
@@ -120,21 +121,34 @@ void sdlDestroyWindow() {
     gSdl.texture = nullptr;
     gSdl.renderer = nullptr;
     gSdl.window = nullptr;
-    gSdl.width = gSdl.height = 0;
+    gSdl.width = gSdl.height = gSdl.bits = 0;
     gSdl.hasFrame = false;
+}
+
+// The texture holds 16-, 24- and 32-bit frames in the display's own format (red in the high
+// bits, the byte above a 32-bit pixel's colour ignored), so that a frame is written into it as it
+// is; 8-bit frames are converted through the palette.
+Uint32 textureFormat(int bits) {
+    switch (bits) {
+    case 16: return SDL_PIXELFORMAT_RGB565;
+    case 24: return SDL_PIXELFORMAT_BGR24;   // bytes blue, green, red in memory
+    default: return SDL_PIXELFORMAT_RGB888;  // 0x??RRGGBB
+    }
 }
 
 void sdlModeChanged(int width, int height) {
     if (!gSdl.renderer) return;
-    if (gSdl.texture && (gSdl.width != width || gSdl.height != height)) {
+    const int bits = displayView().format.bitsPerPixel;
+    if (gSdl.texture && (gSdl.width != width || gSdl.height != height || gSdl.bits != bits)) {
         SDL_DestroyTexture(gSdl.texture);
         gSdl.texture = nullptr;
     }
     if (!gSdl.texture) {
-        gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+        gSdl.texture = SDL_CreateTexture(gSdl.renderer, textureFormat(bits),
                                          SDL_TEXTUREACCESS_STREAMING, width, height);
         gSdl.width = gSdl.texture ? width : 0;
         gSdl.height = gSdl.texture ? height : 0;
+        gSdl.bits = gSdl.texture ? bits : 0;
         gSdl.hasFrame = false;
     }
     // The frame keeps its aspect ratio on any window size: black bars fill the rest.
@@ -151,20 +165,50 @@ bool sdlCreateWindow(const char* caption) {
     return true;
 }
 
-void sdlPresent(const SDisplayView& view, bool shown) {
-    if (!shown || !view.pixels || !gSdl.window) return;
-    if (!gSdl.texture || gSdl.width != view.width || gSdl.height != view.height)
+// The texture for the mode of the view, made anew when the mode changed; false without one.
+bool textureFor(const SDisplayView& view) {
+    if (!gSdl.window) return false;
+    if (!gSdl.texture || gSdl.width != view.width || gSdl.height != view.height ||
+        gSdl.bits != view.format.bitsPerPixel)
         sdlModeChanged(view.width, view.height);
-    if (!gSdl.texture) return;
+    return gSdl.texture != nullptr;
+}
+
+// Shows the display surface: copied into the texture row by row (8-bit pixels through the
+// palette).
+void sdlPresent(const SDisplayView& view, bool shown) {
+    if (!shown || !view.pixels || !textureFor(view)) return;
     void* texels = nullptr;
     int texPitch = 0;
     if (SDL_LockTexture(gSdl.texture, nullptr, &texels, &texPitch) != 0) return;
-    for (int y = 0; y < view.height; ++y)
-        convertRowToRgb(view.pixels + size_t(y) * size_t(view.pitch), view.width, view.format,
-                        view.palette,
-                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) +
-                                                    size_t(y) * size_t(texPitch)));
+    const size_t rowBytes = size_t(view.width) * size_t(view.format.bitsPerPixel / 8);
+    for (int y = 0; y < view.height; ++y) {
+        const uint8_t* row = view.pixels + size_t(y) * size_t(view.pitch);
+        uint8_t* target = static_cast<uint8_t*>(texels) + size_t(y) * size_t(texPitch);
+        if (view.format.bitsPerPixel == 8)
+            convertRowToRgb(row, view.width, view.format, view.palette,
+                            reinterpret_cast<uint32_t*>(target));
+        else
+            std::memcpy(target, row, rowBytes);
+    }
     SDL_UnlockTexture(gSdl.texture);
+    gSdl.hasFrame = true;
+    redraw();
+}
+
+// The primary surface of 16-, 24- and 32-bit modes is the texture itself: the frame is written
+// into it once. 8-bit frames go through the display surface and the palette.
+bool sdlLockPrimary(const SDisplayView& view, void** pixels, int* pitch) {
+    if (view.format.bitsPerPixel == 8 || !textureFor(view)) return false;
+    return SDL_LockTexture(gSdl.texture, nullptr, pixels, pitch) == 0;
+}
+
+void sdlUnlockPrimary() {
+    if (gSdl.texture) SDL_UnlockTexture(gSdl.texture);
+}
+
+void sdlPresentPrimary(const SDisplayView&, bool shown) {
+    if (!shown || !gSdl.texture) return;
     gSdl.hasFrame = true;
     redraw();
 }
@@ -337,6 +381,9 @@ constinit const SBackendOps SDL_BACKEND{
     .poll = sdlPoll,
     .modeChanged = sdlModeChanged,
     .present = sdlPresent,
+    .lockPrimary = sdlLockPrimary,
+    .unlockPrimary = sdlUnlockPrimary,
+    .presentPrimary = sdlPresentPrimary,
     .messageBox = sdlMessageBox,
     .joystickCaps = sdlJoystickCaps,
     .joystickPosition = sdlJoystickPosition,

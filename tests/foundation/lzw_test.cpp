@@ -1,5 +1,6 @@
-// lzw_test.cpp - the LZW codec: golden bit strings, dictionary reset, round trips, stream and
-// buffer decoding, bounded output and damaged input.
+// lzw_test.cpp - the LZW codec: golden bit strings, dictionary reset, round trips, the same
+// streams as the reference coder, stream and buffer decoding, input in pieces, bounded output
+// and damaged input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "foundation/bytestream.h"
 #include "foundation/lzw.h"
+#include "tests/foundation/lzw_reference.h"
 #include "tests/support/growingstream.h"
 #include "tests/support/testhome.h"
 
@@ -193,6 +195,129 @@ TEST(LzwTest, InputInPiecesEncodesAsAWhole) {
     }
     ASSERT_EQ(coder.finish(out), 1);
     EXPECT_EQ(out.bytes, encode(input, 32768, 8));
+}
+
+// Inputs of the kinds the codec meets, masked to the root bits: noise, text, one repeated
+// symbol, short and long periods, and the smooth ramps of fog shades.
+Bytes sampleInput(int kind, size_t size, uint32_t seed, int rootBits) {
+    static const char* const words[] = {"the ",  "hero ",   "opens ", "a ",    "door ",
+                                        "fire ", "monster ", "falls ", "into ", "\n"};
+    std::mt19937 generator(seed);
+    Bytes bytes;
+    while (bytes.size() < size) {
+        switch (kind) {
+        case 0: bytes.push_back(uint8_t(generator())); break;
+        case 1:
+            for (const char* w = words[generator() % 10]; *w; ++w) bytes.push_back(uint8_t(*w));
+            break;
+        case 2: bytes.push_back(0x2A); break;
+        case 3: bytes.push_back(uint8_t(bytes.size() % 37 * 7)); break;
+        default: bytes.push_back(uint8_t((bytes.size() / 23 + generator() % 3) & 0x3F)); break;
+        }
+    }
+    bytes.resize(size);
+    return masked(bytes, (1 << rootBits) - 1);
+}
+
+// The coder as first written is the reference: every input kind, at the root widths the
+// program uses (6 for fog, 8 for saved games) and every other width, with capacities from a
+// dictionary that is always full to the program's own, encodes to the reference's bytes and
+// decodes (stream and buffer forms) to what the reference decodes.
+TEST(LzwTest, StreamsMatchTheReferenceCoder) {
+    struct SSetup {
+        int32_t rootBits;
+        int32_t capacity;
+        size_t largest;
+    };
+    std::vector<SSetup> setups = {{8, 32768, 120000}, {6, 65536, 120000}, {8, 4096, 30000},
+                                  {6, 4096, 30000},   {8, 256, 3000},      {8, 259, 10000},
+                                  {6, 64, 3000},      {6, 1000, 10000}};
+    for (int32_t bits = 1; bits <= 8; ++bits)
+        setups.push_back({bits, (1 << bits) + 3, 2000});
+    setups.push_back({1, 2, 1000});
+    int cases = 0;
+    for (const SSetup& setup : setups) {
+        for (int kind = 0; kind < 5; ++kind) {
+            for (size_t size : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(17),
+                                size_t(1000), setup.largest}) {
+                SCOPED_TRACE(testing::Message() << "root bits " << setup.rootBits << ", capacity "
+                                                << setup.capacity << ", kind " << kind
+                                                << ", size " << size);
+                const Bytes input = sampleInput(kind, size, uint32_t(size + kind), setup.rootBits);
+                const Bytes packed = encode(input, setup.capacity, setup.rootBits);
+                ASSERT_EQ(packed, lzwreference::encode(input, setup.capacity, setup.rootBits));
+                const Bytes expected =
+                    lzwreference::decode(packed, setup.capacity, setup.rootBits);
+                ASSERT_EQ(decodeStream(packed, setup.capacity, setup.rootBits), expected);
+                ASSERT_EQ(decodeBuffer(packed, setup.capacity, setup.rootBits,
+                                       int32_t(expected.size())),
+                          expected);
+                ++cases;
+            }
+        }
+    }
+    EXPECT_EQ(cases, int(setups.size()) * 5 * 7);
+}
+
+// A stream fed to one decoder in pieces of any size decodes to the bytes of the whole, in the
+// stream and the buffer forms: a code cut at a piece boundary waits for the next piece. The
+// first case: 65 bytes of text whose 46-byte stream, cut at byte 43, once decoded to 70 bytes.
+TEST(LzwTest, StreamFedInPiecesDecodesAsAWhole) {
+    const std::string text = "falls fire into hero a falls a the a a a falls falls a opens door";
+    const Bytes textBytes(text.begin(), text.end());
+    const Bytes textPacked = {0x66, 0x86, 0x6c, 0xd8, 0x70, 0x46, 0xc0, 0x8c, 0x25, 0x27, 0xa6, 0x08,
+                              0x58, 0xb2, 0xe3, 0xc2, 0x1e, 0x01, 0x0b, 0xa6, 0x9c, 0x3a, 0x86, 0x69,
+                              0x18, 0x23, 0x38, 0x5c, 0x86, 0x73, 0x3e, 0x88, 0x92, 0x7e, 0xbd, 0xc2,
+                              0x9e, 0x03, 0x53, 0x76, 0x11, 0x26, 0xec, 0xd9, 0x73, 0x02};
+    ASSERT_EQ(encode(textBytes, 32768, 8), textPacked);
+    struct SCase {
+        const char* name;
+        int32_t capacity, rootBits;
+        Bytes packed;
+        std::vector<size_t> pieces;   // piece sizes, repeated until the stream ends
+    };
+    const SCase cases[] = {
+        {"text cut at byte 43", 32768, 8, textPacked, {43}},
+        {"text, bytes one by one", 32768, 8, textPacked, {1}},
+        {"saved game", 32768, 8, encode(sampleInput(1, 60000, 3, 8), 32768, 8), {2, 3, 5}},
+        {"saved game, large pieces", 32768, 8, encode(repetitiveBytes(200000), 32768, 8),
+         {4095, 4097, 9}},
+        {"noise", 32768, 8, encode(sampleInput(0, 40000, 4, 8), 32768, 8), {7, 64, 1}},
+        {"fog", 65536, 6, encode(sampleInput(4, 100000, 5, 6), 65536, 6), {8, 1, 43, 1000}},
+        {"resets", 7, 2, encode(sampleInput(3, 5000, 6, 2), 7, 2), {1, 2, 3}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes whole = decodeStream(c.packed, c.capacity, c.rootBits);
+        ASSERT_EQ(whole, lzwreference::decode(c.packed, c.capacity, c.rootBits));
+
+        CLZWDecompress streamed(c.capacity, c.rootBits);
+        streamed.reset();
+        CGrowingStream out;
+        Bytes buffer(whole.size() + 64);
+        CLZWDecompress buffered(c.capacity, c.rootBits);
+        buffered.reset();
+        int32_t written = 0;
+        size_t offset = 0;
+        for (size_t piece = 0; offset < c.packed.size(); ++piece) {
+            const size_t length =
+                std::min(c.pieces[piece % c.pieces.size()], c.packed.size() - offset);
+            int32_t size = int32_t(length);
+            ASSERT_EQ(streamed.processBuffer(c.packed.data() + offset, size, out), 1);
+            EXPECT_EQ(size, 0);
+            size = int32_t(length);
+            int32_t room = int32_t(buffer.size()) - written;
+            ASSERT_EQ(buffered.processBufferToBuffer(c.packed.data() + offset, size,
+                                                     buffer.data() + written, room, 0),
+                      1);
+            EXPECT_EQ(size, 0);
+            written = int32_t(buffer.size()) - room;
+            offset += length;
+        }
+        ASSERT_EQ(streamed.finish(out), 1);
+        EXPECT_EQ(out.bytes, whole);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + written), whole);
+    }
 }
 
 TEST(LzwTest, CountLimitsTheInput) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/fileio.h"
 #include "foundation/podfile.h"
+#include "foundation/strutil.h"
 #include "tests/foundation/podfile_testwriter.h"
 #include "tests/support/testhome.h"
 
@@ -300,6 +303,110 @@ TEST_F(PodTest, ReadsAPodIniRewrittenByDismount) {
     EXPECT_EQ(testhome::readFile("pod.ini"), "2\na.pod\nsub/c.pod\n");
     mPods.readPodIni();
     EXPECT_EQ(order(mPods), "a c");
+}
+
+// The member indexes answer exactly as a search of each archive's sorted directory in list
+// order would: for every member name of several overlapping archives of every variant (names
+// equal under the folding within one archive included), in several spellings, and for names
+// no archive holds; again after the list changed in each way it can.
+TEST_F(PodTest, IndexedLookupsAgreeWithTheSearchInListOrder) {
+    auto members = [](const char* format, int from, int to, int step = 1) {
+        std::vector<SMember> out;
+        for (int i = from; i < to; i += step) {
+            char name[32];
+            std::snprintf(name, sizeof name, format, i);
+            out.push_back({name, std::string(size_t(i % 7), 'x'), i});
+        }
+        return out;
+    };
+    std::vector<SMember> a = members("ART\\T%03d.RAW", 0, 600);
+    a.push_back({"art\\t005.raw", "lower", 1});   // three members equal under the folding
+    a.push_back({"Art\\T005.Raw", "mixed case", 2});
+    std::vector<SMember> b = members("art\\t%03d.raw", 300, 900, 2);
+    b.push_back({"MODELS\\SHIP.BIN", "ship", 3});
+    b.push_back({"models\\ship.bin", "ship again", 4});
+    writeFile("a.pod", podwriter::buildPod2(a));
+    writeFile("b.pod", podwriter::buildPod3(b, 1000, {}));
+    writeFile("c.pod", podwriter::buildPod1(members("Art\\t%03d.rAW", 550, 700, 3)));
+    writeFile("d.epd", podwriter::buildEpd(members("MODELS\\M%d.BIN", 0, 50)));
+
+    std::vector<std::string> queries = {"", "ART", "ART\\", "ART\\T999.RAW", "ART\\T0050.RAW",
+                                        "ART\\T005.RA", "\xC4RT\\T005.RAW", "MODELS\\M50.BIN"};
+    for (const auto* list : {&a, &b}) {
+        for (const SMember& m : *list) {
+            std::string lower = m.name, upper = m.name;
+            for (char& c : lower) c = char(std::tolower((unsigned char)c));
+            for (char& c : upper) c = char(std::toupper((unsigned char)c));
+            queries.insert(queries.end(), {m.name, lower, upper, m.name + "X"});
+        }
+    }
+    for (int i = 0; i < 50; ++i) queries.push_back("models\\m" + std::to_string(i) + ".bin");
+
+    auto expectAgreement = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        int hits = 0;
+        for (const std::string& q : queries) {
+            int32_t wantPod = -1, wantMember = -1;
+            for (int32_t p = 0; p < mPods.getCount() && wantPod < 0; ++p) {
+                wantMember = mPods.getPod(p)->searchMember(q.c_str());
+                if (wantMember >= 0) wantPod = p;
+            }
+            int32_t member = -1;
+            const CPodFile* pod = mPods.findInPods(nullptr, q.c_str(), &member);
+            ASSERT_EQ(pod, wantPod < 0 ? nullptr : mPods.getPod(wantPod)) << q;
+            SFileInfo info{};
+            copyString(info.name, sizeof info.name, q.c_str());
+            ASSERT_EQ(mPods.findFile(&info), wantPod < 0 ? 0 : 1) << q;
+            if (wantPod < 0) continue;
+            ++hits;
+            ASSERT_EQ(member, wantMember) << q;
+            for (int32_t p = 0; p < mPods.getCount(); ++p)
+                ASSERT_EQ(mPods.getPod(p)->findMember(q.c_str()),
+                          mPods.getPod(p)->searchMember(q.c_str()))
+                    << q;
+            EXPECT_EQ(info.offset, pod->directory[member].offset) << q;
+            EXPECT_STREQ(info.containerPath, pod->path) << q;
+        }
+        EXPECT_EQ(hits > 0, mPods.getCount() > 0);
+    };
+    for (const char* file : {"b.pod", "a.pod", "d.epd", "c.pod"}) mPods.mountPod(file);
+    expectAgreement("mounted");
+    mPods.dismountPod(1);
+    expectAgreement("a dismounted");
+    mPods.mountPod("a.pod");
+    expectAgreement("a mounted again last");
+    mPods.getPod(0)->openPodFile("c.pod");   // reopened in place on another file
+    expectAgreement("the first reopened on another archive");
+    mPods.remountPod();
+    expectAgreement("remounted");
+    mPods.getPod(3)->close();
+    expectAgreement("the last closed in place");
+    mPods.dismountAll();
+    expectAgreement("nothing mounted");
+}
+
+// Names equal under the folding hash alike, whatever their length and bytes.
+TEST(PodNameHash, EqualUnderTheFoldingHashAlike) {
+    uint32_t state = 5;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    int collisions = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string name(size_t(round % 41), '\0');
+        for (char& c : name) c = char(1 + next() % 255);
+        std::string flipped = name;
+        for (char& c : flipped)
+            if (std::isalpha((unsigned char)c) && (unsigned char)c < 128 && (next() & 1))
+                c = char(c ^ 0x20);
+        ASSERT_EQ(equalFolded(name.c_str(), flipped.c_str()), true);
+        ASSERT_EQ(podNameHash(name.c_str()), podNameHash(flipped.c_str())) << name;
+        std::string other = name + char('a' + round % 26);
+        collisions += podNameHash(other.c_str()) == podNameHash(name.c_str());
+    }
+    EXPECT_EQ(podNameHash("\xC4"), podNameHash("\xC4"));
+    EXPECT_LT(collisions, 3);
 }
 
 TEST_F(PodDeathTest, RemountOfAVanishedArchiveStops) {

@@ -65,6 +65,10 @@ inline std::string exercise(const std::string& bytes, const char* fileName) {
             problem = "lookup missed a member";
             break;
         }
+        if (found != pod.searchMember(pod.directory[i].name)) {
+            problem = "the name index and the binary search disagree";
+            break;
+        }
         pod.computeOneFileCRC(i);
         if (std::strlen(pod.directory[i].name) >= size_t(MAX_PATH_SIZE - 1)) continue;
         if (std::FILE* f = openInDir(nullptr, pod.directory[i].name, "rb")) {

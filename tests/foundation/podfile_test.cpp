@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/debugmem.h"
@@ -49,6 +50,35 @@ TEST(PodCrc, BufferAndBytesAgreeWithTheDefinitionForEveryLengthAndSplit) {
         size_t split = length / 3;
         uint32_t twoSteps = crcAddBuffer(part.data(), split, POD_CRC_INIT);
         EXPECT_EQ(crcAddBuffer(part.data() + split, length - split, twoSteps), expected);
+    }
+}
+
+// The buffer CRC takes other paths for long buffers (folding 64 bytes and more at a time) and
+// for unaligned starts; every length up to a few kilobytes, at every start within 16 bytes, and
+// a few lengths past a megabyte must give the definition's value, also when split.
+TEST(PodCrc, LongAndUnalignedBuffersAgreeWithTheDefinition) {
+    std::string bytes(size_t(3) << 20, '\0');
+    uint32_t state = 99;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 16);
+    }
+    for (size_t start = 0; start < 16; ++start) {
+        for (size_t length = 0; length <= 4200; length += length < 300 ? 1 : 61) {
+            const std::string part = bytes.substr(start, length);
+            ASSERT_EQ(crcAddBuffer(part.data(), length, POD_CRC_INIT), referenceCrc(part))
+                << "start " << start << ", length " << length;
+        }
+    }
+    for (size_t length : {size_t(1) << 20, (size_t(1) << 20) + 17, bytes.size() - 5}) {
+        const std::string part = bytes.substr(5, length);
+        const uint32_t expected = referenceCrc(part);
+        EXPECT_EQ(crcAddBuffer(part.data(), length, POD_CRC_INIT), expected) << length;
+        const size_t split = length / 2 + 3;
+        EXPECT_EQ(crcAddBuffer(part.data() + split, length - split,
+                               crcAddBuffer(part.data(), split, POD_CRC_INIT)),
+                  expected)
+            << length;
     }
 }
 
@@ -450,6 +480,36 @@ TEST_F(PodFileTest, ComputeOneFileCrcOfABadIndexStops) {
     ASSERT_EQ(pod.openPodFile("v2.pod"), 1);
     EXPECT_EXIT(pod.computeOneFileCRC(5), testing::ExitedWithCode(1), "");
     EXPECT_THAT(readFile("gtfo.txt"), HasSubstr("CPodFile::computeOneFileCRC - invalid index"));
+}
+
+// Files longer than the CRC's read block: ranges and tails that end inside, at and past a
+// block boundary, and two threads computing at once (each call has its own block).
+TEST_F(PodFileTest, FileCrcsAcrossReadBlocksAndThreads) {
+    constexpr size_t BLOCK = size_t(1) << 20;
+    std::string bytes(2 * BLOCK + 300, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 131) ^ (i >> 9));
+    writeFile("big.bin", bytes);
+    for (size_t offset : {size_t(0), size_t(7), BLOCK - 1, BLOCK + 300}) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(crcOfFileFrom("big.bin", int32_t(offset)), referenceCrc(bytes, offset));
+        for (size_t length : {size_t(1), BLOCK - offset % BLOCK, BLOCK + 1, bytes.size()}) {
+            std::FILE* f = DEBUG_FOPEN("big.bin", "rb");
+            ASSERT_NE(f, nullptr);
+            std::fseek(f, long(offset), SEEK_SET);
+            const std::string range = bytes.substr(offset, length);   // cut at the end of file
+            EXPECT_EQ(crcOfFileRange(f, int32_t(length)), referenceCrc(range)) << length;
+            DEBUG_FCLOSE(f);
+        }
+    }
+    const uint32_t expected = referenceCrc(bytes, 3);
+    uint32_t results[2] = {};
+    std::thread second([&] {
+        for (int i = 0; i < 4; ++i) results[1] |= crcOfFileFrom("big.bin", 3) ^ expected;
+    });
+    for (int i = 0; i < 4; ++i) results[0] |= crcOfFileFrom("big.bin", 3) ^ expected;
+    second.join();
+    EXPECT_EQ(results[0], 0u);
+    EXPECT_EQ(results[1], 0u);
 }
 
 TEST_F(PodFileTest, RangeAndFileCrcHelpers) {

@@ -1,5 +1,6 @@
 // display_test.cpp - the headless display: modes and refusals, locked memory, present, the
-// conversions of 8-bit (palette) and 16/24/32-bit (masks) frames, the frame counter.
+// primary surface, the conversions of 8-bit (palette) and 16/24/32-bit (masks) frames, the
+// packing of 32-bit rows for a 24-bit display, the frame counter.
 #include "platform/headless.h"
 #include "platform/pixelconvert.h"
 #include "platform/platform.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,57 @@ TEST_F(Display, DeepFramesShowThroughTheirMasks) {
     const plat::headless::SFrame* f = plat::headless::lastFrame();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->pixels[size_t(7 * f->pitch + 63 * 3)], 0xEF);
+}
+
+// A frame written through the primary surface is shown as written; the display surface keeps
+// what was drawn into it, and a present without a primary frame shows that again. A skipped
+// present keeps the frame shown before.
+TEST_F(Display, PrimarySurfaceFramesAreShownAsWritten) {
+    ASSERT_TRUE(plat::setDisplayMode(16, 4, 32));
+    put(1, 1, 0x112233);   // the display surface
+    void* p = nullptr;
+    int pitch = 0;
+    ASSERT_TRUE(plat::lockPrimarySurface(&p, &pitch));
+    ASSERT_GE(pitch, 16 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t value = 0x010203u * uint32_t(x + 16 * y);
+            std::memcpy(static_cast<uint8_t*>(p) + y * pitch + x * 4, &value, 4);
+        }
+    plat::unlockPrimarySurface();
+    plat::present();
+    EXPECT_EQ(plat::headless::pixelRgb(1, 1), 0x010203u * 17);
+    EXPECT_EQ(plat::headless::pixelRgb(15, 3), 0x010203u * 63);
+    EXPECT_EQ(plat::headless::lastFrame()->frame, 1u);
+
+    ASSERT_TRUE(plat::lockPrimarySurface(&p, &pitch));
+    std::memset(p, 0x7F, size_t(pitch) * 4);
+    plat::unlockPrimarySurface();
+    plat::present(false);
+    EXPECT_EQ(plat::headless::pixelRgb(1, 1), 0x010203u * 17);
+
+    plat::present();
+    EXPECT_EQ(plat::headless::pixelRgb(1, 1), 0x112233u);
+    EXPECT_EQ(plat::headless::pixelRgb(2, 1), 0u);
+
+    plat::restoreDisplayMode();
+    EXPECT_FALSE(plat::lockPrimarySurface(&p, &pitch));
+}
+
+// 32-bit pixels packed for a 24-bit display: the first three bytes of each, for row widths
+// around the steps of the packing.
+TEST_F(Display, RowsPackFromThirtyTwoToTwentyFourBits) {
+    for (int width = 0; width <= 21; ++width) {
+        std::vector<uint8_t> source(size_t(width) * 4), packed(size_t(width) * 3 + 8, 0xEE);
+        for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 7 + 1);
+        plat::packRow32To24(source.data(), width, packed.data());
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(packed[size_t(x * 3 + c)], source[size_t(x * 4 + c)])
+                    << "width " << width << ", pixel " << x;
+        for (size_t i = size_t(width) * 3; i < packed.size(); ++i)
+            ASSERT_EQ(packed[i], 0xEE) << "width " << width << ": written past the row";
+    }
 }
 
 TEST_F(Display, ChannelScaling) {

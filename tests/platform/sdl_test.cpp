@@ -27,9 +27,10 @@ int windowHelper() {
         if (!plat::setDisplayMode(320, 200, bits)) return 4;
         void* p = nullptr;
         int pitch = 0;
-        if (!plat::lockDisplay(&p, &pitch)) return 5;
+        // The primary surface: the texture itself at 16, 24 and 32 bits.
+        if (!plat::lockPrimarySurface(&p, &pitch)) return 5;
         std::memset(p, 0x5A, size_t(pitch) * 200);
-        plat::unlockDisplay();
+        plat::unlockPrimarySurface();
         plat::present();
         plat::SMessage m;
         while (plat::peekMessage(m)) {

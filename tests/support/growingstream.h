@@ -15,5 +15,10 @@ public:
         bytes.push_back(value);
         return true;
     }
+    int32_t writeBytes(const uint8_t* data, int32_t size) override
+    {
+        if (size > 0) bytes.insert(bytes.end(), data, data + size);
+        return size > 0 ? size : 0;
+    }
     std::vector<uint8_t> bytes;
 };
