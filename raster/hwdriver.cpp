@@ -7,6 +7,7 @@
 
 int32_t gRendererLoaded = 0;
 int32_t gRendererActive = 0;
+int32_t gRendererDepthInUse = 0;
 
 int loadRendererDllForWindow(void*) { return 0; }
 
@@ -26,6 +27,16 @@ int rendererClear() { return 0; }
 int rendererResendColorTable() { return 0; }
 
 int setRendererFogColor(int, int, int) { return 0; }
+
+int rendererBeginScene() { return 0; }
+
+int rendererEndScene() { return 0; }
+
+int rendererClearZBuffer() { return 0; }
+
+int rendererMasterZBuffer(int32_t) { return 0; }
+
+int rendererRestoreZBuffer(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 int rendererClearWindow(int32_t) { return 0; }
 
