@@ -38,6 +38,14 @@ int rendererMasterZBuffer(int32_t) { return 0; }
 
 int rendererRestoreZBuffer(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
+int lockRendererFrame() { return 0; }
+
+int unlockRendererFrame(int) { return 0; }
+
+int rendererLockHoldBuffer() { return 0; }
+
+int rendererUnlockHoldBuffer() { return 0; }
+
 int rendererClearWindow(int32_t) { return 0; }
 
 int rendererClearZBox(int32_t, int32_t, int32_t, int32_t) { return 0; }

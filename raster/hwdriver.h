@@ -39,6 +39,14 @@ int rendererClearZBuffer();
 int rendererMasterZBuffer(int32_t value);
 int rendererRestoreZBuffer(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 
+// The driver's frame locked for software drawing (the screen's rows point at it until the
+// unlock; flag 1 ends the lock), and the driver's hold buffer of screens over 480 lines. 1 when
+// locked.
+int lockRendererFrame();
+int unlockRendererFrame(int flag);
+int rendererLockHoldBuffer();
+int rendererUnlockHoldBuffer();
+
 // The clip window filled with `colour` (a flat quad at the depth constant); 1 when drawn.
 int rendererClearWindow(int32_t colour);
 // Z cleared over the box, in the argument order of clearZRect.

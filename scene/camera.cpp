@@ -144,6 +144,8 @@ void advanceShake(int32_t cameraHeight) {
 
 } // namespace
 
+bool backgroundPassOpen() { return sBackground.depth > 0; }
+
 // ---------------------------------------------------------------------------------------------
 // The view base
 // ---------------------------------------------------------------------------------------------
@@ -595,11 +597,3 @@ void CMorvexCamera::startCameraShake(float amplitude, float attack, float sustai
 int CMorvexCamera::readCameraParams(SFogParams& record, std::FILE* file, int setVersion) {
     return readFogParams(record, file, setVersion);
 }
-
-// STAND-IN: the backdrops and fog module sets the object's fog level and colour here.
-void CMorvexCamera::setObjectFog(const CVector* p, const SVertex48* projected) {
-    CCameraView::setObjectFog(p, projected);
-}
-
-// STAND-IN: the backdrops and fog module ray-marches the fog volume here.
-int32_t CMorvexCamera::getFogLevel(const int32_t* point) { return CCameraView::getFogLevel(point); }

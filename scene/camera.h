@@ -27,6 +27,8 @@
 #include "scene/fogparams.h"
 
 struct SVertex48;
+class CMorvexLight;
+struct SPointLight;
 
 constexpr int CAMERA_MAX_HEIGHT = 480;  // lines of the tallest camera picture
 constexpr int LIGHT_BUFFER_WIDTH = 320; // the light buffer's greatest size
@@ -106,6 +108,8 @@ public:
     // current view (the renderer's view slot when one is set), or (0, 0, 0) when it lies
     // behind the viewer or outside the 90-degree frustum.
     void projectToView(const int32_t point[3], int32_t out[3]) const;
+    // projectToView through view slot slot (0: the viewer itself, whatever the renderer's slot).
+    void projectThroughSlot(int slot, const int32_t point[3], int32_t out[3]) const;
     // Slot 1..7: the renderer's position, rotation and inverse rotation (others are ignored).
     void storeViewSlot(int slot) override;
     void unprojectThroughSlot(const int32_t screen[3], int slot, int32_t world[3]) const;
@@ -130,8 +134,47 @@ public:
     // A parameter block of the set file (the fog record's text form, scene/fogparams.h).
     static int readCameraParams(SFogParams& record, std::FILE* file, int setVersion);
 
+    // Fog level 0..65535 of an object at position (world units) for what is drawn next, and
+    // the fog colour word; none without a position or while a background pass is open.
     void setObjectFog(const CVector* position, const SVertex48* projected) override;
+    // Fog density between the camera and a point (24.8): 0..65535.
     int32_t getFogLevel(const int32_t* point) override;
+
+    // --- The lighting composite (scene/composite.cpp, lightvolume.cpp, pointlight.cpp) --------
+    // Once per camera view, right after the background pass drew the static world coded by its
+    // normals: the pixel geometry, the far distance, the fog file when missing, the edge list.
+    void buildPixelGeometry();
+    // Projects every light-buffer pixel into a static light once (inside footprint, light-buffer
+    // pixels, when given on a 480-line camera). A ninth light of one view is fatal: "CMorvexCamera::
+    // precomputeLight - Too many lights visible from camera %s".
+    void precomputeLight(CMorvexLight& light, const SDirtyRect* footprint);
+    void addLightToBuffer(const CMorvexLight& light);
+    // 1 when more than 768 pixels of the precomputed light pass its depth test.
+    int isLightVisible(const CMorvexLight& light) const;
+    // First and last column and row of its lit spans (x0 > x1 when none).
+    SDirtyRect getLightBounds(const CMorvexLight& light) const;
+    // The ambient level and the current fog image for a new frame.
+    void clearLightBuffer();
+    // A moving spot light: its cone rasterised, the pixels inside lit through its depth image.
+    void renderLightVolume(CMorvexLight& light);
+    // A point light source (nothing while dynamic lights are off, unless outside a mirror with a
+    // shadow mode).
+    void renderPointLight(const SPointLight& source, int inMirror);
+    // Smooths the light and composites the backdrop with light and fog into the screen. Screens
+    // over 480 lines need the driver's hold buffer: "Unable to lock hold buffer.   Please set
+    // 640x480 as your resolution."
+    void compositeLighting();
+    // The frame buffer filled with value; the current fog image and the first frame cleared.
+    void resetLightGrid(uint32_t value);
+
+    // --- Backdrops and fog (scene/backdrop.cpp, scene/fogfile.cpp) ---------------------------
+    // Palette, fog file and backdrop of name ("<camera>.raw") into the frame buffer, scaled to
+    // the camera. 0 when the palette or the backdrop is missing or short (the frame buffer then
+    // keeps its content). Fatal: "CMorvexCamera::loadImage - no extention",
+    // "CMorvexCamera::loadImage - no ext".
+    int loadImage(const char* name);
+    // Computes and writes "backdrop\<name>.fog" from the pixel geometry when it does not exist.
+    void writeFogFile();
 
     // Fields, in this order.
     char name[256];        // the set camera's name ("%s.fog", messages)
@@ -172,8 +215,6 @@ protected:
     void openScene(int incrementalFlag, int windowWidth, int windowHeight);
     // The renderer takes this view's position, zoom and rotation.
     void giveRendererView();
-    // projectToView through view slot slot (0: the viewer itself).
-    void projectThroughSlot(int slot, const int32_t point[3], int32_t out[3]) const;
     // Copies the renderer's view (rotation, position, projection) and computes the inverse.
     void snapshotView();
     // Projects the corners into the box slots and offers the six faces to the set's polygon test
@@ -201,3 +242,6 @@ extern int32_t gRequestedScreenWidth;
 extern int32_t gLightScaleShift; // 0, 1 or 2: log2 of the light scale of the last init
 extern SCameraShake gCameraShake;
 extern int32_t gObjectFogLevel; // fog level of the next object (setObjectFog), 0..65535
+
+// True while a camera's background pass is open.
+bool backgroundPassOpen();

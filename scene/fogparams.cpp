@@ -36,3 +36,14 @@ int readFogParams(SFogParams& record, std::FILE* file, int setVersion) {
     }
     return 1;
 }
+
+void writeFogParams(const SFogParams& record, std::FILE* file) {
+    std::fprintf(file, "fogR,fogG,fogB\n");
+    std::fprintf(file, "%d,%d,%d\n", record.colorIndex[0], record.colorIndex[1],
+                 record.colorIndex[2]);
+    std::fprintf(file, "fogVel\n");
+    std::fprintf(file, "%f,%f,%f\n", double(record.velocity[0]), double(record.velocity[1]),
+                 double(record.velocity[2]));
+    std::fprintf(file, "%f,%f\n", double(record.ceiling), double(record.density));
+    std::fprintf(file, "%f\n", double(record.temperature));
+}

@@ -21,3 +21,5 @@ struct SFogParams {
 // whole block was read; 0 when the stream ends or a line does not parse, with the fields of
 // that line and of the lines after it left as they were.
 int readFogParams(SFogParams& record, std::FILE* file, int setVersion);
+// Writes the block (with the temperature line); the caller checks the stream.
+void writeFogParams(const SFogParams& record, std::FILE* file);

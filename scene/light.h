@@ -88,6 +88,13 @@ public:
     void drawGlow();
     void drawGlare();
     void drawLensFlare();
+    // The moving-light pass (in the scene camera's view): the cone rasterised into the volume of
+    // the lighting composite (all of the light buffer when the camera is inside it), then the
+    // beam.
+    void drawLightCone();
+    // With the effects flag, the set's beam level at least 0.1 and dynamic lights on: layered
+    // quads around the axis brighten the fog image where they lie in front of the scene.
+    void drawBeam();
     // A lamp's translucent cone of glow quads (nothing in shadow mode).
     static void drawLightGlow(const CVector& at, const CVector& angles, float size, float length);
     // Selects the glow and flare textures so that they are in the texture cache.
@@ -108,8 +115,10 @@ public:
     // Fields after the camera's, in order.
     int32_t firstLitColumn[LIGHT_BUFFER_HEIGHT];
     int32_t lastLitColumn[LIGHT_BUFFER_HEIGHT];
-    int32_t* precomputedDepth; // the lighting's pool buffers of this light
-    const uint16_t** precomputedTexel;
+    // The lighting's pool buffers of this light, per light-buffer pixel: depth - bias, the
+    // depth texel (its index + 1, 0 = none), the filter index.
+    int32_t* precomputedDepth;
+    int32_t* precomputedTexel;
     int32_t* precomputedFilter;
     const uint8_t* filterKernel;
     int32_t filterWidth, filterHeight;
@@ -143,6 +152,9 @@ struct SFlare {
     int32_t left, top, right, bottom;
 };
 extern const SFlare gFlareTable[FLARE_COUNT];
+
+// The apex of the lights' cones in a light's own frame: (0, 0, 0), never written.
+extern const CVector gConeApex;
 
 // The current shadow light: the set publishes the static light into which it draws moving
 // actors (none otherwise); the actors' box test asks its isRectLit.

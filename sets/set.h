@@ -14,6 +14,9 @@ public:
     // visibility threshold of the face's pixels pass the depth test, else 0. (Mirror views send
     // the face to the mirror path instead; mirrors come with the set.)
     int drawPolygon(const int32_t* face);
+
+    // The beam level of the set's fog: moving lights draw their visible beams only from 0.1 on.
+    float beamLevel = 0.0f;
 };
 
 // The single current set.

@@ -13,24 +13,14 @@
 #include "scene/filter.h"
 #include "scene/light.h"
 #include "scene/moviescreen.h"
+#include "tests/scene/replaychild.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-// Runs body in a child; expects exit 0 or 1 and no sanitizer report. Returns the exit code.
-int runChild(const std::function<void()>& body, const std::string& what) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << what << " exit " << run.exitCode << "\n"
-                                                        << run.err;
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << what << "\n" << run.err;
-    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << what << "\n" << run.err;
-    return run.exitCode;
-}
+using replaytest::runChild;
 
 // Sizes around the interesting ones, and random contents.
 TEST(FilterReplay, DamagedFilterFiles) {

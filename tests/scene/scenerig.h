@@ -2,6 +2,10 @@
 // floor and a box), a scene camera and its static spot lights, driven in the set's order
 // (initScene, setCameraView, render, renderStaticLights) as the set will drive them.
 //
+// The composite's part: the view change builds the pixel geometry (and the camera's fog file),
+// loads the backdrop "<camera>.raw" from the backdrop folder and precomputes the static lights;
+// each frame clears the light buffer, adds the lights and composites.
+//
 // World: y is up. The floor is the square x -16..16, z 0..32 at y = 0; the box stands on it,
 // x 1..4, y 0..3, z 10..13. Faces carry their normals as the world geometry stores them (a
 // floor: (0, -1, 0)); in the camera's background pass each face is drawn in the colour of its
@@ -14,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/strutil.h"
@@ -21,10 +26,14 @@
 #include "raster/renderer.h"
 #include "raster/texturecache.h"
 #include "scene/camera.h"
+#include "scene/composite.h"
 #include "scene/filter.h"
+#include "scene/fog.h"
 #include "scene/light.h"
+#include "scene/pointlight.h"
 #include "tests/raster/renderer_testutil.h"
 #include "tests/raster/screen_testutil.h"
+#include "tests/support/testhome.h"
 
 namespace scenerig {
 
@@ -109,14 +118,36 @@ private:
     }
 };
 
-// The scene: a camera at (0, 8, -6) looking down the floor, and static spot lights.
+// A 640 x 480 backdrop with its palette in the backdrop folder: a grey ramp down the rows with
+// coloured bands across.
+inline void writeBackdrop(const std::string& name) {
+    std::vector<uint8_t> pixels(640 * 480), palette(768);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            pixels[size_t(y) * 640 + size_t(x)] = uint8_t(((y / 2) & 0xF0) | (x / 40));
+    for (int i = 0; i < 256; ++i) {
+        palette[size_t(i) * 3] = uint8_t(std::min(255, (i & 0xF0) + (i & 15) * 6));
+        palette[size_t(i) * 3 + 1] = uint8_t(std::min(255, (i & 0xF0) + 20));
+        palette[size_t(i) * 3 + 2] = uint8_t(std::min(255, (i & 0xF0) + (15 - (i & 15)) * 6));
+    }
+    testhome::writeFile("backdrop/" + name + ".raw", pixels);
+    testhome::writeFile("backdrop/" + name + ".act", palette);
+}
+
+// The scene: a camera at (0, 8, -6) looking down the floor, static spot lights, moving spot
+// lights and point lights, the set's fog record.
 class CRig {
 public:
     CMorvexCamera camera;
-    std::vector<std::unique_ptr<CMorvexLight>> lights;
+    std::vector<std::unique_ptr<CMorvexLight>> lights; // static
+    std::vector<std::unique_ptr<CMorvexLight>> movingLights;
+    std::vector<SPointLight*> pointLights;
+    SFogParams fog;
     // Moving box of the frame (none when size is 0), drawn by render and into the lights.
     CVector movingAt{-6, 0, 12};
     float movingSize = 0.0f;
+    // Whether a frame rebuilds and composites the lighting.
+    bool lighting = true;
 
     CRig() {
         copyString(camera.name, sizeof camera.name, "rigcam");
@@ -130,10 +161,18 @@ public:
         place(light, at, angles);
         return light;
     }
+    CMorvexLight& addMovingLight(const CVector& at, const CVector& angles, int size = 64) {
+        movingLights.push_back(std::make_unique<CMorvexLight>(size, size));
+        CMorvexLight& light = *movingLights.back();
+        place(light, at, angles);
+        return light;
+    }
 
-    // The set's initialisation: prepare, the ambient level, every light's static depth.
+    // The set's initialisation: prepare, the fog record, the ambient level, every light's
+    // static depth.
     void initScene() {
         camera.prepare();
+        setFog(fog);
         camera.setAmbient(0.25f);
         for (auto& light : lights) {
             light->init();
@@ -142,10 +181,12 @@ public:
             drawStaticWorld(false);
             light->endScene();
         }
+        for (auto& light : movingLights) light->init();
     }
 
-    // The camera view change: the background with normal colours and depth, then each light's
-    // master depth, then the second background pass.
+    // The camera view change: the background with normal colours and depth, the pixel geometry,
+    // the backdrop, then each light's master depth and precomputation, then the second
+    // background pass.
     void setCameraView() {
         for (auto& light : lights) {
             if (light->masterDepth) {
@@ -154,13 +195,17 @@ public:
             }
         }
         CMorvexLight::resetRestoreMemory();
+        setFog(fog);
         camera.beginScene(0);
         camera.beginBackgroundScene();
         drawStaticWorld(true);
         camera.copyZFromMaster();
+        camera.buildPixelGeometry();
         camera.copyZToMaster();
+        camera.loadImage((std::string(camera.name) + ".raw").c_str());
         camera.endBackgroundScene();
         camera.endScene();
+        const SDirtyRect whole = {0, camera.lightWidth - 1, 0, camera.lightHeight - 1};
         for (auto& light : lights) {
             light->allocMasterZBuffer();
             light->beginScene(1);
@@ -168,6 +213,7 @@ public:
             light->endBackgroundScene();
             light->endScene();
             light->blitZBuffer();
+            camera.precomputeLight(*light, &whole);
         }
         camera.beginScene(1);
         camera.beginBackgroundScene();
@@ -175,11 +221,20 @@ public:
         camera.endScene();
     }
 
-    // One frame: the depth of last frame's dirty rectangles back, the moving box with its
-    // rectangle reported, the lights' static depth back.
+    // One frame: the depth of last frame's dirty rectangles back, the lighting rebuilt and
+    // composited, the moving box with its rectangle reported, the lights' static depth back.
     void render() {
         camera.restoreMasterZ();
         camera.beginScene(1);
+        if (lighting) {
+            camera.clearLightBuffer();
+            for (auto& light : lights)
+                if (light->enabled) camera.addLightToBuffer(*light);
+            for (auto& light : movingLights)
+                if (light->enabled && light->castsShadows) camera.renderLightVolume(*light);
+            for (SPointLight* source : pointLights) camera.renderPointLight(*source, 0);
+            camera.compositeLighting();
+        }
         if (movingSize > 0.0f) {
             drawFaces(boxFaces(movingAt.x, movingAt.y, movingAt.z, movingSize), false);
             reportMovingBox(camera);
@@ -190,8 +245,15 @@ public:
         for (auto& light : lights) light->blitZBuffer();
     }
 
-    // The moving box into every light's depth image, each light published meanwhile.
+    // Each moving light redrawn whole; the moving box into every static light, each light
+    // published meanwhile.
     void renderStaticLights() {
+        for (auto& light : movingLights) {
+            light->beginScene(0);
+            light->reduceMask();
+            if (light->castsShadows) drawStaticWorld(false);
+            light->endScene();
+        }
         for (auto& light : lights) {
             gShadowLight = light.get();
             light->beginScene(1);
