@@ -3,20 +3,18 @@
 // Reports the ratio (memcpy time / ours; above 1 is faster).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "raster/screen.h"
 #include "scene/camera.h"
+#include "bench/timepair.h"
 #include "tests/support/rasterstate.h"
 
 namespace {
 
-double seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
+using benchpair::timePair;
 
 // A 640 x 480 screen with a master depth of its own and a camera of the screen's size.
 struct SRestoreRig {
@@ -33,27 +31,6 @@ struct SRestoreRig {
     }
     ~SRestoreRig() { unmapFrameBuffer(); }
 };
-
-// Times ours and the reference one after the other in every iteration and reports both and
-// their ratio.
-template <typename Ours, typename Reference>
-void timePair(benchmark::State& state, Ours&& ours, Reference&& reference) {
-    double oursSeconds = 0, referenceSeconds = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        ours();
-        benchmark::ClobberMemory();
-        auto t1 = std::chrono::steady_clock::now();
-        reference();
-        benchmark::ClobberMemory();
-        auto t2 = std::chrono::steady_clock::now();
-        oursSeconds += seconds(t1 - t0);
-        referenceSeconds += seconds(t2 - t1);
-    }
-    state.counters["ours_ms"] = oursSeconds * 1e3 / double(state.iterations());
-    state.counters["memcpy_ms"] = referenceSeconds * 1e3 / double(state.iterations());
-    state.counters["ratio"] = referenceSeconds / oursSeconds;
-}
 
 void BM_RestoreScatteredRects(benchmark::State& state) {
     SRestoreRig rig;
