@@ -6,7 +6,6 @@
 //
 //   step                                                     wired by
 //   start-up 1:   rasteriser state words of the driver       the hardware driver work
-//   start-up 18:  the preset light filters                   the light filter work
 //   shutdown 7:   freeing the keyframed models               the keyframed model work
 #include "foundation/startup.h"
 
@@ -41,6 +40,7 @@
 #include "raster/fixedmath.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
+#include "scene/filter.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
@@ -178,6 +178,8 @@ void programInit() {
     gSound.init();
     // 17. The mission record.
     gMission.reset();
+    // 18. The preset light filters of the narrow-light and wide-light tables.
+    makeLightFilters();
     // 19. The mouse cursor frames.
     initCursor(gMouse);
     // 20. The network layer.

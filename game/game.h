@@ -84,6 +84,13 @@ public:
     int32_t autoUseHealth = 0;
 
     int32_t headOfHorrorCheat = 0;         // debug cheat switch (settings, section Debug)
+
+    // STAND-IN: the game loop and its options set these two; until then they stay 0.
+    // Dynamic lights: 0 off, 1 on, 2 on with glare. Moving spot lights, point lights without a
+    // shadow mode, light beams and glare are drawn only while it is on.
+    int32_t dynamicLightSwitch = 0;
+    // Debug text: the lights' editor depth view labels itself with the light's name.
+    int32_t debugTextFlag = 0;
 };
 
 // The game object.

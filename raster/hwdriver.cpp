@@ -7,6 +7,7 @@
 
 int32_t gRendererLoaded = 0;
 int32_t gRendererActive = 0;
+int32_t gRendererDepthInUse = 0;
 
 int loadRendererDllForWindow(void*) { return 0; }
 
@@ -28,6 +29,24 @@ int rendererSync() { return 0; }
 int rendererResendColorTable() { return 0; }
 
 int setRendererFogColor(int, int, int) { return 0; }
+
+int rendererBeginScene() { return 0; }
+
+int rendererEndScene() { return 0; }
+
+int rendererClearZBuffer() { return 0; }
+
+int rendererMasterZBuffer(int32_t) { return 0; }
+
+int rendererRestoreZBuffer(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+int lockRendererFrame() { return 0; }
+
+int unlockRendererFrame(int) { return 0; }
+
+int rendererLockHoldBuffer() { return 0; }
+
+int rendererUnlockHoldBuffer() { return 0; }
 
 int rendererClearWindow(int32_t) { return 0; }
 

@@ -16,6 +16,10 @@ struct SPackedTriangle;
 // display. Both stay 0 for now.
 extern int32_t gRendererLoaded;
 extern int32_t gRendererActive;
+// The driver-depth flag: 1 while the driver's own depth buffer serves as the master depth (the
+// scene camera then asks the driver to clear, take and restore depth instead of copying rows).
+// Stays 0 for now.
+extern int32_t gRendererDepthInUse;
 
 int loadRendererDllForWindow(void* window);   // 1 loaded and initialised, 0 not
 int unloadRendererDllIfLoaded();              // 1
@@ -27,6 +31,23 @@ int rendererClear();
 int rendererSync();
 int rendererResendColorTable();
 int setRendererFogColor(int r, int g, int b);
+
+// Scenes and the driver's depth buffer: a driver scene opened and closed around the drawing of a
+// frame, the driver's depth cleared, taken as the master depth (value) and restored from it
+// (five values, passed on unchanged).
+int rendererBeginScene();
+int rendererEndScene();
+int rendererClearZBuffer();
+int rendererMasterZBuffer(int32_t value);
+int rendererRestoreZBuffer(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+
+// The driver's frame locked for software drawing (the screen's rows point at it until the
+// unlock; flag 1 ends the lock), and the driver's hold buffer of screens over 480 lines. 1 when
+// locked.
+int lockRendererFrame();
+int unlockRendererFrame(int flag);
+int rendererLockHoldBuffer();
+int rendererUnlockHoldBuffer();
 
 // The clip window filled with `colour` (a flat quad at the depth constant); 1 when drawn.
 int rendererClearWindow(int32_t colour);

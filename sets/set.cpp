@@ -1,4 +1,4 @@
-// set.cpp - the single current set, as far as the scene layer draws through it.
+// set.cpp - the least set: the global set object, its geometry drawing and its polygon test.
 #include "sets/set.h"
 
 #include "foundation/gtfo.h"
@@ -32,3 +32,6 @@ void CMorvexSet::drawFaces(const int32_t* faces, int32_t count) {
 void CMorvexSet::drawTriangles(const int32_t* faces, int32_t count) {
     for (int32_t i = 0; i < count; ++i) gRenderer->drawDepthPoly(faces + i * SET_TRIANGLE_WORDS);
 }
+
+// STAND-IN: the set's polygon test (with its mirror path) replaces this.
+int CMorvexSet::drawPolygon(const int32_t* face) { return gRenderer->isFaceVisible(face); }

@@ -1,7 +1,9 @@
-// set.h - CMorvexSet, the single current set (level), as far as the scene layer draws through it.
+// set.h - CMorvexSet, the single current set (level), as far as the scene layer needs it today:
+// the global set gSet, its drawing of world geometry, the polygon test through which cameras and
+// lights ask whether a box would show, and the beam level of its fog.
 //
-// STAND-IN: the set (its load, cameras, lights, rooms, actors and mirror views) replaces this
-// least form; until then its drawing operations go straight to the renderer.
+// STAND-IN: the set (its load, cameras, lights, rooms, actors, files, frame, mirror views and
+// editor) replaces this least form; it keeps these operations' contracts.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,15 @@ public:
     // the renderer's depth-polygon drawing: flat, in the current colour word, which carries the
     // view slot byte.
     void drawTriangles(const int32_t* faces, int32_t count);
+
+    // One face of vertex indices into the renderer's vertex pool (the renderer's index polygon
+    // record). The renderer's pixel-count test decides: 1 when at least the renderer's
+    // visibility threshold of the face's pixels pass the depth test, else 0. (Mirror views send
+    // the face to the mirror path instead; mirrors come with the set.)
+    int drawPolygon(const int32_t* face);
+
+    // The beam level of the set's fog: moving lights draw their visible beams only from 0.1 on.
+    float beamLevel = 0.0f;
 };
 
 // The single current set.

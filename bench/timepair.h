@@ -1,0 +1,36 @@
+// timepair.h - shared by the benchmarks that measure a routine against a reference in the same
+// run: both timed in every iteration, reported with their ratio.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace benchpair {
+
+inline double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// Times ours and the reference one after the other in every iteration and reports both (ms per
+// iteration) and the ratio reference / ours (above 1: ours is faster).
+template <typename Ours, typename Reference>
+void timePair(benchmark::State& state, Ours&& ours, Reference&& reference) {
+    double oursSeconds = 0, referenceSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        ours();
+        benchmark::ClobberMemory();
+        auto t1 = std::chrono::steady_clock::now();
+        reference();
+        benchmark::ClobberMemory();
+        auto t2 = std::chrono::steady_clock::now();
+        oursSeconds += seconds(t1 - t0);
+        referenceSeconds += seconds(t2 - t1);
+    }
+    state.counters["ours_ms"] = oursSeconds * 1e3 / double(state.iterations());
+    state.counters["memcpy_ms"] = referenceSeconds * 1e3 / double(state.iterations());
+    state.counters["ratio"] = referenceSeconds / oursSeconds;
+}
+
+} // namespace benchpair
