@@ -17,7 +17,6 @@
 
 int32_t gDisplay24Bit = 0;
 int32_t gBackBufferFlag = 0;
-int32_t gHardwareWanted = 0;
 int32_t gHardwareEntered = 0;
 
 namespace {
@@ -86,7 +85,7 @@ void releaseDevice() {
 
 // The hardware driver refused its video mode: back to software drawing at the same size.
 void fallBackToSoftware() {
-    gHardwareWanted = 0;
+    useDirect3D = 0;
     gRendererActive = 0;
     releaseDevice();
     setScreenResolution(gScreen.width, gScreen.height, gScreen.bitsPerPixel);
@@ -124,7 +123,7 @@ int allocScreenBuffers(int, int) {
     allocateBuffers();
     pointRowsAtBuffers();
     releaseDevice();
-    loadRendererDllForWindow(nullptr);
+    loadRendererDllForWindow(plat::windowHandle());
     return 1;
 }
 
@@ -275,14 +274,14 @@ void setColorTable16() {
 // ---------------------------------------------------------------------------------------------
 
 void videoLose() {
-    if (gHardwareWanted && gHardwareEntered) {
+    if (useDirect3D && gHardwareEntered) {
         restoreRendererVideoMode();
         plat::minimiseWindow();
     }
 }
 
 void videoRestore() {
-    if (gHardwareWanted && gHardwareEntered) {
+    if (useDirect3D && gHardwareEntered) {
         if (!setRendererVideoMode(gScreen.width, gScreen.height, gScreen.bitsPerPixel))
             fallBackToSoftware();
         plat::focusWindow();
@@ -293,7 +292,7 @@ void videoRestore() {
 
 void forceAccel16bpp() {
     gHardwareEntered = 1;
-    if (!gHardwareWanted)
+    if (!useDirect3D)
         return;
     if (gScreen.bitsPerPixel < 16) {
         setScreenResolution(gScreen.width, gScreen.height, 16);
@@ -315,7 +314,7 @@ void forceAccel16bpp() {
 
 void resetVideoMode() {
     gHardwareEntered = 0;
-    if (!gHardwareWanted)
+    if (!useDirect3D)
         return;
     restoreRendererVideoMode();
     releaseDevice();

@@ -5,7 +5,6 @@
 // nothing in their place; each subsystem that builds one wires its step and removes its row:
 //
 //   step                                                     wired by
-//   start-up 1:   rasteriser state words of the driver       the hardware driver work
 //   start-up 12:  physical memory and page-file warnings     the editor toolkit work
 //   start-up 18:  the preset light filters                   the light filter work
 //   shutdown 7:   freeing the keyframed models               the keyframed model work
@@ -40,6 +39,7 @@
 #include "raster/alphabitmap.h"
 #include "raster/backend.h"
 #include "raster/fixedmath.h"
+#include "raster/hwdriver.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
 #include "skeletal/deformable.h"
@@ -97,6 +97,8 @@ void redirectStandardError() {
 }
 
 void programInit() {
+    // 1. The rasteriser state words the hardware driver reads through its init record.
+    initDriverStateWords();
     // 2. Standard error onto stderr.txt; init2D opens at 640 x 480.
     redirectStandardError();
     gResolutionIndex = 4;
@@ -122,7 +124,7 @@ void programInit() {
     initClock();
     initJoystick();
     // 10. Software rendering at 640 x 480 x 32.
-    gHardwareWanted = 0;
+    useDirect3D = 0;
     if (!setScreenResolution(640, 480, 32)) {
         GTFO("Unable to set 640x480x32bpp.  Please make sure that you have a video card with a "
              "minimum of 2MB of RAM, and the latest DirectDraw video drivers.");
@@ -135,7 +137,7 @@ void programInit() {
         gGame->gamePIXY = 480;
         gGame->gameBPP = 32;
         firstTimeFlag = 0;
-        gHardwareWanted = 0;
+        useDirect3D = 0;
         calibrateMonitor();
     }
     // 14. The opening movie (start-up goes on when the file is missing).
