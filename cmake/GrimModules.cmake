@@ -37,15 +37,17 @@ endfunction()
 
 # grim_test(name SOURCES... [LIBS ...] [LABELS ...]): one GoogleTest program whose tests CTest
 # runs one by one, always headless (GRIM_HEADLESS=1: a fatal box must never wait for a click).
-# The build's sample folder, the grimedit and dismount paths and the test data folder reach the
-# code as the macros GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT, GRIM_TEST_DISMOUNT and GRIM_TEST_DATA.
+# The build's sample folder, the grimedit and dismount paths, the test data folder and the folder
+# of the test driver libraries (tests/support/testdriver.cpp) reach the code as the macros
+# GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT, GRIM_TEST_DISMOUNT, GRIM_TEST_DATA and GRIM_TEST_DRIVERS.
 # Every test program carries the shared test support (tests/support/testhome.h: temporary program
 # folders, child processes; tests/support/golden.h: golden image comparison), compiled once.
 set(GRIM_TEST_DEFINITIONS
   GRIM_TEST_SAMPLE="${CMAKE_BINARY_DIR}/sample-home"
   GRIM_TEST_GRIMEDIT="$<TARGET_FILE:grimedit>"
   GRIM_TEST_DISMOUNT="$<TARGET_FILE:dismount>"
-  GRIM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  GRIM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+  GRIM_TEST_DRIVERS="${CMAKE_BINARY_DIR}/testdrivers")
 
 function(grim_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})

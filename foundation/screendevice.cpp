@@ -18,7 +18,6 @@
 
 int32_t gDisplay24Bit = 0;
 int32_t gBackBufferFlag = 0;
-int32_t gHardwareWanted = 0;
 int32_t gHardwareEntered = 0;
 
 namespace {
@@ -87,7 +86,7 @@ void releaseDevice() {
 
 // The hardware driver refused its video mode: back to software drawing at the same size.
 void fallBackToSoftware() {
-    gHardwareWanted = 0;
+    useDirect3D = 0;
     gRendererActive = 0;
     releaseDevice();
     setScreenResolution(gScreen.width, gScreen.height, gScreen.bitsPerPixel);
@@ -119,7 +118,7 @@ int allocScreenBuffers(int, int) {
     allocateBuffers();
     pointRowsAtBuffers();
     releaseDevice();
-    loadRendererDllForWindow(nullptr);
+    loadRendererDllForWindow(plat::windowHandle());
     return 1;
 }
 
@@ -271,14 +270,14 @@ void setColorTable16() {
 // ---------------------------------------------------------------------------------------------
 
 void videoLose() {
-    if (gHardwareWanted && gHardwareEntered) {
+    if (useDirect3D && gHardwareEntered) {
         restoreRendererVideoMode();
         plat::minimiseWindow();
     }
 }
 
 void videoRestore() {
-    if (gHardwareWanted && gHardwareEntered) {
+    if (useDirect3D && gHardwareEntered) {
         if (!setRendererVideoMode(gScreen.width, gScreen.height, gScreen.bitsPerPixel))
             fallBackToSoftware();
         plat::focusWindow();
@@ -289,7 +288,7 @@ void videoRestore() {
 
 void forceAccel16bpp() {
     gHardwareEntered = 1;
-    if (!gHardwareWanted)
+    if (!useDirect3D)
         return;
     if (gScreen.bitsPerPixel < 16) {
         setScreenResolution(gScreen.width, gScreen.height, 16);
@@ -311,7 +310,7 @@ void forceAccel16bpp() {
 
 void resetVideoMode() {
     gHardwareEntered = 0;
-    if (!gHardwareWanted)
+    if (!useDirect3D)
         return;
     restoreRendererVideoMode();
     releaseDevice();

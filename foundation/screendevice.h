@@ -15,8 +15,8 @@ extern int32_t gDisplay24Bit;
 // 1 when the current frame was drawn straight into the display (openScreenDevice ...
 // closeScreenDevice), so that the next pagePresent only shows it.
 extern int32_t gBackBufferFlag;
-// Hardware rendering chosen (cleared whenever the driver fails) and the display switched over.
-extern int32_t gHardwareWanted;
+// The display switched over to the hardware driver. Hardware rendering wanted is the setting
+// useDirect3D of the driver interface (raster/hwdriver.h), cleared whenever the driver fails.
 extern int32_t gHardwareEntered;
 
 // Sets width x height at 8, 16 or 32 bits per pixel: new frame and Z buffers, row tables, the
@@ -26,7 +26,8 @@ extern int32_t gHardwareEntered;
 int setScreenResolution(int width, int height, int bitsPerPixel);
 
 // Start-up of the device for the current screen size (called by init2D): allocates the frame
-// and Z buffers (fatal when out of memory). Both arguments are ignored. Returns 1.
+// and Z buffers (fatal when out of memory) and loads the hardware driver for the main window
+// (nothing happens unless hardware rendering is wanted). Both arguments are ignored. Returns 1.
 int allocScreenBuffers(int unused1, int unused2);
 // Frees the buffers, unloads the hardware driver and gives the display back. Safe twice.
 void freeScreenBuffers();

@@ -8,16 +8,11 @@
 #include "foundation/gtfo.h"
 #include "foundation/inifile.h"
 #include "game/game.h"
+#include "raster/hwdriver.h"
 #include "sets/groundtypes.h"
 #include "sound/soundsettings.h"
 
-// STAND-IN: the hardware driver library interface owns these three driver settings; until it
-// exists they are only kept here, read and written back.
-int32_t useDirect3D = 0;
-int32_t useAGPFlag = 0;
-char rendererDLLPath[RENDERER_DLL_PATH_SIZE] = "bwxd3d.dll";
 int32_t firstTimeFlag = 0;
-int32_t currentBoard = 0;
 
 namespace {
 

@@ -15,14 +15,10 @@
 
 constexpr const char* SETTINGS_FILE = ".\\system\\grimholt.ini";
 
-constexpr int RENDERER_DLL_PATH_SIZE = 250;
-
-// Settings that live outside the game object (section Graphics).
-extern int32_t useDirect3D;     // use the hardware driver (read, never written)
-extern int32_t useAGPFlag;      // texture memory mode of the hardware driver (start-up sets 2)
-extern char rendererDLLPath[RENDERER_DLL_PATH_SIZE];   // file name of the driver library
+// Settings that live outside the game object (section Graphics). The hardware driver's settings
+// (useDirect3D, useAGPFlag, rendererDLLPath, currentBoard) live with the driver interface,
+// raster/hwdriver.h.
 extern int32_t firstTimeFlag;   // first start: the monitor calibration is pending
-extern int32_t currentBoard;    // hardware card chosen (0 before it is read)
 
 // Makes the settings file writable (stops with "Please copy Grimholt to your hard drive" when
 // it is missing or cannot be made writable), then reads every setting. In Graphics, a non-zero

@@ -5,7 +5,6 @@
 // nothing in their place; each subsystem that builds one wires its step and removes its row:
 //
 //   step                                                     wired by
-//   start-up 1:   rasteriser state words of the driver       the hardware driver work
 //   shutdown 7:   freeing the keyframed models               the keyframed model work
 #include "foundation/startup.h"
 
@@ -38,6 +37,7 @@
 #include "raster/alphabitmap.h"
 #include "raster/backend.h"
 #include "raster/fixedmath.h"
+#include "raster/hwdriver.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
 #include "scene/filter.h"
@@ -120,6 +120,8 @@ void showMemoryWarnings() {
 }
 
 void programInit() {
+    // 1. The rasteriser state words the hardware driver reads through its init record.
+    initDriverStateWords();
     // 2. Standard error onto stderr.txt; init2D opens at 640 x 480.
     redirectStandardError();
     gResolutionIndex = 4;
@@ -145,7 +147,7 @@ void programInit() {
     initClock();
     initJoystick();
     // 10. Software rendering at 640 x 480 x 32.
-    gHardwareWanted = 0;
+    useDirect3D = 0;
     if (!setScreenResolution(640, 480, 32)) {
         GTFO("Unable to set 640x480x32bpp.  Please make sure that you have a video card with a "
              "minimum of 2MB of RAM, and the latest DirectDraw video drivers.");
@@ -160,7 +162,7 @@ void programInit() {
         gGame->gamePIXY = 480;
         gGame->gameBPP = 32;
         firstTimeFlag = 0;
-        gHardwareWanted = 0;
+        useDirect3D = 0;
         calibrateMonitor();
     }
     // 14. The opening movie (start-up goes on when the file is missing).

@@ -68,6 +68,8 @@ struct SBackendOps {
     void (*raiseWindow)() = [] {};
     void (*minimiseWindow)() = [] {};
     void (*focusWindow)() = [] {};
+    // The opaque handle of the open window; null while none is open.
+    void* (*windowHandle)() = []() -> void* { return nullptr; };
     // Another instance in this program folder asked this one to come to the front.
     void (*raiseRequested)() = [] {};
     // Queues the host events that arrived since the last call (peekMessage calls it first).

@@ -113,7 +113,16 @@ bool headlessStarted(const char*, char*, int) {
     return true;
 }
 
+// The headless window's handle: a token of its own while the window is open.
+char sWindowToken;
+bool sWindowOpen = false;
+
+void* headlessWindowHandle() { return sWindowOpen ? &sWindowToken : nullptr; }
+
+void headlessWindowDestroyed() { sWindowOpen = false; }
+
 bool headlessWindowCreated(const char*) {
+    sWindowOpen = true;
     // The host activates a newly shown window.
     detail::queueMessage(eMsgActivateApp, 1, 0);
     return true;
@@ -222,6 +231,8 @@ constinit const SBackendOps HEADLESS_BACKEND{
     .headless = true,
     .start = headlessStarted,
     .createWindow = headlessWindowCreated,
+    .destroyWindow = headlessWindowDestroyed,
+    .windowHandle = headlessWindowHandle,
     .raiseRequested = headlessRaiseRequested,
     .refusesDepth = headlessRefusesDepth,
     .present = headlessPresented,

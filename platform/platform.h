@@ -73,6 +73,10 @@ bool isHeadless();
 void raiseWindow();      // bring to the front, restore when minimised
 void minimiseWindow();
 void focusWindow();
+// An opaque handle of the one window, for a hardware driver library that draws into it. Never
+// null while the window is open (the headless backend answers a token of its own); null while
+// none is.
+void* windowHandle();
 
 // ---------------------------------------------------------------------------------------------
 // Window messages: host events in the form the window procedure reads

@@ -377,6 +377,7 @@ constinit const SBackendOps SDL_BACKEND{
     .raiseWindow = sdlRaise,
     .minimiseWindow = sdlMinimise,
     .focusWindow = sdlFocus,
+    .windowHandle = []() -> void* { return gSdl.window; },
     .raiseRequested = sdlRaise,
     .poll = sdlPoll,
     .modeChanged = sdlModeChanged,

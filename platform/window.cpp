@@ -34,6 +34,8 @@ void minimiseWindow() { detail::backendOpsIfChosen().minimiseWindow(); }
 
 void focusWindow() { detail::backendOpsIfChosen().focusWindow(); }
 
+void* windowHandle() { return detail::backendOpsIfChosen().windowHandle(); }
+
 int hostKeyName(int code, char* out, int size) {
     if (!out || size <= 0) return 0;
     out[0] = 0;

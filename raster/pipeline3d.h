@@ -9,21 +9,11 @@
 
 #include <cstdint>
 
+#include "raster/driverabi.h"
 #include "raster/rastersettings.h"
 
-// The transformed vertex: twelve 32-bit words, 48 bytes, in this order.
-struct SVertex48 {
-    int32_t x, y, z;        // camera-space position, 16.16 (z grows away from the eye)
-    int32_t invZ;           // 0x7FFFFFFF / z, set when the vertex is projected
-    int32_t screenX;        // 16.16 when projected; otherwise the outcode (see OUTCODE_*)
-    int32_t screenY;        // 16.16 when projected
-    int32_t u, v;           // texture coordinates, 16.16 (256.0 spans the whole texture)
-    int32_t shade;          // lit colour index, or the red light component
-    int32_t lightGreen;     // green light component (per-vertex RGB light)
-    int32_t lightBlue;      // blue light component
-    int32_t fog;            // fog or per-vertex alpha, 16.16
-};
-static_assert(sizeof(SVertex48) == 48, "SVertex48 must stay 48 bytes");
+// The transformed vertex SVertex48 (48 bytes) is defined with the driver interface, which
+// hands pool vertices to a hardware driver as they are.
 
 // Outcode flags held in screenX while a vertex is not projected. OUTCODE_OUTSIDE (bit 31) marks
 // the word as an outcode; the clippers give new vertices the word -1 (all bits).

@@ -36,13 +36,7 @@
 #include "raster/texturecache.h"
 #include "scene/floatmath.h"
 
-// Packed triangle, 18 bytes.
-struct SPackedTriangle {
-    uint16_t index[3];
-    uint16_t u[3];   // 8.8 texel coordinates
-    uint16_t v[3];
-};
-static_assert(sizeof(SPackedTriangle) == 18, "a packed triangle is 18 bytes");
+// SPackedTriangle (18 bytes) is defined with the driver interface (raster/driverabi.h).
 
 // One captured triangle (32 bytes).
 struct SCapturedTriangle {

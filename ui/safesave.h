@@ -1,29 +1,5 @@
-// safesave.h - saving a file through a temporary file beside it: the new contents are written
-// to "<path>.tmp", every write and the close are checked, and only then is the temporary file
-// renamed over the old one, so a failed save never loses the previous file.
+// safesave.h - the editors' name for the safe save (CSafeSave: a temporary file renamed over the
+// old one), which lives in the foundation so that every layer can save through it.
 #pragma once
 
-#include <cstdio>
-#include <string>
-
-class CSafeSave {
-public:
-    // path is a program path (the file layer maps it to the host).
-    explicit CSafeSave(const char* path);
-    // Removes the temporary file when the save was not committed.
-    ~CSafeSave();
-    CSafeSave(const CSafeSave&) = delete;
-    CSafeSave& operator=(const CSafeSave&) = delete;
-
-    // Creates the temporary file (tracked open, binary or text mode as given). Null on failure.
-    std::FILE* open(const char* mode);
-    // Closes the temporary file and renames it over the target. False when a write failed (the
-    // stream's error flag), the close failed or the rename failed; the old file then stays.
-    bool commit();
-
-private:
-    std::string mPath;
-    std::string mTemp;
-    std::FILE* mFile = nullptr;
-    bool mDone = false;
-};
+#include "foundation/safesave.h"

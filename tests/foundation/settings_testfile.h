@@ -15,6 +15,7 @@
 #include "foundation/settings.h"
 #include "foundation/strutil.h"
 #include "game/game.h"
+#include "raster/hwdriver.h"
 #include "sets/groundtypes.h"
 #include "tests/support/testhome.h"
 

@@ -19,6 +19,7 @@ namespace {
 int windowHelper() {
     if (!plat::createWindow("Grimholt Editor", "Grimholt Editor")) return 2;
     std::printf("headless=%d\n", plat::isHeadless() ? 1 : 0);
+    std::printf("handle=%d\n", plat::windowHandle() != nullptr ? 1 : 0);
     if (!plat::setDisplayMode(320, 200, 8)) return 3;
     uint8_t palette[768];
     for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i);
@@ -68,6 +69,7 @@ int windowHelper() {
     plat::joystickCaps(0, caps);   // none on a virtual display; must not fail otherwise
     plat::restoreDisplayMode();
     plat::destroyWindow();
+    std::printf("closed handle=%d\n", plat::windowHandle() != nullptr ? 1 : 0);
     std::printf("frames=%u\n", plat::frameCount());
     return 0;
 }
@@ -182,6 +184,9 @@ TEST(SdlBackend, WindowOnAVirtualDisplayShowsTheFrame) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("headless=0"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.out.find("escape=Escape"), std::string::npos) << run.out;
+    // The window's handle for a driver library: there while the window is open.
+    EXPECT_NE(run.out.find("\nhandle=1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("closed handle=0\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("frames=5"), std::string::npos) << run.out;
     ASSERT_TRUE(read);
     ASSERT_EQ(screen.width, 800u);

@@ -1,5 +1,5 @@
 // safesave.cpp - saving a file through a temporary file and a rename.
-#include "ui/safesave.h"
+#include "foundation/safesave.h"
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
