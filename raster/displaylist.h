@@ -21,7 +21,7 @@ constexpr int32_t MODEL_BATCH_MODE = 205;    // the mode word of a batch sent to
 
 // The fog level of the object drawn next (0 = no fog .. 0xFFFF): every vertex a vertex list
 // projects takes it as its fog word, and type-41 faces draw fogged while it is non-zero. The
-// scene camera's setObjectFog sets it; until that exists it stays 0.
+// scene camera's setObjectFog sets it.
 extern int32_t gObjectFogLevel;
 
 // Executes one record and returns the address of the next one, or null when the record ends

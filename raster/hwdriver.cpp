@@ -21,6 +21,7 @@ int32_t currentBoard = 0;
 
 int32_t gRendererLoaded = 0;
 int32_t gRendererActive = 0;
+int32_t gRendererDepthInUse = 0;
 
 SDriverStateWords gDriverWords;
 

@@ -33,6 +33,10 @@ extern int32_t currentBoard; // the card index sent after every load (0 before i
 // 1 while a driver library is loaded / while the driver owns the display.
 extern int32_t gRendererLoaded;
 extern int32_t gRendererActive;
+// The driver-depth flag: 1 while the driver's own depth buffer serves as the master depth (the
+// scene camera then asks the driver to clear, take and restore depth instead of copying rows).
+// No driver interface call sets it: the driver is given no depth-buffer mode, so it stays 0.
+extern int32_t gRendererDepthInUse;
 
 // Rasteriser state words that only the driver reads, through its init record (the word numbers
 // of driverabi.h's EDriverInitWord). The rest of the record points at state other modules own.

@@ -30,7 +30,6 @@ int32_t gRequestedScreenHeight = 0;
 int32_t gRequestedScreenWidth = 0;
 int32_t gLightScaleShift = 0;
 SCameraShake gCameraShake;
-int32_t gObjectFogLevel = 0;
 
 namespace {
 

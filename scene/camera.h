@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "actors/vector.h"
+#include "raster/displaylist.h"
 #include "raster/screen.h"
 #include "scene/dirtyruns.h"
 #include "scene/floatmath.h"
@@ -241,7 +242,7 @@ extern int32_t gRequestedScreenHeight;  // of the last init
 extern int32_t gRequestedScreenWidth;
 extern int32_t gLightScaleShift; // 0, 1 or 2: log2 of the light scale of the last init
 extern SCameraShake gCameraShake;
-extern int32_t gObjectFogLevel; // fog level of the next object (setObjectFog), 0..65535
+// gObjectFogLevel (raster/displaylist.h): the fog level of the next object, which setObjectFog sets.
 
 // True while a camera's background pass is open.
 bool backgroundPassOpen();
