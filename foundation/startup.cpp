@@ -8,7 +8,6 @@
 //   start-up 1:   rasteriser state words of the driver       the hardware driver work
 //   start-up 12:  physical memory and page-file warnings     the editor toolkit work
 //   start-up 18:  the preset light filters                   the light filter work
-//   shutdown 7:   freeing the keyframed models               the keyframed model work
 #include "foundation/startup.h"
 
 #include <cstdio>
@@ -42,6 +41,7 @@
 #include "raster/fixedmath.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
+#include "scene/keyframedmanager.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
@@ -176,7 +176,8 @@ void programShutdown() {
     gMission.unload();
     // 6. Sound.
     gSound.shutdown();
-    // 7. Deformable models and skeletons.
+    // 7. Keyframed models, deformable models and skeletons.
+    freeAllKeyFramedModels();
     freeAllDeformableModels();
     freeAllSkeletons();
     // 8. The math module's end hook.
