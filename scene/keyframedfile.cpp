@@ -104,9 +104,13 @@ bool partsAreSound(const CKeyFramedModel& m) {
 class CKfmText {
 public:
     CKfmText(std::FILE* file, const char* path) : mPath(path) {
-        char chunk[65536];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) mText.append(chunk, got);
+        // One read of what the stream says it holds, then whatever else it delivers.
+        const long expected = streamBytesLeft(file);
+        mText.resize(expected > 0 ? size_t(expected) : 0);
+        mText.resize(std::fread(mText.data(), 1, mText.size(), file));
+        char chunk[4096];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            mText.append(chunk, got);
         if (std::ferror(file)) fail("the file could not be read");
     }
 
