@@ -16,10 +16,6 @@ GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-double seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
 struct SFixture {
     size_t bytes = 0;
     SFixture() {
@@ -47,8 +43,8 @@ void BM_LoadAgainstGetline(benchmark::State& state) {
         const auto t2 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(model.positions);
         benchmark::DoNotOptimize(lines);
-        loadTime += seconds(t1 - t0);
-        readTime += seconds(t2 - t1);
+        loadTime += std::chrono::duration<double>(t1 - t0).count();
+        readTime += std::chrono::duration<double>(t2 - t1).count();
     }
     if (model.polyCount != 5000 || model.frameCount != 10)
         state.SkipWithError("the model did not load whole");

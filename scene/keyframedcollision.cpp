@@ -71,13 +71,6 @@ void CKeyFramedModel::buildCollisionTriListFor(const CVector& angles) {
     }
 }
 
-void CKeyFramedModel::requireCollisionList(const char* operation) const {
-    if (!collisionTriangles)
-        GTFO("Tried to call CKeyFramedModel::%s for model %s but this model does not have a "
-             "collision triangle list!",
-             operation, name);
-}
-
 float CKeyFramedModel::intersectSegment(int32_t frame, const CVector& start, const CVector& end,
                                         CVector* normal) {
     if (frameCount < 1 || !frameBounds) return NO_HIT;
@@ -125,25 +118,28 @@ float CKeyFramedModel::intersectSegment(int32_t frame, const CVector& start, con
     return best;
 }
 
-void CKeyFramedModel::intersectCylinderXZ(int32_t frame, SIntersectXZCylinder& cylinder,
-                                          const CVector& angles) {
-    requireCollisionList("intersectCylinderXZ");
+const CMorvexTriangle* CKeyFramedModel::collisionFrame(int32_t frame, const CVector& angles,
+                                                       const char* operation) {
+    if (!collisionTriangles)
+        GTFO("Tried to call CKeyFramedModel::%s for model %s but this model does not have a "
+             "collision triangle list!",
+             operation, name);
     frame = clampedFrame(frame, frameCount);
     if (angles.x != collisionAngles.x || angles.y != collisionAngles.y ||
         angles.z != collisionAngles.z)
         buildCollisionTriListFor(angles);
-    const CMorvexTriangle* triangles = collisionTriangles + int64_t(frame) * collisionTriangleCount;
+    return collisionTriangles + int64_t(frame) * collisionTriangleCount;
+}
+
+void CKeyFramedModel::intersectCylinderXZ(int32_t frame, SIntersectXZCylinder& cylinder,
+                                          const CVector& angles) {
+    const CMorvexTriangle* triangles = collisionFrame(frame, angles, "intersectCylinderXZ");
     for (int32_t i = 0; i < collisionTriangleCount; ++i) triangles[i].intersectCylinderXZ(cylinder);
 }
 
 bool CKeyFramedModel::getFloorHeight(int32_t frame, const CVector& point, float reach,
                                      float& height, const CVector& angles) {
-    requireCollisionList("getFloorHeight");
-    frame = clampedFrame(frame, frameCount);
-    if (angles.x != collisionAngles.x || angles.y != collisionAngles.y ||
-        angles.z != collisionAngles.z)
-        buildCollisionTriListFor(angles);
-    const CMorvexTriangle* triangles = collisionTriangles + int64_t(frame) * collisionTriangleCount;
+    const CMorvexTriangle* triangles = collisionFrame(frame, angles, "getFloorHeight");
     bool found = false;
     for (int32_t i = 0; i < collisionTriangleCount; ++i)
         if (triangles[i].getFloorHeight(point, reach, height)) found = true;

@@ -164,7 +164,10 @@ public:
 
 private:
     void buildCollisionTriListFor(const CVector& angles);
-    void requireCollisionList(const char* operation) const;
+    // The collision list's triangles of the frame (clamped), rebuilt first for other angles;
+    // without a list the fatal report names the operation.
+    const CMorvexTriangle* collisionFrame(int32_t frame, const CVector& angles,
+                                          const char* operation);
 };
 
 // Writes "models\<name>" and the texture lines of the model, read into a temporary model outside

@@ -19,6 +19,7 @@
 #include "sound/soundoutput.h"
 #include "tests/scene/kfm_testutil.h"
 #include "tests/support/testhome.h"
+#include "tests/support/written.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -111,13 +112,7 @@ namespace {
 
 // The debug allocator's usage report: one line per live block with its source file.
 std::string memoryUsage() {
-    std::FILE* f = std::tmpfile();
-    dumpMemoryUsage(f);
-    std::rewind(f);
-    std::string s;
-    for (int c; (c = std::fgetc(f)) != EOF;) s += char(c);
-    std::fclose(f);
-    return s;
+    return written::textOf([](std::FILE* f) { dumpMemoryUsage(f); });
 }
 
 } // namespace

@@ -51,30 +51,29 @@ void expectSame(const CKeyFramedModel& m, const SModel& want) {
     }
 }
 
-// Two parts, a quad and two triangles, three frames, all flags set and an opacity list.
-SModel flaggedModel() {
-    SModel m = kfmtest::quadModel(3);
-    m.vertices = 7;
-    m.positions.clear();
-    for (int32_t f = 0; f < 3; ++f)
-        for (int32_t v = 0; v < 7; ++v)
-            m.positions.push_back({v * 256 + f, (v % 3) * 128, -v * 64});
-    m.polys = {kfmtest::poly(0, {0, 1, 2, 3}), kfmtest::poly(1, {4, 5, 6}),
-               kfmtest::poly(1, {6, 5, 4})};
-    m.polys[1].corner[2][1] = -65536;
-    m.textures = {"stone.raw", "moss wall.raw"};
-    m.parts = {{4, 1}, {3, 2}};
-    m.opacity = {0, 128, 255};
-    m.collision = 1;
-    m.transparent = 1;
-    m.backface = 1;
-    return m;
+// Each file in turn as models\bad.kfm: loading it stops with the reason (naming the file) on
+// the line before the fatal text, which names the file on its second line.
+struct SRefusal {
+    const char* what;
+    std::string file;
+    const char* reason;
+};
+
+void expectRefusals(const std::vector<SRefusal>& cases, const char* fatal) {
+    for (const SRefusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        testhome::writeFile("models/bad.kfm", c.file);
+        CKeyFramedModel m;
+        EXPECT_EXIT(m.load("bad.kfm"), testing::ExitedWithCode(1),
+                    refusal::stops(std::string("models\\bad.kfm: ") + c.reason,
+                                   std::string(fatal) + "\nmodels\\bad.kfm"));
+    }
 }
 
 } // namespace
 
 TEST_F(KfmFile, TextVersionsCarryTheirFlags) {
-    const SModel want = flaggedModel();
+    const SModel want = kfmtest::flaggedModel();
     struct SCase {
         int version;
         int32_t transparent, backface;
@@ -103,7 +102,7 @@ TEST_F(KfmFile, TextVersionsCarryTheirFlags) {
 }
 
 TEST_F(KfmFile, BinaryVersionsHaveNoTextFlags) {
-    SModel want = flaggedModel();
+    SModel want = kfmtest::flaggedModel();
     want.textures = {"sixteen_chars.ra", "a.raw"};
     for (int version : {3, 4}) {
         SCOPED_TRACE(version);
@@ -122,7 +121,7 @@ TEST_F(KfmFile, BinaryVersionsHaveNoTextFlags) {
 }
 
 TEST_F(KfmFile, CommentLinesCrlfAndBlanksAreRead) {
-    const SModel want = flaggedModel();
+    const SModel want = kfmtest::flaggedModel();
     int n = 0;
     // Only the first line must begin with '/': it makes the file text.
     const kfmtest::CommentFn odd = [&n](const std::string& block) {
@@ -148,7 +147,7 @@ TEST_F(KfmFile, CommentLinesCrlfAndBlanksAreRead) {
 }
 
 TEST_F(KfmFile, SaveWritesVersionEightAndLoadsBack) {
-    SModel want = flaggedModel();
+    SModel want = kfmtest::flaggedModel();
     testhome::writeFile("models/src.kfm", kfmtest::text(want, 8));
     CKeyFramedModel m;
     m.load("src.kfm");
@@ -270,12 +269,7 @@ TEST_F(KfmFile, DamagedTextFilesStopWithTheReadError) {
     longName.textures = {std::string(63, 'n')};
     const std::string ok63 = kfmtest::text(longName, 8);
     longName.textures = {std::string(64, 'n')};
-    struct SCase {
-        const char* what;
-        std::string file;
-        const char* reason;
-    };
-    const std::vector<SCase> cases = {
+    const std::vector<SRefusal> cases = {
         {"negative count", with(4, "4,1,1,-1,1"),
          "negative count: 4 vertices, 1 polygons, 1 textures, -1 parts, 1 frames"},
         {"no frames", with(4, "4,1,1,1,0"), "4 vertices and 1 polygons in 0 frames"},
@@ -303,14 +297,7 @@ TEST_F(KfmFile, DamagedTextFilesStopWithTheReadError) {
          "line 21: the file ends before line 22"},
         {"empty opacity line", with(12, "1"), "line 21: envMapOpacity: a number expected"},
     };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        testhome::writeFile("models/bad.kfm", c.file);
-        CKeyFramedModel m;
-        EXPECT_EXIT(m.load("bad.kfm"), testing::ExitedWithCode(1),
-                    refusal::stops(std::string("models\\bad.kfm: ") + c.reason,
-                                   "Error reading KFM model\nmodels\\bad.kfm"));
-    }
+    expectRefusals(cases, "Error reading KFM model");
     testhome::writeFile("models/ok.kfm", ok63);
     CKeyFramedModel m;
     m.load("ok.kfm");
@@ -326,12 +313,7 @@ TEST_F(KfmFile, DamagedBinaryFilesStopWithTheReadError) {
         return s;
     };
     const size_t polys = 28 + 2 * 4 * 12; // header, then two frames of four vertices
-    struct SCase {
-        const char* what;
-        std::string file;
-        const char* reason;
-    };
-    const std::vector<SCase> cases = {
+    const std::vector<SRefusal> cases = {
         {"negative vertices", with(4, 0xFFFFFFFF),
          "negative count: -1 vertices, 1 polygons, 1 textures, 1 parts, 2 frames"},
         {"no frames", with(20, 0), "4 vertices and 1 polygons in 0 frames"},
@@ -347,14 +329,7 @@ TEST_F(KfmFile, DamagedBinaryFilesStopWithTheReadError) {
         {"cut in the parts", good.substr(0, good.size() - 2),
          "the model needs 204 bytes at byte 28, the file has 202 left"},
     };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        testhome::writeFile("models/bad.kfm", c.file);
-        CKeyFramedModel m;
-        EXPECT_EXIT(m.load("bad.kfm"), testing::ExitedWithCode(1),
-                    refusal::stops(std::string("models\\bad.kfm: ") + c.reason,
-                                   "Error reading keyframed model file\nmodels\\bad.kfm"));
-    }
+    expectRefusals(cases, "Error reading keyframed model file");
     // An empty file has no version word.
     testhome::writeFile("models/empty.kfm", "");
     CKeyFramedModel m;

@@ -17,6 +17,7 @@
 #include "sets/cylinderquery.h"
 #include "tests/scene/kfm_testutil.h"
 #include "tests/support/testhome.h"
+#include "tests/support/written.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -39,18 +40,6 @@ protected:
         m.load(name);
     }
 };
-
-// What a function writes to a C file.
-template <typename F>
-std::string written(F write) {
-    std::FILE* f = std::tmpfile();
-    write(f);
-    std::rewind(f);
-    std::string s;
-    for (int c; (c = std::fgetc(f)) != EOF;) s += char(c);
-    std::fclose(f);
-    return s;
-}
 
 // A quad in the plane y = 0 over 0..1 on x and z whose stored normal points down (a floor), and
 // a wall in the plane x = 2 over 0..1 on y and z whose stored normal points along +x; `frames`
@@ -329,18 +318,19 @@ TEST_F(KfmModel, FileListsNameTheModelAndItsTextures) {
 
     CKeyFramedModelInstance instance;
     instance.setModelName("box.kfm");
-    EXPECT_EQ(written([&](std::FILE* f) { instance.writeRefs(f); }),
+    EXPECT_EQ(written::textOf([&](std::FILE* f) { instance.writeRefs(f); }),
               "MODELS\\box.kfm\nART\\stone.RAW\nART\\stone.ACT\nART\\dir\\moss.bmp.RAW\n"
               "ART\\dir\\moss.bmp.ACT\nART\\plain.RAW\nART\\plain.ACT\n");
     EXPECT_NE(instance.model, nullptr);
     instance.setModelName("empty.kfm");
-    EXPECT_EQ(written([&](std::FILE* f) { instance.writeRefs(f); }), "");
+    EXPECT_EQ(written::textOf([&](std::FILE* f) { instance.writeRefs(f); }), "");
 
-    EXPECT_EQ(written([](std::FILE* f) { getKeyFramedModel("box.kfm")->writeTextureRefs(f, 1); }),
-              "ART\\stone.ACT\nART\\dir\\moss.bmp.ACT\nART\\plain.ACT\n");
+    EXPECT_EQ(
+        written::textOf([](std::FILE* f) { getKeyFramedModel("box.kfm")->writeTextureRefs(f, 1); }),
+        "ART\\stone.ACT\nART\\dir\\moss.bmp.ACT\nART\\plain.ACT\n");
     // By name: a model of its own, outside the manager.
     const int32_t before = keyFramedModelCount();
-    EXPECT_EQ(written([](std::FILE* f) { writeModelRefsByName(f, "box.kfm"); }),
+    EXPECT_EQ(written::textOf([](std::FILE* f) { writeModelRefsByName(f, "box.kfm"); }),
               "models\\box.kfm\nART\\stone.RAW\nART\\stone.ACT\nART\\dir\\moss.bmp.RAW\n"
               "ART\\dir\\moss.bmp.ACT\nART\\plain.RAW\nART\\plain.ACT\n");
     EXPECT_EQ(keyFramedModelCount(), before);

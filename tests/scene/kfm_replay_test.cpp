@@ -85,29 +85,13 @@ protected:
     std::unique_ptr<screentest::CMappedScreen> mScreen;
 };
 
-// Two parts over three frames, quads and triangles, two textures, an opacity list, a collision
-// list: every kind of line the text form has.
-kfmtest::SModel fixture() {
-    kfmtest::SModel m = kfmtest::gridModel(2, 3, 2, false);
-    m.polys.push_back(kfmtest::poly(1, {0, 4, 8}));
-    m.polys.push_back(kfmtest::poly(5, {2, 4, 6}));
-    m.parts = {{3, 2}, {6, 4}};
-    m.polys[0] = kfmtest::poly(0, {0, 1, 2});
-    m.polys[1] = kfmtest::poly(0, {1, 2, 0});
-    m.opacity = {0, 10, 20, 30, 40, 255};
-    m.collision = 1;
-    m.transparent = 1;
-    m.backface = 1;
-    return m;
-}
-
 } // namespace
 
 TEST_F(KfmReplay, DamagedTextFiles) {
     const std::string digits = "0123456789,-/ \n\r\t.x";
     const textdamage::SDamage how{digits, 4, 12, 40, '9', true};
     for (int version : {6, 7, 8}) {
-        const std::string good = kfmtest::text(fixture(), version);
+        const std::string good = kfmtest::text(kfmtest::flaggedModel(), version);
         std::vector<std::string> inputs = {good, good.substr(0, good.size() / 2), "/",
                                            good.substr(0, 40)};
         for (const std::string& s :
@@ -118,7 +102,7 @@ TEST_F(KfmReplay, DamagedTextFiles) {
 }
 
 TEST_F(KfmReplay, DamagedBinaryFiles) {
-    const kfmtest::SModel model = fixture();
+    const kfmtest::SModel model = kfmtest::flaggedModel();
     for (int version : {3, 4}) {
         const std::string good = kfmtest::binary(model, version);
         const size_t header = version == 4 ? 28 : 24;

@@ -185,4 +185,23 @@ inline SModel gridModel(int32_t cells, int32_t frames, int32_t textures, bool tr
     return m;
 }
 
+// Two parts, a quad and two triangles, three frames, all flags set and an opacity list.
+inline SModel flaggedModel() {
+    SModel m = quadModel(3);
+    m.vertices = 7;
+    m.positions.clear();
+    for (int32_t f = 0; f < 3; ++f)
+        for (int32_t v = 0; v < 7; ++v)
+            m.positions.push_back({v * 256 + f, (v % 3) * 128, -v * 64});
+    m.polys = {poly(0, {0, 1, 2, 3}), poly(1, {4, 5, 6}), poly(1, {6, 5, 4})};
+    m.polys[1].corner[2][1] = -65536;
+    m.textures = {"stone.raw", "moss wall.raw"};
+    m.parts = {{4, 1}, {3, 2}};
+    m.opacity = {0, 128, 255};
+    m.collision = 1;
+    m.transparent = 1;
+    m.backface = 1;
+    return m;
+}
+
 } // namespace kfmtest
