@@ -1,11 +1,5 @@
 // startup.cpp - winMain, programInit and programShutdown: the order in which the program
 // brings its subsystems up and takes them down again.
-//
-// STAND-IN: the steps whose modules are not built yet are left out of the lists below, with
-// nothing in their place; each subsystem that builds one wires its step and removes its row:
-//
-//   step                                                     wired by
-//   shutdown 7:   freeing the keyframed models               the keyframed model work
 #include "foundation/startup.h"
 
 #include <cstdio>
@@ -41,6 +35,7 @@
 #include "raster/screen.h"
 #include "raster/texturecache.h"
 #include "scene/filter.h"
+#include "scene/keyframedmanager.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
@@ -205,7 +200,8 @@ void programShutdown() {
     gMission.unload();
     // 6. Sound.
     gSound.shutdown();
-    // 7. Deformable models and skeletons.
+    // 7. Keyframed models, deformable models and skeletons.
+    freeAllKeyFramedModels();
     freeAllDeformableModels();
     freeAllSkeletons();
     // 8. The math module's end hook.

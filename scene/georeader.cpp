@@ -1,4 +1,4 @@
-// georeader.cpp - reading a world geometry file with every count checked before use.
+// georeader.cpp - reading a binary scene file with every count checked before use.
 #include "scene/georeader.h"
 
 #include <cstdarg>
@@ -9,15 +9,17 @@
 #include "foundation/gtfo.h"
 #include "scene/triangle.h"
 
-CGeoReader::CGeoReader(std::FILE* file, const char* name)
-    : mFile(file), mName(name ? name : ""), mLeft(file ? int64_t(streamBytesLeft(file)) : 0) {}
+CGeoReader::CGeoReader(std::FILE* file, const char* name, const char* readError,
+                       const char* corruptError)
+    : mFile(file), mName(name ? name : ""), mReadError(readError), mCorruptError(corruptError),
+      mLeft(file ? int64_t(streamBytesLeft(file)) : 0) {}
 
 void CGeoReader::read(void* out, size_t length, const char* what) {
     const size_t got = length && mFile ? std::fread(out, 1, length, mFile) : 0;
     if (got != length) {
         failReason("%s: %zu bytes at byte %lld, only %zu could be read", what, length,
                    (long long)mPosition, got);
-        GTFO("CMorvexRaytrace::loadBinary - error reading file\n%s", mName);
+        GTFO("%s\n%s", mReadError, mName);
     }
     mPosition += int64_t(length);
     mLeft = mLeft > int64_t(length) ? mLeft - int64_t(length) : 0;
@@ -56,5 +58,5 @@ void CGeoReader::corrupt(const char* format, ...) {
     std::vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
     failReason("%s", reason);
-    GTFO("CMorvexRaytrace::loadBinary - corrupt file\n%s", mName);
+    GTFO("%s\n%s", mCorruptError, mName);
 }

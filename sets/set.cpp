@@ -8,6 +8,10 @@
 
 CMorvexSet gSet;
 
+namespace {
+constexpr int32_t FULL_LIGHT = 0xFFFF; // one light channel of a vertex at full light
+}
+
 // STAND-IN: the set's own vertex rotation (through its camera) replaces this.
 void CMorvexSet::rotateVerticies(int32_t count, const int32_t* positions) {
     if (count > GLOBAL_VERTEX_COUNT)
@@ -20,6 +24,27 @@ void CMorvexSet::rotateVerticies(int32_t count, const int32_t* positions) {
         if (isOffScreen(gVertexPool[i])) allInside = false;
     }
     gRenderer->setClipping(allInside ? 0 : 1);
+}
+
+// STAND-IN: the set's lighting (its lights, lighting modes, fog and vertex normals) replaces
+// this full light.
+void CMorvexSet::lightVerticies(int32_t vertexCount, int32_t, const int32_t*, const int32_t*,
+                                int32_t, const int32_t*) {
+    if (vertexCount > GLOBAL_VERTEX_COUNT)
+        GTFO("CMorvexSet::lightVerticies - tried to light %d vertices, but "
+             "GLOBAL_VERTEX_COUNT = %d",
+             int(vertexCount), GLOBAL_VERTEX_COUNT);
+    if (gRenderer->getShadowMode()) return;
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        SVertex48& v = gVertexPool[i];
+        v.shade = v.lightGreen = v.lightBlue = FULL_LIGHT;
+        v.fog = 0;
+    }
+}
+
+// STAND-IN: the set's polygon drawing (its game-state checks and mirror path) replaces this.
+void CMorvexSet::drawPolygons(const int32_t* polys, int32_t count, int32_t mode) {
+    gRenderer->drawFaceList(polys, count, mode);
 }
 
 // STAND-IN: the set's face drawing (with its mirror path) replaces this.

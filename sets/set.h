@@ -18,6 +18,17 @@ public:
     // More than GLOBAL_VERTEX_COUNT stops with "CMorvexSet::rotateVerticies - tried to rotate %d
     // vertices, but GLOBAL_VERTEX_COUNT = %d".
     void rotateVerticies(int32_t count, const int32_t* positions);
+    // Lights the vertex-pool slots 0..vertexCount - 1 of a model just rotated: polys are
+    // polyCount face records (72 bytes when faceKind is 4, else 60), positions the model's
+    // points, normals its vertex normals (three int32 scaled to 65535 each) or null. Without set
+    // lights yet every vertex gets full light (0xFFFF on each channel) and no fog; nothing is lit
+    // while a shadow is drawn. More than GLOBAL_VERTEX_COUNT stops with "CMorvexSet::lightVerticies
+    // - tried to light %d vertices, but GLOBAL_VERTEX_COUNT = %d".
+    void lightVerticies(int32_t vertexCount, int32_t polyCount, const int32_t* polys,
+                        const int32_t* positions, int32_t faceKind, const int32_t* normals);
+    // Hands count 72-byte face records (corners: vertex-pool index, u, v in 16.16) to the
+    // renderer's face list with the mode word (-1: the renderer's default textured mode).
+    void drawPolygons(const int32_t* polys, int32_t count, int32_t mode);
     // Draws count faces of the renderer's 72-byte face layout (18 words: type, corner count 3 or
     // 4, plane, then (pool index, u, v) per corner) as depth faces.
     void drawFaces(const int32_t* faces, int32_t count);

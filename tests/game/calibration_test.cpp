@@ -22,6 +22,7 @@
 #include "raster/backend.h"
 #include "raster/screen.h"
 #include "tests/support/testhome.h"
+#include "tests/support/written.h"
 #include "ui/bitfont.h"
 #include "ui/fonttable.h"
 
@@ -104,13 +105,8 @@ protected:
 
     // True while a block of an alpha bitmap is allocated.
     static bool pictureAllocated() {
-        std::FILE* dump = std::tmpfile();
-        dumpMemoryUsage(dump);
-        std::rewind(dump);
-        std::string text;
-        for (int c; (c = std::fgetc(dump)) != EOF;) text += char(c);
-        std::fclose(dump);
-        return text.find("alphabitmap.cpp") != std::string::npos;
+        const std::string text = written::textOf([](std::FILE* f) { dumpMemoryUsage(f); });
+        return text.find("alphabitmap line") != std::string::npos;
     }
 
     uint32_t mBase = 0;

@@ -9,13 +9,17 @@
 
 #include "actors/mission.h"
 #include "game/netgame.h"
+#include "foundation/debugmem.h"
 #include "platform/platform.h"
+#include "scene/keyframedmanager.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sfx.h"
 #include "sound/sound.h"
 #include "sound/soundoutput.h"
+#include "tests/scene/kfm_testutil.h"
 #include "tests/support/testhome.h"
+#include "tests/support/written.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -102,6 +106,35 @@ TEST(ModelManagers, FreeingEverythingLeavesNoModelsAndIsRepeatable) {
     freeAllSkeletons();
     EXPECT_EQ(deformableModelCount(), 0);
     EXPECT_EQ(skeletonCount(), 0);
+}
+
+namespace {
+
+// The debug allocator's usage report: one line per live block with its source file.
+std::string memoryUsage() {
+    return written::textOf([](std::FILE* f) { dumpMemoryUsage(f); });
+}
+
+} // namespace
+
+TEST(ModelManagers, FreeingKeyFramedModelsLeavesNoneOfTheirBlocks) {
+    // Two models with every kind of array: one frame (vertex normals), three frames with a
+    // collision list and an opacity list.
+    kfmtest::SModel many = kfmtest::quadModel(3);
+    many.collision = 1;
+    many.opacity = {200};
+    testhome::writeFile("models/one.kfm", kfmtest::text(kfmtest::quadModel(), 8));
+    testhome::writeFile("models/many.kfm", kfmtest::text(many, 8));
+    getKeyFramedModel("one.kfm");
+    getKeyFramedModel("many.kfm");
+    EXPECT_EQ(keyFramedModelCount(), 2);
+    EXPECT_THAT(memoryUsage(), testing::HasSubstr("keyframedcollision line"));
+    EXPECT_THAT(memoryUsage(), testing::HasSubstr("keyframedmodel line"));
+    freeAllKeyFramedModels();
+    EXPECT_EQ(keyFramedModelCount(), 0);
+    EXPECT_THAT(memoryUsage(), testing::Not(testing::HasSubstr("keyframed")));
+    freeAllKeyFramedModels();
+    EXPECT_EQ(keyFramedModelCount(), 0);
 }
 
 namespace {
