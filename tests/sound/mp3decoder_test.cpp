@@ -112,6 +112,17 @@ void lsfFactors(SL3Channel& ch, CRandom& random, bool right, int intensityScale)
     }
 }
 
+// Opens the file of the sound folder and decodes it whole in a child process, which a fatal
+// stop ends.
+testhome::SChildRun decodeInChild(const std::string& name) {
+    return testhome::runForked([&] {
+        CMP3Decoder d;
+        d.open(name.c_str());
+        decodeFile(d);
+        return 0;
+    });
+}
+
 struct SWrittenCase {
     const char* what;
     int id, bitrateIndex, rateIndex, mode, modeExtension;
@@ -435,12 +446,7 @@ TEST_F(Mp3DecoderTest, EachBoundedFieldStopsWithItsNameAndAStereoHeaderInAMonoSt
             stream += layer3Frame(1, 10, 0, 0, 0, gr, random, 522);
         }
         writeSound("damaged.mp3", stream);
-        const testhome::SChildRun run = testhome::runForked([] {
-            CMP3Decoder d;
-            d.open("damaged.mp3");
-            decodeFile(d);
-            return 0;
-        });
+        const testhome::SChildRun run = decodeInChild("damaged.mp3");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_THAT(run.err, HasSubstr(c.text));
         EXPECT_THAT(run.err, HasSubstr("File: damaged.mp3"));
@@ -457,12 +463,7 @@ TEST_F(Mp3DecoderTest, EachBoundedFieldStopsWithItsNameAndAStereoHeaderInAMonoSt
             frame[20] = char(0xFC);
         }
         writeSound("layer1.mp3", frame + frame);
-        const testhome::SChildRun run = testhome::runForked([] {
-            CMP3Decoder d;
-            d.open("layer1.mp3");
-            decodeFile(d);
-            return 0;
-        });
+        const testhome::SChildRun run = decodeInChild("layer1.mp3");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_THAT(run.err, HasSubstr(which == 0 ? "Layer I allocation 15 in frame"
                                                   : "Layer I scale factor 63 in frame"));
@@ -477,12 +478,7 @@ TEST_F(Mp3DecoderTest, EachBoundedFieldStopsWithItsNameAndAStereoHeaderInAMonoSt
         const size_t bit = 32 + 18 + 33;
         frame[bit / 8] = char(frame[bit / 8] | (0x80 >> (bit % 8)));
         writeSound("split.mp3", frame);
-        const testhome::SChildRun run = testhome::runForked([] {
-            CMP3Decoder d;
-            d.open("split.mp3");
-            decodeFile(d);
-            return 0;
-        });
+        const testhome::SChildRun run = decodeInChild("split.mp3");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_THAT(run.err, HasSubstr("Side info bad: block_type == 0 in split block.  File: "
                                        "split.mp3"));
