@@ -417,20 +417,22 @@ void CMP3Decoder::synthesise(int32_t ch, const float* subbands, int16_t* out, in
     const int32_t offset = (mSynthOffset[ch] - 64) & 1023;
     mSynthOffset[ch] = offset;
     float* history = mSynth[ch];
-    // Matrixing into the 64 newest entries: sub-bands too quiet to matter are left out.
-    float* v = history + offset;
-    for (int32_t i = 0; i < 64; ++i) v[i] = 0.0f;
+    // Matrixing into the 64 newest entries: sub-bands too quiet to matter are left out. (Local
+    // arrays, so that the compiler knows nothing overlaps and uses vector instructions.)
+    float v[64] = {};
     for (int32_t k = 0; k < 32; ++k) {
         const float s = subbands[k];
         if (std::fabs(s) <= SUBBAND_THRESHOLD) continue;
         const float* row = t.synthesis[k];
         for (int32_t i = 0; i < 64; ++i) v[i] += s * row[i];
     }
+    std::memcpy(history + offset, v, sizeof v);
     // Windowing: output j sums 16 products, from blocks 0 and 3 of every 128 history entries.
     float sum[32] = {};
     for (int32_t i = 0; i < 8; ++i) {
-        const float* a = history + ((offset + 128 * i) & 1023);
-        const float* b = history + ((offset + 128 * i + 96) & 1023);
+        float a[32], b[32];
+        std::memcpy(a, history + ((offset + 128 * i) & 1023), sizeof a);
+        std::memcpy(b, history + ((offset + 128 * i + 96) & 1023), sizeof b);
         const float* d = t.window + 64 * i;
         for (int32_t j = 0; j < 32; ++j) sum[j] += d[j] * a[j] + d[32 + j] * b[j];
     }
