@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  mpg123 lame twolame  # reference decoder and encoders of the MP3 tests and benchmark
   xvfb xauth
 )
 

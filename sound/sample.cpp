@@ -367,13 +367,11 @@ SfxSample* loadSample(const char* name) {
         ok = readWavHeader(s->file, s->dataOffset, *s) != 0;
         if (!ok) s->file = nullptr; // closed by the reader
     } else if (ok && kind == eKindMp3) {
-        ok = sLoadDecoder.open(name);
-        if (ok) {
-            s->bits = 16;
-            s->channels = sLoadDecoder.channels;
-            s->rate = sLoadDecoder.rate;
-            s->length = -1;
-        }
+        sLoadDecoder.open(name); // a file that cannot be decoded stops the program
+        s->bits = 16;
+        s->channels = sLoadDecoder.channels;
+        s->rate = sLoadDecoder.rate;
+        s->length = -1;
     } else if (ok) {
         GTFO("Unknown sample file format extension: %s", ext);
     }
@@ -419,7 +417,8 @@ SfxSample* openSampleStream(int slotIndex, const char* name) {
         if (getFileSize(SOUND_FOLDER, name) > 0) {
             s->decoder = new (std::nothrow) CMP3Decoder;
             if (!s->decoder) GTFO("Out of memory.");
-            ok = s->decoder->open(name) && copyString(s->name, sizeof s->name, name);
+            s->decoder->open(name); // a file that cannot be decoded stops the program
+            ok = copyString(s->name, sizeof s->name, name);
             if (ok) {
                 s->bits = 16;
                 s->channels = s->decoder->channels;
@@ -516,7 +515,7 @@ int getSampleInfo(SampleInfo* info) {
         break;
     }
     case eKindMp3:
-        if (!sInfoDecoder.open(info->name)) return 0;
+        sInfoDecoder.open(info->name); // a file that cannot be decoded stops the program
         info->bits = 16;
         info->channels = sInfoDecoder.channels;
         info->rate = sInfoDecoder.rate;

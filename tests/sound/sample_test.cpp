@@ -340,9 +340,11 @@ TEST_F(SampleTest, SampleInfoComesFromTheCacheOrTheFiles) {
     writeSound("bad.wav", "RIFX");
     std::strcpy(missing.name, "bad.wav");
     EXPECT_EQ(getSampleInfo(&missing), 0);
+    // An MP3 without a single frame cannot be prepared for decoding.
     writeSound("tune.mp3", "ID3 not really");
     std::strcpy(missing.name, "tune.mp3");
-    EXPECT_EQ(getSampleInfo(&missing), 0);
+    EXPECT_EXIT(getSampleInfo(&missing), testing::ExitedWithCode(1),
+                "Error preparing to decode tune.mp3");
     writeSound("empty.wav", makeWav(16, 1, 22050, ""));
     std::strcpy(missing.name, "empty.wav");
     EXPECT_EXIT(getSampleInfo(&missing), testing::ExitedWithCode(1),

@@ -237,13 +237,13 @@ TEST_F(SfxTest, EmptyNameOrDisabledChannelReturnZeroWithoutTakingTheLock) {
     EXPECT_NE(startSfx("beep.wav"), 0u);
 }
 
-TEST_F(SfxTest, MissingTooLongAndMp3NamesGiveNoSound) {
+TEST_F(SfxTest, MissingAndTooLongNamesGiveNoSoundAnUndecodableMp3Stops) {
     EXPECT_EQ(startSfx("nothere.wav"), 0u);
     EXPECT_THAT(consoleLog(), HasSubstr("startSfx - can't get sample nothere.wav\n"));
-    // Without the MPEG decoder no MP3 opens.
+    // An MP3 that holds no frame stops the program.
     writeSound("tune.mp3", std::string(4000, 'x'));
-    EXPECT_EQ(startSfx("tune.mp3"), 0u);
-    EXPECT_THAT(consoleLog(), HasSubstr("startSfx - can't get sample tune.mp3\n"));
+    EXPECT_EXIT(startSfx("tune.mp3"), testing::ExitedWithCode(1),
+                "Error preparing to decode tune.mp3");
     EXPECT_EQ(startSfx(std::string(256, 'a').c_str()), 0u);
     EXPECT_EQ(countPlayingSfx(), 0);
     // A stopped output starts nothing.
