@@ -5,12 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "foundation/crandom.h"
-#include "foundation/debugmem.h"
-#include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
@@ -27,15 +24,7 @@ constexpr int KEY_ESCAPE = 27;
 
 // Writes bytes to art\name through a temporary file; fatal when it cannot be written.
 void writeArtFile(const char* name, const uint8_t* bytes, size_t size) {
-    char path[MAX_PATH_SIZE];
-    if (!contentPath(path, "art", name)) GTFO("Can't write water frame");
-    // Opening the temporary file through the folder makes the art folder when it is missing,
-    // as the write mode of openInDir does; the safe save then writes that same file.
-    const std::string temporary = std::string(name) + ".tmp";
-    std::FILE* probe = openInDir("art", temporary.c_str(), "wb");
-    if (!probe) GTFO("Can't write water frame");
-    DEBUG_FCLOSE(probe);
-    CSafeSave save(path);
+    CSafeSave save("art", name);
     std::FILE* file = save.open("wb");
     if (!file || std::fwrite(bytes, 1, size, file) != size || !save.commit())
         GTFO("Can't write water frame");

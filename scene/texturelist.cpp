@@ -172,23 +172,16 @@ void CTextureList::load(const char* name) {
 }
 
 void CTextureList::save(const char* name) {
-    char fileName[MAX_PATH_SIZE], path[MAX_PATH_SIZE];
+    char fileName[MAX_PATH_SIZE];
     const int named = texFileName(fileName, name);
     if (named == 0) GTFO("CTextureList::save - No extension found");
-    if (named < 0 || !contentPath(path, "data", fileName))
-        GTFO("CTextureList::save - Bad filename!");
-    // Opening the temporary file through the folder makes the data folder when it is missing,
-    // as the write mode of openInDir does; the safe save then writes that same file.
-    const std::string temporary = std::string(fileName) + ".tmp";
-    std::FILE* probe = openInDir("data", temporary.c_str(), "wb");
-    if (!probe) GTFO("CTextureList::save - Bad filename!");
-    DEBUG_FCLOSE(probe);
-    CSafeSave save(path);
+    if (named < 0) GTFO("CTextureList::save - Bad filename!");
+    CSafeSave save("data", fileName);
     std::FILE* file = save.open("w");
     if (!file) GTFO("CTextureList::save - Bad filename!");
     std::fprintf(file, "%d\n", count);
     for (int32_t i = 0; i < count; ++i) std::fprintf(file, "%s,%d\n", entries[i].name, values[i]);
-    if (!save.commit()) GTFO("CTextureList::save - Unable to write %s", path);
+    if (!save.commit()) GTFO("CTextureList::save - Unable to write data\\%s", fileName);
 }
 
 // ---------------------------------------------------------------------------------------------

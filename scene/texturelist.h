@@ -55,7 +55,7 @@ public:
     void load(const char* name);
     // Writes the same file through a temporary file: the count, then "%s,%d" per entry. Fatal:
     // "CTextureList::save - No extension found", "CTextureList::save - Bad filename!",
-    // "CTextureList::save - Unable to write %s" (a failed write; the old file stays).
+    // "CTextureList::save - Unable to write data\%s" (a failed write; the old file stays).
     void save(const char* name);
 
     // Makes entry (id AND 0xFFF) the renderer's current texture; nothing when that entry is
