@@ -6,6 +6,15 @@
 
 CSafeSave::CSafeSave(const char* path) : mPath(path ? path : ""), mTemp(mPath + ".tmp") {}
 
+CSafeSave::CSafeSave(const char* folder, const char* name) {
+    char path[MAX_PATH_SIZE];
+    if (!folder || !*folder || !contentPath(path, folder, name)) return;
+    mPath = path;
+    mTemp = mPath + ".tmp";
+    mFolder = folder;
+    mTempName = std::string(name) + ".tmp";
+}
+
 CSafeSave::~CSafeSave() {
     if (mFile) DEBUG_FCLOSE(mFile);
     if (!mDone && !mPath.empty()) removeFile(mTemp.c_str());
@@ -13,7 +22,9 @@ CSafeSave::~CSafeSave() {
 
 std::FILE* CSafeSave::open(const char* mode) {
     if (mPath.empty() || mFile) return nullptr;
-    mFile = DEBUG_FOPEN(mTemp.c_str(), mode);
+    // openInDir's write mode makes the folder first and opens through the tracked open too.
+    mFile = mFolder.empty() ? DEBUG_FOPEN(mTemp.c_str(), mode)
+                            : openInDir(mFolder.c_str(), mTempName.c_str(), mode);
     return mFile;
 }
 

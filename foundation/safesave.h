@@ -10,6 +10,10 @@ class CSafeSave {
 public:
     // path is a program path (the file layer maps it to the host).
     explicit CSafeSave(const char* path);
+    // The save of folder\name for a content name (a plain name, joined by contentPath): open
+    // makes the folder (one level) when it is missing, as openInDir's write mode does. With a
+    // name that is not plain, or a path too long, open fails.
+    CSafeSave(const char* folder, const char* name);
     // Removes the temporary file when the save was not committed.
     ~CSafeSave();
     CSafeSave(const CSafeSave&) = delete;
@@ -24,6 +28,8 @@ public:
 private:
     std::string mPath;
     std::string mTemp;
+    std::string mFolder;   // with the content form: the folder, and the temporary file's
+    std::string mTempName; // name in it
     std::FILE* mFile = nullptr;
     bool mDone = false;
 };
