@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -430,6 +432,78 @@ TEST_F(BitFontTest, DescriptionLoadsAndSetsItsValues) {
                 HasSubstr("Error reading font description (broken.txt)."));
     EXPECT_EXIT(font.loadDescription("outside.txt"), testing::ExitedWithCode(1),
                 HasSubstr("Error reading font description (outside.txt)."));
+}
+
+// A description may set a space width of 0..255 and shadow offsets of -16..16; anything else
+// stops with the description's text and a reason naming the value.
+TEST_F(BitFontTest, DescriptionValuesOutsideTheirBoundsAreFatal) {
+    struct SCase {
+        const char* space;
+        const char* shadow;
+        const char* reason; // empty: the description loads
+    };
+    const SCase cases[] = {
+        {"2147483609", "2,1", "line 10: the space width 2147483609 lies outside 0 to 255"},
+        {"256", "2,1", "the space width 256"},
+        {"-1", "2,1", "the space width -1"},
+        {"8", "17,1", "line 12: the shadow offset 17,1 lies outside -16 to 16"},
+        {"8", "2,-17", "the shadow offset 2,-17"},
+        {"8", "-2147483648,1", "the shadow offset -2147483648,1"},
+        {"255", "-16,16", ""},
+        {"0", "16,-16", ""},
+    };
+    for (const SCase& c : cases) {
+        testhome::writeFile("art/bounds.txt", std::string("Bitmap\nblend.raw\nSize\n180,90\n") +
+                                                  "Range\n32,255\nBackground\n0\nSpace\n" +
+                                                  c.space + "\nShadow\n" + c.shadow + "\n");
+        CBitFont font;
+        if (!*c.reason) {
+            font.loadDescription("bounds.txt");
+            EXPECT_EQ(font.glyphWidth[' '], std::atoi(c.space)) << c.space;
+            continue;
+        }
+        EXPECT_EXIT(font.loadDescription("bounds.txt"), testing::ExitedWithCode(1),
+                    testing::AllOf(HasSubstr("art\\bounds.txt: "), HasSubstr(c.reason),
+                                   HasSubstr("Error reading font description (bounds.txt).")))
+            << c.space << " " << c.shadow;
+    }
+}
+
+// Pen positions far out, huge spacings and offsets never wrap around into the frame: nothing
+// is drawn outside the clip window (the sanitizer sees any write past the frame) and the
+// measures saturate instead of turning negative.
+TEST_F(BitFontTest, PositionsAndWidthsDoNotOverflow) {
+    for (int bits : {8, 32}) {
+        CScreen screen(64, 32, bits);
+        CBitFont font;
+        loadBlended(font);
+        for (int partial : {0, 1}) {
+            font.setPartialClip(partial);
+            screen.fill(0);
+            font.glyphWidth[' '] = 255;
+            font.charSpacing = INT_MAX - 100;
+            font.drawText("A A A", 2, 2, 6, 5);
+            font.drawChar('A', INT_MAX - 1, 2, 6, 5);
+            font.drawChar('A', INT_MIN + 1, 2, 6, 5);
+            font.drawChar('A', 2, INT_MAX - 1, 6, 5);
+            font.glyphYOffset['A'] = INT_MAX;
+            font.drawChar('A', 2, 30, 6, 5);
+            font.glyphYOffset['A'] = 0;
+            font.drawTextRight(INT_MIN + 3, 2, 6, -1, "AA");
+            font.drawTextCenteredIn(INT_MAX, INT_MAX, 2, 6, -1, "AA");
+            // Only the first glyph at (2, 2) and its shadow can be on the screen.
+            const std::vector<int> box = screen.boundsNot(0);
+            EXPECT_GE(box[0], 2) << bits << " " << partial;
+            EXPECT_LT(box[2], 2 + font.glyphWidth['A'] + 2) << bits << " " << partial;
+            font.charSpacing = INT_MAX;
+            EXPECT_EQ(font.getTextWidth("AAA"), INT_MAX) << bits;
+            EXPECT_EQ(font.drawChar('A', 70, 0, -1, -1), INT_MAX) << bits;
+            font.charSpacing = 1;
+            font.lineSpacing = INT_MAX;
+            EXPECT_EQ(font.getTextHeight("A\nA\nA"), INT_MAX) << bits;
+            font.lineSpacing = 2;
+        }
+    }
 }
 
 TEST_F(BitFontTest, TrueColourAndPackedColours) {
