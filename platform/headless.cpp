@@ -18,6 +18,7 @@ namespace {
 struct SHeadless {
     std::mutex lock;                 // boxes and joystick may be touched off the main thread
     bool refused[33] = {};
+    bool failing[eDisplayCallCount] = {};
     int boxAnswer = eAnswerOk;
     int boxes = 0;
     HostString lastBox;
@@ -26,6 +27,8 @@ struct SHeadless {
     SJoyPos joyPos{32767, 32767, 0, 0xFFFF};
     headless::SFrame frame;
     bool frameValid = false;
+    HostVector<std::pair<int, HostString>> keyNames;
+    int keyNameAsks = 0;
     HostVector<SScriptEvent> script;
     HostString scriptName;
     size_t next = 0;
@@ -124,6 +127,12 @@ bool headlessRefusesDepth(int bits) {
     return bits >= 0 && bits <= 32 && s.refused[bits];
 }
 
+bool headlessDisplayCallFails(int call) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return call >= 0 && call < eDisplayCallCount && s.failing[call];
+}
+
 void headlessPresented(const detail::SDisplayView& view, bool shown) {
     if (!shown || !view.pixels) return;
     SHeadless& s = state();
@@ -157,6 +166,18 @@ int headlessMessageBox(const char* text, const char* caption, int style) {
     return answer;
 }
 
+int headlessKeyName(int code, char* out, int size) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    ++s.keyNameAsks;
+    for (const auto& name : s.keyNames) {
+        if (name.first != code) continue;
+        std::snprintf(out, size_t(size), "%s", name.second.c_str());
+        return int(std::strlen(out));
+    }
+    return 0;
+}
+
 bool headlessJoystickCaps(int index, SJoyCaps& caps) {
     SHeadless& s = state();
     std::lock_guard<std::mutex> g(s.lock);
@@ -183,6 +204,7 @@ constinit const SBackendOps HEADLESS_BACKEND{
     .createWindow = headlessWindowCreated,
     .raiseRequested = headlessRaiseRequested,
     .refusesDepth = headlessRefusesDepth,
+    .displayCallFails = headlessDisplayCallFails,
     .present = headlessPresented,
     .frameCounted = headlessFrameCounted,
     .messageBox = headlessMessageBox,
@@ -190,6 +212,7 @@ constinit const SBackendOps HEADLESS_BACKEND{
     .joystickPosition = headlessJoystickPosition,
     // The host reports a moved cursor as a mouse move, as a real pointer would be.
     .setCursorPosition = mouseMoved,
+    .keyName = headlessKeyName,
 };
 
 } // namespace detail
@@ -206,12 +229,15 @@ void reset() {
     {
         std::lock_guard<std::mutex> g(s.lock);
         for (bool& r : s.refused) r = false;
+        for (bool& f : s.failing) f = false;
         s.boxAnswer = eAnswerOk;
         s.boxes = 0;
         s.lastBox.clear();
         s.joyPresent = false;
         s.joyCaps = SJoyCaps{false, 0};
         s.joyPos = SJoyPos{32767, 32767, 0, 0xFFFF};
+        s.keyNames.clear();
+        s.keyNameAsks = 0;
     }
     s.frame = SFrame{};
     s.frameValid = false;
@@ -224,6 +250,12 @@ void refuseDepth(int bits, bool refuse) {
     SHeadless& s = state();
     std::lock_guard<std::mutex> g(s.lock);
     if (bits >= 0 && bits <= 32) s.refused[bits] = refuse;
+}
+
+void failDisplayCall(int call, bool fail) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (call >= 0 && call < eDisplayCallCount) s.failing[call] = fail;
 }
 
 void setBoxAnswer(int answer) {
@@ -266,6 +298,20 @@ void setJoystick(bool present, const SJoyCaps& caps, const SJoyPos& pos) {
     s.joyPresent = present;
     s.joyCaps = caps;
     s.joyPos = pos;
+}
+
+void setKeyName(int code, const char* name) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    for (size_t i = 0; i < s.keyNames.size(); ++i)
+        if (s.keyNames[i].first == code) s.keyNames.erase(s.keyNames.begin() + ptrdiff_t(i));
+    if (name) s.keyNames.emplace_back(code, HostString(name));
+}
+
+int keyNameAsks() {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.keyNameAsks;
 }
 
 const SFrame* lastFrame() { return state().frameValid ? &state().frame : nullptr; }
