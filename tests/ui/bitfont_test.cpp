@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -544,6 +545,56 @@ TEST_F(BitFontTest, GlyphChartDrawsEveryRowInsideTheWindow) {
             const uint32_t p = screen.pixel(x, y);
             ASSERT_TRUE(p == 0 || p == 1 || p == 4 || p == 6) << x << "," << y << " " << p;
         }
+}
+
+// The chart's rows are maxHeight + lineSpacing + height x 12 / 480 apart from y = 10; codes
+// 0..126 wrap after a glyph when x + advance + maxWidth + charSpacing + 2 exceeds the width,
+// then 127..143 and rows of 16 follow; every row that fits gets its three guide lines (the only
+// pixels of column 3); the measurement texts stand beside the rows of 176 and 240. The guide
+// lines are checked against the rule, the rest against a golden image.
+TEST_F(BitFontTest, GlyphChartRowsWrapAndMeasures) {
+    const int width = 320, height = 320;
+    CScreen screen(width, height, 8);
+    CBitFont font;
+    loadBlended(font);
+    font.glyphWidth[197] = font.glyphWidth['A']; // a glyph for the middle guide line
+    font.glyphHeight[197] = font.glyphHeight['A'] - 2;
+    font.glyphPixels[197] = font.glyphPixels['A'];
+    font.glyphBitmap[197] = font.glyphBitmap['A'];
+    font.drawGlyphChart(width, height);
+
+    const int step = font.maxHeight + font.lineSpacing + height * 12 / 480;
+    std::vector<int> tops = {10};
+    int x = 10;
+    for (int code = 0; code < 126; ++code) {
+        const int advance = font.glyphWidth[code] + font.charSpacing;
+        if (x + advance + font.maxWidth + font.charSpacing + 2 > width) {
+            x = 10;
+            tops.push_back(tops.back() + step);
+        } else {
+            x += advance + 1;
+        }
+    }
+    const size_t textRows = tops.size();
+    // 127..143, then 144..159 and so on to 240..255.
+    for (int row = 0; row < 8; ++row) tops.push_back(tops.back() + step);
+    std::vector<int> expected;
+    for (int top : tops) {
+        if (top + font.maxHeight >= height) continue;
+        for (int y : {top - 1, top + font.getCharBottom(197), top + font.maxHeight})
+            expected.push_back(y);
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    std::vector<int> guides;
+    for (int y = 0; y < height; ++y)
+        if (screen.pixel(3, y) != 0) {
+            EXPECT_EQ(screen.pixel(3, y), 4u) << y;
+            guides.push_back(y);
+        }
+    EXPECT_EQ(guides, expected);
+    EXPECT_GE(textRows, 3u); // the test font's codes 0..126 wrap at least twice
+    golden::expectImage("ui/glyph_chart", width, height, screen.rgb());
 }
 
 // Lines of text in every colour mode, a shadow, glyphs cut at the window's right edge, and
