@@ -12,6 +12,7 @@
 #include "foundation/bytestream.h"
 #include "foundation/lzw.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/lzwforms.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ namespace {
 constexpr int32_t MAX_OUTPUT = 1 << 18;
 constexpr size_t MAX_ROUND_TRIP = 1 << 14;
 
-struct SForm {
-    int32_t capacity, rootBits;
-};
-
-SForm formOf(uint8_t selector) { return selector & 1 ? SForm{32768, 8} : SForm{65536, 6}; }
+using lzwfuzz::SForm;
 
 std::vector<uint8_t> decodeFromMemory(const SForm& form, const std::string& stream) {
     CLZWDecompress decoder(form.capacity, form.rootBits);
@@ -52,21 +49,14 @@ std::vector<uint8_t> decodeAsStream(const SForm& form, const std::string& stream
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CInput input(data, size);
-    const SForm form = formOf(input.u8());
+    const SForm form = lzwfuzz::formOf(input.u8());
     const std::string stream = input.rest();
     fuzz::runInput([&] {
         if (decodeFromMemory(form, stream) != decodeAsStream(form, stream)) std::abort();
         if (stream.size() > MAX_ROUND_TRIP) return;
-        CLZWCompress encoder(form.capacity, form.rootBits);
-        encoder.reset();
-        std::vector<uint8_t> packed(stream.size() * 2 + 16);
-        int32_t left = int32_t(stream.size()), capacity = int32_t(packed.size());
-        if (!encoder.processBufferToBuffer(reinterpret_cast<const uint8_t*>(stream.data()), left,
-                                           packed.data(), capacity, 1))
-            std::abort();
-        packed.resize(packed.size() - size_t(capacity));
-        const std::vector<uint8_t> back =
-            decodeFromMemory(form, std::string(packed.begin(), packed.end()));
+        const std::string packed = lzwfuzz::pack(form, stream);
+        if (packed.empty() && !stream.empty()) std::abort();
+        const std::vector<uint8_t> back = decodeFromMemory(form, packed);
         const uint8_t mask = uint8_t((1u << form.rootBits) - 1);
         const size_t extra = back.size() - stream.size();
         if (back.size() < stream.size() || extra > (form.rootBits < 8 ? 1u : 0u)) std::abort();
@@ -83,21 +73,11 @@ std::vector<std::string> fuzzSeeds() {
     std::vector<std::string> seeds;
     const std::string raw = fuzz::sampleFile("art/crsr1.raw");
     const std::string act = fuzz::sampleFile("art/vga.act");
-    for (uint8_t selector : {0, 1}) {
-        const SForm form = formOf(selector);
-        for (const std::string& plain : {raw, act}) {
-            CLZWCompress encoder(form.capacity, form.rootBits);
-            encoder.reset();
-            std::vector<uint8_t> packed(plain.size() * 2 + 16);
-            int32_t left = int32_t(plain.size()), capacity = int32_t(packed.size());
-            encoder.processBufferToBuffer(reinterpret_cast<const uint8_t*>(plain.data()), left,
-                                          packed.data(), capacity, 1);
-            packed.resize(packed.size() - size_t(capacity));
+    for (uint8_t selector : {0, 1})
+        for (const std::string& plain : {raw, act})
             seeds.push_back(fuzz::COutput()
                                 .u8(selector)
-                                .rest(std::string(packed.begin(), packed.end()))
+                                .rest(lzwfuzz::pack(lzwfuzz::formOf(selector), plain))
                                 .bytes());
-        }
-    }
     return seeds;
 }

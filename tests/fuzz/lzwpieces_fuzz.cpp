@@ -10,16 +10,13 @@
 #include "foundation/bytestream.h"
 #include "foundation/lzw.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/lzwforms.h"
 
 namespace {
 
 constexpr int32_t MAX_OUTPUT = 1 << 18;
 
-struct SForm {
-    int32_t capacity, rootBits;
-};
-
-SForm formOf(uint8_t selector) { return selector & 1 ? SForm{32768, 8} : SForm{65536, 6}; }
+using lzwfuzz::SForm;
 
 // The stream decoded by one decoder, fed in pieces of the sizes the pattern gives (0: whole).
 std::vector<uint8_t> decode(const SForm& form, const std::string& stream, uint8_t pattern) {
@@ -48,7 +45,7 @@ std::vector<uint8_t> decode(const SForm& form, const std::string& stream, uint8_
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CInput input(data, size);
-    const SForm form = formOf(input.u8());
+    const SForm form = lzwfuzz::formOf(input.u8());
     const uint8_t pattern = uint8_t(input.u8() | 1);
     const std::string stream = input.rest();
     fuzz::runInput([&] {
@@ -61,20 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 std::vector<std::string> fuzzSeeds() {
     std::vector<std::string> seeds;
     const std::string plain = fuzz::sampleFile("art/crsr1.raw").substr(0, 600);
-    for (uint8_t selector : {0, 1}) {
-        const SForm form = formOf(selector);
-        CLZWCompress encoder(form.capacity, form.rootBits);
-        encoder.reset();
-        std::vector<uint8_t> packed(plain.size() * 2 + 16);
-        int32_t left = int32_t(plain.size()), capacity = int32_t(packed.size());
-        encoder.processBufferToBuffer(reinterpret_cast<const uint8_t*>(plain.data()), left,
-                                      packed.data(), capacity, 1);
-        packed.resize(packed.size() - size_t(capacity));
+    for (uint8_t selector : {0, 1})
         seeds.push_back(fuzz::COutput()
                             .u8(selector)
                             .u8(7)
-                            .rest(std::string(packed.begin(), packed.end()))
+                            .rest(lzwfuzz::pack(lzwfuzz::formOf(selector), plain))
                             .bytes());
-    }
     return seeds;
 }

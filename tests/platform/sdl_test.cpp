@@ -117,21 +117,28 @@ TEST(SdlBackend, WindowCallsBeforeTheChoiceDoNotMakeIt) {
     EXPECT_LT(done, note) << run.err;
 }
 
-TEST(SdlBackend, WindowOnAVirtualDisplayShowsTheFrame) {
-    if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
+// Runs helper "window" on an 800 x 600 Xvfb of its own (plain window or full screen) and reads
+// the screen while the helper holds its last frame. False when the screen could not be read.
+bool showOnVirtualDisplay(bool windowed, xvfb::SScreen& screen, testhome::SChildRun& run) {
     testhome::CTempFolder home;
     xvfb::CXvfb server(800, 600);
-    ASSERT_TRUE(server.started());
-
-    testhome::CChildProcess helper = testhome::startHelper("window", {{"GRIM_HEADLESS", "0"},
-                                                                      {"DISPLAY", server.display()},
-                                                                      {"GRIM_HOME", home.path()},
-                                                                      {"GRIM_WINDOWED", "1"}});
-    bool shown = helper.waitForOutput("shown\n");
-    xvfb::SScreen screen;
-    bool read = shown && server.readScreen(screen);
+    if (!server.started()) return false;
+    testhome::CChildProcess helper =
+        testhome::startHelper("window", {{"GRIM_HEADLESS", "0"},
+                                         {"DISPLAY", server.display()},
+                                         {"GRIM_HOME", home.path()},
+                                         {"GRIM_WINDOWED", windowed ? "1" : "0"}});
+    const bool read = helper.waitForOutput("shown\n") && server.readScreen(screen);
     testhome::writeFile(home.file("stop"), "");
-    testhome::SChildRun run = helper.finish();
+    run = helper.finish();
+    return read;
+}
+
+TEST(SdlBackend, WindowOnAVirtualDisplayShowsTheFrame) {
+    if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    xvfb::SScreen screen;
+    testhome::SChildRun run;
+    const bool read = showOnVirtualDisplay(true, screen, run);
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("headless=0"), std::string::npos) << run.out << run.err;
@@ -161,18 +168,9 @@ TEST(SdlBackend, WindowOnAVirtualDisplayShowsTheFrame) {
 // whole (320 x 200 on 800 x 600: 800 x 500 from row 50).
 TEST(SdlBackend, FullScreenFrameIsLetterboxedIntoTheWholeScreen) {
     if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
-    testhome::CTempFolder home;
-    xvfb::CXvfb server(800, 600);
-    ASSERT_TRUE(server.started());
-    testhome::CChildProcess helper = testhome::startHelper("window", {{"GRIM_HEADLESS", "0"},
-                                                                      {"DISPLAY", server.display()},
-                                                                      {"GRIM_HOME", home.path()},
-                                                                      {"GRIM_WINDOWED", "0"}});
-    bool shown = helper.waitForOutput("shown\n");
     xvfb::SScreen screen;
-    bool read = shown && server.readScreen(screen);
-    testhome::writeFile(home.file("stop"), "");
-    testhome::SChildRun run = helper.finish();
+    testhome::SChildRun run;
+    const bool read = showOnVirtualDisplay(false, screen, run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_TRUE(read);
     ASSERT_EQ(screen.width, 800u);
