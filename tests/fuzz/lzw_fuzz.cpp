@@ -17,7 +17,7 @@
 namespace {
 
 // Output is cut here: a short stream may stand for a long text.
-constexpr int32_t MAX_OUTPUT = 1 << 18;
+constexpr int32_t MAX_OUTPUT = lzwfuzz::MAX_STREAM_OUTPUT;
 constexpr size_t MAX_ROUND_TRIP = 1 << 14;
 
 using lzwfuzz::SForm;
@@ -33,18 +33,6 @@ std::vector<uint8_t> decodeFromMemory(const SForm& form, const std::string& stre
     return out;
 }
 
-std::vector<uint8_t> decodeAsStream(const SForm& form, const std::string& stream) {
-    CLZWDecompress decoder(form.capacity, form.rootBits);
-    decoder.reset();
-    std::vector<uint8_t> out(MAX_OUTPUT);
-    CMemoryOutStream sink(out.data(), MAX_OUTPUT);
-    int32_t size = int32_t(stream.size());
-    decoder.processBuffer(reinterpret_cast<const uint8_t*>(stream.data()), size, sink);
-    decoder.finish(sink);
-    out.resize(size_t(sink.position()));
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SForm form = lzwfuzz::formOf(input.u8());
     const std::string stream = input.rest();
     fuzz::runInput([&] {
-        if (decodeFromMemory(form, stream) != decodeAsStream(form, stream)) std::abort();
+        if (decodeFromMemory(form, stream) != lzwfuzz::decodeInPieces(form, stream, 0))
+            std::abort();
         if (stream.size() > MAX_ROUND_TRIP) return;
         const std::string packed = lzwfuzz::pack(form, stream);
         if (packed.empty() && !stream.empty()) std::abort();

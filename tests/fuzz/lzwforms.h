@@ -2,10 +2,12 @@
 // byte, and plain bytes packed in a form (for the seeds and the round trip).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "foundation/bytestream.h"
 #include "foundation/lzw.h"
 
 namespace lzwfuzz {
@@ -29,6 +31,33 @@ inline std::string pack(const SForm& form, const std::string& plain) {
                                        packed.data(), capacity, 1))
         return "";
     return std::string(packed.begin(), packed.end() - capacity);
+}
+
+constexpr int32_t MAX_STREAM_OUTPUT = 1 << 18;
+
+// The stream decoded by one decoder through the stream form, fed in pieces of the sizes the
+// pattern gives (0: the whole stream at once), then finished; at most MAX_STREAM_OUTPUT bytes.
+inline std::vector<uint8_t> decodeInPieces(const SForm& form, const std::string& stream,
+                                           uint8_t pattern) {
+    CLZWDecompress decoder(form.capacity, form.rootBits);
+    decoder.reset();
+    std::vector<uint8_t> out(MAX_STREAM_OUTPUT);
+    CMemoryOutStream sink(out.data(), MAX_STREAM_OUTPUT);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(stream.data());
+    size_t at = 0;
+    uint32_t state = pattern;
+    while (at < stream.size()) {
+        state = state * 1103515245u + 12345u;
+        const size_t piece = pattern == 0 ? stream.size() : 1 + (state >> 16) % (pattern % 64 + 1);
+        int32_t size = int32_t(std::min(piece, stream.size() - at));
+        const int32_t asked = size;
+        decoder.processBuffer(bytes + at, size, sink);
+        at += size_t(asked - size);
+        if (size == asked) break; // nothing taken: the decoder is done with the input
+    }
+    decoder.finish(sink);
+    out.resize(size_t(sink.position()));
+    return out;
 }
 
 } // namespace lzwfuzz
