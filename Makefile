@@ -1,12 +1,17 @@
-# The two set-up commands: `make run` and `make test` (and `make bench`).
+# The two set-up commands: `make run` and `make test` (and `make bench`, `make fuzz`).
 # Each installs what is missing, configures with CMake and Ninja, and builds.
 
 JOBS      ?= $(shell nproc)
 RELEASE   := build/release
 TESTBUILD := build/test
 BENCHBUILD:= build/bench
+FUZZBUILD := build/fuzz
+# make fuzz: seconds each target runs, and the targets (all when empty), e.g.
+# make fuzz FUZZ_SECONDS=10 FUZZ_TARGETS="font_fuzz lzw_fuzz"
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 
-.PHONY: all setup run test bench clean
+.PHONY: all setup run test bench fuzz clean
 
 all: test
 
@@ -28,6 +33,14 @@ test: setup
 bench: setup
 	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIM_TESTS=OFF -DGRIM_BENCH=ON
 	cmake --build $(BENCHBUILD) -j $(JOBS) --target run_benchmarks
+
+fuzz:
+	@bash scripts/setup.sh fuzz
+	cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DGRIM_TESTS=OFF -DGRIM_FUZZ=ON -DGRIM_SANITIZE=ON
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	bash scripts/fuzz.sh $(FUZZBUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build

@@ -36,6 +36,7 @@ struct SMemFields {
     size_t size;                   // user bytes
     char file[FILE_NAME_SIZE];     // allocating source file, no folder, no extension
     int32_t line;                  // allocating source line
+    uint64_t serial;               // order of allocation (debugMark)
 };
 
 constexpr size_t HEAD_ALIGN = alignof(std::max_align_t);
@@ -58,6 +59,7 @@ struct SOpenFile {
     char file[260];     // source file of the call site
     int32_t line;
     std::FILE* handle;
+    uint64_t serial; // order of opening (debugMark)
 };
 constexpr int MAX_OPEN_FILES = 100;
 
@@ -69,6 +71,8 @@ int32_t sLastCheckLine = 0;
 
 SOpenFile sOpenFiles[MAX_OPEN_FILES];
 int sOpenCount = 0;
+
+uint64_t sSerial = 0; // blocks allocated and files opened so far
 
 // The pending delete site is per thread: it is set just before a release on the same thread.
 thread_local const char* tDeleteFile = UNKNOWN_FILE;
@@ -212,6 +216,7 @@ void* allocateLocked(size_t size, const char* file, int line) {
     head->size = size;
     setFileName(head->file, file);
     head->line = line;
+    head->serial = ++sSerial;
     std::memset(head->pad, 0, sizeof head->pad);
     writeGuards(head);
     linkFront(head);
@@ -228,6 +233,7 @@ void* allocateHost(size_t size) {
     head->size = size;
     setFileName(head->file, nullptr);
     head->line = 0;
+    head->serial = 0;
     std::memset(head->pad, 0, sizeof head->pad);
     head->headGuard = HOST_HEAD_GUARD;
     std::memcpy(userBytes(head) + size, &TAIL_GUARD, sizeof TAIL_GUARD);
@@ -442,6 +448,7 @@ std::FILE* debugFopen(const char* path, const char* member, const char* mode, co
     copyString(f.file, sizeof f.file, orUnknown(file));
     f.line = line;
     f.handle = handle;
+    f.serial = ++sSerial;
     return handle;
 }
 
@@ -463,4 +470,29 @@ int debugFclose(std::FILE* handle, const char* file, int line) {
     for (int i = index; i + 1 < sOpenCount; ++i) sOpenFiles[i] = sOpenFiles[i + 1];
     --sOpenCount;
     return std::fclose(handle);
+}
+
+SDebugMark debugMark() {
+    CHeapLock lock;
+    return SDebugMark{sSerial};
+}
+
+void debugReleaseSince(SDebugMark mark) {
+    CHeapLock lock;
+    for (SMemHead* head = sHead; head;) {
+        SMemHead* next = head->next;
+        if (head->serial > mark.serial) {
+            unlink(head);
+            std::free(head);
+        }
+        head = next;
+    }
+    int kept = 0;
+    for (int i = 0; i < sOpenCount; ++i) {
+        if (sOpenFiles[i].serial > mark.serial)
+            std::fclose(sOpenFiles[i].handle);
+        else
+            sOpenFiles[kept++] = sOpenFiles[i];
+    }
+    sOpenCount = kept;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 void* debugMalloc(size_t size, const char* file, int line);
@@ -52,6 +53,16 @@ void unlockDebugHeap();
 // The pending delete site: a caller may record it just before a release so that a damaged
 // block is reported with the releasing site. It is kept per thread.
 void setDeleteSite(const char* file, int line);
+
+// Fuzz targets only: a moment of the allocator and the file tracker, and the release of every
+// tracked block allocated and every tracked file opened after it (what an input left behind
+// when a fatal stop ended it: its owners are gone). Blocks allocated before the moment stay,
+// also when they were reallocated after it.
+struct SDebugMark {
+    uint64_t serial;
+};
+SDebugMark debugMark();
+void debugReleaseSince(SDebugMark mark);
 
 // Tracked file open: path is a program path (mapped to the host by the file layer); member is
 // the archive member's name when the handle reads from inside an archive, else null.

@@ -246,7 +246,7 @@ bool restrictStream(std::FILE* stream, int64_t offset, int64_t size, bool text) 
     int copy = anonymousFile();
     if (copy < 0) return false;
     char buffer[16384];
-    char out[16384];
+    char out[sizeof buffer + 1]; // a lone CR held back from the block before, then the block
     bool pendingCr = false;
     int64_t done = 0;
     bool ok = true;

@@ -35,6 +35,7 @@ static_assert(sizeof DASH_LINE == 65, "the record opens with 64 dashes");
 
 char sMessage[MESSAGE_SIZE];
 char sBoxText[BOX_TEXT_SIZE];
+FatalTestHook sFatalTestHook = nullptr;
 
 // gtfo.txt is a program path: it lives in the program folder whatever the current folder is.
 std::FILE* openGtfoLog() {
@@ -74,6 +75,13 @@ void gtfo(const char* format, ...) {
     // 3. The base name of the failing source file.
     gGtfoFile = baseName(gGtfoFile);
 
+    // A test's hook takes the stop instead of the report (it throws and never comes back).
+    if (sFatalTestHook) {
+        gGtfoActive.store(0);
+        sFatalTestHook(sMessage);
+        gGtfoActive.store(1);
+    }
+
     // 4. The record, appended.
     if (std::FILE* log = openGtfoLog()) {
         std::fprintf(log, "%s\n", DASH_LINE);
@@ -106,6 +114,8 @@ void gtfo(const char* format, ...) {
     // 8. The box, then the immediate exit.
     fatalMessageBox(sMessage);
 }
+
+void setFatalTestHook(FatalTestHook hook) { sFatalTestHook = hook; }
 
 void fatalMessageBox(const char* message) {
     std::snprintf(sBoxText, sizeof sBoxText, "%s\n\nFile: %s\nLine: %d", message ? message : "",

@@ -19,4 +19,13 @@ extern std::atomic<int32_t> gGtfoActive;   // 1 while a fatal report is in progr
 // Shows the fatal box for an already formatted message and ends the process; used by gtfo.
 [[noreturn]] void fatalMessageBox(const char* message);
 
+// Tests and fuzz targets only: while a hook is set, gtfo hands it the formatted message in
+// place of the whole report (no gtfo.txt record, no lines on standard error, the display and
+// sound stay, no box, no exit), with no report in progress; the pending failure reason is left
+// for the hook to read or forget. The hook must not return: a fuzz target throws, so that the
+// input ends there and the next one runs. Should it return, the report goes on as usual. Null
+// removes the hook.
+using FatalTestHook = void (*)(const char* message);
+void setFatalTestHook(FatalTestHook hook);
+
 #define GTFO(...) (gGtfoFile = __FILE__, gGtfoLine = __LINE__, gtfo(__VA_ARGS__))

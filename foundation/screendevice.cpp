@@ -155,6 +155,7 @@ int setScreenResolution(int width, int height, int bitsPerPixel) {
             return 0;
         gDisplay24Bit = 1;
     }
+    if (!plat::attachBackSurface()) GTFO("setScreenResolution - Create back buffer failed!");
     gSurfaces = true;
 
     setWindow(0, 0, width - 1, height - 1);
@@ -190,7 +191,7 @@ void closeScreenDevice() {
         return;
     if (!gRendererActive) {
         pointRowsAtBuffers();
-        plat::unlockDisplay();
+        if (!plat::unlockDisplay()) GTFO("closeScreenDevice - Unable to unlock");
     }
     gBackBufferFlag = 1;
 }
@@ -214,7 +215,7 @@ int pagePresent() {
         if (!plat::lockPrimarySurface(&pixels, &pitch) || pixels == nullptr)
             GTFO("openScreenDevice - Unable to lock screen!");
         present24(static_cast<uint8_t*>(pixels), pitch);
-        plat::unlockPrimarySurface();
+        if (!plat::unlockPrimarySurface()) GTFO("closeScreenDevice - Unable to unlock");
         plat::present(true);
     } else if (!gDisplay24Bit) {
         void* pixels = nullptr;
@@ -222,7 +223,7 @@ int pagePresent() {
         if (gSurfaces && gBuffers.frame != nullptr && plat::lockPrimarySurface(&pixels, &pitch) &&
             pixels != nullptr) {
             presentRows(static_cast<uint8_t*>(pixels), pitch);
-            plat::unlockPrimarySurface();
+            if (!plat::unlockPrimarySurface()) GTFO("Unable to unlock front buffer");
             plat::present(true);
         } else {
             // No display to copy to (no mode set, or the lock failed): skip this frame.
@@ -247,7 +248,14 @@ void setPalette() {
     }
     gPaletteSent = false;
     if (gScreen.bitsPerPixel == 8) {
-        plat::setDisplayPalette(gScreen.screenPalette);
+        switch (plat::setDisplayPalette(gScreen.screenPalette)) {
+        case plat::ePaletteNotCreated:
+            GTFO("setpal - Unable to create palette object");
+        case plat::ePaletteNotAttached:
+            GTFO("setpal - Unable to set front buffer palette");
+        case plat::ePaletteSet:
+            break;
+        }
         gPaletteSent = true;
     } else {
         setColorTable16();
@@ -260,7 +268,7 @@ void setColorTable16() {
     if (!gSurfaces || !plat::lockDisplay(&pixels, &pitch))
         GTFO("setColorTable16 - Unable to lock back buffer!");
     const plat::SPixelFormat format = plat::displayFormat();
-    plat::unlockDisplay();
+    if (!plat::unlockDisplay()) GTFO("setColorTable16 - Unable to unlock back buffer!");
     setPixelFormat(format.redMask, format.greenMask, format.blueMask);
     buildPixelTables16();
 }
@@ -282,7 +290,8 @@ void videoRestore() {
             fallBackToSoftware();
         plat::focusWindow();
     } else if (gSurfaces && gPaletteSent) {
-        plat::setDisplayPalette(gScreen.screenPalette);
+        if (plat::setDisplayPalette(gScreen.screenPalette) != plat::ePaletteSet)
+            GTFO("videoRestore - Unable to set front buffer palette");
     }
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "foundation/gtfo.h"
@@ -210,14 +211,23 @@ int CSocket::send(const void* data, int length, const CSocketAddress* to) {
 
 int CSocket::receive(void* buffer, int size, CSocketAddress* from) {
     if (size < 0) return -1;
-    if (!from) return int(::recv(mHandle, buffer, size_t(size), 0));
     sockaddr_in address;
     std::memset(&address, 0, sizeof address);
-    socklen_t length = sizeof address;
-    const ssize_t result = ::recvfrom(mHandle, buffer, size_t(size), 0,
-                                      reinterpret_cast<sockaddr*>(&address), &length);
+    iovec part{buffer, size_t(size)};
+    msghdr message{};
+    message.msg_name = &address;
+    message.msg_namelen = sizeof address;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    const ssize_t result = ::recvmsg(mHandle, &message, 0);
+    // A datagram longer than the buffer is an error, as the message-size error of the sockets
+    // the network game was written for: its cut-off head must never pass for the whole packet.
+    if (result >= 0 && (message.msg_flags & MSG_TRUNC)) {
+        errno = EMSGSIZE;
+        return -1;
+    }
     // A connected stream socket reports no sender; the address is then left as it was.
-    if (result > 0 && length >= socklen_t(sizeof address))
+    if (from && result > 0 && message.msg_namelen >= socklen_t(sizeof address))
         from->fromSystem(reinterpret_cast<const sockaddr*>(&address));
     return int(result);
 }

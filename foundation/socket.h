@@ -90,8 +90,9 @@ public:
 
     // The system's result: bytes sent, or -1. A send to a closed peer gives -1, never a signal.
     int send(const void* data, int length, const CSocketAddress* to);
-    // The system's result: bytes received, 0, or -1. With an address, the sender is filled in
-    // when at least one byte arrived.
+    // The system's result: bytes received, 0, or -1. A datagram longer than size is -1 with
+    // errno EMSGSIZE (its bytes are gone), never a cut-off packet. With an address, the sender
+    // is filled in when at least one byte arrived.
     int receive(void* buffer, int size, CSocketAddress* from);
 
     int handle() const { return mHandle; }

@@ -88,7 +88,10 @@ void redirectStandardError() {
     if (!probe) return;
     DEBUG_FCLOSE(probe);
     const std::string path = hostPathOf("stderr.txt");
-    if (!path.empty()) (void)std::freopen(path.c_str(), "w", stderr);
+    if (path.empty() || !std::freopen(path.c_str(), "w", stderr)) return;
+    // Unbuffered as it was before: a line written just before an abort (a recursive fatal
+    // stop, a sanitizer's report, a crash) must already be in the file.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
 void showMemoryWarnings() {

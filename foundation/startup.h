@@ -30,5 +30,5 @@ void showMemoryWarnings();
 
 // Start-up's standard error step: when "stderr.txt" exists, makes it writable (fatal "Please
 // copy Grimholt to your hard drive" when that fails), then reopens standard error onto it,
-// truncated.
+// truncated and unbuffered.
 void redirectStandardError();

@@ -68,15 +68,17 @@ namespace {
 
 constexpr int NAME_FIELD = 256;
 
-// Copies the first set and non-empty environment variable of the list into a name field.
-void fillFromEnvironment(char* field, const char* const* names) {
+// Copies the first set and non-empty environment variable of the list into a name field;
+// false when none is set.
+bool fillFromEnvironment(char* field, const char* const* names) {
     for (; *names; ++names) {
         const char* value = std::getenv(*names);
         if (value && *value) {
             copyString(field, NAME_FIELD, value);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 } // namespace
@@ -89,9 +91,14 @@ void getUserAndComputer(char* buffer) {
     computer[NAME_FIELD - 1] = 0;
     plat::userName(user, NAME_FIELD);
     user[NAME_FIELD - 1] = 0;
+    // An empty system answer falls back to the Windows variables; USER and the host name stand
+    // in for them when they are unset.
     static const char* const COMPUTER_VARIABLES[] = {"COMPUTERNAME", nullptr};
     static const char* const USER_VARIABLES[] = {"USERNAME", "USER", nullptr};
-    if (!computer[0]) fillFromEnvironment(computer, COMPUTER_VARIABLES);
+    if (!computer[0] && !fillFromEnvironment(computer, COMPUTER_VARIABLES)) {
+        plat::hostName(computer, NAME_FIELD);
+        computer[NAME_FIELD - 1] = 0;
+    }
     if (!user[0]) fillFromEnvironment(user, USER_VARIABLES);
 }
 

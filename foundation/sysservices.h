@@ -36,8 +36,9 @@ uint32_t sleepToMilliseconds(double seconds);
 
 constexpr int USER_AND_COMPUTER_SIZE = 512;
 // Clears buffer (512 bytes), puts the user name at bytes 0..255 and the computer name at
-// 256..511, each zero-terminated. An empty computer name becomes COMPUTERNAME, an empty user
-// name USERNAME, then USER (when those are unset or empty the field stays empty).
+// 256..511, each zero-terminated. An empty computer name becomes COMPUTERNAME, or the host name
+// when that is unset; an empty user name USERNAME, then USER (when both are unset or empty the
+// field stays empty).
 void getUserAndComputer(char* buffer);
 
 // Reads a string value of the program's value store: sets out[0] to 0, then returns 0 with the

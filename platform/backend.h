@@ -76,6 +76,8 @@ struct SBackendOps {
     void (*poll)() = [] {};
     // True when the display refuses modes of this depth.
     bool (*refusesDepth)(int bitsPerPixel) = [](int) { return false; };
+    // True when the display call (EDisplayCall) fails this time.
+    bool (*displayCallFails)(int call) = [](int) { return false; };
     // The display mode became width x height (its surface is in place).
     void (*modeChanged)(int width, int height) = [](int, int) {};
     // Shows the display surface (shown = false: the frame is skipped, nothing new is shown).

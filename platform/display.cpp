@@ -73,14 +73,18 @@ SPixelFormat displayFormat() {
     return gDisplay.set ? formatOf(gDisplay.bits) : SPixelFormat{0, 0, 0, 0};
 }
 
+bool attachBackSurface() {
+    return gDisplay.set && !detail::backendOps().displayCallFails(eCallBackSurface);
+}
+
 bool lockDisplay(void** pixels, int* pitch) {
-    if (!gDisplay.set) return false;
+    if (!gDisplay.set || detail::backendOps().displayCallFails(eCallLock)) return false;
     if (pixels) *pixels = gDisplay.pixels;
     if (pitch) *pitch = gDisplay.pitch;
     return true;
 }
 
-void unlockDisplay() {}
+bool unlockDisplay() { return !detail::backendOps().displayCallFails(eCallUnlock); }
 
 bool lockPrimarySurface(void** pixels, int* pitch) {
     if (!gDisplay.set) return false;
@@ -97,12 +101,18 @@ bool lockPrimarySurface(void** pixels, int* pitch) {
     return true;
 }
 
-void unlockPrimarySurface() {
-    if (gFrameInBackend) detail::backendOps().unlockPrimary();
+bool unlockPrimarySurface() {
+    const detail::SBackendOps& backend = detail::backendOps();
+    if (gFrameInBackend) backend.unlockPrimary();
+    return !backend.displayCallFails(eCallUnlock);
 }
 
-void setDisplayPalette(const uint8_t* rgb768) {
-    if (rgb768) std::memcpy(gDisplay.palette, rgb768, sizeof(gDisplay.palette));
+EPaletteResult setDisplayPalette(const uint8_t* rgb768) {
+    const detail::SBackendOps& backend = detail::backendOps();
+    if (!rgb768 || backend.displayCallFails(eCallPaletteCreate)) return ePaletteNotCreated;
+    if (backend.displayCallFails(eCallPaletteAttach)) return ePaletteNotAttached;
+    std::memcpy(gDisplay.palette, rgb768, sizeof(gDisplay.palette));
+    return ePaletteSet;
 }
 
 void present(bool shown) {

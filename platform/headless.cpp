@@ -19,6 +19,7 @@ namespace {
 struct SHeadless {
     std::mutex lock;                 // boxes and joystick may be touched off the main thread
     bool refused[33] = {};
+    bool failing[eDisplayCallCount] = {};
     int boxAnswer = eAnswerOk;
     int boxes = 0;
     HostString lastBox;
@@ -28,6 +29,8 @@ struct SHeadless {
     headless::SFrame frame;
     bool frameValid = false;
     HostVector<uint8_t> nextPixels;  // the frame being written through the primary surface
+    HostVector<std::pair<int, HostString>> keyNames;
+    int keyNameAsks = 0;
     HostVector<SScriptEvent> script;
     HostString scriptName;
     size_t next = 0;
@@ -137,6 +140,12 @@ bool headlessRefusesDepth(int bits) {
     return bits >= 0 && bits <= 32 && s.refused[bits];
 }
 
+bool headlessDisplayCallFails(int call) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return call >= 0 && call < eDisplayCallCount && s.failing[call];
+}
+
 // The frame whose pixels were just put into the last frame record is shown: its size, format
 // and palette, and the frame number.
 void recordShownFrame(const detail::SDisplayView& view) {
@@ -192,6 +201,18 @@ int headlessMessageBox(const char* text, const char* caption, int style) {
     return answer;
 }
 
+int headlessKeyName(int code, char* out, int size) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    ++s.keyNameAsks;
+    for (const auto& name : s.keyNames) {
+        if (name.first != code) continue;
+        std::snprintf(out, size_t(size), "%s", name.second.c_str());
+        return int(std::strlen(out));
+    }
+    return 0;
+}
+
 bool headlessJoystickCaps(int index, SJoyCaps& caps) {
     SHeadless& s = state();
     std::lock_guard<std::mutex> g(s.lock);
@@ -235,6 +256,7 @@ constinit const SBackendOps HEADLESS_BACKEND{
     .windowHandle = headlessWindowHandle,
     .raiseRequested = headlessRaiseRequested,
     .refusesDepth = headlessRefusesDepth,
+    .displayCallFails = headlessDisplayCallFails,
     .present = headlessPresented,
     .lockPrimary = headlessLockPrimary,
     .presentPrimary = headlessPresentPrimary,
@@ -247,6 +269,7 @@ constinit const SBackendOps HEADLESS_BACKEND{
     .setClipboard = headlessSetClipboard,
     .getClipboard = headlessGetClipboard,
     .memoryFigures = memoryOverrideFromEnvironment,
+    .keyName = headlessKeyName,
 };
 
 } // namespace detail
@@ -263,6 +286,7 @@ void reset() {
     {
         std::lock_guard<std::mutex> g(s.lock);
         for (bool& r : s.refused) r = false;
+        for (bool& f : s.failing) f = false;
         s.boxAnswer = eAnswerOk;
         s.boxes = 0;
         s.lastBox.clear();
@@ -271,6 +295,8 @@ void reset() {
         s.joyPos = SJoyPos{32767, 32767, 0, 0xFFFF};
         s.clipboard.clear();
         s.clipboardSet = false;
+        s.keyNames.clear();
+        s.keyNameAsks = 0;
     }
     s.frame = SFrame{};
     s.frameValid = false;
@@ -284,6 +310,12 @@ void refuseDepth(int bits, bool refuse) {
     SHeadless& s = state();
     std::lock_guard<std::mutex> g(s.lock);
     if (bits >= 0 && bits <= 32) s.refused[bits] = refuse;
+}
+
+void failDisplayCall(int call, bool fail) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (call >= 0 && call < eDisplayCallCount) s.failing[call] = fail;
 }
 
 void setBoxAnswer(int answer) {
@@ -326,6 +358,20 @@ void setJoystick(bool present, const SJoyCaps& caps, const SJoyPos& pos) {
     s.joyPresent = present;
     s.joyCaps = caps;
     s.joyPos = pos;
+}
+
+void setKeyName(int code, const char* name) {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    for (size_t i = 0; i < s.keyNames.size(); ++i)
+        if (s.keyNames[i].first == code) s.keyNames.erase(s.keyNames.begin() + ptrdiff_t(i));
+    if (name) s.keyNames.emplace_back(code, HostString(name));
+}
+
+int keyNameAsks() {
+    SHeadless& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.keyNameAsks;
 }
 
 const SFrame* lastFrame() { return state().frameValid ? &state().frame : nullptr; }

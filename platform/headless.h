@@ -12,18 +12,26 @@
 namespace plat::headless {
 
 // Forgets everything a test changed: the message queue, held keys and mouse, the display mode
-// and palette, the frame counter, the last presented frame, refused depths, the box answer,
-// the box log, the joystick, the loaded script and the in-memory clipboard.
+// and palette, the frame counter, the last presented frame, refused depths, failing display
+// calls, the box answer, the box log, the joystick, the key names and their count of asks, the
+// loaded script and the in-memory clipboard.
 void reset();
 
 // Refuses (or accepts again) display modes of the given depth.
 void refuseDepth(int bitsPerPixel, bool refuse = true);
+// Makes a display call (EDisplayCall) fail from now on, or succeed again.
+void failDisplayCall(int call, bool fail = true);
 
 // The answer of the next OK+Cancel boxes (eAnswerOk or eAnswerCancel); OK-only boxes answer OK.
 void setBoxAnswer(int answer);
 // Boxes shown so far and the text of the last one ("" when none).
 int boxCount();
 const char* lastBoxText();
+
+// The name the host gives a key code (null: none, the default), as a keyboard layout would, and
+// how many times the program has asked the host for a key name.
+void setKeyName(int code, const char* name);
+int keyNameAsks();
 
 // Input as the host would deliver it (key messages with their characters; see keymap.h).
 void injectKey(int code, bool down);

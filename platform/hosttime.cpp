@@ -14,15 +14,15 @@ uint64_t monotonicNs() {
     return uint64_t(t.tv_sec) * 1000000000ull + uint64_t(t.tv_nsec);
 }
 
-const uint64_t gStart = monotonicNs();
-
 } // namespace
 
 uint64_t counter() { return monotonicNs(); }
 
 uint64_t counterFrequency() { return 1000000000ull; }
 
-uint32_t milliseconds() { return uint32_t((monotonicNs() - gStart) / 1000000ull); }
+// The monotonic clock counts from the host's boot, as the system time in milliseconds of the
+// program's design does: two starts of the program read different values.
+uint32_t milliseconds() { return uint32_t(monotonicNs() / 1000000ull); }
 
 void sleepMilliseconds(uint32_t ms) {
     if (ms == 0) {

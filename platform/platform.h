@@ -157,9 +157,13 @@ void restoreDisplayMode();          // give the display back (the device is rele
 bool displayModeSet();
 SPixelFormat displayFormat();       // of the current mode
 
+// The back surface of the current mode; false when the display gives none (no mode set).
+bool attachBackSurface();
+
 // Locks the display surface as plain memory with its pitch in bytes; false when that fails.
 bool lockDisplay(void** pixels, int* pitch);
-void unlockDisplay();
+// Ends a lock; false when the display refused to unlock.
+bool unlockDisplay();
 
 // Locks the surface that the next present(true) shows, for a whole new frame in the display's
 // format (every row of the mode's width written, at the pitch), and unlocks it. Where the
@@ -168,10 +172,23 @@ void unlockDisplay();
 // surface of lockDisplay. The display surface itself is left as it was. False when no mode is
 // set.
 bool lockPrimarySurface(void** pixels, int* pitch);
-void unlockPrimarySurface();
+// False when the backend could not unlock it (the frame is then not shown as written).
+bool unlockPrimarySurface();
 
-// The 256-entry palette of 8-bit modes, red, green, blue per entry (768 bytes).
-void setDisplayPalette(const uint8_t* rgb768);
+// The 256-entry palette of 8-bit modes, red, green, blue per entry (768 bytes). Returns which
+// step failed: the palette could not be made, or not attached to the display.
+enum EPaletteResult { ePaletteSet, ePaletteNotCreated, ePaletteNotAttached };
+EPaletteResult setDisplayPalette(const uint8_t* rgb768);
+
+// The display calls above that a backend may fail (the headless backend on a test's request).
+enum EDisplayCall {
+    eCallBackSurface,   // attachBackSurface
+    eCallLock,          // lockDisplay
+    eCallUnlock,        // unlockDisplay
+    eCallPaletteCreate, // setDisplayPalette: making the palette
+    eCallPaletteAttach, // setDisplayPalette: attaching it to the display
+    eDisplayCallCount
+};
 
 // Shows what was last written to the primary surface since the last present, else to the
 // display surface. Every page present of the program calls
@@ -191,7 +208,7 @@ uint32_t frameCount();
 
 uint64_t counter();                 // high-resolution counter
 uint64_t counterFrequency();        // its ticks per second (0 when there is none)
-uint32_t milliseconds();            // since an arbitrary start; wraps at 32 bits
+uint32_t milliseconds();            // since the host started (boot); wraps at 32 bits
 void sleepMilliseconds(uint32_t ms); // 0 yields the rest of the time slice
 bool beginTimerPeriod(uint32_t ms); // may be a no-op that succeeds
 void endTimerPeriod(uint32_t ms);
@@ -220,6 +237,11 @@ void memoryStatus(uint32_t* totalPhysical, uint32_t* freePageFile);
 // Login name and host name; empty strings when unknown. Return the length written.
 int userName(char* out, int size);
 int computerName(char* out, int size);
+// The host name itself, whatever a test set (the stand-in for COMPUTERNAME when it is unset).
+int hostName(char* out, int size);
+// Tests only: userName and computerName answer these texts (empty ones too) from now on; null
+// gives that name back to the host.
+void overrideNames(const char* user, const char* computer);
 
 // A registry-like store of string values kept in a text file in the program folder's system
 // folder. readValue returns 0 on success, a non-zero error code when the key or value is

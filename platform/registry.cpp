@@ -2,7 +2,9 @@
 // in the program folder. One value a line: key path, value name and text separated by tabs,
 // with percent escapes for percent, tab, CR and newline ("%25", "%09", "%0D", "%0A"). Keys and
 // value names are matched without regard to case. Writes go to a temporary file renamed over
-// the store.
+// the store. A line the store cannot take back exactly as it would write it (fewer than two
+// tabs, a bad escape, a NUL byte raw or escaped) is damaged: it is reported on standard error
+// and skipped, so that no value is ever held cut short and written back that way.
 #include "platform/hostalloc.h"
 #include "platform/platform.h"
 
@@ -44,6 +46,7 @@ int hexDigit(char c) {
 bool unescape(const char* s, size_t n, HostString& out) {
     out.clear();
     for (size_t i = 0; i < n; ++i) {
+        if (s[i] == 0) return false; // a C string cannot hold it: never keep a cut value
         if (s[i] != '%') {
             out += s[i];
             continue;

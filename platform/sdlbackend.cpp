@@ -93,12 +93,19 @@ bool sdlOpenVideo(const char* className, char* why, int whySize) {
 }
 
 bool openWindow(const char* caption) {
-    const char* w = std::getenv("GRIM_WINDOWED");
-    gSdl.windowed = w && *w && std::strcmp(w, "0") != 0;
+    const char* windowed = std::getenv("GRIM_WINDOWED");
+    gSdl.windowed = windowed && *windowed && std::strcmp(windowed, "0") != 0;
     Uint32 flags = SDL_WINDOW_SHOWN |
                    (gSdl.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    gSdl.window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
-                                   480, flags);
+    // The full-screen window is made at the desktop's size and place, so that it covers the
+    // desktop also where no window manager acts on the full-screen request; the frame is then
+    // letterboxed into the size the window really has.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640, h = 480;
+    SDL_Rect desktop;
+    if (!gSdl.windowed && SDL_GetDisplayBounds(0, &desktop) == 0) {
+        x = desktop.x, y = desktop.y, w = desktop.w, h = desktop.h;
+    }
+    gSdl.window = SDL_CreateWindow(caption, x, y, w, h, flags);
     if (!gSdl.window) return false;
     gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
     if (!gSdl.renderer) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_SOFTWARE);
@@ -229,6 +236,11 @@ void sdlPoll() {
             case SDL_WINDOWEVENT_EXPOSED:
                 redraw();
                 queueMessage(eMsgPaint, 0, 0);
+                break;
+            // The window got another size than asked (a window manager's choice): the frame is
+            // letterboxed into the size it has.
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                redraw();
                 break;
             default: break;
             }

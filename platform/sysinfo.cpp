@@ -50,6 +50,18 @@ int copyName(const char* name, char* out, int size) {
     return int(std::strlen(out));
 }
 
+// The names a test set in place of the host's (main thread, tests only).
+struct SNameOverride {
+    bool set = false;
+    char text[256] = "";
+};
+SNameOverride sUserOverride, sComputerOverride;
+
+void setOverride(SNameOverride& o, const char* text) {
+    o.set = text != nullptr;
+    copyName(text, o.text, sizeof(o.text));
+}
+
 } // namespace
 
 uint32_t clampMemoryFigure(uint64_t bytes) {
@@ -111,6 +123,7 @@ void memoryStatus(uint32_t* totalPhysical, uint32_t* freePageFile) {
 }
 
 int userName(char* out, int size) {
+    if (sUserOverride.set) return copyName(sUserOverride.text, out, size);
     char buf[1024];
     passwd pw;
     passwd* found = nullptr;
@@ -123,10 +136,20 @@ int userName(char* out, int size) {
 }
 
 int computerName(char* out, int size) {
+    if (sComputerOverride.set) return copyName(sComputerOverride.text, out, size);
+    return hostName(out, size);
+}
+
+int hostName(char* out, int size) {
     char host[256] = "";
     if (gethostname(host, sizeof(host) - 1) != 0) host[0] = 0;
     host[sizeof(host) - 1] = 0;
     return copyName(host, out, size);
+}
+
+void overrideNames(const char* user, const char* computer) {
+    setOverride(sUserOverride, user);
+    setOverride(sComputerOverride, computer);
 }
 
 } // namespace plat

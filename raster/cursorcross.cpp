@@ -21,6 +21,8 @@ void putPixelInWindow(int x, int y) {
         putPixel(x, y);
 }
 
+void noOpHook() {}
+
 void drawCursorCross() {
     sPulse += sPulseStep;
     if (sPulse >= 256) {

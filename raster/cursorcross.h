@@ -5,6 +5,9 @@
 // (left < x < right and top < y < bottom).
 void putPixelInWindow(int x, int y);
 
+// The empty operation the editors call before drawCursorCross at the end of each frame.
+void noOpHook();
+
 // Draws an 11 x 11 cross in colour index 1 centred on the mouse position, each pixel only when
 // strictly inside the clip window; advances the cursor's pulse (0..255, in steps of 8).
 void drawCursorCross();

@@ -16,15 +16,17 @@ constexpr double BRIGHTNESS_SCALE = 0.57735027;   // 1 / sqrt(3)
 constexpr int FIRST_MAPPED_INDEX = 10;
 constexpr int LAST_MAPPED_INDEX = 229;
 
-// Reads exactly size bytes of folder\name; false when it does not open or is shorter.
-enum EReadResult { eReadOk, eReadMissing, eReadShort };
+// Reads the first size bytes of folder\name: eReadMissing when it does not open, eReadShort
+// when it is shorter, eReadLong when it holds more (the bytes are read all the same).
+enum EReadResult { eReadOk, eReadMissing, eReadShort, eReadLong };
 EReadResult readWhole(const char* folder, const char* name, uint8_t* out, size_t size) {
     std::FILE* file = openInDir(folder, name, "rb");
     if (file == nullptr)
         return eReadMissing;
     const size_t got = std::fread(out, 1, size, file);
+    const bool more = got == size && std::fgetc(file) != EOF;
     DEBUG_FCLOSE(file);
-    return got == size ? eReadOk : eReadShort;
+    return got != size ? eReadShort : more ? eReadLong : eReadOk;
 }
 
 // Writes the quick map through a temporary file in the same folder, renamed over the old one.
@@ -51,6 +53,7 @@ bool writeQuickMap(const char* name) {
 void loadVgaPalette(const char* name) {
     switch (readWhole("art", name, gScreen.screenPalette, sizeof gScreen.screenPalette)) {
     case eReadOk:
+    case eReadLong:
         return;
     case eReadMissing:
         GTFO("Unable to open VGA palette");
@@ -63,6 +66,7 @@ void loadDefaultPalette() {
     uint8_t palette[PALETTE_BYTES];
     switch (readWhole("art", "default.act", palette, sizeof palette)) {
     case eReadOk:
+    case eReadLong:
         std::memcpy(gScreen.defaultPalette, palette, sizeof palette);
         break;
     case eReadMissing:
@@ -112,7 +116,8 @@ void loadQuickMap(const char* name) {
         GTFO("hose!");
     char mapName[MAX_PATH_SIZE];
     std::snprintf(mapName, sizeof mapName, "%.*s.map", int(dot - name), name);
-    // A cache file of the wrong size is rebuilt like a missing one.
+    // Only a cache file of exactly the map's size is used; a shorter or longer one (damaged, or
+    // not ours) is rebuilt like a missing one.
     if (readWhole("fog", mapName, gScreen.quickMap, sizeof gScreen.quickMap) == eReadOk)
         return;
     buildQuickMap();

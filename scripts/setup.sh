@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the sample generator need.
+# Installs the Debian packages the build, the tests and the sample generator need; with the
+# argument "fuzz" also clang and its sanitizer and libFuzzer runtimes (make fuzz).
 # Does nothing when everything is already there; needs root (or sudo) otherwise.
 set -euo pipefail
 
@@ -12,6 +13,9 @@ packages=(
   mpg123 lame twolame  # reference decoder and encoders of the MP3 tests and benchmark
   xvfb xauth
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

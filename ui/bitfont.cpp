@@ -3,6 +3,7 @@
 #include "ui/bitfont.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -31,8 +32,15 @@ uint32_t sTruePixel16 = 0, sTruePixel32 = 0;
 
 constexpr int SPACE_WIDTH = 8;
 constexpr int FIRST_CHARACTER = 33;
+// What a font description may set: wider spaces or farther shadows are damage, not design.
+constexpr int MAX_SPACE_WIDTH = 255;
+constexpr int MAX_SHADOW_OFFSET = 16;
 
 inline bool isBlank(unsigned char c) { return c != '\n' && std::isspace(c); }
+
+// Pen positions and widths are summed in 64 bits and handed back cut to the int range, so that
+// no sum of widths, spacings and offsets wraps around (a wrapped position would pass the clip).
+inline int clampToInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 } // namespace
 
@@ -231,8 +239,13 @@ void CBitFont::loadDescription(const char* name) {
         else if (std::sscanf(lines[5], "%d,%d", &sx, &sy) != 2) bad = 5;
     }
     ok = bad < 0;
+    const bool spaceOk = space >= 0 && space <= MAX_SPACE_WIDTH;
+    const auto inShadowRange = [](int v) {
+        return v >= -MAX_SHADOW_OFFSET && v <= MAX_SHADOW_OFFSET;
+    };
+    const bool shadowOk = inShadowRange(sx) && inShadowRange(sy);
     // The bitmap's name comes from content: a plain name in the art folder.
-    if (!ok || first < 0 || first > 255 || !isPlainName(bitmap)) {
+    if (!ok || first < 0 || first > 255 || !isPlainName(bitmap) || !spaceOk || !shadowOk) {
         static const char* const VALUES[6] = {
             "the bitmap name", "the bitmap size \"width,height\"", "the character range",
             "the background colour", "the space width", "the shadow offset \"x,y\""};
@@ -242,8 +255,13 @@ void CBitFont::loadDescription(const char* name) {
                        bad == valuesRead ? "is missing" : "cannot be read");
         else if (!isPlainName(bitmap))
             failReason("line 2: the bitmap name \"%s\" is not a plain file name", bitmap);
-        else
+        else if (first < 0 || first > 255)
             failReason("line 6: the first character %d lies outside 0 to 255", first);
+        else if (!spaceOk)
+            failReason("line 10: the space width %d lies outside 0 to %d", space, MAX_SPACE_WIDTH);
+        else
+            failReason("line 12: the shadow offset %d,%d lies outside -%d to %d", sx, sy,
+                       MAX_SHADOW_OFFSET, MAX_SHADOW_OFFSET);
         GTFO("Error reading font description (%s).", name);
     }
     if (first == 32 && last == 255) load(bitmap, w, h, bg);
@@ -320,25 +338,36 @@ uint32_t CBitFont::colourPixel(int colour, int bitmap, uint8_t index) const {
 
 int CBitFont::drawChar(int code, int x, int y, int colour, int shadow) {
     if (code < 0 || code > 255) return 0;
-    const int advance = glyphWidth[code] + charSpacing;
-    if (shadow != FONT_NO_SHADOW) drawChar(code, x + shadowX, y + shadowY, shadow, FONT_NO_SHADOW);
+    if (shadow != FONT_NO_SHADOW)
+        drawGlyph(code, int64_t(x) + shadowX, int64_t(y) + shadowY, shadow);
+    drawGlyph(code, x, y, colour);
+    return clampToInt(advanceOf(code));
+}
+
+int64_t CBitFont::advanceOf(int code) const {
+    return int64_t(glyphWidth[code]) + int64_t(charSpacing);
+}
+
+void CBitFont::drawGlyph(int code, int64_t glyphX, int64_t glyphY, int colour) {
     const uint8_t* glyph = glyphPixels[code];
     const int w = glyphWidth[code], h = glyphHeight[code];
-    if (!glyph || w <= 0 || h <= 0) return advance;
-    y += glyphYOffset[code];
+    if (!glyph || w <= 0 || h <= 0) return;
+    glyphY += glyphYOffset[code];
 
+    // The clip test in 64 bits; what passes lies inside the clip window and fits an int.
     int c0 = 0, c1 = w - 1, r0 = 0, r1 = h - 1;
     const SClipWindow& clip = gScreen.clipWindow;
-    const bool inside = x >= clip.left && y >= clip.top && x + w - 1 <= clip.right &&
-                        y + h - 1 <= clip.bottom;
+    const bool inside = glyphX >= clip.left && glyphY >= clip.top && glyphX + w - 1 <= clip.right &&
+                        glyphY + h - 1 <= clip.bottom;
     if (!inside) {
-        if (!partialClip) return advance;
-        c0 = std::max(0, clip.left - x);
-        c1 = std::min(w - 1, clip.right - x);
-        r0 = std::max(0, clip.top - y);
-        r1 = std::min(h - 1, clip.bottom - y);
-        if (c0 > c1 || r0 > r1) return advance;
+        if (!partialClip) return;
+        c0 = int(std::clamp<int64_t>(clip.left - glyphX, 0, w));
+        c1 = int(std::clamp<int64_t>(clip.right - glyphX, -1, w - 1));
+        r0 = int(std::clamp<int64_t>(clip.top - glyphY, 0, h));
+        r1 = int(std::clamp<int64_t>(clip.bottom - glyphY, -1, h - 1));
+        if (c0 > c1 || r0 > r1) return;
     }
+    const int x = int(glyphX), y = int(glyphY);
 
     const int b = glyphBitmap[code];
     const int stride = bitmapWidth[b];
@@ -353,9 +382,12 @@ int CBitFont::drawChar(int code, int x, int y, int colour, int shadow) {
             if (gScreen.bitsPerPixel == 8) {
                 if (index == background) continue;
                 uint8_t out = index;
-                if (colour == FONT_TRUE_COLOUR) out = 0;
-                else if (colour == FONT_TEXT_PIXEL) out = uint8_t(sTextPixel);
-                else if (colour >= 0) out = uint8_t(colour);
+                if (colour == FONT_TRUE_COLOUR)
+                    out = 0;
+                else if (colour == FONT_TEXT_PIXEL)
+                    out = uint8_t(sTextPixel);
+                else if (colour >= 0)
+                    out = uint8_t(colour);
                 dest[sx] = out;
             } else if (gScreen.bitsPerPixel == 16) {
                 uint16_t* p = reinterpret_cast<uint16_t*>(dest) + sx;
@@ -393,42 +425,36 @@ int CBitFont::drawChar(int code, int x, int y, int colour, int shadow) {
             }
         }
     }
-    return advance;
 }
 
 int CBitFont::drawText(const char* text, int x, int y, int colour, int shadow) {
     if (!text) return 0;
-    if (useOSFont) {
-        if (!osFont) GTFO("CBitFont::drawText - OSFont not set before DrawText called");
-        int result = 0;
-        const char* line = text;
-        for (;;) {
-            const char* end = std::strchr(line, '\n');
-            const std::string one = end ? std::string(line, size_t(end - line)) : std::string(line);
-            result = osFont->drawText(one.c_str(), x, y, colour, shadow);
-            if (result == -1) {
-                int pen = x;
-                for (unsigned char c : one)
-                    if (c != '\r') pen += drawChar(c, pen, y, colour, shadow);
-                result = pen - x;
-            }
-            if (!end) break;
-            line = end + 1;
-            y += lineHeight + lineSpacing;
-        }
-        return result;
+    if (useOSFont && !osFont) GTFO("CBitFont::drawText - OSFont not set before DrawText called");
+    int result = 0;
+    for (const char* line = text;;) {
+        const char* end = std::strchr(line, '\n');
+        if (!end) end = line + std::strlen(line);
+        // The OS font draws whole lines; a line it declines (-1) is drawn with the glyphs.
+        result = -1;
+        if (useOSFont)
+            result = osFont->drawText(std::string(line, end).c_str(), x, y, colour, shadow);
+        if (result == -1) result = drawLine(line, end, x, y, colour, shadow);
+        if (!*end) break;
+        line = end + 1;
+        y = clampToInt(int64_t(y) + lineHeight + lineSpacing);
     }
-    int pen = x;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p == '\r') continue;
-        if (*p == '\n') {
-            pen = x;
-            y += lineHeight + lineSpacing;
-            continue;
-        }
-        pen += drawChar(*p, pen, y, colour, shadow);
+    return result;
+}
+
+int CBitFont::drawLine(const char* line, const char* end, int x, int y, int colour, int shadow) {
+    int64_t pen = x;
+    for (const char* p = line; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\r') continue;
+        drawChar(c, clampToInt(pen), y, colour, shadow);
+        pen += advanceOf(c);
     }
-    return pen - x;
+    return clampToInt(pen - x);
 }
 
 int CBitFont::drawTextXY(int x, int y, int colour, int shadow, const char* text) {
@@ -436,15 +462,16 @@ int CBitFont::drawTextXY(int x, int y, int colour, int shadow, const char* text)
 }
 
 int CBitFont::drawTextRight(int x, int y, int colour, int shadow, const char* text) {
-    return drawText(text, x - getTextWidth(text) + 1, y, colour, shadow);
+    return drawText(text, clampToInt(int64_t(x) - getTextWidth(text) + 1), y, colour, shadow);
 }
 
 int CBitFont::drawTextCentered(int x, int y, int colour, int shadow, const char* text) {
-    return drawText(text, x - getTextWidth(text) / 2, y, colour, shadow);
+    return drawText(text, clampToInt(int64_t(x) - getTextWidth(text) / 2), y, colour, shadow);
 }
 
 int CBitFont::drawTextCenteredIn(int x1, int x2, int y, int colour, int shadow, const char* text) {
-    return drawText(text, (x1 + x2 - getTextWidth(text) + 1) / 2, y, colour, shadow);
+    const int64_t left = (int64_t(x1) + x2 - getTextWidth(text) + 1) / 2;
+    return drawText(text, clampToInt(left), y, colour, shadow);
 }
 
 int CBitFont::drawTextInWindow(int y, int colour, int shadow, const char* text) {
@@ -499,17 +526,15 @@ int CBitFont::getTextWidth(const char* text) const {
     for (;;) {
         const char* end = std::strchr(line, '\n');
         if (!end) end = line + std::strlen(line);
-        int width = 0;
+        int64_t width = 0;
         if (useOSFont && osFont) {
             width = osFont->getTextWidth(std::string(line, size_t(end - line)).c_str());
         } else {
-            for (const char* p = line; p < end; ++p) {
-                const unsigned char c = static_cast<unsigned char>(*p);
-                width += glyphWidth[c] + charSpacing;
-            }
+            for (const char* p = line; p < end; ++p)
+                width += advanceOf(static_cast<unsigned char>(*p));
             if (width > 0) width -= charSpacing;
         }
-        widest = std::max(widest, width);
+        widest = std::max(widest, clampToInt(width));
         if (!*end) break;
         line = end + 1;
     }
@@ -519,7 +544,8 @@ int CBitFont::getTextWidth(const char* text) const {
 int CBitFont::getTextHeight(const char* text) const {
     if (!text) return 0;
     const int newlines = int(std::count(text, text + std::strlen(text), '\n'));
-    if (newlines > 0) return lineHeight + newlines * (lineHeight + lineSpacing);
+    if (newlines > 0)
+        return clampToInt(lineHeight + int64_t(newlines) * (int64_t(lineHeight) + lineSpacing));
     if (useOSFont && osFont) return osFont->getTextHeight(text);
     int bottom = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)

@@ -70,8 +70,9 @@ public:
     void loadBitmap(const char* name, int width, int height, int first);
     // Reads a text description from art\ (six label lines, each followed by its value: bitmap
     // name, size "w,h", character range "a,b", background, space width, shadow offset "x,y").
-    // A missing file does nothing; a malformed one, or one whose bitmap name is not a plain
-    // name, is fatal "Error reading font description (%s).".
+    // A missing file does nothing; a malformed one, one whose bitmap name is not a plain name,
+    // whose first character lies outside 0..255, whose space width lies outside 0..255 or whose
+    // shadow offsets lie outside -16..16 is fatal "Error reading font description (%s).".
     void loadDescription(const char* name);
     // Frees the bitmaps and resets the font to a fresh one.
     void free();
@@ -83,7 +84,9 @@ public:
     // "CBitFont::remapPalette - Invalid bitsPerPixel".
     void remapPalette();
 
-    // One glyph at (x, y); returns glyphWidth + charSpacing (0 for a code outside 0..255).
+    // One glyph at (x, y); returns glyphWidth + charSpacing (0 for a code outside 0..255), cut
+    // to the int range. Positions, widths and offsets are summed without overflow here and in
+    // the text calls and measures below.
     int drawChar(int code, int x, int y, int colour, int shadow);
     // '\r' skipped, '\n' back to x and one line down; returns the pen's distance from x on the
     // last line. With the OS font each line goes to it (fatal "CBitFont::drawText - OSFont not
@@ -131,6 +134,12 @@ public:
 
 private:
     void reset();
+    // glyphWidth + charSpacing in a width that cannot overflow.
+    int64_t advanceOf(int code) const;
+    // The glyph of code (0..255) with its top-left at (x, y) before its y offset, clipped.
+    void drawGlyph(int code, int64_t x, int64_t y, int colour);
+    // The glyphs of line..end (no '\n'; '\r' skipped) from x; returns the pen's distance from x.
+    int drawLine(const char* line, const char* end, int x, int y, int colour, int shadow);
     void extractGlyphs(int bitmap, int height, int first);
     // The pixel written for a colour argument at 16/32 bpp (without blending).
     uint32_t colourPixel(int colour, int bitmap, uint8_t index) const;

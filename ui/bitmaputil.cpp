@@ -36,6 +36,15 @@ inline bool insideClip(int x, int y) {
     return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
 }
 
+// A little-endian 32-bit count of a file, whatever the host's byte order; false at the end.
+bool readInt32LE(std::FILE* file, int32_t* value) {
+    uint8_t b[4];
+    if (std::fread(b, 1, 4, file) != 4) return false;
+    *value =
+        int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    return true;
+}
+
 // name with its extension replaced by (or given) ext.
 void withExtension(char* out, const char* name, const char* ext) {
     copyString(out, MAX_PATH_SIZE, name);
@@ -534,7 +543,7 @@ void readEdgeLists(const char* name, SEdgeList* lists, int count) {
         GTFO("Unable to open edge list file (%s).", name);
     }
     int32_t listCount = 0;
-    if (std::fread(&listCount, 4, 1, file) != 1) {
+    if (!readInt32LE(file, &listCount)) {
         failReason("the file ends before the 4-byte number of lists");
         GTFO("Unable to read number of edge lists (%s).", name);
     }
@@ -549,7 +558,7 @@ void readEdgeLists(const char* name, SEdgeList* lists, int count) {
         list.count = 0;
         int32_t edgeCount = 0;
         const long countAt = std::ftell(file);
-        if (std::fread(&edgeCount, 4, 1, file) != 1) {
+        if (!readInt32LE(file, &edgeCount)) {
             failReason("list %d: the file ends before its number of edges at byte %ld", l,
                        countAt);
             GTFO("Unable to read number of edges (%s).", name);
@@ -737,6 +746,8 @@ void drawWindowLine(int x0, int y0, int x1, int y1, int colour) {
     }
     if (gLineNoReject == 0 && sameSideOutside(x0, y0, x1, y1)) return;
     putWindowPixel(x0, y0, colour);
+    // A line from a pixel to itself is that one pixel (the walks below would never meet the end).
+    if (x0 == x1 && y0 == y1) return;
     const int dx = x1 - x0, dy = y1 - y0, sx = dx < 0 ? -1 : 1;
     if (dy == 0) {
         for (int x = x0 + sx; x != x1; x += sx) putWindowPixel(x, y0, colour);

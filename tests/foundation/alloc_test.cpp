@@ -187,6 +187,31 @@ TEST(AllocFiles, OpenAndCloseTrackAHandle) {
     fs::remove(path);
 }
 
+// A mark and the release since it: blocks allocated and files opened after the mark go, those
+// from before stay (also one reallocated after it), and the heap stays sound.
+TEST(AllocMark, ReleaseSinceFreesOnlyWhatCameAfterTheMark) {
+    void* before = DEBUG_MALLOC(32);
+    void* movedLater = DEBUG_MALLOC(16);
+    std::FILE* keptFile = DEBUG_FOPEN(hostFile("kept.txt").c_str(), "w");
+    ASSERT_NE(keptFile, nullptr);
+    const SUsage start = usage();
+    const SDebugMark mark = debugMark();
+    for (int i = 0; i < 5; ++i) (void)DEBUG_MALLOC(100 + size_t(i));
+    movedLater = DEBUG_REALLOC(movedLater, 4000);
+    ASSERT_NE(movedLater, nullptr);
+    std::FILE* lost = DEBUG_FOPEN(hostFile("lost.txt").c_str(), "w");
+    ASSERT_NE(lost, nullptr);
+    debugReleaseSince(mark);
+    const SUsage after = usage();
+    EXPECT_EQ(after.blocks, start.blocks);
+    EXPECT_EQ(after.bytes, start.bytes - 16 + 4000);
+    CHECK_HEAP();
+    EXPECT_EQ(DEBUG_FCLOSE(keptFile), 0); // still tracked
+    DEBUG_FREE(before);
+    DEBUG_FREE(movedLater);
+    EXPECT_EQ(usage().blocks, start.blocks - 2);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fatal reports and the exit report. Each death test runs in a child process started afresh
 // (threadsafe style) with a temporary program folder of its own, so gtfo.txt and memdbg.txt land

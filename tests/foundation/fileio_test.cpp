@@ -262,10 +262,14 @@ TEST_F(FileIoTest, AMemberBeyondItsArchiveDoesNotOpen) {
 }
 
 // "rt" streams deliver LF only: a CR directly before an LF is dropped, other CRs stay; the CR
-// LF pair may straddle the copy's internal 16 KB blocks.
+// LF pair may straddle the copy's internal 16 KB blocks, and a lone CR that ends one block is
+// written with the whole next block.
 TEST_F(FileIoTest, TextStreamsDropTheCrBeforeLf) {
     std::string straddle = std::string(16383, 'x') + "\r\n" + "y\r";
-    struct { std::string bytes; std::string text; } cases[] = {
+    std::string loneCrThenFullBlock = std::string(16383, 'x') + "\r" + std::string(16384, 'y');
+    struct { std::string bytes; std::string text;
+    } cases[] = {
+        {loneCrThenFullBlock, loneCrThenFullBlock},
         {"a\r\nb\r\n", "a\nb\n"},
         {"a\rb\n\r", "a\rb\n\r"},
         {"\r\r\n", "\r\n"},

@@ -104,6 +104,31 @@ TEST_F(GtfoTest, FailureWhileReportingAddsOneLineAndAbortsWithoutABox) {
     EXPECT_THAT(text, testing::EndsWith("\nRecursive GTFO!\n"));
 }
 
+// A test's hook takes the stop in place of the report: it gets the formatted message, nothing
+// is written, the process goes on when the hook throws, and a later stop is reported again as
+// usual once the hook is gone.
+TEST_F(GtfoTest, TestHookTakesTheStopInPlaceOfTheReport) {
+    struct SStop {
+        std::string message;
+    };
+    static std::string seen;
+    setFatalTestHook([](const char* message) {
+        seen = message;
+        throw SStop{message};
+    });
+    bool caught = false;
+    try {
+        GTFO("Unable to read %s (%d)", "edge list", 7);
+    } catch (const SStop& stop) {
+        caught = stop.message == "Unable to read edge list (7)";
+    }
+    setFatalTestHook(nullptr);
+    EXPECT_TRUE(caught) << seen;
+    EXPECT_EQ(gGtfoActive.load(), 0);
+    EXPECT_FALSE(testhome::exists("gtfo.txt"));
+    EXPECT_EXIT(GTFO("after the hook"), testing::ExitedWithCode(1), HasSubstr("after the hook"));
+}
+
 TEST_F(GtfoTest, MacroRecordsThisFileAndLine) {
     const int line = __LINE__ + 1;
     EXPECT_EXIT(GTFO("macro %s", "site"), testing::ExitedWithCode(1),

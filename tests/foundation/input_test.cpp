@@ -160,6 +160,38 @@ TEST(KeyNames, MouseButtonsAndUnknownCodesNeverAskTheHost) {
     EXPECT_STREQ(keyName(-1), "(invalid key)");
 }
 
+// A name the host gives beats the built-in table for keyboard codes; the mouse buttons and every
+// code of 512 and above (or below 0) never ask the host, whatever it would answer.
+TEST(KeyNames, HostNamesBeatTheTableAndButtonsNeverAsk) {
+    useHeadlessHost();
+    plat::headless::setKeyName(57, "Spacebar");
+    plat::headless::setKeyName(285, "Right Control");
+    plat::headless::setKeyName(43, "Backslash");
+    for (int code : {512, 513, 524, 600}) plat::headless::setKeyName(code, "host button");
+    struct SCase {
+        int code;
+        const char* name;
+        int asks; // host asks the call makes
+    };
+    const SCase cases[] = {
+        {57, "Spacebar", 1},
+        {285, "Right Control", 1},
+        {43, "Backslash", 1},
+        {1, "Esc", 1},
+        {511, "(invalid key)", 1},
+        {512, "Left Mouse Button", 0},
+        {513, "Right Mouse Button", 0},
+        {524, "(invalid key)", 0},
+        {600, "(invalid key)", 0},
+        {-1, "(invalid key)", 0},
+    };
+    for (const SCase& c : cases) {
+        const int before = plat::headless::keyNameAsks();
+        EXPECT_STREQ(keyName(c.code), c.name) << c.code;
+        EXPECT_EQ(plat::headless::keyNameAsks() - before, c.asks) << c.code;
+    }
+}
+
 TEST(KeyNames, EveryKeyboardCodeHasSomeName) {
     for (int code = 0; code < 512; ++code) {
         const char* name = keyName(code);

@@ -6,6 +6,7 @@
 #include "tests/raster/screen_testutil.h"
 #include "tests/support/testhome.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -240,6 +241,61 @@ TEST_F(ScreenDevice, ClearFrameBufferZeroesEveryRow) {
     const uint8_t* frame = screenFrameBuffer();
     for (size_t i = 0; i < size_t(64 * 48 * 2); ++i)
         ASSERT_EQ(frame[i], 0) << i;
+}
+
+// Every display call the device makes can fail in a backend; each failure stops with the
+// device's own text.
+TEST_F(ScreenDevice, FailingDisplayCallsStopWithTheirTexts) {
+    struct SCase {
+        int bits;      // the mode set before the call is made to fail (0: none)
+        bool refuse32; // the display runs 32-bit frames at 24 bits
+        plat::EDisplayCall call;
+        void (*action)();
+        const char* text;
+    };
+    const SCase cases[] = {
+        {0, false, plat::eCallBackSurface, [] { setScreenResolution(640, 480, 8); },
+         "setScreenResolution - Create back buffer failed!"},
+        {16, false, plat::eCallUnlock, [] { pagePresent(); }, "Unable to unlock front buffer"},
+        {32, true, plat::eCallUnlock, [] { pagePresent(); },
+         "closeScreenDevice - Unable to unlock"},
+        {32, false, plat::eCallUnlock,
+         [] {
+             openScreenDevice();
+             closeScreenDevice();
+         },
+         "closeScreenDevice - Unable to unlock"},
+        {32, false, plat::eCallLock, [] { openScreenDevice(); },
+         "openScreenDevice - Unable to lock screen!"},
+        {16, false, plat::eCallLock, [] { setColorTable16(); },
+         "setColorTable16 - Unable to lock back buffer!"},
+        {16, false, plat::eCallUnlock, [] { setColorTable16(); },
+         "setColorTable16 - Unable to unlock back buffer!"},
+        {8, false, plat::eCallPaletteCreate, [] { setPalette(); },
+         "setpal - Unable to create palette object"},
+        {8, false, plat::eCallPaletteAttach, [] { setPalette(); },
+         "setpal - Unable to set front buffer palette"},
+        {8, false, plat::eCallPaletteAttach, [] { videoRestore(); },
+         "videoRestore - Unable to set front buffer palette"},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EXIT(
+            {
+                plat::headless::refuseDepth(32, c.refuse32);
+                if (c.bits && !setScreenResolution(64, 48, c.bits)) std::exit(3);
+                plat::headless::failDisplayCall(c.call);
+                c.action();
+                std::exit(4);
+            },
+            testing::ExitedWithCode(1), c.text)
+            << c.text;
+    }
+    // The same calls succeed again once the display stops failing them.
+    plat::headless::failDisplayCall(plat::eCallUnlock);
+    plat::headless::failDisplayCall(plat::eCallUnlock, false);
+    ASSERT_EQ(setScreenResolution(64, 48, 16), 1);
+    pagePresent();
+    EXPECT_NE(lastFrame(), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

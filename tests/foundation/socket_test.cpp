@@ -2,8 +2,10 @@
 // TCP over the loopback address.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 
 #include "foundation/socket.h"
@@ -168,6 +170,48 @@ TEST(SocketTest, DatagramArrivesWithItsSendersAddressAndPort) {
     EXPECT_EQ(std::string(buffer, 8), "grimholt");
     EXPECT_EQ(text(from.ip), "127.0.0.1");
     EXPECT_EQ(from.port, senderName.port);
+}
+
+// A datagram one byte longer than the buffer is an error (-1, EMSGSIZE), with or without the
+// sender's address asked for; the next datagram that fits arrives whole.
+TEST(SocketTest, DatagramLongerThanTheBufferIsAnError) {
+    CSocket receiver, sender;
+    ASSERT_EQ(receiver.openUdp(), 1);
+    ASSERT_EQ(receiver.bind(0), 1);
+    ASSERT_EQ(receiver.setBlocking(0), 1);
+    ASSERT_EQ(sender.openUdp(), 1);
+    CSocketAddress receiverName;
+    ASSERT_EQ(receiver.getName(receiverName), 1);
+    const CSocketAddress to(LOOPBACK, receiverName.port);
+    // Waits for the next datagram; the result and errno of the receive that saw it.
+    auto receiveNext = [&](char* buffer, int size, CSocketAddress* from, int* error) {
+        for (int tries = 0; tries < 200; ++tries) {
+            errno = 0;
+            const int result = receiver.receive(buffer, size, from);
+            *error = errno;
+            if (result >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return result;
+            plat::sleepMilliseconds(10);
+        }
+        return -2;
+    };
+    for (int size : {1, 8, 63}) {
+        for (bool withAddress : {false, true}) {
+            const std::string packet(size_t(size) + 1, 'p');
+            ASSERT_EQ(sender.send(packet.data(), size + 1, &to), size + 1);
+            char buffer[64] = {};
+            CSocketAddress from(CIpAddress(1, 1, 1, 1), 1);
+            int error = 0;
+            EXPECT_EQ(receiveNext(buffer, size, withAddress ? &from : nullptr, &error), -1)
+                << size << " " << withAddress;
+            EXPECT_EQ(error, EMSGSIZE) << size;
+            ASSERT_EQ(sender.send(packet.data(), size, &to), size);
+            EXPECT_EQ(receiveNext(buffer, size, withAddress ? &from : nullptr, &error), size);
+            EXPECT_EQ(std::string(buffer, size_t(size)), packet.substr(1)) << size;
+            if (withAddress) {
+                EXPECT_EQ(text(from.ip), "127.0.0.1");
+            }
+        }
+    }
 }
 
 TEST(SocketTest, StreamToAClosedPeerFailsWithoutASignal) {

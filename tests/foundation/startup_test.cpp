@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -65,6 +66,19 @@ TEST_F(StartupTest, ReadOnlyStderrIsMadeWritableTruncatedAndUsed) {
 TEST_F(StartupTest, MissingStderrIsCreated) {
     EXPECT_EXIT(redirectAndWrite(), testing::ExitedWithCode(0), "");
     EXPECT_EQ(readFile("stderr.txt"), "after redirect\n");
+}
+
+// Standard error stays unbuffered after the redirect: a line written just before an abort
+// (nothing flushes the streams then) is in the file.
+TEST_F(StartupTest, LineWrittenJustBeforeAnAbortReachesStderrTxt) {
+    EXPECT_DEATH(
+        {
+            redirectStandardError();
+            std::fputs("Recursive GTFO!\n", stderr);
+            std::abort();
+        },
+        "");
+    EXPECT_EQ(readFile("stderr.txt"), "Recursive GTFO!\n");
 }
 
 TEST_F(StartupTest, GrimeditStartsRunsTheLoopUntilEscapeAndExitsZero) {

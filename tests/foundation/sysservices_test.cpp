@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "foundation/sysservices.h"
+#include "platform/platform.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -93,6 +95,55 @@ TEST(SysServices, UserAndComputerFillTheirHalvesAndFallBackToTheEnvironment) {
     EXPECT_EQ(buffer[511], 0);
     unsetenv("USERNAME");
     unsetenv("COMPUTERNAME");
+}
+
+// With empty system answers the Windows variables fill in, and USER and the host name stand
+// in for them when they are unset; a set system answer always wins.
+TEST(SysServices, EmptySystemNamesFallBackToTheVariablesAndTheirStandIns) {
+    char host[256] = "";
+    plat::hostName(host, sizeof host);
+    ASSERT_NE(host[0], 0);
+    struct SCase {
+        const char* systemUser;
+        const char* systemComputer;
+        const char* username; // null: unset
+        const char* user;
+        const char* computername;
+        const char* expectedUser;
+        const char* expectedComputer; // null: the host name
+    };
+    const SCase cases[] = {
+        {"", "", "winuser", "login", "winbox", "winuser", "winbox"},
+        {"", "", nullptr, "login", nullptr, "login", nullptr},
+        {"", "", "", "login", "", "login", nullptr},
+        {"", "", nullptr, nullptr, "winbox", "", "winbox"},
+        {"sysuser", "sysbox", "winuser", "login", "winbox", "sysuser", "sysbox"},
+    };
+    const char* savedUser = std::getenv("USER");
+    const std::string keptUser = savedUser ? savedUser : "";
+    auto setOrUnset = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    for (const SCase& c : cases) {
+        plat::overrideNames(c.systemUser, c.systemComputer);
+        setOrUnset("USERNAME", c.username);
+        setOrUnset("USER", c.user);
+        setOrUnset("COMPUTERNAME", c.computername);
+        char buffer[USER_AND_COMPUTER_SIZE];
+        std::memset(buffer, 'x', sizeof buffer);
+        getUserAndComputer(buffer);
+        EXPECT_STREQ(buffer, c.expectedUser)
+            << c.systemUser << "/" << (c.username ? c.username : "-");
+        EXPECT_STREQ(buffer + 256, c.expectedComputer ? c.expectedComputer : host)
+            << c.systemComputer << "/" << (c.computername ? c.computername : "-");
+    }
+    plat::overrideNames(nullptr, nullptr);
+    unsetenv("USERNAME");
+    unsetenv("COMPUTERNAME");
+    setOrUnset("USER", savedUser ? keptUser.c_str() : nullptr);
 }
 
 namespace {

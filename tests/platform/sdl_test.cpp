@@ -3,6 +3,7 @@
 // that shows 8/16/24/32-bit frames, the last one read back from the virtual screen.
 #include "platform/platform.h"
 #include "tests/support/testhome.h"
+#include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -119,67 +120,28 @@ TEST(SdlBackend, WindowCallsBeforeTheChoiceDoNotMakeIt) {
     EXPECT_LT(done, note) << run.err;
 }
 
-// The screen of an Xvfb started with -fbdir: an XWD file of 32-bit pixels.
-struct SScreen {
-    std::string bytes;
-    uint32_t width = 0, height = 0, rowBytes = 0, offset = 0;
-    uint32_t redMask = 0, greenMask = 0, blueMask = 0;
-
-    bool read(const std::string& path) {
-        bytes = testhome::readFile(path);
-        if (bytes.size() < 100) return false;
-        auto field = [&](int i) {
-            const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
-            return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-        };
-        if (field(11) != 32 || field(7) != 0) return false;   // 32 bits a pixel, LSB first
-        width = field(4);
-        height = field(5);
-        rowBytes = field(12);
-        redMask = field(14);
-        greenMask = field(15);
-        blueMask = field(16);
-        offset = field(0) + field(19) * 12;
-        return bytes.size() >= offset + size_t(rowBytes) * height;
-    }
-    uint32_t rgb(uint32_t x, uint32_t y) const {
-        const unsigned char* p =
-            reinterpret_cast<const unsigned char*>(bytes.data()) + offset + y * rowBytes + x * 4;
-        uint32_t v =
-            uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        auto channel = [v](uint32_t mask) { return mask ? (v & mask) >> __builtin_ctz(mask) : 0; };
-        return channel(redMask) << 16 | channel(greenMask) << 8 | channel(blueMask);
-    }
-};
+// Runs helper "window" on an 800 x 600 Xvfb of its own (plain window or full screen) and reads
+// the screen while the helper holds its last frame. False when the screen could not be read.
+bool showOnVirtualDisplay(bool windowed, xvfb::SScreen& screen, testhome::SChildRun& run) {
+    testhome::CTempFolder home;
+    xvfb::CXvfb server(800, 600);
+    if (!server.started()) return false;
+    testhome::CChildProcess helper =
+        testhome::startHelper("window", {{"GRIM_HEADLESS", "0"},
+                                         {"DISPLAY", server.display()},
+                                         {"GRIM_HOME", home.path()},
+                                         {"GRIM_WINDOWED", windowed ? "1" : "0"}});
+    const bool read = helper.waitForOutput("shown\n") && server.readScreen(screen);
+    testhome::writeFile(home.file("stop"), "");
+    run = helper.finish();
+    return read;
+}
 
 TEST(SdlBackend, WindowOnAVirtualDisplayShowsTheFrame) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    testhome::CTempFolder home, fb;
-    // A display number of this process's own, so that parallel runs do not meet.
-    int number = 200 + getpid() % 5000;
-    while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) ++number;
-    std::string display = ":" + std::to_string(number);
-    pid_t xvfb = fork();
-    if (xvfb == 0) {
-        if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
-        execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-fbdir",
-              fb.path().c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(xvfb, 0);
-    std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-    for (int i = 0; i < 250 && access(socket.c_str(), F_OK) != 0; ++i) usleep(20000);
-
-    testhome::CChildProcess helper = testhome::startHelper(
-        "window", {{"GRIM_HEADLESS", "0"}, {"DISPLAY", display}, {"GRIM_HOME", home.path()},
-                   {"GRIM_WINDOWED", "1"}});
-    bool shown = helper.waitForOutput("shown\n");
-    SScreen screen;
-    bool read = shown && screen.read(fb.file("Xvfb_screen0"));
-    testhome::writeFile(home.file("stop"), "");
-    testhome::SChildRun run = helper.finish();
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
+    if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    xvfb::SScreen screen;
+    testhome::SChildRun run;
+    const bool read = showOnVirtualDisplay(true, screen, run);
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("headless=0"), std::string::npos) << run.out << run.err;
@@ -205,6 +167,25 @@ TEST(SdlBackend, WindowOnAVirtualDisplayShowsTheFrame) {
     for (uint32_t y = top; y <= bottom; y += 9)
         for (uint32_t x = left; x <= right; x += 7)
             ASSERT_EQ(screen.rgb(x, y), x - left < 160 ? 0xF02010u : 0x1030E0u) << x << "," << y;
+}
+
+// The full-screen window (the default) on a server without a window manager: the frame is
+// scaled into the window's real size at its aspect ratio, black bars above and below, and shows
+// whole (320 x 200 on 800 x 600: 800 x 500 from row 50).
+TEST(SdlBackend, FullScreenFrameIsLetterboxedIntoTheWholeScreen) {
+    if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    xvfb::SScreen screen;
+    testhome::SChildRun run;
+    const bool read = showOnVirtualDisplay(false, screen, run);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(read);
+    ASSERT_EQ(screen.width, 800u);
+    ASSERT_EQ(screen.height, 600u);
+    for (uint32_t y = 0; y < 600; y += 3)
+        for (uint32_t x = 0; x < 800; x += 5) {
+            const uint32_t expected = y < 50 || y >= 550 ? 0u : x < 400 ? 0xF02010u : 0x1030E0u;
+            ASSERT_EQ(screen.rgb(x, y), expected) << x << "," << y;
+        }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +33,11 @@ int unprivilegedHelper() {
 [[maybe_unused]] const int gHelper = [] {
     if (std::strcmp(testhome::helperName(), "unprivileged") == 0)
         plat::exitNow(unprivilegedHelper());
+    // Helper "millis": the millisecond time as a freshly started process reads it.
+    if (std::strcmp(testhome::helperName(), "millis") == 0) {
+        std::printf("%u\n", plat::milliseconds());
+        plat::exitNow(0);
+    }
     return 0;
 }();
 
@@ -147,6 +154,20 @@ TEST(Threads, RefusedPrioritiesAreLoggedOnceAndNeverStick) {
     size_t first = run.err.find("grimedit: the host refused the thread priority \"highest\"");
     EXPECT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("grimedit:", first + 1), std::string::npos) << run.err;   // once
+}
+
+// The millisecond time counts from the host's start, not the process's: a process started
+// later reads a later time (start-up seeds the random generator with it, so two starts draw
+// different values).
+TEST(Time, MillisecondsCountFromTheHostsStartNotTheProcesss) {
+    plat::sleepMilliseconds(300);
+    const uint32_t before = plat::milliseconds();
+    const testhome::SChildRun run = testhome::runHelper("millis", {});
+    const uint32_t after = plat::milliseconds();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const uint32_t child = uint32_t(std::stoul(run.out));
+    EXPECT_GE(int32_t(child - before), 0) << before << " " << child;
+    EXPECT_LE(int32_t(child - after), 0) << after << " " << child;
 }
 
 TEST(Time, CounterMillisecondsAndSleep) {

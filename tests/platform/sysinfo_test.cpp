@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +185,33 @@ TEST_F(Store, DamagedLinesAreSkipped) {
     EXPECT_NE(plat::readValue("K", "W", out, sizeof(out)), 0);
     ASSERT_TRUE(plat::writeValue("K", "X", "new"));
     EXPECT_EQ(testhome::readFile(mFolder.file("system/registry.txt")), "K\tV\tgood\nK\tX\tnew\n");
+}
+
+// A line holding a NUL (raw, or escaped as %00) cannot be written back whole: it is refused like
+// every damaged line, reported on standard error with its line number, and a later write never
+// leaves a value cut at the NUL.
+TEST_F(Store, LinesHoldingANulAreRefusedNeverCut) {
+    mkdir(mFolder.file("system").c_str(), 0777);
+    const std::string store = std::string("K\tV\tgood\n") + "K\tZ\tab" + '\0' + "cd\n" + "K\tN" +
+                              '\0' + "x\tvalue\n" + "K\tE\tab%00cd\n";
+    testhome::writeFile(mFolder.file("system/registry.txt"), store);
+    const testhome::SChildRun run = testhome::runForked([] {
+        char out[32] = "junk";
+        if (plat::readValue("K", "Z", out, sizeof(out)) == 0) return 2;
+        if (plat::readValue("K", "N", out, sizeof(out)) == 0) return 3;
+        if (plat::readValue("K", "E", out, sizeof(out)) == 0) return 4;
+        if (plat::readValue("K", "V", out, sizeof(out)) != 0 || std::strcmp(out, "good") != 0)
+            return 5;
+        return plat::writeValue("K", "X", "new") ? 0 : 6;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (int line : {2, 3, 4})
+        EXPECT_NE(run.err.find("registry.txt:" + std::to_string(line) + ": damaged line skipped"),
+                  std::string::npos)
+            << line << run.err;
+    const std::string text = testhome::readFile(mFolder.file("system/registry.txt"));
+    EXPECT_EQ(text.find("K\tZ\tab\n"), std::string::npos) << text;
+    EXPECT_EQ(text, "K\tV\tgood\nK\tX\tnew\n");
 }
 
 TEST_F(Store, UnwritableStoreFails) {

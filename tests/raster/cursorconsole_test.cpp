@@ -40,6 +40,22 @@ TEST(CursorCross, CrossAtTheMouseInColourOneCutByTheWindow) {
     EXPECT_EQ(screen.countNonZero(), 11 + 6);
 }
 
+// The editors end a frame with noOpHook, drawCursorCross and the present: the hook changes
+// nothing the cross or the frame depends on.
+TEST(CursorCross, TheEditorsHookBeforeTheCrossDoesNothing) {
+    CMappedScreen screen(20, 20, 8);
+    gMouseX = 8;
+    gMouseY = 8;
+    const int pulse = cursorPulse();
+    gScreen.currentColor = 7;
+    noOpHook();
+    EXPECT_EQ(cursorPulse(), pulse);
+    EXPECT_EQ(gScreen.currentColor, 7);
+    EXPECT_EQ(screen.countNonZero(), 0);
+    drawCursorCross();
+    EXPECT_EQ(screen.countNonZero(), 21);
+}
+
 TEST(CursorCross, PulseBouncesBetweenZeroAndTwoFiftyFive) {
     CMappedScreen screen(20, 20, 8);
     int highest = 0;

@@ -98,11 +98,17 @@ TEST_F(QuickMap, IsBuiltAndCachedThenReadBack) {
     EXPECT_EQ(currentMap(), marked);
 }
 
-TEST_F(QuickMap, ShortCacheFileIsRebuilt) {
-    writeFile("fog/vga.map", std::vector<uint8_t>(100, 7));
-    loadQuickMap("vga.map");
-    EXPECT_EQ(currentMap(), bruteForceMap(mPalette));
-    EXPECT_EQ(readBytes("fog/vga.map").size(), size_t(QUICK_MAP_SIZE));
+// Only a cache of exactly 32,768 bytes is used: a shorter or a longer one is rebuilt and
+// written back at its size.
+TEST_F(QuickMap, CacheFileOfAnotherSizeIsRebuilt) {
+    const std::vector<uint8_t> expected = bruteForceMap(mPalette);
+    for (size_t size : {size_t(100), size_t(QUICK_MAP_SIZE - 1), size_t(QUICK_MAP_SIZE + 1),
+                        size_t(2 * QUICK_MAP_SIZE)}) {
+        writeFile("fog/vga.map", std::vector<uint8_t>(size, 7));
+        loadQuickMap("vga.map");
+        EXPECT_EQ(currentMap(), expected) << size;
+        EXPECT_EQ(readBytes("fog/vga.map").size(), size_t(QUICK_MAP_SIZE)) << size;
+    }
 }
 
 TEST_F(QuickMap, FailuresAreFatal) {

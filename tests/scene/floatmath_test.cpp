@@ -202,6 +202,17 @@ TEST(FloatMathTest, QuaternionsComposeLikeTransforms) {
     const CQuat undone = CQuat::multiply(qa, qa.inverse());
     EXPECT_NEAR(std::fabs(undone.w), 1.0f, 1e-5f);
 
+    // The inverse is (-w, x, y, z), not the plain conjugate (w, -x, -y, -z): the two differ in
+    // every component of a rotation with w, x, y and z all non-zero, and composing a rotation
+    // with it gives the negated identity.
+    CQuat q;
+    q.setAxisAngle(1.2f, CVector(0.48f, 0.6f, 0.64f));
+    const CQuat inverse = q.inverse();
+    expectQuat(inverse, -q.w, q.x, q.y, q.z);
+    ASSERT_GT(std::fabs(q.w), 0.1f);
+    ASSERT_GT(std::fabs(q.x), 0.1f);
+    expectQuat(CQuat::multiply(q, inverse), -1.0f, 0.0f, 0.0f, 0.0f);
+
     CQuat ry;
     ry.setRotationY(0.8f);
     CXform viaQuat;

@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -432,6 +435,78 @@ TEST_F(BitFontTest, DescriptionLoadsAndSetsItsValues) {
                 HasSubstr("Error reading font description (outside.txt)."));
 }
 
+// A description may set a space width of 0..255 and shadow offsets of -16..16; anything else
+// stops with the description's text and a reason naming the value.
+TEST_F(BitFontTest, DescriptionValuesOutsideTheirBoundsAreFatal) {
+    struct SCase {
+        const char* space;
+        const char* shadow;
+        const char* reason; // empty: the description loads
+    };
+    const SCase cases[] = {
+        {"2147483609", "2,1", "line 10: the space width 2147483609 lies outside 0 to 255"},
+        {"256", "2,1", "the space width 256"},
+        {"-1", "2,1", "the space width -1"},
+        {"8", "17,1", "line 12: the shadow offset 17,1 lies outside -16 to 16"},
+        {"8", "2,-17", "the shadow offset 2,-17"},
+        {"8", "-2147483648,1", "the shadow offset -2147483648,1"},
+        {"255", "-16,16", ""},
+        {"0", "16,-16", ""},
+    };
+    for (const SCase& c : cases) {
+        testhome::writeFile("art/bounds.txt", std::string("Bitmap\nblend.raw\nSize\n180,90\n") +
+                                                  "Range\n32,255\nBackground\n0\nSpace\n" +
+                                                  c.space + "\nShadow\n" + c.shadow + "\n");
+        CBitFont font;
+        if (!*c.reason) {
+            font.loadDescription("bounds.txt");
+            EXPECT_EQ(font.glyphWidth[' '], std::atoi(c.space)) << c.space;
+            continue;
+        }
+        EXPECT_EXIT(font.loadDescription("bounds.txt"), testing::ExitedWithCode(1),
+                    testing::AllOf(HasSubstr("art\\bounds.txt: "), HasSubstr(c.reason),
+                                   HasSubstr("Error reading font description (bounds.txt).")))
+            << c.space << " " << c.shadow;
+    }
+}
+
+// Pen positions far out, huge spacings and offsets never wrap around into the frame: nothing
+// is drawn outside the clip window (the sanitizer sees any write past the frame) and the
+// measures saturate instead of turning negative.
+TEST_F(BitFontTest, PositionsAndWidthsDoNotOverflow) {
+    for (int bits : {8, 32}) {
+        CScreen screen(64, 32, bits);
+        CBitFont font;
+        loadBlended(font);
+        for (int partial : {0, 1}) {
+            font.setPartialClip(partial);
+            screen.fill(0);
+            font.glyphWidth[' '] = 255;
+            font.charSpacing = INT_MAX - 100;
+            font.drawText("A A A", 2, 2, 6, 5);
+            font.drawChar('A', INT_MAX - 1, 2, 6, 5);
+            font.drawChar('A', INT_MIN + 1, 2, 6, 5);
+            font.drawChar('A', 2, INT_MAX - 1, 6, 5);
+            font.glyphYOffset['A'] = INT_MAX;
+            font.drawChar('A', 2, 30, 6, 5);
+            font.glyphYOffset['A'] = 0;
+            font.drawTextRight(INT_MIN + 3, 2, 6, -1, "AA");
+            font.drawTextCenteredIn(INT_MAX, INT_MAX, 2, 6, -1, "AA");
+            // Only the first glyph at (2, 2) and its shadow can be on the screen.
+            const std::vector<int> box = screen.boundsNot(0);
+            EXPECT_GE(box[0], 2) << bits << " " << partial;
+            EXPECT_LT(box[2], 2 + font.glyphWidth['A'] + 2) << bits << " " << partial;
+            font.charSpacing = INT_MAX;
+            EXPECT_EQ(font.getTextWidth("AAA"), INT_MAX) << bits;
+            EXPECT_EQ(font.drawChar('A', 70, 0, -1, -1), INT_MAX) << bits;
+            font.charSpacing = 1;
+            font.lineSpacing = INT_MAX;
+            EXPECT_EQ(font.getTextHeight("A\nA\nA"), INT_MAX) << bits;
+            font.lineSpacing = 2;
+        }
+    }
+}
+
 TEST_F(BitFontTest, TrueColourAndPackedColours) {
     {
         CScreen screen(4, 4, 16);
@@ -470,6 +545,56 @@ TEST_F(BitFontTest, GlyphChartDrawsEveryRowInsideTheWindow) {
             const uint32_t p = screen.pixel(x, y);
             ASSERT_TRUE(p == 0 || p == 1 || p == 4 || p == 6) << x << "," << y << " " << p;
         }
+}
+
+// The chart's rows are maxHeight + lineSpacing + height x 12 / 480 apart from y = 10; codes
+// 0..126 wrap after a glyph when x + advance + maxWidth + charSpacing + 2 exceeds the width,
+// then 127..143 and rows of 16 follow; every row that fits gets its three guide lines (the only
+// pixels of column 3); the measurement texts stand beside the rows of 176 and 240. The guide
+// lines are checked against the rule, the rest against a golden image.
+TEST_F(BitFontTest, GlyphChartRowsWrapAndMeasures) {
+    const int width = 320, height = 320;
+    CScreen screen(width, height, 8);
+    CBitFont font;
+    loadBlended(font);
+    font.glyphWidth[197] = font.glyphWidth['A']; // a glyph for the middle guide line
+    font.glyphHeight[197] = font.glyphHeight['A'] - 2;
+    font.glyphPixels[197] = font.glyphPixels['A'];
+    font.glyphBitmap[197] = font.glyphBitmap['A'];
+    font.drawGlyphChart(width, height);
+
+    const int step = font.maxHeight + font.lineSpacing + height * 12 / 480;
+    std::vector<int> tops = {10};
+    int x = 10;
+    for (int code = 0; code < 126; ++code) {
+        const int advance = font.glyphWidth[code] + font.charSpacing;
+        if (x + advance + font.maxWidth + font.charSpacing + 2 > width) {
+            x = 10;
+            tops.push_back(tops.back() + step);
+        } else {
+            x += advance + 1;
+        }
+    }
+    const size_t textRows = tops.size();
+    // 127..143, then 144..159 and so on to 240..255.
+    for (int row = 0; row < 8; ++row) tops.push_back(tops.back() + step);
+    std::vector<int> expected;
+    for (int top : tops) {
+        if (top + font.maxHeight >= height) continue;
+        for (int y : {top - 1, top + font.getCharBottom(197), top + font.maxHeight})
+            expected.push_back(y);
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    std::vector<int> guides;
+    for (int y = 0; y < height; ++y)
+        if (screen.pixel(3, y) != 0) {
+            EXPECT_EQ(screen.pixel(3, y), 4u) << y;
+            guides.push_back(y);
+        }
+    EXPECT_EQ(guides, expected);
+    EXPECT_GE(textRows, 3u); // the test font's codes 0..126 wrap at least twice
+    golden::expectImage("ui/glyph_chart", width, height, screen.rgb());
 }
 
 // Lines of text in every colour mode, a shadow, glyphs cut at the window's right edge, and

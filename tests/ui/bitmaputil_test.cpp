@@ -13,6 +13,7 @@
 #include "raster/screen.h"
 #include "raster/texturecolors.h"
 #include "ui/bitmaputil.h"
+#include "ui/drawsurface.h"
 
 namespace {
 
@@ -316,6 +317,33 @@ TEST(Lines, WindowLineSolidCasesAndRejection) {
         drawWindowLine(0, 0, 8, 20, 5);      // wholly left of the window
         EXPECT_EQ(screen.countNot(0), 0) << bits;
         setWindow(0, 0, 39, 29);
+    }
+}
+
+// A line whose two ends are one pixel draws that pixel and returns, in both line modes and
+// through the draw surface's antialiased line, also on the window's edges.
+TEST(Lines, LineFromAPixelToItselfIsOnePixel) {
+    struct SCase {
+        int x, y, mode;
+    };
+    const SCase cases[] = {{5, 5, 0}, {0, 0, 0}, {39, 29, 0}, {12, 7, 1}, {39, 0, 1}};
+    for (int bits : {8, 16, 32}) {
+        CScreen screen(40, 30, bits);
+        for (const SCase& c : cases) {
+            setLineNoReject(c.mode);
+            screen.fill(0);
+            drawWindowLine(c.x, c.y, c.x, c.y, 5);
+            EXPECT_EQ(screen.countNot(0), 1) << bits << " " << c.x << "," << c.y;
+            EXPECT_TRUE(screen.is(c.x, c.y, 5)) << bits << " " << c.x << "," << c.y;
+        }
+        setLineNoReject(0);
+        screen.fill(0);
+        CDrawSurface surface;
+        surface.init(10, 10, 20, 10, nullptr);
+        CDrawSurface::setColor(5);
+        surface.drawAALine(3, 4, 3, 4);
+        EXPECT_EQ(screen.countNot(0), 1) << bits;
+        EXPECT_TRUE(screen.is(13, 14, 5)) << bits;
     }
 }
 

@@ -346,6 +346,32 @@ void drawPrimitives() {
     CDrawSurface::setDashLength(1);
 }
 
+// The test pattern at 640 x 480: surface A with its children B and C cut by A, the lines and
+// circles, "Hello" and "+" in the small font and the given font with partial clipping off and
+// on, the four dots, and the nine placements of "A+A" in both lower surfaces with their anchor
+// dots. Only the part of the screen the pattern covers is compared.
+TEST_F(DrawSurfaceTest, GoldenTestPattern) {
+    uitest::writeFont("blend.raw", uitest::blendedTestFont());
+    CBitFont font;
+    font.load("blend.raw", 180, 90, 0);
+    CScreen screen(640, 480, 32);
+    screen.fill(0);
+    drawSurfaceTest(&font);
+    const int left = 320 - 202, top = 240, width = 403, height = 240;
+    const std::vector<uint32_t> whole = screen.rgb();
+    std::vector<uint32_t> part;
+    for (int y = top; y < top + height; ++y)
+        part.insert(part.end(), whole.begin() + (y * 640 + left),
+                    whole.begin() + (y * 640 + left + width));
+    // Nothing outside the compared part.
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (x < left || x >= left + width || y < top) {
+                ASSERT_EQ(whole[size_t(y * 640 + x)], 0u) << x << "," << y;
+            }
+    golden::expectImage("ui/surface_test_pattern", width, height, part);
+}
+
 TEST_F(DrawSurfaceTest, GoldenPrimitives) {
     for (int bits : {16, 32}) {
         CScreen screen(160, 120, bits);

@@ -1,0 +1,72 @@
+// fullscreen_test.cpp - grimedit in its default full-screen window on a virtual X display
+// without a window manager (Xvfb): the loading picture fills the screen's width at its aspect
+// ratio, black bars above and below, and shows whole, as the headless run's golden frame has it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "platform/png.h"
+#include "tests/support/testhome.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+// 640 x 480 on 1280 x 1024: twice the size, 32 rows of black above and below.
+constexpr int SCREEN_WIDTH = 1280, SCREEN_HEIGHT = 1024, SCALE = 2, BAR = 32;
+constexpr int WAIT_MS = 120000;
+
+// The first pixel where the screen differs from the frame scaled into it, or "" when none does.
+std::string firstDifference(const xvfb::SScreen& screen, const plat::HostVector<uint32_t>& frame) {
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            const int fy = (y - BAR) / SCALE;
+            const bool bar = y < BAR || y >= SCREEN_HEIGHT - BAR;
+            const uint32_t expected = bar ? 0u : frame[size_t(fy) * 640 + size_t(x / SCALE)];
+            if (screen.rgb(uint32_t(x), uint32_t(y)) != expected)
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    return "";
+}
+
+TEST(FullScreen, LoadingPictureShowsWholeOnAScreenWithoutAWindowManager) {
+    if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    int width = 0, height = 0;
+    plat::HostVector<uint32_t> loading;
+    plat::HostString error;
+    const std::string golden = std::string(GRIM_TEST_DATA) + "/e2e/loading.png";
+    ASSERT_TRUE(plat::readPng(golden.c_str(), &width, &height, loading, &error)) << error;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+
+    testhome::CTempFolder temp;
+    const std::string home = temp.path() + "/home";
+    testhome::prepareGrimeditFolder(home);
+    xvfb::CXvfb server(SCREEN_WIDTH, SCREEN_HEIGHT);
+    ASSERT_TRUE(server.started());
+    testhome::CChildProcess grimedit({GRIM_TEST_GRIMEDIT},
+                                     {{"GRIM_HOME", home},
+                                      {"GRIM_HEADLESS", "0"},
+                                      {"DISPLAY", server.display()},
+                                      {"WAYLAND_DISPLAY", ""},
+                                      {"SDL_VIDEODRIVER", ""}},
+                                     true);
+    ASSERT_TRUE(grimedit.started());
+    // The loading picture stays on the screen until Escape: wait for it to show.
+    std::string difference = "no screen";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (std::chrono::steady_clock::now() < giveUp && grimedit.running()) {
+        xvfb::SScreen screen;
+        if (server.readScreen(screen) && screen.width == SCREEN_WIDTH &&
+            screen.height == SCREEN_HEIGHT) {
+            difference = firstDifference(screen, loading);
+            if (difference.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(difference, "") << "the screen never showed the whole loading picture";
+}
+
+} // namespace
