@@ -266,10 +266,10 @@ constinit const SBackendOps HEADLESS_BACKEND{
     .joystickPosition = headlessJoystickPosition,
     // The host reports a moved cursor as a mouse move, as a real pointer would be.
     .setCursorPosition = mouseMoved,
+    .keyName = headlessKeyName,
     .setClipboard = headlessSetClipboard,
     .getClipboard = headlessGetClipboard,
     .memoryFigures = memoryOverrideFromEnvironment,
-    .keyName = headlessKeyName,
 };
 
 } // namespace detail
