@@ -6,11 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "raster/hwdriver.h"
 #include "tests/support/testdriver.h"
 
@@ -24,25 +22,16 @@ class ToolkitOverDriver : public edtest::CToolkitTest {
 protected:
     void SetUp() override {
         CToolkitTest::SetUp();
-        plat::enterProgramFolder(); // the driver logs into the current folder
-        const std::string name = drivertest::install(testhome::programFolder(), "full");
-        std::snprintf(rendererDLLPath, sizeof rendererDLLPath, "%s", name.c_str());
-        useDirect3D = 1;
-        ASSERT_EQ(loadRendererDllForWindow(plat::windowHandle()), 1);
-        ASSERT_EQ(setRendererVideoMode(gScreen.width, gScreen.height, gScreen.bitsPerPixel), 1);
-        ASSERT_EQ(gRendererActive, 1);
-        clearLog();
+        ASSERT_TRUE(drivertest::activate("full"));
     }
     void TearDown() override {
         CToolkitTest::TearDown(); // freeScreenBuffers unloads the driver
         useDirect3D = 0;
     }
 
-    static std::vector<std::string> log() {
-        return drivertest::logLines(testhome::hostFile("drivertest.log"));
-    }
+    static std::vector<std::string> log() { return drivertest::programLog(); }
     static std::vector<std::string> calls() { return drivertest::callNames(log()); }
-    static void clearLog() { std::filesystem::remove(testhome::hostFile("drivertest.log")); }
+    static void clearLog() { drivertest::clearProgramLog(); }
 
     static size_t rowBytes() { return size_t(gScreen.width) * size_t(gScreen.bitsPerPixel / 8); }
     // The rows the row table points at now.
