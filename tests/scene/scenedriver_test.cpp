@@ -1,8 +1,8 @@
 // scenedriver_test.cpp - the scene layer over an active hardware driver (the test driver
 // library): the camera's scenes begin and end the driver's scene and a full one clears through
 // it, the lights' depth scenes leave it alone, the composite is drawn into the driver's frame
-// inside a lock and shown by the next present without a copy, and a backdrop's texture copy is
-// uploaded only while the driver is active.
+// inside a lock and shown by the next present without a copy (through the hold buffer on tall
+// screens), and a backdrop's texture copy is uploaded only while the driver is active.
 #include "tests/scene/scenerig.h"
 
 #include <memory>
@@ -120,6 +120,24 @@ TEST_F(SceneOverDriver, TheCompositeIsDrawnIntoTheDriversFrameAndShownWithoutACo
     rig.camera.endScene();
     EXPECT_FALSE(compositeRows() == software);
     EXPECT_TRUE(compositeRows() == driverFrame) << "the driver's frame held the composite";
+}
+
+TEST_F(SceneOverDriver, TallScreensCompositeThroughTheHoldBuffer) {
+    // 800 x 600: the driver's hold buffer (its entry point present) instead of the frame lock;
+    // without a driver the same composite stops (Lighting.TallScreensNeedTheHoldBuffer).
+    unloadRendererDllIfLoaded();
+    mScreen.reset();
+    mScreen = std::make_unique<scenerig::CScreen>(800, 600, 32);
+    ASSERT_TRUE(drivertest::activate("full"));
+    scenerig::CRig rig;
+    rig.initScene();
+    ASSERT_EQ(rig.camera.height, 480);
+    rig.camera.beginScene(1);
+    rig.camera.clearLightBuffer();
+    drivertest::clearProgramLog();
+    rig.camera.compositeLighting();
+    EXPECT_EQ(bracketCalls(), Lines{"APIDLLbeginScene"});
+    rig.camera.endScene();
 }
 
 TEST_F(SceneOverDriver, TheBackdropTextureIsUploadedOnlyWhileTheDriverIsActive) {
