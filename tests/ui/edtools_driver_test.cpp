@@ -16,7 +16,7 @@ namespace {
 
 using Rows = std::vector<std::vector<uint8_t>>;
 
-const std::vector<std::string> LOCK_AND_UNLOCK = {"APIDLLlockFrame", "APIDLLunlockFrame"};
+const std::vector<std::string> LOCK_AND_UNLOCK = {"APIDLLlockFrame", "APIDLLunlockFrame 1"};
 
 class ToolkitOverDriver : public edtest::CToolkitTest {
 protected:
@@ -30,7 +30,8 @@ protected:
     }
 
     static std::vector<std::string> log() { return drivertest::programLog(); }
-    static std::vector<std::string> calls() { return drivertest::callNames(log()); }
+    // The driver saw one lock and one unlock with 1 since the log was cleared.
+    static void expectOneLockAndUnlock() { EXPECT_EQ(log(), LOCK_AND_UNLOCK); }
     static void clearLog() { drivertest::clearProgramLog(); }
 
     static size_t rowBytes() { return size_t(gScreen.width) * size_t(gScreen.bitsPerPixel / 8); }
@@ -78,8 +79,7 @@ TEST_F(ToolkitOverDriver, GrabAndPutCopyEveryRowInsideOneLockAndAnUnlockWithOne)
     clearLog();
 
     gEdTools->grabHardwareFrame();
-    EXPECT_EQ(calls(), LOCK_AND_UNLOCK);
-    EXPECT_EQ(drivertest::firstCall(log(), "APIDLLunlockFrame"), "APIDLLunlockFrame 1");
+    expectOneLockAndUnlock();
     EXPECT_EQ(rowTable(), software);
     EXPECT_EQ(gScreen.bitsPerPixel, 32);
     EXPECT_TRUE(currentRows() == pattern(1)) << "the software rows hold the driver's frame";
@@ -87,8 +87,7 @@ TEST_F(ToolkitOverDriver, GrabAndPutCopyEveryRowInsideOneLockAndAnUnlockWithOne)
     writeRows(pattern(3));
     clearLog();
     gEdTools->putHardwareFrame();
-    EXPECT_EQ(calls(), LOCK_AND_UNLOCK);
-    EXPECT_EQ(drivertest::firstCall(log(), "APIDLLunlockFrame"), "APIDLLunlockFrame 1");
+    expectOneLockAndUnlock();
     EXPECT_EQ(rowTable(), software);
     EXPECT_TRUE(currentRows() == pattern(3)) << "the software rows stay";
     EXPECT_TRUE(driverRows() == pattern(3)) << "the driver's frame holds the software rows";
@@ -99,7 +98,7 @@ TEST_F(ToolkitOverDriver, TheFirstWindowGrabsAndEveryCloseRestoresAndPuts) {
     writeRows(pattern(5));
     clearLog();
     gEdTools->openWindow(100, 100, 300, 200, "Outer", 0);
-    EXPECT_EQ(calls(), LOCK_AND_UNLOCK);
+    expectOneLockAndUnlock();
     EXPECT_TRUE(currentRows() == pattern(4)) << "the toolkit draws over the driver's picture";
     gEdTools->paintWindow();
     const Rows withOuter = currentRows();
@@ -108,11 +107,11 @@ TEST_F(ToolkitOverDriver, TheFirstWindowGrabsAndEveryCloseRestoresAndPuts) {
     gEdTools->paintWindow();
     EXPECT_TRUE(log().empty());
     gEdTools->closeWindow();
-    EXPECT_EQ(calls(), LOCK_AND_UNLOCK);
+    expectOneLockAndUnlock();
     EXPECT_TRUE(driverRows() == withOuter) << "closing the inner window puts the outer one back";
     clearLog();
     gEdTools->closeWindow();
-    EXPECT_EQ(calls(), LOCK_AND_UNLOCK);
+    expectOneLockAndUnlock();
     EXPECT_EQ(gEdToolsState.windowCount, 0);
     EXPECT_TRUE(driverRows() == pattern(4)) << "closing the first window puts back the grab";
 
