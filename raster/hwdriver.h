@@ -106,8 +106,9 @@ int rendererResendColorTable();
 // at the driver's depth; 1 when the driver locked its frame.
 int lockRendererFrame();
 // The screen's depth back; flag non-zero also ends the frame-locked state, after which the next
-// rendererFlip copies the software frame again. Returns APIDLLunlockFrame(flag). (Callers that
-// wrote the driver's frame themselves unlock with the default 1.)
+// rendererFlip copies the software frame again. Returns APIDLLunlockFrame(flag). (A caller whose
+// drawing into the driver's frame the next present must show, such as the lighting composite,
+// unlocks with 0; one that only copied between the frames, such as the toolkit, with 1.)
 int unlockRendererFrame(int flag = 1);
 // Shows the frame: unless noCopy is set or the driver's frame was locked since the last flip,
 // the software frame (rows following each other from row 0) is copied into the driver's frame

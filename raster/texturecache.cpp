@@ -328,6 +328,24 @@ void uploadTextureWithPalette(int32_t* record, const uint8_t* palette) {
         rendererUpdateTexturePalette(slot, palette);
 }
 
+int uploadUncachedTexture(int32_t texture, int32_t side, const uint8_t* texels,
+                          const uint8_t* palette) {
+    if (!gRendererActive)
+        return 0;
+    // The driver's texture update reads the side, texels and opacity of the current texture.
+    const uint8_t* savedTexels = gCurrentTexels;
+    const uint8_t* savedOpacity = gCurrentOpacity;
+    const int32_t savedSide = gCurrentTextureSide;
+    gCurrentTexels = texels;
+    gCurrentOpacity = nullptr;
+    gCurrentTextureSide = side;
+    const int answer = rendererUpdateTexturePalette(texture, palette);
+    gCurrentTexels = savedTexels;
+    gCurrentOpacity = savedOpacity;
+    gCurrentTextureSide = savedSide;
+    return answer;
+}
+
 STextureRef* currentTextureRecord() {
     static STextureRef record;
     record.type = TEXTURE_REF_TYPE;

@@ -117,6 +117,12 @@ int32_t* selectTexture72(int32_t* record);
 // given 768-byte palette (nothing more while no driver is active).
 void uploadTexture(int32_t* record);
 void uploadTextureWithPalette(int32_t* record, const uint8_t* palette);
+// While a driver is active: sends a texture the cache does not hold (side x side indices without
+// opacity map, such as a backdrop's copy) with its 768-byte palette to the driver's texture
+// update under the given handle (the cache's slots use 0 .. TEXTURE_CACHE_SLOTS - 1). The
+// current texture stays as it was. Returns the driver's answer, 0 without an active driver.
+int uploadUncachedTexture(int32_t texture, int32_t side, const uint8_t* texels,
+                          const uint8_t* palette);
 // A reference {13, current slot, current slot's name} (a static record, rewritten each call).
 STextureRef* currentTextureRecord();
 

@@ -8,9 +8,9 @@
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
-#include "raster/hwdriver.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
+#include "raster/texturecache.h"
 #include "scene/camera.h"
 #include "scene/composite.h"
 #include "scene/fog.h"
@@ -20,6 +20,9 @@ namespace {
 constexpr int BACKDROP_WIDTH = 640;
 constexpr int BACKDROP_HEIGHT = 480;
 constexpr int BACKDROP_TEXTURE_SIDE = 256;
+// The driver's handle of the backdrop texture: the one after the texture cache's slots, so that
+// no cached texture shares it.
+constexpr int32_t BACKDROP_TEXTURE = TEXTURE_CACHE_SLOTS;
 
 struct SBackdrop {
     uint8_t palette[768];
@@ -129,14 +132,14 @@ int CMorvexCamera::loadImage(const char* backdropName) {
     if (!readBackdropFile(backdropName, sBackdrop.source, sizeof sBackdrop.source)) return 0;
     // 4. The frame buffer by camera height.
     if (frameBuffer) fillFrame(frameBuffer, width, height);
-    // 5. The texture copy.
+    // 5. The texture copy, uploaded while a driver is active.
     for (int r = 0; r < BACKDROP_TEXTURE_SIDE; ++r)
         for (int c = 0; c < BACKDROP_TEXTURE_SIDE; ++c)
             sBackdrop.texture[r * BACKDROP_TEXTURE_SIDE + c] =
                 sBackdrop.source[(r * BACKDROP_HEIGHT / BACKDROP_TEXTURE_SIDE) * BACKDROP_WIDTH +
                                  c * BACKDROP_WIDTH / BACKDROP_TEXTURE_SIDE];
-    // STAND-IN: the hardware driver interface uploads the texture copy and its palette here
-    // while a driver is active; none is ever active yet.
+    uploadUncachedTexture(BACKDROP_TEXTURE, BACKDROP_TEXTURE_SIDE, sBackdrop.texture,
+                          sBackdrop.palette);
     // 6. The smoothed light, and the fog at 384 lines.
     std::memset(gSmoothedLight, 0, sizeof gSmoothedLight);
     if (gScreen.height == 384) rescaleFogFrames();

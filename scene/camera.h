@@ -161,9 +161,10 @@ public:
     // A point light source (nothing while dynamic lights are off, unless outside a mirror with a
     // shadow mode).
     void renderPointLight(const SPointLight& source, int inMirror);
-    // Smooths the light and composites the backdrop with light and fog into the screen. Screens
-    // over 480 lines need the driver's hold buffer: "Unable to lock hold buffer.   Please set
-    // 640x480 as your resolution."
+    // Smooths the light and composites the backdrop with light and fog into the screen: while a
+    // driver is active into its frame (locked, unlocked with 0 so that the next present shows
+    // it), and then the driver's scene begins again. Screens over 480 lines need the driver's
+    // hold buffer: "Unable to lock hold buffer.   Please set 640x480 as your resolution."
     void compositeLighting();
     // The frame buffer filled with value; the current fog image and the first frame cleared.
     void resetLightGrid(uint32_t value);

@@ -339,10 +339,13 @@ void CMorvexCamera::compositeLighting() {
                     background[entry.column], gSmoothedLight[at], gFogImages.current[at]);
         }
     }
+    // The composite was written into the driver's frame: the unlock keeps the frame marked as
+    // drawn into (flag 0), so the next present shows it instead of copying the software rows
+    // over it.
     if (tall)
         rendererUnlockHoldBuffer();
     else
-        unlockRendererFrame(1);
+        unlockRendererFrame(0);
     if (gRendererActive) rendererBeginScene();
 }
 

@@ -10,7 +10,7 @@
 #include "foundation/gtfo.h"
 #include "scene/cubepart.h"
 #include "scene/gridindex.h"
-#include "ui/toolkitstandin.h"
+#include "ui/edtools.h"
 
 CMorvexRaytrace gRaytrace;
 CVector gLastHitTriangle[3] = {CVector(0, 0, 0), CVector(0, 0, 0), CVector(0, 0, 0)};
@@ -138,7 +138,7 @@ void CMorvexRaytrace::crunch(float cellSizeLimit) {
     }
 
     // 3..6. Slabs, rows and cells; each cube clips the triangles of its column.
-    toolkitOpenPercentageWindow("Cube crunch");
+    gEdTools->openPercentageWindow("Cube crunch");
     const int32_t total = nx * ny * nz;
     for (int32_t cx = 0; cx < nx; ++cx) {
         const float x0 = minimum.x + float(cx) * cellSize.x, x1 = x0 + cellSize.x;
@@ -149,7 +149,7 @@ void CMorvexRaytrace::crunch(float cellSizeLimit) {
             for (int32_t cz = 0; cz < nz; ++cz) {
                 const float z0 = minimum.z + float(cz) * cellSize.z, z1 = z0 + cellSize.z;
                 const int32_t index = cz + nz * (cy + ny * cx);
-                toolkitUpdatePercentageWindow(index, total);
+                gEdTools->updatePercentageWindow(float(index), float(total));
                 CMorvexCube& cube = cubes[index];
                 cube.setBounds(CVector(x0, y0, z0), CVector(x1, y1, z1));
                 for (int32_t r = 0; r < inRow; ++r) {
@@ -168,7 +168,7 @@ void CMorvexRaytrace::crunch(float cellSizeLimit) {
     }
 
     // 7.
-    toolkitClosePercentageWindow();
+    gEdTools->closeWindow();
     freeTriList();
     DEBUG_FREE(refs);
 }

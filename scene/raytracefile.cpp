@@ -14,7 +14,7 @@
 #include "scene/cubepart.h"
 #include "scene/georeader.h"
 #include "ui/safesave.h"
-#include "ui/toolkitstandin.h"
+#include "ui/edtools.h"
 
 namespace {
 
@@ -210,7 +210,7 @@ void CMorvexRaytrace::readOldCells(CGeoReader& reader, int32_t version) {
     }
 
     // Versions 1 and 2: the cells' own arrays consolidated into the building list.
-    toolkitOpenPercentageWindow("Consolidating raytrace geometry arrays...");
+    gEdTools->openPercentageWindow("Consolidating raytrace geometry arrays...");
     freeTriList();
     triangleCount = int32_t(total);
     allocTriList();
@@ -227,14 +227,14 @@ void CMorvexRaytrace::readOldCells(CGeoReader& reader, int32_t version) {
             cell.groundTypes = groundTypes + at;
             at += cell.triangleCount;
         }
-        toolkitUpdatePercentageWindow(int(i + 1), int(cells));
+        gEdTools->updatePercentageWindow(float(i + 1), float(cells));
     }
-    toolkitClosePercentageWindow();
+    gEdTools->closeWindow();
 }
 
 void CMorvexRaytrace::convertOldCells() {
     allocNewCubeList();
-    toolkitOpenPercentageWindow("Converting .GEO file to version 4");
+    gEdTools->openPercentageWindow("Converting .GEO file to version 4");
     const int64_t cells = cellCount();
     for (int64_t i = 0; i < cells; ++i) {
         const SOldCube& cell = oldCubes[i];
@@ -243,9 +243,9 @@ void CMorvexRaytrace::convertOldCells() {
         const CVector upper(lower.x + cellSize.x, lower.y + cellSize.y, lower.z + cellSize.z);
         cubes[i].convertOld(lower, upper, cell.triangles, cell.triangleCount, cell.groundTypes,
                             cell.voxels);
-        if (i % 16 == 0) toolkitUpdatePercentageWindow(int(i + 1), int(cells));
+        if (i % 16 == 0) gEdTools->updatePercentageWindow(float(i + 1), float(cells));
     }
-    toolkitClosePercentageWindow();
+    gEdTools->closeWindow();
     freeCubeList();
     freeTriList();
     gGeometryConverted = 1;
@@ -312,12 +312,10 @@ int CMorvexRaytrace::load(const char* name) {
         save(name);
         return 1;
     }
-    char question[3 * MAX_PATH_SIZE];
-    std::snprintf(question, sizeof question,
-                  "Old .GEO file %s exists in file:\n%s\nShall I patch it?\nIf you're not sure "
-                  "what this means, type N.",
-                  name, info.containerPath);
-    if (toolkitAskYesNo(question)) patchArchiveMember(info.containerPath, info.offset, info.size);
+    if (gEdTools->askYesNo("Old .GEO file %s exists in file:\n%s\nShall I patch it?\nIf you're "
+                           "not sure what this means, type N.",
+                           name, info.containerPath))
+        patchArchiveMember(info.containerPath, info.offset, info.size);
     return 1;
 }
 

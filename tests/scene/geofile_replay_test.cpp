@@ -14,6 +14,7 @@
 #include "tests/support/replay.h"
 #include "tests/support/testhome.h"
 #include "tests/support/textdamage.h"
+#include "tests/ui/edtools_headless.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -77,6 +78,9 @@ std::vector<geotest::SOldCell> fixtureCells() {
 
 void replayCorpus(const std::string& good, const std::vector<size_t>& fields, uint32_t seed,
                   const char* what) {
+    // Old versions show progress windows while they convert: the font is set once, before the
+    // children are forked.
+    edtest::useHeadlessToolkit();
     int loaded = 0, stopped = 0;
     const std::vector<std::string> inputs = damage(good, fields, seed, 60);
     for (size_t i = 0; i < inputs.size(); ++i) {

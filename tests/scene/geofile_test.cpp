@@ -1,7 +1,8 @@
 // geofile_test.cpp - the world geometry file: version 4 written and read back byte for byte, old
 // versions (from a test-side writer built from the format's tables) converted, what load does
-// with a converted loose file and with one inside a mounted archive, the archive patch, the
-// refusals of damaged files, and the old files' part records.
+// with a converted loose file and with one inside a mounted archive (the editor toolkit's
+// question answered through the headless input script), the archive patch, the refusals of
+// damaged files, and the old files' part records.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -16,8 +17,7 @@
 #include "tests/foundation/podfile_testwriter.h"
 #include "tests/scene/geometry_testutil.h"
 #include "tests/support/testhome.h"
-
-GRIM_TEST_PROGRAM_FOLDER();
+#include "tests/ui/edtools_testutil.h"
 
 using geotest::CBytes;
 using geotest::SOldCell;
@@ -25,10 +25,13 @@ using geotest::STri;
 
 namespace {
 
-class GeoFile : public testing::Test {
+// The toolkit's test display and font: old files show progress windows, and a converted file
+// inside an archive asks whether to patch it.
+class GeoFile : public edtest::CToolkitTest {
 protected:
     void SetUp() override {
         testhome::startWithEmptyProgramFolder();
+        CToolkitTest::SetUp();
         gPod->dismountAll();
         resetFileInfoHooksForTest();
         addGetFileInfoHook(podFileInfoHook);
@@ -37,6 +40,16 @@ protected:
     void TearDown() override {
         gPod->dismountAll();
         resetFileInfoHooksForTest();
+        CToolkitTest::TearDown();
+    }
+
+    // Loads an old file from a mounted archive, answering the question with the typed text.
+    // The conversion's progress windows present a few frames first; the question waits for
+    // the answer.
+    void loadAnswering(const char* name, const char* answer) {
+        script({{20, std::string("char ") + answer}});
+        ASSERT_EQ(gRaytrace.load(name), 1);
+        EXPECT_EQ(gEdToolsState.windowCount, 0);
     }
 };
 
@@ -145,8 +158,13 @@ TEST_F(GeoFile, OldVersionsConvert) {
         SCOPED_TRACE(version);
         std::vector<SOldCell> cells = twoCells(version != 1);
         testhome::writeFile("data/old.geo", oldFile(version, cells));
+        const int framesBefore = framesShown();
         ASSERT_EQ(gRaytrace.load("old.geo"), 1);
         EXPECT_EQ(gGeometryConverted, 1);
+        // The progress windows: consolidating (versions 1 and 2: 0, 50 and 100 %), converting
+        // (0 and 50 %: every 16th cell).
+        EXPECT_GE(framesShown() - framesBefore, version == 3 ? 2 : 5);
+        EXPECT_EQ(gEdToolsState.windowCount, 0);
         if (version == 1)
             for (SOldCell& c : cells) std::fill(c.ground.begin(), c.ground.end(), 0);
         expectConverted(cells);
@@ -187,13 +205,21 @@ TEST_F(GeoFile, AnOldFileInAnArchiveIsNotWrittenWhenTheAnswerIsNo) {
         podwriter::buildPod2({{"DATA\\OTHER.TXT", "hello"}, {"DATA\\OLD.GEO", v3}});
     testhome::writeFile("levels.pod", pod);
     gPod->mountPod("levels.pod");
-    ASSERT_EQ(gRaytrace.load("old.geo"), 1);
+    const SFileInfo info = memberInfo("old.geo");
+    loadAnswering("old.geo", "n");
+    EXPECT_GT(framesShown(), 20); // the question waited for its answer
+    EXPECT_EQ(std::string(gEdToolsState.messages[eEdYesNo]),
+              "Old .GEO file old.geo exists in file:\n" + std::string(info.containerPath) +
+                  "\nShall I patch it?\nIf you're not sure what this means, type N.");
     EXPECT_EQ(gGeometryConverted, 1);
     expectConverted(twoCells(true));
     EXPECT_EQ(testhome::readFile("levels.pod"), pod);
     EXPECT_FALSE(testhome::exists("data/old.geo"));
-    ASSERT_EQ(gRaytrace.load("old.geo"), 1);
-    EXPECT_EQ(gGeometryConverted, 1); // converted again
+    gEdToolsState.messages[eEdYesNo][0] = 0;
+    loadAnswering("old.geo", "n");
+    EXPECT_EQ(gGeometryConverted, 1); // converted again, and asked again
+    EXPECT_NE(gEdToolsState.messages[eEdYesNo][0], 0);
+    EXPECT_EQ(testhome::readFile("levels.pod"), pod);
 }
 
 TEST_F(GeoFile, ThePatchAfterYesKeepsTheArchiveValid) {
@@ -208,14 +234,14 @@ TEST_F(GeoFile, ThePatchAfterYesKeepsTheArchiveValid) {
                                                : podwriter::buildPod1(members);
         testhome::writeFile("levels.pod", pod);
         gPod->mountPod("levels.pod");
-        ASSERT_EQ(gRaytrace.load("old.geo"), 1);
         const SFileInfo info = memberInfo("old.geo");
         ASSERT_EQ(info.inArchive, 1);
+        loadAnswering("old.geo", "y");
+        EXPECT_EQ(gGeometryConverted, 1);
         std::vector<uint8_t> v4;
         gRaytrace.encodeBinary(v4);
         ASSERT_LE(v4.size(), v3.size());
 
-        ASSERT_EQ(gRaytrace.patchArchiveMember(info.containerPath, info.offset, info.size), 1);
         const std::string patched = testhome::readFile("levels.pod");
         ASSERT_EQ(patched.size(), pod.size());
         EXPECT_EQ(std::memcmp(patched.data() + info.offset, v4.data(), v4.size()), 0);
@@ -247,8 +273,9 @@ TEST_F(GeoFile, ThePatchAfterYesKeepsTheArchiveValid) {
     const std::string pod = podwriter::buildPod2({{"DATA\\SPARSE.GEO", small}});
     testhome::writeFile("sparse.pod", pod);
     gPod->mountPod("sparse.pod");
-    ASSERT_EQ(gRaytrace.load("sparse.geo"), 1);
+    loadAnswering("sparse.geo", "y");
     const SFileInfo info = memberInfo("sparse.geo");
+    EXPECT_EQ(testhome::readFile("sparse.pod"), pod);
     EXPECT_EQ(gRaytrace.patchArchiveMember(info.containerPath, info.offset, info.size), 0);
     EXPECT_EQ(testhome::readFile("sparse.pod"), pod);
 }

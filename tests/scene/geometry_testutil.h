@@ -1,6 +1,7 @@
 // geometry_testutil.h - shared by the world geometry tests: generated levels (random triangles,
-// axis-aligned rooms), building them into gRaytrace, triangle areas, and a test-side writer of
-// the geometry file formats (every version) and part records built from the format's tables.
+// axis-aligned rooms), building them into gRaytrace (with the editor toolkit made usable for the
+// crunch's progress window), triangle areas, and a test-side writer of the geometry file formats
+// (every version) and part records built from the format's tables.
 #pragma once
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "scene/raytrace.h"
+#include "tests/ui/edtools_headless.h"
 
 namespace geotest {
 
@@ -32,8 +34,10 @@ inline double area(const CVector& a, const CVector& b, const CVector& c) {
     return 0.5 * std::sqrt(x * x + y * y + z * z);
 }
 
-// init, addTriangle for each, crunch(10).
+// init, addTriangle for each, crunch(10). The crunch shows its progress window, so the toolkit
+// is made usable first (edtest::useHeadlessToolkit).
 inline void build(const std::vector<STri>& tris, float cell = GEOMETRY_CELL_SIZE) {
+    edtest::useHeadlessToolkit();
     gRaytrace.init();
     for (const STri& t : tris) gRaytrace.addTriangle(t.c[0], t.c[1], t.c[2], t.ground);
     gRaytrace.crunch(cell);

@@ -1,15 +1,22 @@
 // testdriver.h - shared test support for the test driver libraries (tests/support/testdriver.cpp,
 // built into GRIM_TEST_DRIVERS in the variants listed in tests/support/CMakeLists.txt): putting
-// one into a program folder's drivers folder and reading the lines it logged.
+// one into a program folder's drivers folder, reading the lines it logged, and, for tests of
+// code that calls the driver, a variant loaded and active in the test process itself.
 //
 // Header only. A test program that uses it depends on the target `testdrivers`.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
+#include "raster/hwdriver.h"
+#include "raster/screen.h"
+#include "tests/support/testhome.h"
 
 namespace drivertest {
 
@@ -60,6 +67,35 @@ inline std::vector<std::string> fields(const std::string& line) {
     std::istringstream in(line);
     for (std::string f; in >> f;) out.push_back(f);
     return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A driver in the test process (the program folder of tests/support/testhome.h)
+// ---------------------------------------------------------------------------------------------
+
+// The lines the driver logged into the program folder, which activate() makes the current
+// folder, and forgetting them.
+inline std::vector<std::string> programLog() {
+    return logLines(testhome::hostFile("drivertest.log"));
+}
+inline void clearProgramLog() { std::filesystem::remove(testhome::hostFile("drivertest.log")); }
+
+// Makes the program folder the current folder (the driver logs there), installs the variant
+// into its drivers folder, names it in rendererDLLPath, loads it for the platform's window with
+// hardware wanted and sets its video mode at the screen's size and depth over the screen's row
+// table. True when the driver is active; its log is then empty. The caller unloads it
+// (unloadRendererDllIfLoaded, or freeScreenBuffers) and clears useDirect3D.
+inline bool activate(const std::string& variant) {
+    plat::enterProgramFolder();
+    const std::string name = install(testhome::programFolder(), variant);
+    std::snprintf(rendererDLLPath, sizeof rendererDLLPath, "%s", name.c_str());
+    useDirect3D = 1;
+    const bool active =
+        loadRendererDllForWindow(plat::windowHandle()) == 1 &&
+        setRendererVideoMode(gScreen.width, gScreen.height, gScreen.bitsPerPixel) == 1 &&
+        gRendererActive == 1;
+    clearProgramLog();
+    return active;
 }
 
 } // namespace drivertest

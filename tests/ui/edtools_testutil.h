@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/ui/ui_testutil.h"
+#include "tests/ui/edtools_headless.h"
 
 #include <string>
 #include <utility>
@@ -96,17 +97,6 @@ inline std::vector<uint8_t> toolkitPalette() {
         rgb[size_t(n.index) * 3 + 2] = n.b;
     }
     return rgb;
-}
-
-// The font every toolkit test uses as gEdFont.
-inline CBitFont* loadTestEdFont() {
-    auto* font = new CBitFont;
-    font->load("edfont.raw", 180, 90, 0);
-    font->enableBlending();
-    font->glyphWidth[' '] = 4;
-    font->shadowY = 1;
-    font->setPartialClip(1);
-    return font;
 }
 
 class CToolkitTest : public testing::Test {
