@@ -6,9 +6,12 @@
 #include <filesystem>
 
 #include "foundation/console.h"
+#include "platform/audiotest.h"
 #include "sound/sample.h"
 #include "sound/sfx.h"
 #include "sound/mixer.h"
+#include "sound/recording.h"
+#include "sound/sounddevices.h"
 #include "sound/soundoutput.h"
 #include "sound/soundthread.h"
 #include "tests/support/testhome.h"
@@ -249,12 +252,23 @@ void writeWavOfSize(const std::string& name, size_t totalBytes) {
 // The fixture
 // ---------------------------------------------------------------------------------------------
 
+void useFakeAudio(int outputs, int captures) {
+    plat::audiotest::useAudioBackend(plat::audiotest::eAudioBackendFake);
+    plat::audiotest::SFakeAudioConfig config;
+    config.outputs = outputs;
+    config.captures = captures;
+    plat::audiotest::configureFakeAudio(config);
+    forgetSoundDevicesForTest();
+}
+
 void CSoundTest::SetUp() {
     testhome::startWithEmptyProgramFolder();
     std::error_code ignored;
     std::filesystem::create_directories(testhome::hostFile("sound"), ignored);
     setSoundMuted(0);
     ASSERT_EQ(closeSoundDevice(), 1);
+    ASSERT_EQ(closeRecordingDevice(), 1);
+    useFakeAudio();
     setSoundOutputMode(16, 2, 22050);
     setMaxSwSoundLatency(0.5f);
     setReverbParams(0.0f, 0.0f, 0.0f);
@@ -270,6 +284,7 @@ void CSoundTest::SetUp() {
 
 void CSoundTest::TearDown() {
     closeSoundDevice();
+    closeRecordingDevice();
     logConsoleFlag = 0;
 }
 

@@ -122,10 +122,16 @@ void writeWavOfSize(const std::string& name, size_t totalBytes);
 // The fixture
 // ---------------------------------------------------------------------------------------------
 
+// The fake audio backend with `outputs` outputs and `captures` capture devices (the first
+// output the default) in place of the host's, and the device lists built again from it. No
+// device may be open.
+void useFakeAudio(int outputs = 1, int captures = 1);
+
 // Each test starts with an empty program folder (with its sound folder), no device, output
 // stopped, not muted, the default output format, listener and channels, the default sample
-// limits, the options of the next sound at their defaults and the console logging to
-// console.txt. TearDown closes the device.
+// limits, the options of the next sound at their defaults, the fake audio backend with one
+// output and one capture device and the console logging to console.txt. TearDown closes the
+// devices.
 class CSoundTest : public testing::Test {
 protected:
     void SetUp() override;
