@@ -177,7 +177,7 @@ uint32_t audioCaptureFormats(int device) {
 void enumerateAudioOutputs(bool (*callback)(int, bool, const char*, void*), void* context) {
     const detail::SAudioOps& ops = audioOps();
     char name[AUDIO_NAME_SIZE] = "";
-    const int count = ops.outputCount();
+    const int count = ops.outputCount() + ops.bufferOnlyOutputs();
     const int defaultOutput = ops.defaultOutput(name, sizeof name);
     if (defaultOutput == AUDIO_DEFAULT_DEVICE && name[0] &&
         !callback(AUDIO_DEFAULT_DEVICE, true, name, context))
@@ -263,7 +263,8 @@ bool queueWaveBlock(SAudioStream* stream, SAudioBlock& block) {
     block.recorded = 0;
     block.flags = (flags & ~AUDIO_BLOCK_DONE) | AUDIO_BLOCK_QUEUED;
     stream->queue.push_back(&block);
-    audioLog("wave %s queue %lu", stream->capture ? "in" : "out", (unsigned long)block.user);
+    audioLog("wave %s queue %lu %u", stream->capture ? "in" : "out", (unsigned long)block.user,
+             block.bytes);
     return true;
 }
 

@@ -62,6 +62,8 @@ struct SAudioOps {
     // Starts the backend once; false when it cannot run (the layer then takes the null one).
     bool (*start)() = [] { return true; };
     int (*outputCount)() = [] { return 0; };
+    // Outputs that only the buffer services reach, numbered after the others (the fake's).
+    int (*bufferOnlyOutputs)() = [] { return 0; };
     bool (*outputName)(int device, char* out, int size) = [](int, char*, int) { return false; };
     // The default output's number, or AUDIO_DEFAULT_DEVICE with its name written into `name`
     // when it is none of the numbered ones.

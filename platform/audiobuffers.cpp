@@ -177,7 +177,8 @@ AudioResult createAudioDevice(int device, SAudioDevice** out) {
     *out = nullptr;
     if (AudioResult failed = failure(audiotest::eOpCreateDevice)) return failed;
     const detail::SAudioOps& ops = audioOps();
-    if (device < AUDIO_DEFAULT_DEVICE || device >= ops.outputCount()) return AUDIO_NO_DRIVER;
+    if (device < AUDIO_DEFAULT_DEVICE || device >= ops.outputCount() + ops.bufferOnlyOutputs())
+        return AUDIO_NO_DRIVER;
     SAudioDevice* created = hostNew<SAudioDevice>();
     if (!created) return AUDIO_OUT_OF_MEMORY;
     created->device = device;

@@ -43,8 +43,16 @@ int fakeCaptureCount() {
     return std::clamp(fake().config.captures, 0, audiotest::FAKE_MAX_DEVICES);
 }
 
+int fakeBufferOnlyOutputs() {
+    std::lock_guard<std::mutex> g(fake().lock);
+    const audiotest::SFakeAudioConfig& c = fake().config;
+    return std::clamp(c.bufferOnlyOutputs, 0,
+                      audiotest::FAKE_MAX_DEVICES -
+                          std::clamp(c.outputs, 0, audiotest::FAKE_MAX_DEVICES));
+}
+
 bool fakeOutputName(int device, char* out, int size) {
-    if (device < 0 || device >= fakeOutputCount()) return false;
+    if (device < 0 || device >= fakeOutputCount() + fakeBufferOnlyOutputs()) return false;
     std::snprintf(out, size_t(size), "Fake output %d", device);
     return true;
 }
@@ -140,6 +148,7 @@ HostVector<SAudioStream*> waveStreams(bool capture) {
 
 constinit const SAudioOps FAKE_AUDIO{
     .outputCount = fakeOutputCount,
+    .bufferOnlyOutputs = fakeBufferOnlyOutputs,
     .outputName = fakeOutputName,
     .defaultOutput = fakeDefaultOutput,
     .captureCount = fakeCaptureCount,

@@ -39,6 +39,9 @@ constexpr int FAKE_MAX_DEVICES = 16;
 // Outputs are named "Fake output <n>", capture devices "Fake capture <n>".
 struct SFakeAudioConfig {
     int outputs = 1;
+    // Outputs after those that only the buffer services list (a host with more DirectSound
+    // devices than wave devices).
+    int bufferOnlyOutputs = 0;
     int defaultOutput = 0; // its number, or AUDIO_DEFAULT_DEVICE: an entry of its own, first
     int hardwareBuffers[FAKE_MAX_DEVICES] = {};
     bool emulated[FAKE_MAX_DEVICES] = {};
