@@ -103,7 +103,7 @@ bool loadLibAv() {
         find(sAv.format, "av_read_frame", sAv.readFrame) &&
         find(sAv.format, "avformat_close_input", sAv.formatCloseInput);
     if (!ok) {
-        unloadLibAv();   // an incomplete set (another version installed) is not kept
+        unloadLibAv(); // an incomplete set (another version installed) is not kept
         return false;
     }
     sAv.logSetLevel(AV_LOG_QUIET);
@@ -119,12 +119,12 @@ struct CMovieDecoder::SState {
     AVFrame* frame = nullptr;
     SwsContext* scaler = nullptr;
     int stream = -1;
-    double timeBase = 0.0;          // seconds per timestamp unit
+    double timeBase = 0.0; // seconds per timestamp unit
     double frameDuration = 1.0 / 25.0;
     int width = 0, height = 0;
     int outWidth = 0, outHeight = 0;
-    bool flushing = false;          // the file is read to its end; the decoder is draining
-    bool primed = false;            // the first frame was decoded by open and is still due
+    bool flushing = false; // the file is read to its end; the decoder is draining
+    bool primed = false;   // the first frame was decoded by open and is still due
     bool haveStart = false;
     double startSeconds = 0.0;
     int64_t framesOut = 0;
@@ -171,24 +171,23 @@ struct CMovieDecoder::SState {
             frame->height > MAX_SIDE)
             return false;
         scaler = sAv.swsGetCachedContext(scaler, frame->width, frame->height,
-                                      AVPixelFormat(frame->format), outWidth, outHeight,
-                                      AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                         AVPixelFormat(frame->format), outWidth, outHeight,
+                                         AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) return false;
         pixels.assign(size_t(outWidth) * size_t(outHeight), 0);
-        uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr,
-                              nullptr};
+        uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
         int strides[4] = {outWidth * 4, 0, 0, 0};
-        if (sAv.swsScale(scaler, frame->data, frame->linesize, 0, frame->height, planes,
-                      strides) != outHeight)
+        if (sAv.swsScale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) !=
+            outHeight)
             return false;
-        for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;   // the scaler fills the unused byte
+        for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF; // the scaler fills the unused byte
         return true;
     }
 
     double frameSeconds() {
         const int64_t stamp = frame->best_effort_timestamp;
-        double seconds = stamp == AV_NOPTS_VALUE ? double(framesOut) * frameDuration
-                                                 : double(stamp) * timeBase;
+        double seconds =
+            stamp == AV_NOPTS_VALUE ? double(framesOut) * frameDuration : double(stamp) * timeBase;
         if (!haveStart) {
             haveStart = true;
             startSeconds = seconds;
@@ -200,9 +199,7 @@ struct CMovieDecoder::SState {
 
 CMovieDecoder::CMovieDecoder() : mState(nullptr) {}
 
-CMovieDecoder::~CMovieDecoder() {
-    close();
-}
+CMovieDecoder::~CMovieDecoder() { close(); }
 
 bool CMovieDecoder::open(const char* hostPath) {
     close();
@@ -253,21 +250,13 @@ void CMovieDecoder::close() {
     mState = nullptr;
 }
 
-bool CMovieDecoder::isOpen() const {
-    return mState != nullptr;
-}
+bool CMovieDecoder::isOpen() const { return mState != nullptr; }
 
-int CMovieDecoder::width() const {
-    return mState ? mState->width : 0;
-}
+int CMovieDecoder::width() const { return mState ? mState->width : 0; }
 
-int CMovieDecoder::height() const {
-    return mState ? mState->height : 0;
-}
+int CMovieDecoder::height() const { return mState ? mState->height : 0; }
 
-double CMovieDecoder::frameDuration() const {
-    return mState ? mState->frameDuration : 1.0 / 25.0;
-}
+double CMovieDecoder::frameDuration() const { return mState ? mState->frameDuration : 1.0 / 25.0; }
 
 bool CMovieDecoder::setOutputSize(int width, int height) {
     if (!mState || width < 1 || height < 1 || width > 2 * MAX_SIDE || height > 2 * MAX_SIDE)
@@ -277,13 +266,9 @@ bool CMovieDecoder::setOutputSize(int width, int height) {
     return true;
 }
 
-int CMovieDecoder::outputWidth() const {
-    return mState ? mState->outWidth : 0;
-}
+int CMovieDecoder::outputWidth() const { return mState ? mState->outWidth : 0; }
 
-int CMovieDecoder::outputHeight() const {
-    return mState ? mState->outHeight : 0;
-}
+int CMovieDecoder::outputHeight() const { return mState ? mState->outHeight : 0; }
 
 CMovieDecoder::EFrame CMovieDecoder::nextFrame(const uint32_t** pixels, double* seconds) {
     if (!mState) return eFrameError;
