@@ -66,7 +66,8 @@ void audioLog(const char* format, ...) {
 
 uint8_t silenceByte(const SAudioFormat& format) { return format.bits == 8 ? 128 : 0; }
 
-void pullAudioOutput(SAudioStream& stream, uint8_t* out, uint32_t count) {
+uint32_t pullAudioOutput(SAudioStream& stream, uint8_t* out, uint32_t count) {
+    const uint32_t wanted = count;
     if (const uint8_t* ring = stream.source.ring) {
         const uint32_t size = stream.source.ringBytes;
         uint32_t position = stream.source.playPosition->load() % size;
@@ -78,7 +79,7 @@ void pullAudioOutput(SAudioStream& stream, uint8_t* out, uint32_t count) {
             position = (position + n) % size;
         }
         stream.source.playPosition->store(position);
-        return;
+        return wanted;
     }
     while (count > 0) {
         SAudioBlock* front = nullptr;
@@ -88,7 +89,7 @@ void pullAudioOutput(SAudioStream& stream, uint8_t* out, uint32_t count) {
         }
         if (!front) {
             std::memset(out, silenceByte(stream.format), count);
-            return;
+            return wanted - count;
         }
         const uint32_t n = std::min(count, front->bytes - stream.frontOffset);
         std::memcpy(out, front->data + stream.frontOffset, n);
@@ -102,6 +103,7 @@ void pullAudioOutput(SAudioStream& stream, uint8_t* out, uint32_t count) {
             front->flags = (front->flags.load() & ~AUDIO_BLOCK_QUEUED) | AUDIO_BLOCK_DONE;
         }
     }
+    return wanted;
 }
 
 uint32_t pushAudioCapture(SAudioStream& stream, const uint8_t* bytes, uint32_t count) {

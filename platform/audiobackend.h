@@ -40,7 +40,8 @@ struct SAudioStream {
     uint32_t frontOffset = 0;         // bytes of the oldest block already moved
     std::atomic<bool> running{false}; // capture: recording
     void* host = nullptr;             // the backend's own state
-    void (*played)(const uint8_t* bytes, uint32_t count) = nullptr; // the fake's record
+    // The fake's record of what the stream played (silence filled in by the host left out).
+    void (*played)(const uint8_t* bytes, uint32_t count) = nullptr;
 };
 
 } // namespace plat
@@ -49,8 +50,9 @@ namespace plat::detail {
 
 // Copies `count` bytes of what the stream plays into out: the looping buffer from its play
 // position (which moves on), or the queued blocks in order (each done block leaves the queue),
-// silence where nothing is queued.
-void pullAudioOutput(SAudioStream& stream, uint8_t* out, uint32_t count);
+// silence where nothing is queued. Returns the bytes that came from the buffer or the blocks
+// (the silence, if any, follows them).
+uint32_t pullAudioOutput(SAudioStream& stream, uint8_t* out, uint32_t count);
 // Records `count` bytes into the queued blocks in order (each full block is done and leaves the
 // queue); dropped while the stream does not record or nothing is queued. Returns bytes taken.
 uint32_t pushAudioCapture(SAudioStream& stream, const uint8_t* bytes, uint32_t count);

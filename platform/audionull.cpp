@@ -58,8 +58,8 @@ void pacePass(HostVector<uint8_t>& scratch) {
             if (s.capture) {
                 pushAudioCapture(s, scratch.data(), n);
             } else {
-                pullAudioOutput(s, scratch.data(), n);
-                if (s.played) s.played(scratch.data(), n);
+                const uint32_t taken = pullAudioOutput(s, scratch.data(), n);
+                if (s.played && taken > 0) s.played(scratch.data(), taken);
             }
             bytes -= n;
         }

@@ -147,7 +147,8 @@ bool completeFakeWaveBlock(uintptr_t user);
 // returns the bytes taken.
 size_t deliverFakeCapture(const void* bytes, size_t count);
 
-// Auto play, and what the outputs played since the record was cleared.
+// Auto play, and what the outputs played since the record was cleared: the bytes of their
+// blocks and looping buffers (the silence the host plays while nothing is queued is left out).
 void setFakeAutoPlay(bool on);
 std::vector<uint8_t> fakePlayed();
 void clearFakePlayed();

@@ -52,7 +52,7 @@ protected:
     };
 };
 
-TEST_F(AudioTest, WaveBlocksPlayInQueueOrderThenSilence) {
+TEST_F(AudioTest, WaveBlocksPlayInQueueOrder) {
     at::setFakeAutoPlay(true);
     SAudioStream* out = nullptr;
     ASSERT_EQ(openWaveOut(&out, AUDIO_DEFAULT_DEVICE, SAudioFormat{8, 1, 8000}), AUDIO_OK);
@@ -64,19 +64,17 @@ TEST_F(AudioTest, WaveBlocksPlayInQueueOrderThenSilence) {
     EXPECT_FALSE(queueWaveBlock(out, a.header)); // already queued
     EXPECT_FALSE(unprepareWaveBlock(out, a.header));
     EXPECT_FALSE(closeWave(out));
-    ASSERT_TRUE(waitFor([&] { return c.done() && at::fakePlayed().size() >= 300; }));
+    ASSERT_TRUE(waitFor([&] { return c.done(); }));
     EXPECT_TRUE(a.done() && b.done());
-    // What played before the blocks were queued was silence (8 bits: 128).
-    std::vector<uint8_t> played = at::fakePlayed();
-    const size_t lead =
-        size_t(std::find_if(played.begin(), played.end(), [](uint8_t v) { return v != 128; }) -
-               played.begin());
-    played.erase(played.begin(), played.begin() + long(lead));
     std::vector<uint8_t> expected(100, 1);
     expected.insert(expected.end(), 60, 2);
     expected.insert(expected.end(), 40, 3);
-    expected.insert(expected.end(), played.size() - 200, 128);
-    EXPECT_EQ(played, expected);
+    EXPECT_EQ(at::fakePlayed(), expected);
+    // A block played again comes after the others.
+    ASSERT_TRUE(queueWaveBlock(out, b.header));
+    ASSERT_TRUE(waitFor([&] { return b.done(); }));
+    expected.insert(expected.end(), 60, 2);
+    EXPECT_EQ(at::fakePlayed(), expected);
     EXPECT_TRUE(unprepareWaveBlock(out, a.header));
     EXPECT_FALSE(queueWaveBlock(out, a.header)); // not prepared
     EXPECT_TRUE(closeWave(out));
