@@ -2,6 +2,7 @@
 #include "sound/recording.h"
 
 #include "foundation/gtfo.h"
+#include "sound/sounddevices.h"
 #include "sound/soundlock.h"
 #include "sound/wavedevices.h"
 
@@ -31,10 +32,7 @@ int getRecordingDeviceCount() {
     if (sRec.count >= 0) return sRec.count;
     lockSound();
     unlockSound();
-    sRec.count = 0;
-    while (sRec.count < MAX_RECORDING_DEVICES &&
-           getWavInDeviceInfo(sRec.count, &sRec.devices[sRec.count]))
-        ++sRec.count;
+    sRec.count = appendSoundDevices(sRec.devices, 0, MAX_RECORDING_DEVICES, getWavInDeviceInfo);
     return sRec.count;
 }
 

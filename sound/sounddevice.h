@@ -67,6 +67,32 @@ protected:
     ~SoundOutputDevice() = default;
 };
 
+// The hardware half of a device that only mixes in software: no listener, no device samples and
+// no device sounds (every such call does nothing and answers 0, null or -1.0).
+class CSoftwareOutputDevice : public SoundOutputDevice {
+public:
+    bool hasListener() override { return false; }
+    void setListenerPos(double, double, double) override {}
+    void setListenerOrient(double, double, double, double, double, double, double, double,
+                           double) override {}
+    void setListenerVel(double, double, double) override {}
+    void setDistanceFactor(double) override {}
+    void setReverb(float, float, float) override {}
+    int32_t allocateSample(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    void freeSample(int32_t) override {}
+    void* lockSample(int32_t, int32_t, int32_t) override { return nullptr; }
+    void unlockSample(int32_t) override {}
+    int32_t allocateSfx(int32_t) override { return 0; }
+    bool setSfxOpt(SfxSlot&, int32_t) override { return false; }
+    double getSfxPlaybackPos(SfxSlot&) override { return -1.0; }
+    bool startSfx(SfxSlot&) override { return false; }
+    void killSfx(SfxSlot&) override {}
+    bool isSfxAlive(SfxSlot&) override { return false; }
+
+protected:
+    ~CSoftwareOutputDevice() = default;
+};
+
 // The recording interface: a device records in the capture format it chose for the wanted one
 // and converts what it recorded on reading. No thread: the caller reads (under the sound lock).
 class SoundInputDevice {
@@ -85,16 +111,16 @@ protected:
 };
 
 constexpr int SOUND_DEVICE_NAME_SIZE = 256;
-constexpr int32_t SOUND_DEVICE_WAVE = 0;        // a waveOut or waveIn device
+constexpr int32_t SOUND_DEVICE_WAVE = 0; // a waveOut or waveIn device
 constexpr int32_t SOUND_DEVICE_DIRECTSOUND = 1;
 
 // One device of the device lists.
 struct SoundDeviceInfo {
     char name[SOUND_DEVICE_NAME_SIZE]; // "DirectSound: ...", "WavOutWrite: ..." or "WavIn: ..."
-    int32_t kind;      // SOUND_DEVICE_WAVE or SOUND_DEVICE_DIRECTSOUND
-    int32_t index;     // the device's number within its kind
-    int32_t hwMixing;  // DirectSound: the device mixes in hardware
-    int32_t reserved;  // 0
-    int32_t isDefault; // DirectSound: the host's default output
-    int32_t emulated;  // DirectSound: the host emulates the device
+    int32_t kind;                      // SOUND_DEVICE_WAVE or SOUND_DEVICE_DIRECTSOUND
+    int32_t index;                     // the device's number within its kind
+    int32_t hwMixing;                  // DirectSound: the device mixes in hardware
+    int32_t reserved;                  // 0
+    int32_t isDefault;                 // DirectSound: the host's default output
+    int32_t emulated;                  // DirectSound: the host emulates the device
 };

@@ -29,17 +29,10 @@ int getSoundDeviceCount() {
     if (sList.count >= 0) return sList.count;
     lockSound();
     unlockSound();
-    sList.count = 0;
-    for (int id = 0; sList.count < MAX_SOUND_DEVICES; ++id)
-        if (!getWavOutDeviceInfo(id, &sList.devices[sList.count++])) {
-            --sList.count;
-            break;
-        }
-    for (int n = 0; sList.count < MAX_SOUND_DEVICES; ++n)
-        if (!getDirectSoundDeviceInfo(n, &sList.devices[sList.count++])) {
-            --sList.count;
-            break;
-        }
+    const int waveOut =
+        appendSoundDevices(sList.devices, 0, MAX_SOUND_DEVICES, getWavOutDeviceInfo);
+    sList.count =
+        appendSoundDevices(sList.devices, waveOut, MAX_SOUND_DEVICES, getDirectSoundDeviceInfo);
     return sList.count;
 }
 
@@ -100,6 +93,12 @@ void composeDeviceName(char* out, const char* pattern, const char* name) {
     }
     std::snprintf(out, SOUND_DEVICE_NAME_SIZE, "%.*s%s%s", int(slot - pattern), pattern, name,
                   slot + 2);
+}
+
+int appendSoundDevices(SoundDeviceInfo* list, int count, int max,
+                       bool (*info)(int n, SoundDeviceInfo* out)) {
+    for (int n = 0; count < max && info(n, &list[count]); ++n) ++count;
+    return count;
 }
 
 void describeWaveDevice(SoundDeviceInfo* out, const char* pattern, const char* name, int id) {

@@ -43,6 +43,10 @@ int isHwSoundMixingEnabled();
 // where the name goes; without one the name follows it) with the host's name, cut to
 // SOUND_DEVICE_NAME_SIZE - 1 characters.
 void composeDeviceName(char* out, const char* pattern, const char* name);
+// Appends the records info(0), info(1), ... to the `count` records of a list of at most `max`,
+// up to the first info that answers false; returns the new count.
+int appendSoundDevices(SoundDeviceInfo* list, int count, int max,
+                       bool (*info)(int n, SoundDeviceInfo* out));
 // A waveOut or waveIn device's record: its composed name, kind wave and index `id`.
 void describeWaveDevice(SoundDeviceInfo* out, const char* pattern, const char* name, int id);
 // The host's name of a device, cut to SOUND_DEVICE_NAME_SIZE - 1 characters.

@@ -1,14 +1,13 @@
 // wavin.cpp - the waveIn device: the capture format chosen for the wanted one, a queue of 20
 // buffers the host records into, and reads that convert what was recorded.
 #include <algorithm>
-#include <new>
 
-#include "foundation/debugmem.h"
 #include "foundation/msgtable.h"
 #include "platform/audio.h"
 #include "sound/sampleconvert.h"
 #include "sound/sounddevices.h"
 #include "sound/sounderror.h"
+#include "sound/waveblocks.h"
 #include "sound/wavedevices.h"
 
 const SCaptureFormat CAPTURE_FORMATS[12] = {
@@ -87,41 +86,16 @@ bool allocateBuffers() {
     sIn.bufferCount = sIn.bufferFrames > 0
                           ? std::min(2 * sIn.captureRate / sIn.bufferFrames, WAVE_IN_MAX_BUFFERS)
                           : 0;
-    if (sIn.bufferCount < 1) return false;
-    for (int i = 0; i < sIn.bufferCount; ++i) {
-        sIn.buffers[i] = static_cast<uint8_t*>(DEBUG_MALLOC(size_t(bufferBytes())));
-        void* header = DEBUG_MALLOC(sizeof(plat::SAudioBlock));
-        sIn.headers[i] = header ? new (header) plat::SAudioBlock : nullptr;
-        if (!sIn.buffers[i] || !sIn.headers[i]) return false;
-    }
-    return true;
+    return sIn.bufferCount >= 1 &&
+           allocateWaveBlocks(sIn.buffers, sIn.headers, sIn.bufferCount, size_t(bufferBytes()));
 }
 
 bool WavInDevice::close() {
-    bool ok = stop();
-    bool closed = true;
-    if (sIn.handle) {
-        closed = plat::closeWave(sIn.handle);
-        if (!closed) {
-            logSoundError("waveInClose failed.");
-            ok = false;
-        }
-        sIn.handle = nullptr;
-    }
-    // Memory the host might still record into (its stream would not close) is kept.
-    for (int i = 0; i < WAVE_IN_MAX_BUFFERS; ++i) {
-        if (closed) {
-            if (sIn.buffers[i]) DEBUG_FREE(sIn.buffers[i]);
-            if (sIn.headers[i]) {
-                sIn.headers[i]->~SAudioBlock();
-                DEBUG_FREE(sIn.headers[i]);
-            }
-        }
-        sIn.buffers[i] = nullptr;
-        sIn.headers[i] = nullptr;
-    }
+    const bool stopped = stop();
+    const bool closed = closeWaveBlocks(sIn.handle, sIn.buffers, sIn.headers, WAVE_IN_MAX_BUFFERS,
+                                        "waveInClose failed.");
     sIn.bufferCount = 0;
-    return ok;
+    return closed && stopped;
 }
 
 bool WavInDevice::start() {

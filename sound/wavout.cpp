@@ -1,8 +1,6 @@
 // wavout.cpp - the waveOut device: a ring of 4 blocks that the mixer fills and the host plays.
 #include <cmath>
-#include <new>
 
-#include "foundation/debugmem.h"
 #include "foundation/msgtable.h"
 #include "platform/audio.h"
 #include "sound/mixer.h"
@@ -10,6 +8,7 @@
 #include "sound/sounderror.h"
 #include "sound/soundoutput.h"
 #include "sound/soundthread.h"
+#include "sound/waveblocks.h"
 #include "sound/wavedevices.h"
 
 namespace {
@@ -27,31 +26,14 @@ constinit SWavOut sOut;
 
 int32_t blockBytes() { return sOut.bits / 8 * sOut.blockFrames * sOut.channels; }
 
-class WavOutDevice final : public SoundOutputDevice {
+// No listener, device samples or hardware sounds: the sound system mixes everything.
+class WavOutDevice final : public CSoftwareOutputDevice {
 public:
     bool close() override;
     bool start() override;
     bool stop() override;
     bool setFormat(int32_t bits, int32_t channels, int32_t rate, int32_t& blockFrames) override;
     bool poll() override;
-    // No listener, device samples or hardware sounds: the sound system mixes everything.
-    bool hasListener() override { return false; }
-    void setListenerPos(double, double, double) override {}
-    void setListenerOrient(double, double, double, double, double, double, double, double,
-                           double) override {}
-    void setListenerVel(double, double, double) override {}
-    void setDistanceFactor(double) override {}
-    void setReverb(float, float, float) override {}
-    int32_t allocateSample(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    void freeSample(int32_t) override {}
-    void* lockSample(int32_t, int32_t, int32_t) override { return nullptr; }
-    void unlockSample(int32_t) override {}
-    int32_t allocateSfx(int32_t) override { return 0; }
-    bool setSfxOpt(SfxSlot&, int32_t) override { return false; }
-    double getSfxPlaybackPos(SfxSlot&) override { return -1.0; }
-    bool startSfx(SfxSlot&) override { return false; }
-    void killSfx(SfxSlot&) override {}
-    bool isSfxAlive(SfxSlot&) override { return false; }
 };
 
 WavOutDevice sDevice;
@@ -84,30 +66,10 @@ bool sendWavOutBuffer(int i) {
 }
 
 bool WavOutDevice::close() {
-    bool ok = stop();
-    // The host lets go of the blocks before their memory goes; memory the host might still
-    // read (its stream would not close) is kept.
-    bool closed = true;
-    if (sOut.handle) {
-        closed = plat::closeWave(sOut.handle);
-        if (!closed) {
-            logSoundError("waveOutClose failed.");
-            ok = false;
-        }
-        sOut.handle = nullptr;
-    }
-    for (int i = 0; i < WAVE_OUT_BLOCK_ROOM; ++i) {
-        if (closed) {
-            if (sOut.blocks[i]) DEBUG_FREE(sOut.blocks[i]);
-            if (sOut.headers[i]) {
-                sOut.headers[i]->~SAudioBlock();
-                DEBUG_FREE(sOut.headers[i]);
-            }
-        }
-        sOut.blocks[i] = nullptr;
-        sOut.headers[i] = nullptr;
-    }
-    return ok;
+    const bool stopped = stop();
+    return closeWaveBlocks(sOut.handle, sOut.blocks, sOut.headers, WAVE_OUT_BLOCK_ROOM,
+                           "waveOutClose failed.") &&
+           stopped;
 }
 
 bool WavOutDevice::start() {
@@ -149,15 +111,9 @@ bool WavOutDevice::setFormat(int32_t bits, int32_t channels, int32_t rate, int32
     sOut.rate = rate;
     const int32_t frames = int32_t(std::trunc(double(getMaxSwSoundLatency()) * rate / 4.0));
     sOut.blockFrames = (frames + 15) / 16 * 16;
-    const int32_t bytes = blockBytes();
-    for (int i = 0; i < WAVE_OUT_BLOCKS; ++i) {
-        sOut.blocks[i] = bytes > 0 ? static_cast<uint8_t*>(DEBUG_MALLOC(size_t(bytes))) : nullptr;
-        void* header = DEBUG_MALLOC(sizeof(plat::SAudioBlock));
-        sOut.headers[i] = header ? new (header) plat::SAudioBlock : nullptr;
-        if (!sOut.blocks[i] || !sOut.headers[i]) {
-            close();
-            return false;
-        }
+    if (!allocateWaveBlocks(sOut.blocks, sOut.headers, WAVE_OUT_BLOCKS, size_t(blockBytes()))) {
+        close();
+        return false;
     }
     if (plat::openWaveOut(&sOut.handle, sOut.deviceId, plat::SAudioFormat{bits, channels, rate}) !=
         plat::AUDIO_OK) {
