@@ -1,7 +1,8 @@
 // moviedecoder_test.cpp - the movie decoder on movies made by the ffmpeg command line: every
 // frame comes out with its time and then the end, frames are scaled to the output size,
 // compressed movies decode, files that are not movies do not open, and the sound track comes
-// out as the ffmpeg command line decodes it, whichever of pictures and sound is read first.
+// out as the ffmpeg command line decodes it, whichever of pictures and sound is read first, also
+// from damaged files.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/moviedecoder.h"
+#include "tests/support/replay.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -163,6 +165,37 @@ TEST_F(MovieDecoder, TheSoundTrackComesOutAsTheCommandLineDecodesIt) {
     EXPECT_EQ(silent.audioRate(), 0);
     int16_t sample[2];
     EXPECT_EQ(silent.readAudio(sample, 1), 0);
+}
+
+// Damaged copies of movies with sound: each opens or not, and then gives up its pictures and its
+// sound, in either order, without crashing or reading outside what it was given.
+TEST_F(MovieDecoder, DamagedMoviesWithSoundNeverCrash) {
+    int opened = 0;
+    for (const char* name : {"sine.avi", "aac.mp4"}) {
+        const std::string good = testhome::readFile(sFolder->file(name));
+        ASSERT_FALSE(good.empty());
+        const std::vector<std::string> inputs =
+            replay::damagedCopies(good, {4, 32, 40, 64, 100, 180, 220, 400},
+                                  {0, 0xFFFFFFFF, 0x7FFFFFFF, 1, 0x10000}, uint32_t(good.size()),
+                                  60, 1024);
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            SCOPED_TRACE(std::string(name) + " input " + std::to_string(i));
+            const std::string path = sFolder->file(std::string("damaged-") + name);
+            testhome::writeFile(path, inputs[i]);
+            for (bool soundFirst : {true, false}) {
+                CMovieDecoder movie;
+                if (!movie.open(path.c_str())) continue;
+                ++opened;
+                EXPECT_GE(movie.audioChannels(), 0);
+                EXPECT_LE(movie.audioChannels(), 8);
+                if (soundFirst && movie.audioChannels() > 0) readTrack(movie, 500);
+                for (int frames = 0; frames < 1000; ++frames)
+                    if (movie.nextFrame(nullptr, nullptr) != CMovieDecoder::eFrameReady) break;
+                if (!soundFirst && movie.audioChannels() > 0) readTrack(movie, 777);
+            }
+        }
+    }
+    EXPECT_GT(opened, 0);
 }
 
 } // namespace
