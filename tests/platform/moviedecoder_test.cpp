@@ -174,10 +174,9 @@ TEST_F(MovieDecoder, DamagedMoviesWithSoundNeverCrash) {
     for (const char* name : {"sine.avi", "aac.mp4"}) {
         const std::string good = testhome::readFile(sFolder->file(name));
         ASSERT_FALSE(good.empty());
-        const std::vector<std::string> inputs =
-            replay::damagedCopies(good, {4, 32, 40, 64, 100, 180, 220, 400},
-                                  {0, 0xFFFFFFFF, 0x7FFFFFFF, 1, 0x10000}, uint32_t(good.size()),
-                                  60, 1024);
+        const std::vector<std::string> inputs = replay::damagedCopies(
+            good, {4, 32, 40, 64, 100, 180, 220, 400}, {0, 0xFFFFFFFF, 0x7FFFFFFF, 1, 0x10000},
+            uint32_t(good.size()), 60, 1024);
         for (size_t i = 0; i < inputs.size(); ++i) {
             SCOPED_TRACE(std::string(name) + " input " + std::to_string(i));
             const std::string path = sFolder->file(std::string("damaged-") + name);
