@@ -94,6 +94,8 @@ bool WavOutDevice::start() {
 }
 
 bool WavOutDevice::stop() {
+    // The thread goes first, so that no block it sends can slip in behind the reset.
+    const bool killed = killSoundThread();
     bool reset = true;
     if (sOut.handle && !plat::resetWave(sOut.handle)) {
         logSoundError("waveOutReset failed!");
@@ -101,7 +103,7 @@ bool WavOutDevice::stop() {
     }
     for (plat::SAudioBlock* header : sOut.headers)
         if (header && sOut.handle) plat::unprepareWaveBlock(sOut.handle, *header);
-    return killSoundThread() && reset;
+    return killed && reset;
 }
 
 bool WavOutDevice::setFormat(int32_t bits, int32_t channels, int32_t rate, int32_t& blockFrames) {
