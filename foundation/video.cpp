@@ -1,5 +1,6 @@
-// video.cpp - the video player: opens a movie through the host's decoder, centres it, and
-// shows its frames through the page present until the movie ends or a key is typed.
+// video.cpp - the video player: opens a movie through the host's decoder, centres it, shows its
+// frames through the page present and plays its sound track on a wave output of the host until
+// the movie ends or a key is typed.
 #include "foundation/video.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "foundation/winproc.h"
+#include "platform/audio.h"
 #include "platform/moviedecoder.h"
 #include "platform/platform.h"
 #include "raster/backend.h"
@@ -28,15 +30,110 @@ int32_t sPlaying = 0;       // toggled by each play or pause request
 SMovieRect sRect = {0, 0, 0, 0};
 plat::CMovieDecoder sMovie;
 
+// The sound track: blocks of decoded sound on a wave output, queued in ring order ahead of the
+// player (which runs at idle priority) and refilled as the host plays them.
+constexpr int SOUND_BLOCKS = 8;
+constexpr double SOUND_BLOCK_SECONDS = 1.0 / 16.0; // half a second queued in all
+
+struct SMovieSound {
+    plat::SAudioStream* out = nullptr;
+    int16_t* memory = nullptr; // SOUND_BLOCKS blocks of `frames` frames
+    int channels = 0;
+    int frames = 0;
+    int next = 0;       // the block the track continues in
+    bool ended = false; // the decoder has no more sound
+    plat::SAudioBlock blocks[SOUND_BLOCKS];
+};
+
+SMovieSound sSound;
+
+bool isQueued(const plat::SAudioBlock& block) {
+    return block.flags.load() & plat::AUDIO_BLOCK_QUEUED;
+}
+
+// Fills every block the host has played (or that never played) with the track's next sound.
+void feedMovieSound() {
+    if (!sSound.out) return;
+    while (!sSound.ended) {
+        plat::SAudioBlock& block = sSound.blocks[sSound.next];
+        if (isQueued(block)) return;
+        int16_t* data =
+            sSound.memory + size_t(sSound.next) * size_t(sSound.frames) * size_t(sSound.channels);
+        const int got = sMovie.readAudio(data, sSound.frames);
+        if (got < 1) {
+            sSound.ended = true;
+            return;
+        }
+        plat::unprepareWaveBlock(sSound.out, block);
+        block.bytes = uint32_t(got) * uint32_t(sSound.channels) * sizeof(int16_t);
+        if (!plat::prepareWaveBlock(sSound.out, block) ||
+            !plat::queueWaveBlock(sSound.out, block)) {
+            sSound.ended = true; // the sound stops; the pictures go on
+            return;
+        }
+        sSound.next = (sSound.next + 1) % SOUND_BLOCKS;
+    }
+}
+
+// True while the track has sound left to decode or to play.
+bool soundLeft() {
+    if (!sSound.out) return false;
+    if (!sSound.ended) return true;
+    for (const plat::SAudioBlock& block : sSound.blocks)
+        if (isQueued(block)) return true;
+    return false;
+}
+
+void closeMovieSound() {
+    if (sSound.out) {
+        plat::resetWave(sSound.out);
+        for (plat::SAudioBlock& block : sSound.blocks) plat::unprepareWaveBlock(sSound.out, block);
+        plat::closeWave(sSound.out);
+        sSound.out = nullptr;
+    }
+    if (sSound.memory) DEBUG_FREE(sSound.memory);
+    sSound.memory = nullptr;
+    sSound.ended = true;
+}
+
+// Opens the default output for the movie's track and queues its first sound; without a track,
+// memory or an output the movie plays without sound.
+void openMovieSound() {
+    closeMovieSound();
+    const int rate = sMovie.audioRate(), channels = sMovie.audioChannels();
+    if (rate < 1 || channels < 1) return;
+    sSound.channels = channels;
+    sSound.frames = rate * SOUND_BLOCK_SECONDS >= 1.0 ? int(rate * SOUND_BLOCK_SECONDS) : 1;
+    sSound.memory = static_cast<int16_t*>(DEBUG_MALLOC(
+        size_t(SOUND_BLOCKS) * size_t(sSound.frames) * size_t(channels) * sizeof(int16_t)));
+    if (!sSound.memory) return;
+    if (plat::openWaveOut(&sSound.out, plat::AUDIO_DEFAULT_DEVICE,
+                          plat::SAudioFormat{16, channels, rate}) != plat::AUDIO_OK) {
+        closeMovieSound();
+        return;
+    }
+    for (int i = 0; i < SOUND_BLOCKS; ++i) {
+        plat::SAudioBlock& block = sSound.blocks[i];
+        block.flags = 0;
+        block.data = reinterpret_cast<uint8_t*>(sSound.memory + size_t(i) * size_t(sSound.frames) *
+                                                                    size_t(channels));
+        block.user = uintptr_t(i);
+    }
+    sSound.next = 0;
+    sSound.ended = false;
+    feedMovieSound();
+}
+
 double secondsSince(uint64_t start) {
     const uint64_t frequency = plat::counterFrequency();
     if (frequency == 0) return 0.0;
     return double(plat::counter() - start) / double(frequency);
 }
 
-// Sleeps until `seconds` after start.
+// Sleeps until `seconds` after start, keeping the sound fed.
 void waitUntil(uint64_t start, double seconds) {
     for (;;) {
+        feedMovieSound();
         const double remaining = seconds - secondsSince(start);
         if (remaining <= 0.0) return;
         uint32_t ms = uint32_t(remaining * 1000.0);
@@ -115,6 +212,7 @@ void toggleMovie(int play) {
 
 void closeMovie() {
     if (!sMovieOpen) return;
+    closeMovieSound();
     sMovie.close();
     sPlaying = 0;
     sMovieOpen = 0;
@@ -139,17 +237,26 @@ int playMovie(const char* folder, const char* file) {
         toggleMovie(!sPlaying);
     }
 
-    // 6. Show the frames at the movie's pace until it ends or a character is typed.
+    // 6. Show the frames at the movie's pace, its sound from the first one on, until both are
+    // over or a character is typed.
     plat::setCurrentThreadPriority(plat::ePriorityIdle);
+    if (sMovieOpen && sPlaying) openMovieSound();
     const uint64_t start = plat::counter();
+    bool picturesOver = false;
     for (;;) {
         if (sMovieOpen && sPlaying) {
             const uint32_t* pixels = nullptr;
             double at = 0.0;
-            if (sMovie.nextFrame(&pixels, &at) == plat::CMovieDecoder::eFrameReady) {
+            if (!picturesOver &&
+                sMovie.nextFrame(&pixels, &at) == plat::CMovieDecoder::eFrameReady) {
                 waitUntil(start, at);
                 drawMovieFrame(pixels);
                 pagePresent();
+            } else if (soundLeft()) {
+                // The last picture stays while the sound plays on.
+                picturesOver = true;
+                pumpMessages();
+                waitUntil(plat::counter(), double(SLEEP_SLICE_MS) / 1000.0);
             } else {
                 notifyEnd();
                 pumpMessages();
@@ -179,4 +286,8 @@ int movieOpen() {
 
 int moviePlaying() {
     return sPlaying;
+}
+
+int movieSoundPlaying() {
+    return soundLeft() ? 1 : 0;
 }

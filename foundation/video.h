@@ -3,10 +3,12 @@
 // The movie's frames are decoded by the host layer (platform/moviedecoder.h), drawn into the
 // frame buffer centred on the screen (at twice their size when the screen is wider than 400 or
 // higher than 300 pixels) and shown one page present per movie frame, at the movie's frame
-// rate. At the movie's end the player posts its notification to the window; the window
-// procedure answers it with closeMovie, which ends the playback. Main thread only.
-//
-// STAND-IN: the sound devices play the movie's sound track; until then it is not played.
+// rate. Its sound track, when it has one the host can decode and a wave output to play it on,
+// plays from the first picture on the host's default output (not through the sound system,
+// which starts later), about half a second of it queued ahead of the player. The movie ends
+// when both its pictures and its sound are over: the player then posts its notification to the
+// window; the window procedure answers it with closeMovie, which ends the playback, pictures
+// and sound together. Main thread only.
 #pragma once
 
 // Plays folder\file (a program path). Returns 0 when the file does not exist (nothing shown)
@@ -16,7 +18,7 @@
 // pending input is cleared.
 int playMovie(const char* folder, const char* file);
 
-// Closes the open movie; the playback ends. Safe when nothing is open.
+// Closes the open movie; the playback ends and its sound stops. Safe when nothing is open.
 void closeMovie();
 
 // The single steps of playMovie (nothing else calls them):
@@ -29,11 +31,12 @@ void toggleMovie(int play);
 // screen height / 2 - height / 2).
 void centreMovie();
 
-// Test support: the movie's place on the screen (as centreMovie set it), and whether a movie
-// is open and playing.
+// Test support: the movie's place on the screen (as centreMovie set it), whether a movie is
+// open and playing, and whether its sound plays.
 struct SMovieRect {
     int x, y, width, height;
 };
 SMovieRect movieRect();
 int movieOpen();
 int moviePlaying();
+int movieSoundPlaying();

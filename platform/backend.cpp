@@ -23,11 +23,6 @@ constexpr SBackendOps NOT_CHOSEN{};
 // when none of them can start.
 const SBackendOps* const WINDOWED[] = {&SDL_BACKEND};
 
-bool headlessRequested() {
-    const char* v = std::getenv("GRIM_HEADLESS");
-    return v && *v && std::strcmp(v, "0") != 0;
-}
-
 // Makes the headless backend the one in use (it always starts). Called under sChoice.
 const SBackendOps& useHeadless() {
     sBackend = &HEADLESS_BACKEND;
@@ -36,6 +31,11 @@ const SBackendOps& useHeadless() {
 }
 
 } // namespace
+
+bool headlessRequested() {
+    const char* v = std::getenv("GRIM_HEADLESS");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
 
 const SBackendOps& backendOps() {
     if (const SBackendOps* b = sBackend.load()) return *b;

@@ -130,6 +130,11 @@ void nameWindowClass(const char* className);
 // Switches to the headless backend for the rest of the run (the window could not be opened).
 void fallBackToHeadless(const char* reason);
 
+// --- audio (audio*.cpp, platform/audiobackend.h) ------------------------------------------------
+// True when the environment asks for the headless backend (GRIM_HEADLESS set and not "0"); the
+// audio backend follows it without making the display's choice.
+bool headlessRequested();
+
 // --- single instance (instance.cpp) ----------------------------------------------------------
 // Takes pending raise requests off the instance socket; called from peekMessage.
 void pollRaiseRequests();

@@ -1,5 +1,5 @@
 // moviedecoder.cpp - movie frames through libavformat (demuxing), libavcodec (decoding) and
-// libswscale (scaling and conversion to 0x00RRGGBB).
+// libswscale (scaling and conversion to 0x00RRGGBB), and the sound track to 16-bit PCM.
 //
 // The libav libraries are loaded when the first movie opens, not linked into the program: they
 // bring well over a hundred shared libraries with them, which a run without movies never needs.
@@ -8,7 +8,9 @@
 // give back what they took when unloaded).
 #include "platform/moviedecoder.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 
 extern "C" {
@@ -46,6 +48,7 @@ struct SLibAv {
     decltype(&av_packet_alloc) packetAlloc = nullptr;
     decltype(&av_packet_free) packetFree = nullptr;
     decltype(&av_packet_unref) packetUnref = nullptr;
+    decltype(&av_packet_move_ref) packetMoveRef = nullptr;
     decltype(&avformat_open_input) formatOpenInput = nullptr;
     decltype(&avformat_find_stream_info) formatFindStreamInfo = nullptr;
     decltype(&av_find_best_stream) findBestStream = nullptr;
@@ -97,17 +100,77 @@ bool loadLibAv() {
         find(sAv.codec, "av_packet_alloc", sAv.packetAlloc) &&
         find(sAv.codec, "av_packet_free", sAv.packetFree) &&
         find(sAv.codec, "av_packet_unref", sAv.packetUnref) &&
+        find(sAv.codec, "av_packet_move_ref", sAv.packetMoveRef) &&
         find(sAv.format, "avformat_open_input", sAv.formatOpenInput) &&
         find(sAv.format, "avformat_find_stream_info", sAv.formatFindStreamInfo) &&
         find(sAv.format, "av_find_best_stream", sAv.findBestStream) &&
         find(sAv.format, "av_read_frame", sAv.readFrame) &&
         find(sAv.format, "avformat_close_input", sAv.formatCloseInput);
     if (!ok) {
-        unloadLibAv();   // an incomplete set (another version installed) is not kept
+        unloadLibAv(); // an incomplete set (another version installed) is not kept
         return false;
     }
     sAv.logSetLevel(AV_LOG_QUIET);
     return true;
+}
+
+// Video packets the sound track reads past, kept for the pictures: enough for several seconds
+// of any movie, and a bound on what a file without sound where it claims some can make us keep.
+constexpr size_t MAX_PENDING_PACKETS = 1024;
+constexpr int MAX_AUDIO_CHANNELS = 8;
+constexpr int MAX_AUDIO_RATE = 384000;
+
+// One sample of a decoded sound frame as a signed 16-bit value, converted as the ffmpeg tools
+// convert by default.
+int16_t sampleOf(const AVFrame& frame, int channel, int channels, int index) {
+    const AVSampleFormat format = AVSampleFormat(frame.format);
+    const bool planar = format >= AV_SAMPLE_FMT_U8P && format != AV_SAMPLE_FMT_S64;
+    const AVSampleFormat packed = format == AV_SAMPLE_FMT_S64P ? AV_SAMPLE_FMT_S64
+                                  : planar ? AVSampleFormat(format - AV_SAMPLE_FMT_U8P)
+                                           : format;
+    static const int BYTES[] = {1, 2, 4, 4, 8};
+    const int bytes = packed == AV_SAMPLE_FMT_S64 ? 8 : BYTES[packed];
+    const uint8_t* p =
+        planar ? frame.extended_data[channel] + size_t(index) * size_t(bytes)
+               : frame.extended_data[0] +
+                     (size_t(index) * size_t(channels) + size_t(channel)) * size_t(bytes);
+    const auto clip = [](long v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
+    switch (packed) {
+    case AV_SAMPLE_FMT_U8:
+        return int16_t((int(*p) - 0x80) * 256);
+    case AV_SAMPLE_FMT_S16: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case AV_SAMPLE_FMT_S32: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return int16_t(v >> 16);
+    }
+    case AV_SAMPLE_FMT_FLT: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return std::isnan(v) ? 0
+                             : clip(std::lrintf(std::fmax(std::fmin(v, 2.0f), -2.0f) * 32768.0f));
+    }
+    case AV_SAMPLE_FMT_DBL: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return std::isnan(v) ? 0 : clip(std::lrint(std::fmax(std::fmin(v, 2.0), -2.0) * 32768.0));
+    }
+    case AV_SAMPLE_FMT_S64: {
+        int64_t v;
+        std::memcpy(&v, p, 8);
+        return int16_t(v >> 48);
+    }
+    default:
+        return 0;
+    }
+}
+
+bool isKnownSampleFormat(int format) {
+    return format >= AV_SAMPLE_FMT_U8 && format <= AV_SAMPLE_FMT_S64P;
 }
 
 } // namespace
@@ -119,23 +182,123 @@ struct CMovieDecoder::SState {
     AVFrame* frame = nullptr;
     SwsContext* scaler = nullptr;
     int stream = -1;
-    double timeBase = 0.0;          // seconds per timestamp unit
+    double timeBase = 0.0; // seconds per timestamp unit
     double frameDuration = 1.0 / 25.0;
     int width = 0, height = 0;
     int outWidth = 0, outHeight = 0;
-    bool flushing = false;          // the file is read to its end; the decoder is draining
-    bool primed = false;            // the first frame was decoded by open and is still due
+    bool flushing = false; // the pictures are read to their end; the decoder drains
+    bool primed = false;   // the first frame was decoded by open and is still due
     bool haveStart = false;
     double startSeconds = 0.0;
     int64_t framesOut = 0;
     HostVector<uint32_t> pixels;
 
+    // The sound track.
+    AVCodecContext* audio = nullptr;
+    AVFrame* audioFrame = nullptr;
+    int audioStream = -1;
+    int audioRate = 0, audioChannels = 0; // 0 channels: no track
+    HostVector<int16_t> pcm;              // decoded, from pcmRead on not yet taken
+    size_t pcmRead = 0;
+    bool audioEnded = false;            // nothing more will be decoded
+    bool fileEnded = false;             // every packet of the file was read
+    HostVector<AVPacket*> pendingVideo; // pictures' packets read ahead for the sound
+
     ~SState() {
+        for (AVPacket*& p : pendingVideo) sAv.packetFree(&p);
+        sAv.frameFree(&audioFrame);
+        sAv.codecFreeContext(&audio);
         sAv.swsFreeContext(scaler);
         sAv.frameFree(&frame);
         sAv.packetFree(&packet);
         sAv.codecFreeContext(&codec);
         sAv.formatCloseInput(&format);
+    }
+
+    // Opens the first sound stream; without one (or one that cannot be decoded) the movie has
+    // no track.
+    void openAudio() {
+        const AVCodec* decoder = nullptr;
+        const int found = sAv.findBestStream(format, AVMEDIA_TYPE_AUDIO, -1, stream, &decoder, 0);
+        if (found < 0 || !decoder) return;
+        audio = sAv.codecAllocContext(decoder);
+        audioFrame = sAv.frameAlloc();
+        const bool ok =
+            audio && audioFrame &&
+            sAv.codecParametersToContext(audio, format->streams[found]->codecpar) >= 0 &&
+            sAv.codecOpen(audio, decoder, nullptr) == 0 && audio->ch_layout.nb_channels >= 1 &&
+            audio->ch_layout.nb_channels <= MAX_AUDIO_CHANNELS && audio->sample_rate >= 1 &&
+            audio->sample_rate <= MAX_AUDIO_RATE;
+        if (!ok) {
+            sAv.frameFree(&audioFrame);
+            sAv.codecFreeContext(&audio);
+            return;
+        }
+        audioStream = found;
+        audioRate = audio->sample_rate;
+        audioChannels = audio->ch_layout.nb_channels;
+    }
+
+    // Decodes a packet of the sound track (null: the end) into pcm.
+    void feedAudio(const AVPacket* p) {
+        if (!audio || audioEnded) return;
+        const int sent = sAv.codecSendPacket(audio, p);
+        if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA &&
+            sent != AVERROR_EOF) {
+            audioEnded = true; // the sound stops; the pictures go on
+            return;
+        }
+        for (;;) {
+            const int result = sAv.codecReceiveFrame(audio, audioFrame);
+            // Nothing more for now; a damaged packet gave nothing; the end or a fault.
+            if (result == AVERROR(EAGAIN) || result == AVERROR_INVALIDDATA) return;
+            if (result != 0) {
+                audioEnded = true;
+                return;
+            }
+            const AVFrame& f = *audioFrame;
+            if (f.ch_layout.nb_channels == audioChannels && isKnownSampleFormat(f.format) &&
+                f.nb_samples > 0)
+                for (int i = 0; i < f.nb_samples; ++i)
+                    for (int c = 0; c < audioChannels; ++c)
+                        pcm.push_back(sampleOf(f, c, audioChannels, i));
+        }
+    }
+
+    // Reads the file's next packet into `packet`: false at its end (the sound track is then
+    // drained). Sound packets are decoded on the way; a picture packet is left in `packet`.
+    bool readPacket(bool& isVideo) {
+        isVideo = false;
+        if (fileEnded) return false;
+        if (sAv.readFrame(format, packet) < 0) {
+            // The end of the file (or a read error): whatever the decoders hold comes out.
+            fileEnded = true;
+            feedAudio(nullptr);
+            audioEnded = true;
+            return false;
+        }
+        if (packet->stream_index == stream) {
+            isVideo = true;
+            return true;
+        }
+        if (packet->stream_index == audioStream) feedAudio(packet);
+        sAv.packetUnref(packet);
+        return true;
+    }
+
+    // The next picture packet in `packet`: one read ahead for the sound, else the file's next.
+    bool nextVideoPacket() {
+        if (!pendingVideo.empty()) {
+            AVPacket* kept = pendingVideo.front();
+            pendingVideo.erase(pendingVideo.begin());
+            sAv.packetMoveRef(packet, kept);
+            sAv.packetFree(&kept);
+            return true;
+        }
+        bool isVideo = false;
+        while (readPacket(isVideo))
+            if (isVideo) return true;
+        return false;
     }
 
     // Decodes into `frame`; eFrameEnd after the last one.
@@ -146,22 +309,36 @@ struct CMovieDecoder::SState {
             if (result == AVERROR_EOF) return eFrameEnd;
             if (result != AVERROR(EAGAIN)) return eFrameError;
             if (flushing) return eFrameEnd;
-            result = sAv.readFrame(format, packet);
-            if (result < 0) {
-                // End of the file (or a read error): drain what the decoder still holds.
+            if (!nextVideoPacket()) {
+                // No more pictures: drain what the decoder still holds.
                 flushing = true;
                 sAv.codecSendPacket(codec, nullptr);
                 continue;
             }
-            if (packet->stream_index == stream) {
-                // A damaged packet is dropped; the decoder conceals what it can.
-                result = sAv.codecSendPacket(codec, packet);
-                if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_INVALIDDATA) {
-                    sAv.packetUnref(packet);
-                    return eFrameError;
-                }
-            }
+            // A damaged packet is dropped; the decoder conceals what it can.
+            result = sAv.codecSendPacket(codec, packet);
             sAv.packetUnref(packet);
+            if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_INVALIDDATA)
+                return eFrameError;
+        }
+    }
+
+    // Reads on until `frames` frames of sound are decoded, the track ends, or the pictures read
+    // past would be too many to keep.
+    void fillAudio(int frames) {
+        const size_t wanted = size_t(frames) * size_t(audioChannels);
+        while (pcm.size() - pcmRead < wanted && !audioEnded &&
+               pendingVideo.size() < MAX_PENDING_PACKETS) {
+            bool isVideo = false;
+            if (!readPacket(isVideo)) break;
+            if (!isVideo) continue;
+            AVPacket* kept = sAv.packetAlloc();
+            if (!kept) {
+                sAv.packetUnref(packet);
+                break;
+            }
+            sAv.packetMoveRef(kept, packet);
+            pendingVideo.push_back(kept);
         }
     }
 
@@ -171,24 +348,23 @@ struct CMovieDecoder::SState {
             frame->height > MAX_SIDE)
             return false;
         scaler = sAv.swsGetCachedContext(scaler, frame->width, frame->height,
-                                      AVPixelFormat(frame->format), outWidth, outHeight,
-                                      AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                         AVPixelFormat(frame->format), outWidth, outHeight,
+                                         AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) return false;
         pixels.assign(size_t(outWidth) * size_t(outHeight), 0);
-        uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr,
-                              nullptr};
+        uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
         int strides[4] = {outWidth * 4, 0, 0, 0};
-        if (sAv.swsScale(scaler, frame->data, frame->linesize, 0, frame->height, planes,
-                      strides) != outHeight)
+        if (sAv.swsScale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) !=
+            outHeight)
             return false;
-        for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;   // the scaler fills the unused byte
+        for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF; // the scaler fills the unused byte
         return true;
     }
 
     double frameSeconds() {
         const int64_t stamp = frame->best_effort_timestamp;
-        double seconds = stamp == AV_NOPTS_VALUE ? double(framesOut) * frameDuration
-                                                 : double(stamp) * timeBase;
+        double seconds =
+            stamp == AV_NOPTS_VALUE ? double(framesOut) * frameDuration : double(stamp) * timeBase;
         if (!haveStart) {
             haveStart = true;
             startSeconds = seconds;
@@ -200,9 +376,7 @@ struct CMovieDecoder::SState {
 
 CMovieDecoder::CMovieDecoder() : mState(nullptr) {}
 
-CMovieDecoder::~CMovieDecoder() {
-    close();
-}
+CMovieDecoder::~CMovieDecoder() { close(); }
 
 bool CMovieDecoder::open(const char* hostPath) {
     close();
@@ -236,6 +410,7 @@ bool CMovieDecoder::open(const char* hostPath) {
         s->frame = sAv.frameAlloc();
         ok = s->packet && s->frame;
     }
+    if (ok) s->openAudio();
     if (ok) {
         // A movie opens only when a first picture comes out of it.
         s->outWidth = s->width;
@@ -253,21 +428,13 @@ void CMovieDecoder::close() {
     mState = nullptr;
 }
 
-bool CMovieDecoder::isOpen() const {
-    return mState != nullptr;
-}
+bool CMovieDecoder::isOpen() const { return mState != nullptr; }
 
-int CMovieDecoder::width() const {
-    return mState ? mState->width : 0;
-}
+int CMovieDecoder::width() const { return mState ? mState->width : 0; }
 
-int CMovieDecoder::height() const {
-    return mState ? mState->height : 0;
-}
+int CMovieDecoder::height() const { return mState ? mState->height : 0; }
 
-double CMovieDecoder::frameDuration() const {
-    return mState ? mState->frameDuration : 1.0 / 25.0;
-}
+double CMovieDecoder::frameDuration() const { return mState ? mState->frameDuration : 1.0 / 25.0; }
 
 bool CMovieDecoder::setOutputSize(int width, int height) {
     if (!mState || width < 1 || height < 1 || width > 2 * MAX_SIDE || height > 2 * MAX_SIDE)
@@ -277,13 +444,9 @@ bool CMovieDecoder::setOutputSize(int width, int height) {
     return true;
 }
 
-int CMovieDecoder::outputWidth() const {
-    return mState ? mState->outWidth : 0;
-}
+int CMovieDecoder::outputWidth() const { return mState ? mState->outWidth : 0; }
 
-int CMovieDecoder::outputHeight() const {
-    return mState ? mState->outHeight : 0;
-}
+int CMovieDecoder::outputHeight() const { return mState ? mState->outHeight : 0; }
 
 CMovieDecoder::EFrame CMovieDecoder::nextFrame(const uint32_t** pixels, double* seconds) {
     if (!mState) return eFrameError;
@@ -300,6 +463,31 @@ CMovieDecoder::EFrame CMovieDecoder::nextFrame(const uint32_t** pixels, double* 
     if (pixels) *pixels = s.pixels.data();
     if (seconds) *seconds = at;
     return eFrameReady;
+}
+
+} // namespace plat
+
+namespace plat {
+
+int CMovieDecoder::audioRate() const { return mState ? mState->audioRate : 0; }
+
+int CMovieDecoder::audioChannels() const { return mState ? mState->audioChannels : 0; }
+
+int CMovieDecoder::readAudio(int16_t* out, int frames) {
+    if (!mState || mState->audioChannels < 1 || !out || frames < 1) return 0;
+    SState& s = *mState;
+    s.fillAudio(frames);
+    const size_t channels = size_t(s.audioChannels);
+    const size_t available = (s.pcm.size() - s.pcmRead) / channels;
+    const size_t n = available < size_t(frames) ? available : size_t(frames);
+    std::memcpy(out, s.pcm.data() + s.pcmRead, n * channels * sizeof(int16_t));
+    s.pcmRead += n * channels;
+    // What was taken goes once it is the larger part.
+    if (s.pcmRead > 65536 && s.pcmRead * 2 > s.pcm.size()) {
+        s.pcm.erase(s.pcm.begin(), s.pcm.begin() + long(s.pcmRead));
+        s.pcmRead = 0;
+    }
+    return int(n);
 }
 
 } // namespace plat

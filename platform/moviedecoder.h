@@ -1,8 +1,13 @@
-// moviedecoder.h - decoding a movie file into frames of plain pixels, over libavformat,
-// libavcodec and libswscale.
+// moviedecoder.h - decoding a movie file into frames of plain pixels and its sound track into
+// PCM, over libavformat, libavcodec and libswscale.
 //
-// Only the movie's first video stream is decoded; sound tracks are not read. Frames come out
-// scaled to the output size as 0x00RRGGBB pixels. Main thread only.
+// The movie's first video stream is decoded; frames come out scaled to the output size as
+// 0x00RRGGBB pixels. Its first sound stream, when it can be decoded, comes out as interleaved
+// signed 16-bit samples at the track's own rate (other sample formats converted as the ffmpeg
+// tools convert them by default: no dither, floats rounded to nearest and clipped), from the
+// track's first packet on, the packets stored before the first picture included. Pictures and
+// sound are read from the file in one pass: whichever the caller asks for first, what the file
+// holds of the other meanwhile is kept for later. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +48,14 @@ public:
     // top-down, valid until the next call; *seconds is its display time from the movie's
     // start. eFrameEnd after the last frame; eFrameError when decoding cannot go on.
     EFrame nextFrame(const uint32_t** pixels, double* seconds);
+
+    // The sound track: its rate in Hz and channel count (1 to 8), both 0 when the movie has no
+    // track that can be decoded.
+    int audioRate() const;
+    int audioChannels() const;
+    // Up to `frames` frames of the track into out (audioChannels() samples each); fewer only
+    // at the track's end (0 from then on) or when a damaged file stops it.
+    int readAudio(int16_t* out, int frames);
 
 private:
     struct SState;

@@ -1,7 +1,8 @@
 // sound.h - the global sound object: start and stop of the sound system with the program.
 //
 // Construction (before the program's entry) sets 3 effect channels for the settings file and
-// the sound defaults. init opens the output device; shutdown stops output, closes the devices
+// the sound defaults, whose device selection lists the host's audio devices (the audio backend
+// starts then). init opens the output device; shutdown stops output, closes the devices
 // and frees every sample, is safe to call any number of times and returns at once when called
 // while it runs (the fatal stop calls it too). Main thread only.
 #pragma once

@@ -1,4 +1,5 @@
-// sounddevice.h - the output device interface: the one way the sound system reaches a device.
+// sounddevice.h - the device interfaces: the output device (the one way the sound system reaches
+// a device), the recording device, and the description of a device in the device lists.
 //
 // A device either mixes in software (the device owns a ring of output blocks and asks the mixer
 // to fill them from its poll) or in hardware (every sample is a device sample, every playing
@@ -64,4 +65,62 @@ public:
 
 protected:
     ~SoundOutputDevice() = default;
+};
+
+// The hardware half of a device that only mixes in software: no listener, no device samples and
+// no device sounds (every such call does nothing and answers 0, null or -1.0).
+class CSoftwareOutputDevice : public SoundOutputDevice {
+public:
+    bool hasListener() override { return false; }
+    void setListenerPos(double, double, double) override {}
+    void setListenerOrient(double, double, double, double, double, double, double, double,
+                           double) override {}
+    void setListenerVel(double, double, double) override {}
+    void setDistanceFactor(double) override {}
+    void setReverb(float, float, float) override {}
+    int32_t allocateSample(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    void freeSample(int32_t) override {}
+    void* lockSample(int32_t, int32_t, int32_t) override { return nullptr; }
+    void unlockSample(int32_t) override {}
+    int32_t allocateSfx(int32_t) override { return 0; }
+    bool setSfxOpt(SfxSlot&, int32_t) override { return false; }
+    double getSfxPlaybackPos(SfxSlot&) override { return -1.0; }
+    bool startSfx(SfxSlot&) override { return false; }
+    void killSfx(SfxSlot&) override {}
+    bool isSfxAlive(SfxSlot&) override { return false; }
+
+protected:
+    ~CSoftwareOutputDevice() = default;
+};
+
+// The recording interface: a device records in the capture format it chose for the wanted one
+// and converts what it recorded on reading. No thread: the caller reads (under the sound lock).
+class SoundInputDevice {
+public:
+    virtual bool close() = 0;
+    virtual bool start() = 0;
+    virtual bool stop() = 0;
+    // The wanted output format and whether its samples are signed (stored as 0 or 1); the
+    // device records in the best capture format it offers.
+    virtual bool setMode(int32_t bits, int32_t channels, int32_t rate, int32_t isSigned) = 0;
+    // Up to `frames` frames of the wanted format into dest: the frames delivered, -1 on failure.
+    virtual int32_t poll(void* dest, int32_t frames) = 0;
+
+protected:
+    ~SoundInputDevice() = default;
+};
+
+constexpr int SOUND_DEVICE_NAME_SIZE = 256;
+constexpr int32_t SOUND_DEVICE_WAVE = 0; // a waveOut or waveIn device
+constexpr int32_t SOUND_DEVICE_DIRECTSOUND = 1;
+
+// One device of the device lists.
+struct SoundDeviceInfo {
+    char name[SOUND_DEVICE_NAME_SIZE]; // "DirectSound: ...", "WavOutWrite: ..." or "WavIn: ..."
+    int32_t kind;                      // SOUND_DEVICE_WAVE or SOUND_DEVICE_DIRECTSOUND
+    int32_t index;                     // the device's number within its kind
+    int32_t hwMixing;                  // DirectSound: the device mixes in hardware
+    int32_t reserved;                  // 0
+    int32_t isDefault;                 // DirectSound: the host's default output
+    int32_t emulated;                  // DirectSound: the host emulates the device
 };

@@ -5,10 +5,12 @@
 
 #include "foundation/gtfo.h"
 #include "sound/mixer.h"
+#include "sound/recording.h"
 #include "sound/sample.h"
 #include "sound/sfx.h"
 #include "sound/sound3d.h"
 #include "sound/sounddevice.h"
+#include "sound/sounddevices.h"
 #include "sound/soundlock.h"
 #include "sound/soundthread.h"
 
@@ -67,10 +69,8 @@ int setSoundOutputRate(int32_t rate) { return setSoundOutputMode(sOut.bits, sOut
 
 int openSoundDevice() {
     if (!closeSoundDevice()) return 0;
-    // STAND-IN: the device selection and the device factories (sound devices over the platform
-    // layer) create the selected output device here; until they exist there is none.
-    SoundOutputDevice* created = nullptr;
-    return adoptSoundDevice(created);
+    selectSoundDevice(-1);
+    return adoptSoundDevice(createSelectedSoundDevice());
 }
 
 int adoptSoundDevice(SoundOutputDevice* device) {
@@ -129,8 +129,8 @@ void soundShutdown() {
     ++sOut.shutdownDepth;
     soundStop();
     closeSoundDevice();
-    // STAND-IN: the recording device (sound devices over the platform layer) is stopped and
-    // closed here; until it exists there is none.
+    recordingStop();
+    closeRecordingDevice();
     freeAllSamples();
     --sOut.shutdownDepth;
 }
@@ -160,6 +160,6 @@ void resetSoundDefaults() {
     setListenerPos(0.0, 0.0, 0.0);
     setListenerOrient(1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0);
     setListenerVel(0.0, 0.0, 0.0);
-    // STAND-IN: the device selection (sound devices over the platform layer) selects the
-    // current output and recording devices again here, picking defaults when none is valid.
+    selectSoundDevice(-1);
+    selectRecordingDevice(-1);
 }

@@ -29,7 +29,8 @@ int setSoundOutputBits(int32_t bits);
 int setSoundOutputChannels(int32_t channels);
 int setSoundOutputRate(int32_t rate);
 
-// Closes any open device, then creates the selected device and adopts it; 0 when there is none.
+// Closes any open device, selects again (the automatic choice when nothing valid is selected),
+// then creates the selected device and adopts it; 0 when there is none or it cannot be created.
 int openSoundDevice();
 // The last step of openSoundDevice: any open device is closed first (0 when that fails), then
 // `device` becomes the open device (0 for null); hardware mixing is active when it has a
@@ -60,5 +61,7 @@ float getMaxSwSoundLatency();
 // Room reverb: volume, decay time in seconds, damping; passed on to the device.
 void setReverbParams(float volume, float decaySeconds, float damping);
 // Every channel enabled at volume 1.0, distance factor 1.0, listener at the origin with the
-// standard axes and no velocity. The global sound object's construction calls it.
+// standard axes and no velocity; the output and recording devices selected again (the
+// automatic choices when nothing valid is selected), which builds the device lists. The global
+// sound object's construction calls it. No device may be open.
 void resetSoundDefaults();

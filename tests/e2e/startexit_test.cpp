@@ -61,7 +61,10 @@ const SSectionKeys SAVED_KEYS[] = {
      {"gamePIXX", "gamePIXY", "gameBPP", "useAGPFlag", "rendererDLLPath", "gamma", "heroNumber",
       "haloMode", "firstTimeFlag", "subtitleMode", "bloodFlag", "nudityFlag", "foulLanguageFlag",
       "shadowFlag", "ostrikFlag", "currentBoard"}},
-    {"Sound", {}},
+    {"Sound",
+     {"DeviceName", "Bits", "Channels", "Hz", "HwMixingEnabled", "MaxSwLatency", "Mute",
+      "SfxChannel0Enabled", "SfxChannel0Vol", "SfxChannel1Enabled", "SfxChannel1Vol",
+      "SfxChannel2Enabled", "SfxChannel2Vol"}},
     {"Control",
      {"gameControl", "keyWalk", "keyBackup", "keyRun", "keyStrafe", "keyStrafeLeft",
       "keyStrafeRight", "keyRight", "keyLeft", "keyFire", "keyUseItem", "keyLight", "keyInfrared",
@@ -171,10 +174,30 @@ TEST_F(SampleRunTest, ShowsTheLoadingPictureAndShutsDownWithTheSettingsWritten) 
             EXPECT_EQ(found, 1) << section.section << " " << key << "\n" << settings;
         }
     EXPECT_NE(settings.find("firstTimeFlag=0\n"), std::string::npos) << settings;
+    // Headless, sound opened the automatic choice of the silent audio backend.
+    EXPECT_NE(settings.find("DeviceName=DirectSound: Null audio output\n"), std::string::npos)
+        << settings;
 
     // The file stays valid for the next start, which changes nothing in it.
     expectCleanEnd(run(std::to_string(ESCAPE_FRAME) + " key 1\n"));
     EXPECT_EQ(readText(home("system/grimholt.ini")), settings);
+}
+
+// A Sound section that names the silent backend's wave output and a rate of its own: the run
+// opens that device and writes both back.
+TEST_F(SampleRunTest, TheSoundSectionChoosesTheDeviceAndTheRate) {
+    {
+        std::string settings = readText(home("system/grimholt.ini"));
+        const size_t at = settings.find("[Sound]\n");
+        ASSERT_NE(at, std::string::npos) << settings;
+        settings.insert(at + 8, "DeviceName=WavOutWrite: Null audio output\nHz=44100\n");
+        std::ofstream(home("system/grimholt.ini"), std::ios::binary) << settings;
+    }
+    expectCleanEnd(run(std::to_string(ESCAPE_FRAME) + " key 1\n"));
+    const std::string settings = readText(home("system/grimholt.ini"));
+    for (const char* line : {"DeviceName=WavOutWrite: Null audio output\n", "Hz=44100\n",
+                             "Bits=16\n", "Channels=2\n", "Mute=0\n"})
+        EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
 }
 
 // A first start: the copy keeps the sample's firstTimeFlag=1 and a game resolution of its own.

@@ -64,12 +64,32 @@ void filterOn() {
     g.bloodFlag = g.nudityFlag = g.foulLanguageFlag = g.shadowFlag = 0;
 }
 
-const char* const SOUND_SECTION = "[Sound]\nDeviceName=Primary\n";
+// Only the section headers, with a device name in the Sound section that names no device.
 const std::string HEADERS_ONLY =
-    std::string("[Graphics]\n") + SOUND_SECTION + "[Control]\n[Debug]\n[Editor]\n";
+    "[Graphics]\n[Sound]\nDeviceName=Primary\n[Control]\n[Debug]\n[Editor]\n";
+
+// The sound system's keys at their defaults: the automatic choice of the headless (null) audio
+// backend and the three effect channels of the sound object, in file order, and as saved under
+// the header (the stale device name replaced in place, the others inserted above it).
+const std::string SOUND_KEYS =
+    "DeviceName=DirectSound: Null audio output\nBits=16\nChannels=2\nHz=22050\n"
+    "HwMixingEnabled=1\nMaxSwLatency=0.5\nMute=0\nSfxChannel0Enabled=1\nSfxChannel0Vol=1\n"
+    "SfxChannel1Enabled=1\nSfxChannel1Vol=1\nSfxChannel2Enabled=1\nSfxChannel2Vol=1\n";
+const std::string SOUND_KEYS_REVERSED =
+    "SfxChannel2Vol=1\nSfxChannel2Enabled=1\nSfxChannel1Vol=1\nSfxChannel1Enabled=1\n"
+    "SfxChannel0Vol=1\nSfxChannel0Enabled=1\nMute=0\nMaxSwLatency=0.5\nHwMixingEnabled=1\n"
+    "Hz=22050\nChannels=2\nBits=16\nDeviceName=DirectSound: Null audio output\n";
+
+// The text with the keys put under its Sound header.
+std::string withSound(const char* text, const std::string& keys) {
+    std::string out = text;
+    const size_t at = out.find("[Sound]\n");
+    if (at != std::string::npos) out.insert(at + 8, keys);
+    return out;
+}
 
 // A file with every key in file order (the read-only useDirect3D included) at its default.
-const char* const FILE_ORDER_DEFAULTS = R"([Graphics]
+const char* const FILE_ORDER_DEFAULTS_TEXT = R"([Graphics]
 gamePIXX=640
 gamePIXY=480
 gameBPP=32
@@ -88,7 +108,6 @@ shadowFlag=1
 ostrikFlag=0
 currentBoard=0
 [Sound]
-DeviceName=Primary
 [Control]
 gameControl=0
 keyWalk=328
@@ -144,7 +163,7 @@ groundTypeDirectory=.\GroundTypes
 )";
 
 // FILE_ORDER_DEFAULTS after changeEveryValue: every line replaced in place.
-const char* const FILE_ORDER_CHANGED = R"([Graphics]
+const char* const FILE_ORDER_CHANGED_TEXT = R"([Graphics]
 gamePIXX=1000
 gamePIXY=1001
 gameBPP=1002
@@ -163,7 +182,6 @@ shadowFlag=1012
 ostrikFlag=0
 currentBoard=1013
 [Sound]
-DeviceName=Primary
 [Control]
 gameControl=1014
 keyWalk=1015
@@ -220,7 +238,7 @@ groundTypeDirectory=d:\ground types
 
 // The defaults saved into HEADERS_ONLY: every key is inserted directly under its header, so each
 // section holds its keys in reverse file order.
-const char* const REVERSED_DEFAULTS = R"([Graphics]
+const char* const REVERSED_DEFAULTS_TEXT = R"([Graphics]
 currentBoard=0
 ostrikFlag=0
 shadowFlag=1
@@ -238,7 +256,6 @@ gameBPP=32
 gamePIXY=480
 gamePIXX=640
 [Sound]
-DeviceName=Primary
 [Control]
 autoUseHealth=0
 aimMode=0
@@ -294,7 +311,7 @@ renderSkyInEditor=0
 )";
 
 // changeEveryValue saved into HEADERS_ONLY, or into REVERSED_DEFAULTS in place.
-const char* const REVERSED_CHANGED = R"([Graphics]
+const char* const REVERSED_CHANGED_TEXT = R"([Graphics]
 currentBoard=1013
 ostrikFlag=0
 shadowFlag=1012
@@ -312,7 +329,6 @@ gameBPP=1002
 gamePIXY=1001
 gamePIXX=1000
 [Sound]
-DeviceName=Primary
 [Control]
 autoUseHealth=1053
 aimMode=1052
@@ -367,6 +383,11 @@ renderWaterInEditor=1057
 renderSkyInEditor=1056
 )";
 
+const std::string FILE_ORDER_DEFAULTS = withSound(FILE_ORDER_DEFAULTS_TEXT, SOUND_KEYS);
+const std::string FILE_ORDER_CHANGED = withSound(FILE_ORDER_CHANGED_TEXT, SOUND_KEYS);
+const std::string REVERSED_DEFAULTS = withSound(REVERSED_DEFAULTS_TEXT, SOUND_KEYS_REVERSED);
+const std::string REVERSED_CHANGED = withSound(REVERSED_CHANGED_TEXT, SOUND_KEYS_REVERSED);
+
 using TEdits = std::vector<std::pair<std::string, std::string>>;
 
 // The text with each edit applied; every text an edit replaces occurs exactly once.
@@ -390,7 +411,8 @@ struct SGoldenCase {
 void PrintTo(const SGoldenCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<SGoldenCase> goldenCases() {
-    const std::string emptyDefaults = edited(REVERSED_DEFAULTS, {{SOUND_SECTION, ""}});
+    // Into an empty file every section is appended, its keys in reverse order as under a header.
+    const std::string emptyDefaults = REVERSED_DEFAULTS;
     return {
         {"DefaultsUnderHeaders", HEADERS_ONLY, keepDefaults, REVERSED_DEFAULTS},
         {"DefaultsIntoEmptyFile", "", keepDefaults, emptyDefaults},

@@ -1,19 +1,25 @@
 // video_test.cpp - the video player on the headless display with short movies made by the
 // ffmpeg command line: a whole movie reaches the present frame by frame, centred and doubled;
 // a typed character ends it early and a mouse click does not; a missing file returns 0; files
-// that are not movies give the box and return 1; the end notification closes the movie.
+// that are not movies give the box and return 1; the end notification closes the movie; a
+// movie's sound track plays whole on the fake audio backend, and a typed character ends it with
+// the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "foundation/video.h"
 #include "foundation/winproc.h"
+#include "platform/audiotest.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/png.h"
@@ -243,6 +249,80 @@ TEST_F(Video, NotificationClosesTheMovie) {
     EXPECT_EQ(moviePlaying(), 0);
     closeMovie();   // nothing open: harmless
     EXPECT_EQ(movieOpen(), 0);
+}
+
+// The sound track, on the fake audio backend playing at the real-time pace.
+class MovieSound : public Video {
+protected:
+    static void SetUpTestSuite() {
+        Video::SetUpTestSuite();
+        ASSERT_TRUE(testhome::ffmpegGenerate(
+            "color=c=white:s=64x48:r=25:d=0.5[out0];"
+            "sine=frequency=440:sample_rate=22050:duration=0.5[out1]",
+            {"-c:v", "rawvideo", "-c:a", "pcm_s16le", home() + "/video/sine.avi"}));
+        const std::string raw = home() + "/sine.raw";
+        const testhome::SChildRun run =
+            testhome::CChildProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
+                                     home() + "/video/sine.avi", "-map", "0:a:0", "-f", "s16le",
+                                     "-c:a", "pcm_s16le", raw},
+                                    {})
+                .finish(60000);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        sTrack = testhome::readBytes(raw);
+        ASSERT_EQ(sTrack.size(), 22050u);
+    }
+    void SetUp() override {
+        Video::SetUp();
+        plat::audiotest::useAudioBackend(plat::audiotest::eAudioBackendFake);
+        plat::audiotest::configureFakeAudio(plat::audiotest::SFakeAudioConfig{});
+        plat::audiotest::setFakeAutoPlay(true);
+    }
+    void TearDown() override {
+        plat::audiotest::setFakeAutoPlay(false);
+        plat::audiotest::useAudioBackend(plat::audiotest::eAudioBackendAuto);
+        Video::TearDown();
+    }
+
+    static std::vector<uint8_t> sTrack; // as the ffmpeg command line decodes it
+};
+std::vector<uint8_t> MovieSound::sTrack;
+
+TEST_F(MovieSound, TheWholeTrackPlaysFromTheStartWithThePictures) {
+    const uint32_t before = plat::frameCount();
+    EXPECT_EQ(playMovie("video", "sine.avi"), 1);
+    EXPECT_GT(plat::frameCount(), before + 2);
+    EXPECT_EQ(plat::headless::boxCount(), 0);
+    const std::vector<uint8_t> played = plat::audiotest::fakePlayed();
+    EXPECT_EQ(played.size(), sTrack.size());
+    EXPECT_TRUE(played == sTrack);
+    EXPECT_EQ(plat::audiotest::fakeOpenWaveStreams(false), 0);
+    EXPECT_EQ(movieSoundPlaying(), 0);
+    const std::vector<std::string> log = plat::audiotest::audioLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "wave out open -1 16/1/22050");
+}
+
+TEST_F(MovieSound, ATypedCharacterEndsPicturesAndSoundTogether) {
+    script({{3, "char x"}});
+    const uint32_t before = plat::frameCount();
+    EXPECT_EQ(playMovie("video", "sine.avi"), 1);
+    EXPECT_EQ(plat::frameCount(), before + 1 + 2 + 1);
+    EXPECT_EQ(plat::audiotest::fakeOpenWaveStreams(false), 0);
+    const std::vector<uint8_t> played = plat::audiotest::fakePlayed();
+    ASSERT_LT(played.size(), sTrack.size());
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), sTrack.begin()));
+    // Nothing more is heard.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(plat::audiotest::fakePlayed().size(), played.size());
+}
+
+TEST_F(MovieSound, AMovieWithoutATrackPlaysItsPicturesAsBefore) {
+    const uint32_t before = plat::frameCount();
+    EXPECT_EQ(playMovie("video", "clip.avi"), 1);
+    EXPECT_EQ(plat::frameCount(), before + 1 + MOVIE_FRAMES + 1);
+    for (const std::string& line : plat::audiotest::audioLog())
+        EXPECT_EQ(line.find("wave out open"), std::string::npos) << line;
+    EXPECT_TRUE(plat::audiotest::fakePlayed().empty());
 }
 
 // The program plays video\opening.avi at start-up: its frames are presented before the front

@@ -16,6 +16,7 @@
 #include "skeletal/skeleton.h"
 #include "sound/sfx.h"
 #include "sound/sound.h"
+#include "sound/sounddevices.h"
 #include "sound/soundoutput.h"
 #include "tests/scene/kfm_testutil.h"
 #include "tests/support/testhome.h"
@@ -147,10 +148,15 @@ TEST(Sound, ShutdownIsSafeBeforeInitAndTwice) {
     setSoundShutdownTestHook([] { ++sShutdownCalls; });
     gSound.shutdown();
     gSound.init();
-    // No output device opens without one to select: nothing plays, nothing fails.
-    EXPECT_EQ(soundDevice(), nullptr);
-    EXPECT_EQ(soundStart(), 0);
-    EXPECT_EQ(soundActive(), 0);
+    // Headless, the automatic choice is the null audio backend's DirectSound device, which
+    // mixes in software; output starts on it, and a missing file plays nothing.
+    ASSERT_NE(soundDevice(), nullptr);
+    SoundDeviceInfo chosen;
+    getSoundDeviceInfo(getSelectedSoundDevice(), &chosen);
+    EXPECT_STREQ(chosen.name, "DirectSound: Null audio output");
+    EXPECT_EQ(isHwSoundMixingActive(), 0);
+    EXPECT_EQ(soundStart(), 1);
+    EXPECT_EQ(soundActive(), 1);
     EXPECT_EQ(startSfx("any.wav"), 0u);
     gSound.shutdown();
     gSound.shutdown();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sound/sample.h"
 #include "sound/sfx.h"
@@ -52,6 +53,15 @@ protected:
         return -1;
     }
 };
+
+// The hardware-path tests, on the memory device and through the DirectSound device.
+class SampleHardwareTest : public SampleTest, public testing::WithParamInterface<EHardware> {};
+
+INSTANTIATE_TEST_SUITE_P(Devices, SampleHardwareTest,
+                         testing::Values(eMemoryHardware, eDirectSoundHardware),
+                         [](const testing::TestParamInfo<EHardware>& info) {
+                             return std::string(hardwareName(info.param));
+                         });
 
 } // namespace
 
@@ -167,22 +177,21 @@ TEST_F(SampleTest, BudgetFreesUnusedSamplesAfterTheRotatingIndex) {
     EXPECT_EQ(left, 6000);
 }
 
-TEST_F(SampleTest, RefusedDeviceSampleFreesAnUnusedOneAndRetries) {
+TEST_P(SampleHardwareTest, RefusedDeviceSampleFreesAnUnusedOneAndRetries) {
     for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"})
         writeSound(name, makeWav(16, 1, 22050, rampPcm(16, 1, SHORT_FRAMES)));
-    startHardware();
-    mHardware.sampleCapacity = 2;
+    startHardware(GetParam());
+    hw().limitSamples(2);
     ASSERT_EQ(preloadSample("a.wav"), 1);
     ASSERT_EQ(preloadSample("b.wav"), 1);
     ASSERT_EQ(preloadSample("c.wav"), 1);
     EXPECT_EQ(recordOf("a.wav"), -1);
-    EXPECT_EQ(mHardware.usedSamples(), 2);
+    EXPECT_EQ(hw().usedSamples(), 2);
     const SfxSample& c = gSfxSamples[recordOf("c.wav")];
     ASSERT_NE(c.hwSample, 0);
     EXPECT_EQ(c.data, nullptr);
     const std::string file = testhome::readFile("sound/c.wav");
-    EXPECT_EQ(std::memcmp(mHardware.samples[size_t(c.hwSample)].bytes.data(), file.data() + 44,
-                          2 * SHORT_FRAMES),
+    EXPECT_EQ(std::memcmp(hw().sampleBytes(c.hwSample).data(), file.data() + 44, 2 * SHORT_FRAMES),
               0);
     // Both device samples in use: nothing is left to free.
     ASSERT_NE(startSfx("b.wav"), 0u);
@@ -193,45 +202,43 @@ TEST_F(SampleTest, RefusedDeviceSampleFreesAnUnusedOneAndRetries) {
     EXPECT_THAT(consoleLog(), HasSubstr("startSfx - can't get sample d.wav\n"));
 }
 
-TEST_F(SampleTest, HardwareStreamsFillTheirDeviceSampleInStagedPieces) {
+TEST_P(SampleHardwareTest, HardwareStreamsFillTheirDeviceSampleInStagedPieces) {
     writeWavOfSize("large.wav", 2097153);
     writeSound("short.wav", makeWav(16, 1, 22050, rampPcm(16, 1, SHORT_FRAMES)));
-    startHardware();
+    startHardware(GetParam());
     const SfxHandle h = startSfx("large.wav");
     ASSERT_NE(h, 0u);
     const SfxSample* s = gSfxSlots[h & 63].sample;
     ASSERT_NE(s->hwSample, 0);
     const std::string file = testhome::readFile("sound/large.wav");
-    EXPECT_EQ(std::memcmp(mHardware.samples[size_t(s->hwSample)].bytes.data(), file.data() + 44,
-                          44099 * 4),
-              0);
-    EXPECT_TRUE(mHardware.sfx[size_t(gSfxSlots[h & 63].hwSfx)].started);
+    EXPECT_EQ(std::memcmp(hw().sampleBytes(s->hwSample).data(), file.data() + 44, 44099 * 4), 0);
+    EXPECT_TRUE(hw().started(gSfxSlots[h & 63].hwSfx));
     // A one-shot stream's device sample gets silence after the end.
     SfxSample* shortStream = bindStream(5, "short.wav");
     ASSERT_NE(shortStream, nullptr);
-    gSfxSlots[5].hwSfx = mHardware.allocateSfx(shortStream->hwSample);
+    gSfxSlots[5].hwSfx = hw().device().allocateSfx(shortStream->hwSample);
     ASSERT_EQ(shortStream->pollStream(999.0, 999.0), 1);
-    const auto& bytes = mHardware.samples[size_t(shortStream->hwSample)].bytes;
+    const std::vector<uint8_t> bytes = hw().sampleBytes(shortStream->hwSample);
     EXPECT_EQ(frameOf(bytes.data(), SHORT_FRAMES - 1), ramp16(SHORT_FRAMES - 1));
     for (int k = SHORT_FRAMES; k < 44099; ++k) ASSERT_EQ(frameOf(bytes.data(), k), 0) << k;
     // The device's play position past the end of a one-shot ends the stream.
-    mHardware.sfx[size_t(gSfxSlots[5].hwSfx)].playPos = 44099.0;
+    hw().setPlayPos(gSfxSlots[5].hwSfx, 44099.0);
     EXPECT_EQ(shortStream->pollStream(1.7, 1.9), 0);
     EXPECT_EQ(gSfxSlots[5].serial.load(), 0);
     EXPECT_EQ(shortStream->name[0], 0);
     unlockSound();
 }
 
-TEST_F(SampleTest, HardwareSoundsGetTheirChangesAndDieWithTheDevice) {
+TEST_P(SampleHardwareTest, HardwareSoundsGetTheirChangesAndDieWithTheDevice) {
     writeSound("a.wav", makeWav(16, 1, 22050, rampPcm(16, 1, SHORT_FRAMES)));
     writeSound("a.klp", "1");
-    startHardware();
+    startHardware(GetParam());
     setNextSfxChannel(6);
     const SfxHandle h = startSfx("a.wav");
     ASSERT_NE(h, 0u);
-    const int32_t hw = gSfxSlots[h & 63].hwSfx;
-    ASSERT_NE(hw, 0);
-    mHardware.optLog.clear();
+    const int32_t hwSfx = gSfxSlots[h & 63].hwSfx;
+    ASSERT_NE(hwSfx, 0);
+    hw().optLog().clear();
     EXPECT_EQ(setSfxPos(h, 1, 2, 3), 1);
     EXPECT_EQ(setSfxVel(h, 1, 2, 3), 1);
     EXPECT_EQ(setSfxVol(h, 0.5f), 1);
@@ -243,30 +250,30 @@ TEST_F(SampleTest, HardwareSoundsGetTheirChangesAndDieWithTheDevice) {
     fadeSfx(h, 0.0f, 1.0f, 0);
     gSfxSlots[h & 63].compute(0.25);
     unlockSound();
-    ASSERT_EQ(mHardware.optLog.size(), 6u);
+    ASSERT_EQ(hw().optLog().size(), 6u);
     const int32_t masks[] = {SFX_OPT_POS,  SFX_OPT_VEL, SFX_OPT_VOL,
                              SFX_OPT_FREQ, SFX_OPT_VOL, SFX_OPT_VOL};
     for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(mHardware.optLog[i].hwSfx, hw);
-        EXPECT_EQ(mHardware.optLog[i].mask, masks[i]) << i;
+        EXPECT_EQ(hw().optLog()[i].hwSfx, hwSfx);
+        EXPECT_EQ(hw().optLog()[i].mask, masks[i]) << i;
     }
-    mHardware.failSetSfxOpt = true;
+    hw().failOptions(true);
     EXPECT_EQ(setSfxVol(h, 0.4f), 0);
     EXPECT_EQ(setSfxFreq(h, 1.0f), 1); // its answer is not used
-    mHardware.failSetSfxOpt = false;
+    hw().failOptions(false);
     // The play position comes from the device.
-    mHardware.sfx[size_t(hw)].playPos = 250.0;
+    hw().setPlayPos(hwSfx, 250.0);
     EXPECT_DOUBLE_EQ(getSfxPlaybackPos(h, SFX_POS_FRACTION), 0.25);
-    mHardware.sfx[size_t(hw)].playPos = -1.0;
+    hw().setPlayPos(hwSfx, -1.0);
     EXPECT_EQ(getSfxPlaybackPos(h, SFX_POS_FRAMES), -1.0);
     EXPECT_THAT(consoleLog(), HasSubstr("Error polling hw playback pos a.wav\n"));
     // A sound the device lost dies at its next look-up.
-    mHardware.sfx[size_t(hw)].alive = false;
+    hw().setAlive(hwSfx, false);
     EXPECT_EQ(isSfxPlaying(h), 0);
     EXPECT_EQ(countPlayingSfx(), 0);
-    EXPECT_EQ(mHardware.sfxKills, 1);
+    EXPECT_EQ(hw().soundKills(), 1);
     // A refused device sound fails the start.
-    mHardware.refuseSfx = true;
+    hw().refuseSounds(true);
     EXPECT_EQ(startSfx("a.wav"), 0u);
     EXPECT_EQ(countPlayingSfx(), 0);
 }

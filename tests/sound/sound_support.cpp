@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "foundation/console.h"
+#include "platform/audiotest.h"
+#include "sound/dsounddevice.h"
 #include "sound/sample.h"
 #include "sound/sfx.h"
 #include "sound/mixer.h"
+#include "sound/recording.h"
+#include "sound/sounddevices.h"
 #include "sound/soundoutput.h"
 #include "sound/soundthread.h"
 #include "tests/support/testhome.h"
@@ -187,6 +192,171 @@ bool CHardwareDevice::isSfxAlive(SfxSlot& slot) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The hardware harnesses
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+class CMemoryHarness final : public CHardwareHarness {
+public:
+    explicit CMemoryHarness(CHardwareDevice& device) : mDevice(device) {}
+    SoundOutputDevice& device() override { return mDevice; }
+    std::vector<uint8_t> sampleBytes(int32_t handle) override {
+        return mDevice.samples[size_t(handle)].bytes;
+    }
+    bool started(int32_t hwSfx) override { return mDevice.sfx[size_t(hwSfx)].started; }
+    void setPlayPos(int32_t hwSfx, double frames) override {
+        mDevice.sfx[size_t(hwSfx)].playPos = frames;
+    }
+    void setAlive(int32_t hwSfx, bool alive) override { mDevice.sfx[size_t(hwSfx)].alive = alive; }
+    void failOptions(bool fail) override { mDevice.failSetSfxOpt = fail; }
+    void refuseSounds(bool refuse) override { mDevice.refuseSfx = refuse; }
+    void limitSamples(int count) override { mDevice.sampleCapacity = count; }
+    int usedSamples() override { return mDevice.usedSamples(); }
+    int soundKills() override { return mDevice.sfxKills; }
+    int polls() override { return mDevice.polls; }
+    std::vector<SOptCall>& optLog() override { return mDevice.optLog; }
+
+private:
+    CHardwareDevice& mDevice;
+};
+
+// The DirectSound device of the fake's one output (30 hardware buffers), wrapped: the sound
+// system's calls reach it through this device, which counts and logs them.
+class CDirectSoundHarness final : public CHardwareHarness, public SoundOutputDevice {
+public:
+    bool attach() {
+        namespace at = plat::audiotest;
+        at::SFakeAudioConfig config;
+        config.hardwareBuffers[0] = 30;
+        at::configureFakeAudio(config);
+        forgetSoundDevicesForTest();
+        enableHwSoundMixing(1);
+        for (int i = 0; i < getSoundDeviceCount() && !mReal; ++i) {
+            SoundDeviceInfo info;
+            getSoundDeviceInfo(i, &info);
+            if (info.kind == SOUND_DEVICE_DIRECTSOUND) mReal = createDirectSoundDevice(info.index);
+        }
+        return mReal && mReal->hasListener();
+    }
+
+    // The harness.
+    SoundOutputDevice& device() override { return *this; }
+    std::vector<uint8_t> sampleBytes(int32_t handle) override {
+        return plat::audiotest::fakeBufferBytes(mSampleBuffers[handle]);
+    }
+    bool started(int32_t hwSfx) override { return fake(mSoundBuffers[hwSfx]).playing; }
+    void setPlayPos(int32_t hwSfx, double frames) override {
+        if (frames < 0.0) {
+            plat::audiotest::failAudioOp(plat::audiotest::eOpGetPosition, plat::AUDIO_GENERIC, -1);
+            return;
+        }
+        plat::audiotest::failAudioOp(plat::audiotest::eOpGetPosition, plat::AUDIO_OK, 0);
+        const plat::audiotest::SFakeBuffer b = fake(mSoundBuffers[hwSfx]);
+        const uint32_t frameBytes = uint32_t(b.format.bits / 8 * b.format.channels);
+        plat::audiotest::setFakeBufferPosition(b.id, uint32_t(frames) * frameBytes);
+    }
+    void setAlive(int32_t hwSfx, bool alive) override {
+        plat::audiotest::setFakeBufferPlaying(mSoundBuffers[hwSfx], alive);
+    }
+    void failOptions(bool fail) override {
+        namespace at = plat::audiotest;
+        for (at::EAudioOp op : {at::eOpVolume, at::eOpFrequency, at::eOp3DPosition,
+                                at::eOp3DVelocity, at::eOp3DDistance, at::eOp3DMode})
+            at::failAudioOp(op, fail ? plat::AUDIO_GENERIC : plat::AUDIO_OK, fail ? -1 : 0);
+    }
+    void refuseSounds(bool refuse) override {
+        plat::audiotest::failAudioOp(plat::audiotest::eOpDuplicate,
+                                     refuse ? plat::AUDIO_OUT_OF_MEMORY : plat::AUDIO_OK,
+                                     refuse ? -1 : 0);
+    }
+    void limitSamples(int count) override { mSampleLimit = count; }
+    int usedSamples() override { return int(mSampleBuffers.size()); }
+    int soundKills() override { return mKills; }
+    int polls() override { return mPolls; }
+    std::vector<SOptCall>& optLog() override { return mOptLog; }
+
+    // The device: forwarded, with what the harness watches.
+    bool close() override { return mReal->close(); }
+    bool start() override { return true; }
+    bool stop() override { return mReal->stop(); }
+    bool setFormat(int32_t bits, int32_t channels, int32_t rate, int32_t& frames) override {
+        return mReal->setFormat(bits, channels, rate, frames);
+    }
+    bool poll() override {
+        ++mPolls;
+        return mReal->poll();
+    }
+    bool hasListener() override { return mReal->hasListener(); }
+    void setListenerPos(double x, double y, double z) override { mReal->setListenerPos(x, y, z); }
+    void setListenerOrient(double a, double b, double c, double d, double e, double f, double g,
+                           double h, double i) override {
+        mReal->setListenerOrient(a, b, c, d, e, f, g, h, i);
+    }
+    void setListenerVel(double x, double y, double z) override { mReal->setListenerVel(x, y, z); }
+    void setDistanceFactor(double feet) override { mReal->setDistanceFactor(feet); }
+    void setReverb(float v, float d, float m) override { mReal->setReverb(v, d, m); }
+    int32_t allocateSample(int32_t bits, int32_t channels, int32_t rate, int32_t frames) override {
+        if (int(mSampleBuffers.size()) >= mSampleLimit) return 0;
+        const int32_t handle = mReal->allocateSample(bits, channels, rate, frames);
+        if (handle) mSampleBuffers[handle] = newest(false);
+        return handle;
+    }
+    void freeSample(int32_t handle) override {
+        mReal->freeSample(handle);
+        mSampleBuffers.erase(handle);
+    }
+    void* lockSample(int32_t handle, int32_t first, int32_t count) override {
+        return mReal->lockSample(handle, first, count);
+    }
+    void unlockSample(int32_t handle) override { mReal->unlockSample(handle); }
+    int32_t allocateSfx(int32_t sampleHandle) override {
+        const int32_t index = mReal->allocateSfx(sampleHandle);
+        if (index) mSoundBuffers[index] = newest(true);
+        return index;
+    }
+    bool setSfxOpt(SfxSlot& slot, int32_t mask) override {
+        mOptLog.push_back({slot.hwSfx, mask});
+        return mReal->setSfxOpt(slot, mask);
+    }
+    double getSfxPlaybackPos(SfxSlot& slot) override { return mReal->getSfxPlaybackPos(slot); }
+    bool startSfx(SfxSlot& slot) override { return mReal->startSfx(slot); }
+    void killSfx(SfxSlot& slot) override {
+        ++mKills;
+        mReal->killSfx(slot);
+    }
+    bool isSfxAlive(SfxSlot& slot) override { return mReal->isSfxAlive(slot); }
+
+private:
+    // The fake's buffer of that id, and the id of the newest static buffer or duplicate.
+    static plat::audiotest::SFakeBuffer fake(int id) {
+        for (const plat::audiotest::SFakeBuffer& b : plat::audiotest::fakeBuffers())
+            if (b.id == id) return b;
+        return {};
+    }
+    static int newest(bool duplicate) {
+        int id = 0;
+        for (const plat::audiotest::SFakeBuffer& b : plat::audiotest::fakeBuffers())
+            if ((b.flags & plat::AUDIO_BUFFER_STATIC) && (b.original != 0) == duplicate)
+                id = std::max(id, b.id);
+        return id;
+    }
+
+    SoundOutputDevice* mReal = nullptr;
+    std::map<int32_t, int> mSampleBuffers; // device sample handle -> fake buffer id
+    std::map<int32_t, int> mSoundBuffers;  // device sound index -> fake buffer id
+    int mSampleLimit = 1 << 20;
+    int mKills = 0, mPolls = 0;
+    std::vector<SOptCall> mOptLog;
+};
+
+} // namespace
+
+const char* hardwareName(EHardware kind) {
+    return kind == eMemoryHardware ? "Memory" : "DirectSound";
+}
+
+// ---------------------------------------------------------------------------------------------
 // WAV files
 // ---------------------------------------------------------------------------------------------
 
@@ -249,12 +419,23 @@ void writeWavOfSize(const std::string& name, size_t totalBytes) {
 // The fixture
 // ---------------------------------------------------------------------------------------------
 
+void useFakeAudio(int outputs, int captures) {
+    plat::audiotest::useAudioBackend(plat::audiotest::eAudioBackendFake);
+    plat::audiotest::SFakeAudioConfig config;
+    config.outputs = outputs;
+    config.captures = captures;
+    plat::audiotest::configureFakeAudio(config);
+    forgetSoundDevicesForTest();
+}
+
 void CSoundTest::SetUp() {
     testhome::startWithEmptyProgramFolder();
     std::error_code ignored;
     std::filesystem::create_directories(testhome::hostFile("sound"), ignored);
     setSoundMuted(0);
     ASSERT_EQ(closeSoundDevice(), 1);
+    ASSERT_EQ(closeRecordingDevice(), 1);
+    useFakeAudio();
     setSoundOutputMode(16, 2, 22050);
     setMaxSwSoundLatency(0.5f);
     setReverbParams(0.0f, 0.0f, 0.0f);
@@ -270,6 +451,7 @@ void CSoundTest::SetUp() {
 
 void CSoundTest::TearDown() {
     closeSoundDevice();
+    closeRecordingDevice();
     logConsoleFlag = 0;
 }
 
@@ -278,8 +460,15 @@ void CSoundTest::startSoftware() {
     ASSERT_EQ(soundStart(), 1);
 }
 
-void CSoundTest::startHardware() {
-    ASSERT_EQ(adoptSoundDevice(&mHardware), 1);
+void CSoundTest::startHardware(EHardware kind) {
+    if (kind == eMemoryHardware) {
+        mHarness = std::make_unique<CMemoryHarness>(mHardware);
+    } else {
+        auto harness = std::make_unique<CDirectSoundHarness>();
+        ASSERT_TRUE(harness->attach());
+        mHarness = std::move(harness);
+    }
+    ASSERT_EQ(adoptSoundDevice(&mHarness->device()), 1);
     ASSERT_EQ(soundStart(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include "sound/sfx.h"
 #include "sound/sound.h"
 #include "sound/sound3d.h"
+#include "sound/sounddevices.h"
 #include "sound/soundoutput.h"
 #include "tests/sound/soundtest.h"
 
@@ -86,7 +87,10 @@ TEST_F(SoundOutputTest, StartHandsTheDeviceItsStateAndStopAndCloseUndoIt) {
     getSampleCacheStats(nullptr, nullptr, &unused, nullptr, nullptr, nullptr);
     EXPECT_EQ(unused, 0);
     EXPECT_EQ(adoptSoundDevice(nullptr), 0);
-    EXPECT_EQ(openSoundDevice(), 0); // nothing to select yet
+    // With no device to select there is nothing to open.
+    useFakeAudio(0, 0);
+    EXPECT_EQ(openSoundDevice(), 0);
+    EXPECT_EQ(getSelectedSoundDevice(), -1);
 }
 
 TEST_F(SoundOutputTest, AHardwareDeviceMixesInHardware) {

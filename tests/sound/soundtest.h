@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,6 +52,12 @@ public:
     void setReverb(float volume, float decay, float damping) override;
 };
 
+// One setSfxOpt call a hardware device received: the sound's index and the mask.
+struct SOptCall {
+    int32_t hwSfx;
+    int32_t mask;
+};
+
 // A device that mixes in hardware (it has a listener): device samples live in memory, at most
 // sampleCapacity of them; device sounds (1 to 30) have a play position and an alive flag that
 // the test sets; every setSfxOpt is logged with the sound's index and the mask.
@@ -69,10 +76,7 @@ public:
         bool alive = true;
         double playPos = 0.0; // frames within the sample's buffer; negative: cannot tell
     };
-    struct SOpt {
-        int32_t hwSfx;
-        int32_t mask;
-    };
+    using SOpt = SOptCall;
 
     int sampleCapacity = 24;
     bool failSetSfxOpt = false;
@@ -99,6 +103,38 @@ public:
     int usedSamples() const;
 };
 
+// What the hardware-path tests drive and watch of a device that mixes in hardware: the memory
+// device above, or the DirectSound device on the fake audio backend (its hardware buffers set
+// and read through the fake; output starts no thread, as with the memory device).
+class CHardwareHarness {
+public:
+    virtual ~CHardwareHarness() = default;
+    virtual SoundOutputDevice& device() = 0;
+    // The bytes of device sample `handle`.
+    virtual std::vector<uint8_t> sampleBytes(int32_t handle) = 0;
+    // Whether device sound `hwSfx` was started.
+    virtual bool started(int32_t hwSfx) = 0;
+    // The play position of a device sound in frames; negative: the device cannot tell.
+    virtual void setPlayPos(int32_t hwSfx, double frames) = 0;
+    // A device sound that is not alive has stopped by itself.
+    virtual void setAlive(int32_t hwSfx, bool alive) = 0;
+    // While set, every option the sound system sends fails.
+    virtual void failOptions(bool fail) = 0;
+    // While set, no device sound can be made.
+    virtual void refuseSounds(bool refuse) = 0;
+    // At most `count` device samples at once.
+    virtual void limitSamples(int count) = 0;
+    virtual int usedSamples() = 0;
+    // Device sounds killed, device polls, and every setSfxOpt the sound system sent.
+    virtual int soundKills() = 0;
+    virtual int polls() = 0;
+    virtual std::vector<SOptCall>& optLog() = 0;
+};
+
+enum EHardware { eMemoryHardware, eDirectSoundHardware };
+// "Memory" or "DirectSound", for the names of parameterised tests.
+const char* hardwareName(EHardware kind);
+
 // ---------------------------------------------------------------------------------------------
 // WAV files
 // ---------------------------------------------------------------------------------------------
@@ -122,10 +158,16 @@ void writeWavOfSize(const std::string& name, size_t totalBytes);
 // The fixture
 // ---------------------------------------------------------------------------------------------
 
+// The fake audio backend with `outputs` outputs and `captures` capture devices (the first
+// output the default) in place of the host's, and the device lists built again from it. No
+// device may be open.
+void useFakeAudio(int outputs = 1, int captures = 1);
+
 // Each test starts with an empty program folder (with its sound folder), no device, output
 // stopped, not muted, the default output format, listener and channels, the default sample
-// limits, the options of the next sound at their defaults and the console logging to
-// console.txt. TearDown closes the device.
+// limits, the options of the next sound at their defaults, the fake audio backend with one
+// output and one capture device and the console logging to console.txt. TearDown closes the
+// devices.
 class CSoundTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -133,12 +175,15 @@ protected:
 
     // Installs the software (or hardware) test device and starts output.
     void startSoftware();
-    void startHardware();
+    void startHardware(EHardware kind = eMemoryHardware);
+    // The hardware device of the last startHardware.
+    CHardwareHarness& hw() { return *mHarness; }
     // What the console printed since the test began.
     static std::string consoleLog();
 
     CSoftwareDevice mSoftware;
     CHardwareDevice mHardware;
+    std::unique_ptr<CHardwareHarness> mHarness;
 };
 
 } // namespace soundtest

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/clock.h"
 #include "foundation/sysservices.h"
@@ -61,6 +62,16 @@ std::atomic<uint64_t> sMicroseconds{0};
 const SClockSource FAKE_CLOCK = {
     [] { return sMicroseconds.load(); }, []() -> uint64_t { return 1000000; },
     []() -> uint32_t { return 0; }, [](uint32_t) { return true; }, [](uint32_t) {}};
+
+// The hardware-path tests, on the memory device and through the DirectSound device.
+class SoundThreadHardwareTest : public SoundThreadTest,
+                                public testing::WithParamInterface<EHardware> {};
+
+INSTANTIATE_TEST_SUITE_P(Devices, SoundThreadHardwareTest,
+                         testing::Values(eMemoryHardware, eDirectSoundHardware),
+                         [](const testing::TestParamInfo<EHardware>& info) {
+                             return std::string(hardwareName(info.param));
+                         });
 
 } // namespace
 
@@ -168,7 +179,7 @@ TEST_F(SoundThreadTest, AFatalReportInsideAPassEndsTheProgram) {
                 HasSubstr("Msg: SfxSlot::updatePlaybackPos - stepped too much"));
 }
 
-TEST_F(SoundThreadTest, HardwareUpdatesAdvanceFadesByTheClockAtMostAQuarterSecond) {
+TEST_P(SoundThreadHardwareTest, HardwareUpdatesAdvanceFadesByTheClockAtMostAQuarterSecond) {
     writeSound("v.wav", makeWav(16, 1, 22050, rampPcm(16, 1, 4000)));
     setClockSource(&FAKE_CLOCK);
     initClock();
@@ -182,7 +193,7 @@ TEST_F(SoundThreadTest, HardwareUpdatesAdvanceFadesByTheClockAtMostAQuarterSecon
     EXPECT_EQ(gSfxSlots[h & 63].options.vol, 1.0f);
     unlockSound();
     closeSoundDevice();
-    startHardware();
+    startHardware(GetParam());
     h = startSfx("v.wav");
     fadeSfx(h, 0.0f, 1.0f, 0);
     sMicroseconds += 1000000; // a one-second pause
@@ -197,14 +208,14 @@ TEST_F(SoundThreadTest, HardwareUpdatesAdvanceFadesByTheClockAtMostAQuarterSecon
     sMicroseconds += 250000;
     soundThreadPoll();
     EXPECT_NEAR(gSfxSlots[h & 63].options.vol, 0.4f, 1e-6);
-    EXPECT_EQ(mHardware.polls, 1);
+    EXPECT_EQ(hw().polls(), 1);
 }
 
-TEST_F(SoundThreadTest, HardwareSoundsGetTrackedValuesOrDie) {
+TEST_P(SoundThreadHardwareTest, HardwareSoundsGetTrackedValuesOrDie) {
     writeSound("once.wav", makeWav(16, 1, 22050, rampPcm(16, 1, 4000)));
     writeSound("loop.wav", makeWav(16, 1, 22050, rampPcm(16, 1, 4000)));
     writeSound("loop.klp", "1");
-    startHardware();
+    startHardware(GetParam());
     float pos[3] = {1, 2, 3}, vel[3] = {0, 0, 1};
     const SfxHandle byPos = startSfxAtPtr("once.wav", pos);
     pushSfxOptions();
@@ -217,31 +228,32 @@ TEST_F(SoundThreadTest, HardwareSoundsGetTrackedValuesOrDie) {
     popSfxOptions();
     ASSERT_TRUE(byPos && byVel && both && flatTracked);
     const auto hwOf = [](SfxHandle h) { return gSfxSlots[h & 63].hwSfx; };
-    mHardware.optLog.clear();
+    hw().optLog().clear();
     lockSound();
     pollHwSfx();
     unlockSound();
-    ASSERT_EQ(mHardware.optLog.size(), 3u);
-    EXPECT_EQ(mHardware.optLog[0].hwSfx, hwOf(byPos));
-    EXPECT_EQ(mHardware.optLog[0].mask, SFX_OPT_POS);
-    EXPECT_EQ(mHardware.optLog[1].hwSfx, hwOf(byVel));
-    EXPECT_EQ(mHardware.optLog[1].mask, SFX_OPT_VEL);
-    EXPECT_EQ(mHardware.optLog[2].hwSfx, hwOf(both));
-    EXPECT_EQ(mHardware.optLog[2].mask, SFX_OPT_POS | SFX_OPT_VEL);
+    const std::vector<SOptCall>& log = hw().optLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].hwSfx, hwOf(byPos));
+    EXPECT_EQ(log[0].mask, SFX_OPT_POS);
+    EXPECT_EQ(log[1].hwSfx, hwOf(byVel));
+    EXPECT_EQ(log[1].mask, SFX_OPT_VEL);
+    EXPECT_EQ(log[2].hwSfx, hwOf(both));
+    EXPECT_EQ(log[2].mask, SFX_OPT_POS | SFX_OPT_VEL);
     // A refused update kills the sound.
-    mHardware.failSetSfxOpt = true;
+    hw().failOptions(true);
     const int32_t failing = hwOf(byPos);
     lockSound();
     pollHwSfx();
     unlockSound();
-    mHardware.failSetSfxOpt = false;
+    hw().failOptions(false);
     EXPECT_THAT(consoleLog(), HasSubstr("Error setting hw sfx " + std::to_string(failing) +
                                         " options (sample once.wav), killing.\n"));
     EXPECT_EQ(isSfxPlaying(byPos), 0);
     EXPECT_EQ(isSfxPlaying(both), 0);
     // Sounds the device lost die at the next pass; a looping one is reported.
-    mHardware.sfx[size_t(hwOf(byVel))].alive = false;
-    mHardware.sfx[size_t(hwOf(flatTracked))].alive = false;
+    hw().setAlive(hwOf(byVel), false);
+    hw().setAlive(hwOf(flatTracked), false);
     lockSound();
     pollHwSfx();
     unlockSound();
