@@ -15,7 +15,7 @@
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "sound/mp3tables.h"
-#include "ui/toolkitstandin.h"
+#include "ui/edtools.h"
 
 namespace {
 
@@ -450,7 +450,7 @@ void CMP3Decoder::synthesise(int32_t ch, const float* subbands, int16_t* out, in
 // ---------------------------------------------------------------------------------------------
 
 void mp3SelfTest() {
-    const int write = toolkitAskYesNo("Write file?");
+    const int write = gEdTools->askYesNo("Write file?");
     CMP3Decoder* first = new (std::nothrow) CMP3Decoder;
     CMP3Decoder* second = new (std::nothrow) CMP3Decoder;
     if (!first || !second) GTFO("Out of memory.");
