@@ -46,6 +46,8 @@ std::FILE* openHostFile(const char* programPath, const char* mode);
 // remove() and rename() for program paths; 0 on success, -1 on failure (as the C library).
 int removeFile(const char* programPath);
 int renameFile(const char* fromProgramPath, const char* toProgramPath);
+// Creates the folder (one level); 1 when it exists as a folder afterwards, else 0.
+int makeFolder(const char* programPath);
 
 // Gives the file its owner write permission back (clears the read-only attribute). True when the
 // file exists and is writable afterwards; false when it does not exist or cannot be changed, with
@@ -53,6 +55,15 @@ int renameFile(const char* fromProgramPath, const char* toProgramPath);
 bool makeFileWritable(const char* programPath);
 // Test hook: while set, makeFileWritable fails (returns false) without touching the file.
 void setMakeFileWritableFailure(bool fail);
+// Test hooks: a failure armed for one file, named by the last component of its path (case
+// ignored); null or "" disarms. Opens of the file through openHostFile (and so every tracked
+// open) fail as a refused open would (null, errno EACCES); a stream opened on it for writing
+// fails every write once afterBytes bytes went through (the stream's error flag is set); a
+// rename to or from it fails (-1). A write-armed stream is the C library's custom stream, which
+// has no file descriptor.
+void setOpenFailure(const char* name);
+void setWriteFailure(const char* name, long afterBytes);
+void setRenameFailure(const char* name);
 
 // ---------------------------------------------------------------------------------------------
 // Names that come from content (camera, set, mission, texture, course and member names)
