@@ -5,14 +5,16 @@
 // A driver holds a queue of steps. On every counted frame it looks at what is shown: the top
 // window's heading (for the message, warning and error boxes also the box's text), or "" when
 // no window is open. When the next step's `match` is part of it (blanks and line breaks compared
-// as one blank), the step's keys are typed, one group per frame ("enter|esc": Enter in this
+// as one blank; an empty match: no window and no new status line for QUIET_FRAMES frames, as
+// while a menu or a "press a key" screen waits), the step's keys are typed, one group per frame ("enter|esc": Enter in this
 // frame, Escape in the next). After a step it waits a frame, so that one box is answered once.
 // A window that no step matches for NO_ANSWER_FRAMES frames is noted as unexpected and sent
 // Escape, so a test that goes wrong ends instead of waiting forever. Every heading and status
 // line shown is recorded.
 //
 // Keys of a group, separated by blanks: "enter", "esc", "tab", "up", "down", "home", "end",
-// "type:<text>" (typed characters; the text runs to the end of the group), "key:<code>" (a key
+// "type:<text>" (typed characters, at most 16 a frame; the text runs to the end of the group),
+// "key:<code>" (a key
 // code, pressed and released). Only while the headless backend runs.
 #pragma once
 
@@ -27,6 +29,7 @@
 namespace dialogs {
 
 constexpr int NO_ANSWER_FRAMES = 400;
+constexpr int QUIET_FRAMES = 3;
 
 // Blanks and line breaks as one blank.
 inline std::string squeezed(const std::string& text) {
@@ -105,13 +108,13 @@ private:
     void frame() {
         releaseKeys();
         const std::string status = gEdToolsState.messages[eEdStatus];
-        if (status != mLastStatus) {
-            mStatuses.push_back(status);
-            mLastStatus = status;
-        }
         const std::string shownNow = current();
+        const bool statusChanged = status != mLastStatus;
+        mQuietFrames = shownNow.empty() && !statusChanged ? mQuietFrames + 1 : 0;
+        if (statusChanged) mStatuses.push_back(status);
+        mLastStatus = status;
         if (!shownNow.empty() && shownNow != mLastShown) mShown.push_back(shownNow);
-        if (shownNow != mLastShown) mUnansweredFrames = 0;
+        if (shownNow != mLastShown || statusChanged) mUnansweredFrames = 0;
         mLastShown = shownNow;
 
         if (!mGroups.empty()) {
@@ -124,7 +127,7 @@ private:
             mPause = false;
             return;
         }
-        if (!mSteps.empty() && matches(mSteps.front().match, shownNow)) {
+        if (!mSteps.empty() && matches(mSteps.front().match, shownNow, mQuietFrames)) {
             splitGroups(mSteps.front().keys);
             mSteps.pop_front();
             mUnansweredFrames = 0;
@@ -141,16 +144,23 @@ private:
         }
     }
 
-    static bool matches(const std::string& match, const std::string& shownNow) {
-        if (match.empty()) return shownNow.empty();
+    static bool matches(const std::string& match, const std::string& shownNow, int quietFrames) {
+        if (match.empty()) return quietFrames >= QUIET_FRAMES;
         return shownNow.find(match) != std::string::npos;
     }
 
+    // The key queue holds 19 characters: longer texts are typed over several frames.
     void splitGroups(const std::string& keys) {
+        constexpr size_t TYPED_PER_FRAME = 16;
         size_t start = 0;
         for (;;) {
             const size_t bar = keys.find('|', start);
-            mGroups.push_back(keys.substr(start, bar == std::string::npos ? bar : bar - start));
+            std::string group = keys.substr(start, bar == std::string::npos ? bar : bar - start);
+            while (group.compare(0, 5, "type:") == 0 && group.size() > 5 + TYPED_PER_FRAME) {
+                mGroups.push_back(group.substr(0, 5 + TYPED_PER_FRAME));
+                group = "type:" + group.substr(5 + TYPED_PER_FRAME);
+            }
+            mGroups.push_back(group);
             if (bar == std::string::npos) break;
             start = bar + 1;
         }
@@ -196,6 +206,7 @@ private:
     std::vector<std::string> mShown, mStatuses, mUnexpected;
     std::string mLastShown, mLastStatus;
     int mUnansweredFrames = 0;
+    int mQuietFrames = 0;
     bool mPause = false;
 };
 
