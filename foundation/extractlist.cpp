@@ -20,8 +20,10 @@ bool readLineRest(std::FILE* in, char* out, int size, int lineNumber, int first)
     bool tooLong = false, nul = false;
     for (int c = first; c != EOF && c != '\n'; c = std::getc(in)) {
         if (c == 0) nul = true;
-        if (length >= size - 1) tooLong = true;
-        else out[length++] = char(c);
+        if (length >= size - 1)
+            tooLong = true;
+        else
+            out[length++] = char(c);
     }
     if (length > 0 && out[length - 1] == '\r' && !tooLong) --length;
     out[length] = 0;

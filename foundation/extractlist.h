@@ -20,13 +20,13 @@ enum EListLine {
 // *lineNumber counts the lines read (1 for the first).
 EListLine readExtractListLine(std::FILE* in, char* out, int size, int* lineNumber);
 
-constexpr int VOX_TAG_SIZE = 32;     // bytes of a tag (31 characters)
-constexpr int VOX_PATH_SIZE = 256;   // bytes of a path (255 characters)
-constexpr int VOX_LINE_SIZE = 1024;  // bytes of a whole line (1023 characters)
+constexpr int VOX_TAG_SIZE = 32;    // bytes of a tag (31 characters)
+constexpr int VOX_PATH_SIZE = 256;  // bytes of a path (255 characters)
+constexpr int VOX_LINE_SIZE = 1024; // bytes of a whole line (1023 characters)
 
 // One entry of an extended response file.
 struct SVoxEntry {
-    char tag[VOX_TAG_SIZE];   // "file" for a line without a colon
+    char tag[VOX_TAG_SIZE]; // "file" for a line without a colon
     char path[VOX_PATH_SIZE];
 };
 

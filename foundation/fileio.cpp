@@ -104,8 +104,7 @@ int limitedClose(void* cookie) {
 
 std::FILE* limitWrites(std::FILE* real, long allowance, const char* mode) {
     auto* cookie = new SLimitedStream{real, allowance};
-    const cookie_io_functions_t functions = {limitedRead, limitedWrite, limitedSeek,
-                                             limitedClose};
+    const cookie_io_functions_t functions = {limitedRead, limitedWrite, limitedSeek, limitedClose};
     std::FILE* stream = fopencookie(cookie, mode, functions);
     if (!stream) {
         std::fclose(real);

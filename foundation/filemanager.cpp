@@ -129,7 +129,8 @@ void fileManager::addFileToList(const char* name) {
     // A texture of the ART folder brings its opacity file along.
     char drive[MAX_PATH_SIZE], folder[MAX_PATH_SIZE], base[MAX_PATH_SIZE], extension[MAX_PATH_SIZE];
     splitPath(name, drive, folder, base, extension);
-    const bool artFolder = !drive[0] && (equalFolded(folder, "ART\\") || equalFolded(folder, "ART/"));
+    const bool artFolder =
+        !drive[0] && (equalFolded(folder, "ART\\") || equalFolded(folder, "ART/"));
     if (!artFolder || !equalFolded(extension, ".RAW")) return;
     char opacity[MAX_PATH_SIZE];
     makePath(opacity, nullptr, folder, base, ".OPA");
@@ -141,8 +142,7 @@ void fileManager::addFileToList(const char* name) {
 }
 
 void fileManager::extractTexture(std::FILE* stream, const char* textureName) {
-    if (!std::strchr(textureName, '.'))
-        GTFO("fileManger::extractTexture - Extension not found");
+    if (!std::strchr(textureName, '.')) GTFO("fileManger::extractTexture - Extension not found");
     std::fprintf(stream, "ART\\%s\n", textureName);
     char palette[MAX_PATH_SIZE];
     copyString(palette, sizeof palette, textureName);

@@ -16,9 +16,9 @@
 class CStrList;
 struct SPodAuditRecord;
 
-constexpr int FILE_LIST_SLOTS = 10000;      // the file list's slots; at most 9,999 names
-constexpr int FILE_LIST_NAME_SIZE = 128;    // bytes per name (127 characters)
-constexpr int FILE_MANAGER_USER_SIZE = 32;  // the user name: at most 31 characters
+constexpr int FILE_LIST_SLOTS = 10000;     // the file list's slots; at most 9,999 names
+constexpr int FILE_LIST_NAME_SIZE = 128;   // bytes per name (127 characters)
+constexpr int FILE_MANAGER_USER_SIZE = 32; // the user name: at most 31 characters
 constexpr const char* EXTRACT_LIST_FILE = "level.lst";
 constexpr const char* POD_INI_FILE = "pod.ini";
 
@@ -102,8 +102,7 @@ public:
     // refused), and the file gets the member's time. 0 for a name that would leave the program
     // folder (absolute, a drive, a ".." component), a failed read or write, or a time that
     // cannot be set (with the date/time warning); else 1.
-    int extractMember(std::FILE* pod, const char* name, int32_t size, int32_t offset,
-                      int32_t time);
+    int extractMember(std::FILE* pod, const char* name, int32_t size, int32_t offset, int32_t time);
     void extractInteractively();
     void catalogPod(const char* podName);
     void viewAuditTrail(const char* podName);
@@ -139,11 +138,11 @@ public:
                         const char* destinationFolder);
 
     // --- State (field order of the design) ----------------------------------------------------
-    std::FILE* extractListStream = nullptr;                // level.lst while it is written
-    int32_t fileCount = 0;                                 // names in fileList
-    char fileList[FILE_LIST_SLOTS][FILE_LIST_NAME_SIZE];   // upper case, sorted after reading
-    int32_t askBeforeOverwrite = 1;                        // extraction asks before replacing
-    int32_t quiet = 0;                                     // extraction without prompts or keys
+    std::FILE* extractListStream = nullptr;              // level.lst while it is written
+    int32_t fileCount = 0;                               // names in fileList
+    char fileList[FILE_LIST_SLOTS][FILE_LIST_NAME_SIZE]; // upper case, sorted after reading
+    int32_t askBeforeOverwrite = 1;                      // extraction asks before replacing
+    int32_t quiet = 0;                                   // extraction without prompts or keys
 
 private:
     char mUserName[FILE_MANAGER_USER_SIZE] = {};

@@ -190,10 +190,14 @@ int fileManager::buildPod(const char* podName, const char* volumeName) {
         done.add("Verify CRC");
         done.add("OK");
         choice = done.run(text, choice, 0);
-        if (choice == 0) catalogPod(name);
-        else if (choice == 1) viewAuditTrail(name);
-        else if (choice == 2) verifyPod(name);
-        else break;
+        if (choice == 0)
+            catalogPod(name);
+        else if (choice == 1)
+            viewAuditTrail(name);
+        else if (choice == 2)
+            verifyPod(name);
+        else
+            break;
     }
     return 1;
 }

@@ -126,13 +126,20 @@ void addDeformableModelFiles(std::FILE* stream, const char* path) {
 // One tagged line of a response file; false for an unknown tag (after its error box).
 bool addTaggedFiles(const SVoxEntry& entry) {
     std::FILE* stream = gFileManager.extractListStream;
-    if (equalFolded(entry.tag, "file")) std::fprintf(stream, "%s\n", entry.path);
-    else if (equalFolded(entry.tag, "sounds")) refreshSoundDirectory(entry.path);
-    else if (equalFolded(entry.tag, "msn")) addMissionFiles(stream, entry.path);
-    else if (equalFolded(entry.tag, "kfm")) writeModelRefsByName(stream, entry.path);
-    else if (equalFolded(entry.tag, "cth")) addClothFiles(stream, entry.path);
-    else if (equalFolded(entry.tag, "dfm")) addDeformableModelFiles(stream, entry.path);
-    else if (equalFolded(entry.tag, "set")) addSetFiles(stream, entry.path);
+    if (equalFolded(entry.tag, "file"))
+        std::fprintf(stream, "%s\n", entry.path);
+    else if (equalFolded(entry.tag, "sounds"))
+        refreshSoundDirectory(entry.path);
+    else if (equalFolded(entry.tag, "msn"))
+        addMissionFiles(stream, entry.path);
+    else if (equalFolded(entry.tag, "kfm"))
+        writeModelRefsByName(stream, entry.path);
+    else if (equalFolded(entry.tag, "cth"))
+        addClothFiles(stream, entry.path);
+    else if (equalFolded(entry.tag, "dfm"))
+        addDeformableModelFiles(stream, entry.path);
+    else if (equalFolded(entry.tag, "set"))
+        addSetFiles(stream, entry.path);
     else {
         gEdTools->error("Invalid tag \"%s\"", entry.tag);
         return false;
@@ -162,15 +169,33 @@ void fileManagerMenu() {
         clearStandIns();
 
         switch (key) {
-        case '1': manager.buildPod(nullptr, nullptr); break;
-        case '2': manager.extractPod(nullptr, 1); break;
-        case '4': manager.buildFromResponseFile(); break;
-        case '5': manager.catalogPod(nullptr); break;
-        case '7': buildPodFromSet(); break;
-        case '9': manager.extractInteractively(); break;
-        case 'A': buildPodFromExtendedResponseFile(); break;
-        case 'C': manager.selectMountedPods(); break;
-        case 'Q': findOrphanedSfxFiles(); break;
+        case '1':
+            manager.buildPod(nullptr, nullptr);
+            break;
+        case '2':
+            manager.extractPod(nullptr, 1);
+            break;
+        case '4':
+            manager.buildFromResponseFile();
+            break;
+        case '5':
+            manager.catalogPod(nullptr);
+            break;
+        case '7':
+            buildPodFromSet();
+            break;
+        case '9':
+            manager.extractInteractively();
+            break;
+        case 'A':
+            buildPodFromExtendedResponseFile();
+            break;
+        case 'C':
+            manager.selectMountedPods();
+            break;
+        case 'Q':
+            findOrphanedSfxFiles();
+            break;
         case 'R': {
             char source[SOURCE_FOLDER_SIZE] = "";
             if (!gEdTools->inputString("Enter source directory containing sound files", source,
@@ -181,12 +206,23 @@ void fileManagerMenu() {
             manager.closeExtractFile();
             break;
         }
-        case 'L': manager.comparePod(nullptr); break;
-        case 'T': manager.viewAuditTrail(nullptr); break;
-        case 'V': manager.verifyPod(nullptr); break;
-        case 'X': manager.findDuplicates(nullptr); break;
-        case 'S': manager.searchPods(nullptr); break;
-        default: break;
+        case 'L':
+            manager.comparePod(nullptr);
+            break;
+        case 'T':
+            manager.viewAuditTrail(nullptr);
+            break;
+        case 'V':
+            manager.verifyPod(nullptr);
+            break;
+        case 'X':
+            manager.findDuplicates(nullptr);
+            break;
+        case 'S':
+            manager.searchPods(nullptr);
+            break;
+        default:
+            break;
         }
         reportStandIns();
     }

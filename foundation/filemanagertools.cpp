@@ -36,10 +36,11 @@ namespace {
 constexpr size_t EXTRACT_BLOCK = 65536;
 constexpr int LINE_HEIGHT = 11;
 constexpr int TEXT_COLOUR = 255;
-constexpr int32_t TIME_TOLERANCE = 2;   // seconds
+constexpr int32_t TIME_TOLERANCE = 2; // seconds
 
 // A list text: one tab-separated line per entry, built with printf formats.
 std::string format(const char* text, ...) __attribute__((format(printf, 1, 2)));
+
 std::string format(const char* text, ...) {
     char buffer[EDTOOLS_MESSAGE_SIZE];
     va_list args;
@@ -77,8 +78,7 @@ public:
         const std::string text = format("%s %s", name, mark);
         drawStringInColor(text.c_str(), 0, mRow, TEXT_COLOUR);
         drawStringInColor(std::to_string(size).c_str(), gScreen.width / 2, mRow, TEXT_COLOUR);
-        drawStringInColor(std::to_string(offset).c_str(), gScreen.width * 3 / 4, mRow,
-                          TEXT_COLOUR);
+        drawStringInColor(std::to_string(offset).c_str(), gScreen.width * 3 / 4, mRow, TEXT_COLOUR);
         mRow += LINE_HEIGHT;
     }
     void end() {
@@ -111,8 +111,10 @@ EMemberState classifyMember(const SPodEntry& member) {
 int64_t parseCutoffDate(const char* text) {
     int month = 0, day = 0, year = 0;
     if (std::sscanf(text, "%d %*c %d %*c %d", &month, &day, &year) != 3) return -1;
-    if (year < 50) year += 2000;
-    else if (year < 100) year += 1900;
+    if (year < 50)
+        year += 2000;
+    else if (year < 100)
+        year += 1900;
     std::tm when = {};
     when.tm_mday = day;
     when.tm_mon = month - 1;
@@ -129,6 +131,17 @@ int64_t parseCutoffDate(const char* text) {
 
 void putLe32(unsigned char* out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = uint8_t(value >> (8 * i));
+}
+
+// Chooses the archive (unless given) and opens it; a failure shows `failure` (a format naming
+// the archive with one %s). False when the tool ends there.
+bool openChosenPod(const char* given, const char* title, const char* failure, char* path,
+                   CPodFile& pod) {
+    if (!choosePodFile(given, title, path)) return false;
+    if (pod.openPodFile(path)) return true;
+    const std::string text = format(failure, path);
+    gEdTools->error("%s", text.c_str());
+    return false;
 }
 
 } // namespace
@@ -215,12 +228,10 @@ int fileManager::extractMember(std::FILE* pod, const char* name, int32_t size, i
 
 void fileManager::extractPod(const char* podName, int offerDismount) {
     char path[MAX_PATH_SIZE];
-    if (!choosePodFile(podName, "Select POD file to extract", path)) return;
     CPodFile pod;
-    if (!pod.openPodFile(path)) {
-        gEdTools->error("Can't mount %s to extract files!", path);
+    if (!openChosenPod(podName, "Select POD file to extract", "Can't mount %s to extract files!",
+                       path, pod))
         return;
-    }
     if (!quiet && !pod.verifyPodCrc()) {
         const std::string date = timeText(FILE_MANAGER_DATE, pod.fileTime);
         if (!gEdTools->askYesNo("Warning!  This .POD file has an invalid CRC.  If it's date is "
@@ -241,8 +252,8 @@ void fileManager::extractPod(const char* podName, int offerDismount) {
         SFileInfo disk;
         const bool exists = diskFileInfo(member.name, &disk);
         if (askBeforeOverwrite && (answer == 1 || answer == 0) && exists) {
-            answer = gEdTools->askYesAllNoCancel("%s",
-                                                 replaceQuestion(member.name, disk, member).c_str());
+            answer = gEdTools->askYesAllNoCancel(
+                "%s", replaceQuestion(member.name, disk, member).c_str());
             if (answer < 0) break;
         }
         const char* mark = "";
@@ -272,12 +283,8 @@ void fileManager::extractPod(const char* podName, int offerDismount) {
 
 void fileManager::extractInteractively() {
     char path[MAX_PATH_SIZE];
-    if (!choosePodFile(nullptr, "Select POD file to extract", path)) return;
     CPodFile pod;
-    if (!pod.openPodFile(path)) {
-        gEdTools->error("Can't mount %s", path);
-        return;
-    }
+    if (!openChosenPod(nullptr, "Select POD file to extract", "Can't mount %s", path, pod)) return;
     std::FILE* stream = DEBUG_FOPEN(pod.path, "rb");
     if (!stream) {
         gEdTools->error("Can't open %s", path);
@@ -318,16 +325,15 @@ void fileManager::extractInteractively() {
 
 void fileManager::catalogPod(const char* podName) {
     char path[MAX_PATH_SIZE];
-    if (!choosePodFile(podName, "Select POD file to catalog", path)) return;
     CPodFile pod;
-    if (!pod.openPodFile(path)) {
-        gEdTools->error("Can't mount %s to catalog files!", path);
+    if (!openChosenPod(podName, "Select POD file to catalog", "Can't mount %s to catalog files!",
+                       path, pod))
         return;
-    }
     CPickList list;
     for (int32_t i = 0; i < pod.count; ++i) {
         const SPodEntry& member = pod.directory[i];
-        char folder[MAX_PATH_SIZE], base[MAX_PATH_SIZE], extension[MAX_PATH_SIZE], bare[MAX_PATH_SIZE];
+        char folder[MAX_PATH_SIZE], base[MAX_PATH_SIZE], extension[MAX_PATH_SIZE],
+            bare[MAX_PATH_SIZE];
         splitPath(member.name, nullptr, folder, base, extension);
         extensionWithoutDot(extension, bare, sizeof bare);
         std::string line = format("%s\t%s\t%s\t%d\t%s", folder, base, bare, int(member.size),
@@ -341,12 +347,10 @@ void fileManager::catalogPod(const char* podName) {
 
 void fileManager::viewAuditTrail(const char* podName) {
     char path[MAX_PATH_SIZE];
-    if (!choosePodFile(podName, "Select POD file to view audit trail", path)) return;
     CPodFile pod;
-    if (!pod.openPodFile(path)) {
-        gEdTools->error("Can't mount %s to view audit!", path);
+    if (!openChosenPod(podName, "Select POD file to view audit trail", "Can't mount %s to view audit!",
+                       path, pod))
         return;
-    }
     if (pod.auditCount <= 0) {
         gEdTools->error("%s doesn't contain any audit information", path);
         return;
@@ -375,18 +379,18 @@ void fileManager::viewAuditTrail(const char* podName) {
 void fileManager::verifyPod(const char* podName) {
     char path[MAX_PATH_SIZE];
     if (!choosePodFile(podName, "Select POD file to verify", path)) return;
-    if (verifyPodFile(path)) gEdTools->message("CRC check is valid");
-    else gEdTools->message("WARNING!  CRC is invalid.  This may be an old .POD");
+    if (verifyPodFile(path))
+        gEdTools->message("CRC check is valid");
+    else
+        gEdTools->message("WARNING!  CRC is invalid.  This may be an old .POD");
 }
 
 void fileManager::comparePod(const char* podName) {
     char path[MAX_PATH_SIZE];
-    if (!choosePodFile(podName, "Select POD file to compare with local files", path)) return;
     CPodFile pod;
-    if (!pod.openPodFile(path)) {
-        gEdTools->error("Can't mount %s to compare!", path);
+    if (!openChosenPod(podName, "Select POD file to compare with local files",
+                       "Can't mount %s to compare!", path, pod))
         return;
-    }
     static const char* const LINES[] = {"%s\tNo local file", "%s\tLocal file is newer",
                                         "%s\tLocal file is older", "%s\tsame",
                                         "%s\tLocal file has different size"};
@@ -400,7 +404,8 @@ void fileManager::comparePod(const char* podName) {
         list.add(line);
     }
     std::string title = format("Comparing files in:\n%s\n", path) + "-----------------------\n";
-    if (counts[eMemberSame]) title += format("%d files in sync with local files\n", counts[eMemberSame]);
+    if (counts[eMemberSame])
+        title += format("%d files in sync with local files\n", counts[eMemberSame]);
     if (counts[eMemberMissing])
         title += format("%d files in pod don't exist locally\n", counts[eMemberMissing]);
     if (counts[eMemberNewer])
@@ -456,7 +461,8 @@ void fileManager::findDuplicates(const char* folder) {
         for (int32_t m = 0; m < pods[i]->count; ++m) {
             const SPodEntry& member = pods[i]->directory[m];
             bool earlier = false;
-            for (size_t j = 0; j < i && !earlier; ++j) earlier = pods[j]->findMember(member.name) >= 0;
+            for (size_t j = 0; j < i && !earlier; ++j)
+                earlier = pods[j]->findMember(member.name) >= 0;
             if (earlier) continue;
             bool first = true;
             for (size_t j = i + 1; j < n; ++j) {
@@ -464,14 +470,14 @@ void fileManager::findDuplicates(const char* folder) {
                 if (other < 0) continue;
                 if (first) {
                     list.add("");
-                    list.add(format("%s\t%s\t%08X", member.name, paths.get(int(i)),
-                                    unsigned(member.crc))
-                                 .c_str());
+                    list.add(
+                        format("%s\t%s\t%08X", member.name, paths.get(int(i)), unsigned(member.crc))
+                            .c_str());
                     first = false;
                 }
-                list.add(format("\t%s\t%08X", paths.get(int(j)),
-                                unsigned(pods[j]->directory[other].crc))
-                             .c_str());
+                list.add(
+                    format("\t%s\t%08X", paths.get(int(j)), unsigned(pods[j]->directory[other].crc))
+                        .c_str());
             }
         }
     }
@@ -486,8 +492,10 @@ void fileManager::findDuplicates(const char* folder) {
 
 void fileManager::searchPods(const char* wildcard) {
     char pattern[MAX_PATH_SIZE] = "*";
-    if (wildcard) copyString(pattern, sizeof pattern, wildcard);
-    else if (!gEdTools->inputString("Enter filename wildcard", pattern, sizeof pattern, 1)) return;
+    if (wildcard)
+        copyString(pattern, sizeof pattern, wildcard);
+    else if (!gEdTools->inputString("Enter filename wildcard", pattern, sizeof pattern, 1))
+        return;
     CPickList list;
     SPodSearch search;
     for (int found = gPod->findFirst(pattern, &search); found; found = gPod->findNext(&search))
@@ -506,12 +514,10 @@ void fileManager::searchPods(const char* wildcard) {
 
 void fileManager::removeAuditRecords(const char* podName, int32_t cutoff) {
     char path[MAX_PATH_SIZE];
-    if (!choosePodFile(podName, "Select POD file to remove audit records", path)) return;
     CPodFile pod;
-    if (!pod.openPodFile(path)) {
-        gEdTools->error("Can't mount %s!", path);
+    if (!openChosenPod(podName, "Select POD file to remove audit records", "Can't mount %s!", path,
+                       pod))
         return;
-    }
     char magic[4] = {};
     if (std::FILE* check = DEBUG_FOPEN(pod.path, "rb")) {
         if (std::fread(magic, 1, 4, check) != 4) magic[0] = 0;
@@ -543,8 +549,10 @@ void fileManager::removeAuditRecords(const char* podName, int32_t cutoff) {
     for (int32_t i = 0; i < pod.auditCount; ++i) {
         SPodAuditRecord record;
         pod.getAuditRecord(&record, i);
-        if (record.time >= limit) addAuditRecord(&record);
-        else ++removed;
+        if (record.time >= limit)
+            addAuditRecord(&record);
+        else
+            ++removed;
     }
     if (removed == 0) {
         gEdTools->message("No audit records removed");

@@ -37,13 +37,24 @@ std::string folded(const std::string& name) {
     return key;
 }
 
-SPodAuditRecord auditRecord(const SPodBuildInput& input, int32_t action, const std::string& name) {
+// A record of this build: the old member's time and size (none for an add), the new member's
+// (none for a remove).
+SPodAuditRecord auditRecord(const SPodBuildInput& input, int32_t action, const std::string& name,
+                            const SPodOldMember* was, const SPodBuildMember* now) {
     SPodAuditRecord record;
     std::memset(&record, 0, sizeof record);
     copyString(record.user, sizeof record.user, input.userName.c_str());
     record.time = input.buildTime;
     record.action = action;
     copyString(record.member, sizeof record.member, name.c_str());
+    if (was) {
+        record.oldTime = was->time;
+        record.oldSize = was->size;
+    }
+    if (now) {
+        record.newTime = now->time;
+        record.newSize = now->size;
+    }
     return record;
 }
 
@@ -165,10 +176,7 @@ SPodBuildResult writePod2Archive(const SPodBuildInput& input, const SPodBuildIo&
     result.audit = input.oldAudit;
     for (const SPodOldMember& old : input.oldMembers) {
         if (listed.count(folded(old.name))) continue;
-        SPodAuditRecord record = auditRecord(input, ePodAuditRemove, old.name);
-        record.oldTime = old.time;
-        record.oldSize = old.size;
-        result.audit.push_back(record);
+        result.audit.push_back(auditRecord(input, ePodAuditRemove, old.name, &old, nullptr));
         ++result.removed;
     }
 
@@ -178,8 +186,8 @@ SPodBuildResult writePod2Archive(const SPodBuildInput& input, const SPodBuildIo&
         names += member.name;
         names += '\0';
     }
-    const int64_t dataStart = POD2_HEADER_SIZE + int64_t(POD_ENTRY_SIZE) * int64_t(count) +
-                              int64_t(names.size());
+    const int64_t dataStart =
+        POD2_HEADER_SIZE + int64_t(POD_ENTRY_SIZE) * int64_t(count) + int64_t(names.size());
     for (const SPodBuildMember& member : input.members) result.dataBytes += member.size;
     // Every record this build can add is counted, so the check holds whatever it adds.
     const int64_t maxAudit = int64_t(result.audit.size() + count) * POD_AUDIT_SIZE;
@@ -198,31 +206,24 @@ SPodBuildResult writePod2Archive(const SPodBuildInput& input, const SPodBuildIo&
     int64_t done = 0;
     for (size_t i = 0; i < count; ++i) {
         const SPodBuildMember& member = input.members[i];
-        if (progress && progress->member) progress->member(progress->context, done, result.dataBytes);
+        if (progress && progress->member)
+            progress->member(progress->context, done, result.dataBytes);
         std::FILE* in = io.openSource(io.context, member.source.c_str());
         if (!in) return failed(result, ePodBuildCannotOpen, member.source);
         const EPodBuildError copied = copyMember(in, out, member.size, buffer, &crcs[i]);
         io.closeFile(io.context, in);
         if (copied != ePodBuildDone)
-            return failed(result, copied, copied == ePodBuildReadError ? member.source
-                                                                        : input.target);
+            return failed(result, copied,
+                          copied == ePodBuildReadError ? member.source : input.target);
         done += member.size;
 
         const auto old = oldByName.find(folded(member.name));
         if (old == oldByName.end()) {
-            SPodAuditRecord record = auditRecord(input, ePodAuditAdd, member.name);
-            record.newTime = member.time;
-            record.newSize = member.size;
-            result.audit.push_back(record);
+            result.audit.push_back(auditRecord(input, ePodAuditAdd, member.name, nullptr, &member));
             ++result.added;
         } else if (input.oldMembers[old->second].crc != crcs[i]) {
-            const SPodOldMember& was = input.oldMembers[old->second];
-            SPodAuditRecord record = auditRecord(input, ePodAuditChange, member.name);
-            record.oldTime = was.time;
-            record.oldSize = was.size;
-            record.newTime = member.time;
-            record.newSize = member.size;
-            result.audit.push_back(record);
+            const SPodOldMember* was = &input.oldMembers[old->second];
+            result.audit.push_back(auditRecord(input, ePodAuditChange, member.name, was, &member));
             ++result.changed;
         }
     }
@@ -240,7 +241,7 @@ SPodBuildResult writePod2Archive(const SPodBuildInput& input, const SPodBuildIo&
     // Header, directory and names at the start.
     std::string head;
     head += "POD2";
-    put32(head, 0);   // the whole-file CRC, below
+    put32(head, 0); // the whole-file CRC, below
     putField(head, input.volumeName.c_str(), COMMENT_BYTES);
     put32(head, uint32_t(count));
     put32(head, uint32_t(result.audit.size()));

@@ -34,20 +34,20 @@ struct SPodOldMember {
 };
 
 struct SPodBuildInput {
-    std::vector<SPodBuildMember> members; // in directory order
-    std::string volumeName;               // the header's comment; at most 79 characters stored
-    std::string userName;                 // of this build's audit records; at most 31 stored
-    int32_t buildTime = 0;                // of this build's audit records
-    std::string target;                   // the archive, as SPodBuildIo takes paths
-    std::vector<SPodOldMember> oldMembers;   // the replaced archive's members (none: new)
-    std::vector<SPodAuditRecord> oldAudit;   // its audit records, kept first, in order
+    std::vector<SPodBuildMember> members;  // in directory order
+    std::string volumeName;                // the header's comment; at most 79 characters stored
+    std::string userName;                  // of this build's audit records; at most 31 stored
+    int32_t buildTime = 0;                 // of this build's audit records
+    std::string target;                    // the archive, as SPodBuildIo takes paths
+    std::vector<SPodOldMember> oldMembers; // the replaced archive's members (none: new)
+    std::vector<SPodAuditRecord> oldAudit; // its audit records, kept first, in order
 };
 
 // The file access of a build. Every function gets `context`.
 struct SPodBuildIo {
-    std::FILE* (*openSource)(void* context, const char* source); // binary reading; null
-    std::FILE* (*createFile)(void* context, const char* path);   // binary writing; null
-    int (*closeFile)(void* context, std::FILE* stream);          // 0 on success
+    std::FILE* (*openSource)(void* context, const char* source);        // binary reading; null
+    std::FILE* (*createFile)(void* context, const char* path);          // binary writing; null
+    int (*closeFile)(void* context, std::FILE* stream);                 // 0 on success
     int (*renameFile)(void* context, const char* from, const char* to); // 0 on success
     int (*removeFile)(void* context, const char* path);
     void* context = nullptr;
@@ -73,13 +73,13 @@ enum EPodBuildError {
 
 struct SPodBuildResult {
     EPodBuildError error = ePodBuildDone;
-    std::string file;                    // what the error names
+    std::string file; // what the error names
     int32_t added = 0, removed = 0, changed = 0;
-    int64_t dataBytes = 0;               // the members' bytes
-    int64_t podSize = 0;                 // the archive's bytes
-    std::vector<SPodAuditRecord> audit;  // the trail written: the old records, then "Remove"
-                                         // records in the old archive's order, then "Add" and
-                                         // "Change" records in member order
+    int64_t dataBytes = 0;              // the members' bytes
+    int64_t podSize = 0;                // the archive's bytes
+    std::vector<SPodAuditRecord> audit; // the trail written: the old records, then "Remove"
+                                        // records in the old archive's order, then "Add" and
+                                        // "Change" records in member order
 };
 
 // The 312 bytes of an audit record as the archive stores it (texts zero-filled after their NUL).

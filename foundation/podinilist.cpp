@@ -83,7 +83,8 @@ void fileManager::selectMountedPods() {
         CPickList list;
         for (int i = 0; i < candidates.getCount(); ++i) {
             const bool on = findInPodIniList(&mounted, candidates.get(i)) >= 0;
-            list.add((std::string(candidates.get(i)) + (on ? "\tMounted" : "\tNot mounted")).c_str());
+            list.add(
+                (std::string(candidates.get(i)) + (on ? "\tMounted" : "\tNot mounted")).c_str());
         }
         list.setOkButtonText(nullptr);
         list.setCancelButtonText("Close");
@@ -91,8 +92,10 @@ void fileManager::selectMountedPods() {
         if (chosen < 0) break;
         selection = chosen;
         const int entry = findInPodIniList(&mounted, candidates.get(chosen));
-        if (entry >= 0) mounted.removeAt(entry);
-        else mounted.add(candidates.get(chosen));
+        if (entry >= 0)
+            mounted.removeAt(entry);
+        else
+            mounted.add(candidates.get(chosen));
     }
     gEdTools->showStatus("Applying changes to POD.INI");
     writePodIniList(&mounted);

@@ -53,7 +53,8 @@ TEST_F(FileManagerBuild, AnOpacityFileOfAnotherSizeIsFatal) {
     testhome::writeFile("art/door.raw", std::string(64, 'r'));
     testhome::writeFile("art/door.opa", std::string(63, 'o'));
     testhome::writeFile("level.lst", "art\\door.raw\n");
-    EXPECT_DEATH(gFileManager.readExtractList(), "ART.DOOR.OPA is not the same size as ART.DOOR.RAW");
+    EXPECT_DEATH(gFileManager.readExtractList(),
+                 "ART.DOOR.OPA is not the same size as ART.DOOR.RAW");
 }
 
 TEST_F(FileManagerBuild, RebuildsAppendRemoveThenAddAndChangeInListOrder) {

@@ -18,6 +18,12 @@ protected:
         std::filesystem::create_directories(folder);
         return folder;
     }
+    // The response file chosen and the name and volume questions answered with their defaults.
+    static dialogs::CDialogDriver& chooseResponseFile(dialogs::CDialogDriver& driver) {
+        return driver.on("Select response file.", "enter")
+            .on("Enter POD name to build", "enter")
+            .on("Enter volume name", "enter");
+    }
     testhome::CTempFolder mSource;
 };
 
@@ -29,13 +35,12 @@ TEST_F(FileManagerBuilders, AResponseFileBuildsItsTaggedLines) {
     testhome::writeFile("LEVEL.VOX", "  art\\door.raw  \n"
                                      "// a comment line\n"
                                      "\n"
-                                     "sounds: " + source + "   // the new sounds\n"
-                                     "FILE: art\\door.raw\n");
+                                     "sounds: " +
+                                         source +
+                                         "   // the new sounds\n"
+                                         "FILE: art\\door.raw\n");
     dialogs::CDialogDriver driver;
-    driver.on("Select response file.", "enter")
-        .on("Enter POD name to build", "enter")
-        .on("Enter volume name", "enter")
-        .on("Successfully built LEVEL.POD", "enter");
+    chooseResponseFile(driver).on("Successfully built LEVEL.POD", "enter");
     buildPodFromExtendedResponseFile();
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
@@ -51,10 +56,7 @@ TEST_F(FileManagerBuilders, AnUnknownTagOrAMissionStopsTheBuilder) {
     testhome::writeFile("art/door.raw", "door");
     testhome::writeFile("BAD.VOX", "art\\door.raw\nwav: boom.wav\n");
     dialogs::CDialogDriver driver;
-    driver.on("Select response file.", "enter")
-        .on("Enter POD name to build", "enter")
-        .on("Enter volume name", "enter")
-        .on("Error: Invalid tag \"wav\"", "enter");
+    chooseResponseFile(driver).on("Error: Invalid tag \"wav\"", "enter");
     buildPodFromExtendedResponseFile();
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_FALSE(testhome::exists("BAD.POD"));
@@ -63,10 +65,7 @@ TEST_F(FileManagerBuilders, AnUnknownTagOrAMissionStopsTheBuilder) {
     std::filesystem::remove(testhome::hostFile("BAD.VOX"));
     testhome::writeFile("MISSION.VOX", "art\\door.raw\nmsn: level1.msn\n");
     dialogs::CDialogDriver mission;
-    mission.on("Select response file.", "enter")
-        .on("Enter POD name to build", "enter")
-        .on("Enter volume name", "enter")
-        .on("Error: CMorvexMission::load is not built yet.", "enter");
+    chooseResponseFile(mission).on("Error: CMorvexMission::load is not built yet.", "enter");
     buildPodFromExtendedResponseFile();
     EXPECT_TRUE(mission.finished()) << mission.pending();
     EXPECT_TRUE(mission.unexpected().empty()) << mission.pending();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,27 @@ GRIM_TEST_PROGRAM_FOLDER();
 namespace {
 
 // A damage that makes long lines (runs of x), breaks and joins lines, and plants NULs.
-constexpr textdamage::SDamage LIST_DAMAGE = {std::string_view("\n\r \t\\/:.xA0-\0", 13), 6, 12,
-                                             160, 'x', true};
+constexpr textdamage::SDamage LIST_DAMAGE = {
+    std::string_view("\n\r \t\\/:.xA0-\0", 13), 6, 12, 160, 'x', true};
 
 const std::string GOOD_LIST = "art\\door.raw\n  ART\\DOOR.RAW\r\nmodels\\chair.bin\n\n"
                               "sound\\hit.wav\ndata\\level.txt\n";
 const std::string GOOD_VOX = "// the level's files\nart\\door.raw\nsounds: sound\\new // fresh\n"
                              "FILE : models\\chair.bin\n  kfm:tree.kfm  \n\n";
 const std::string GOOD_POD_INI = "3\nA.POD\nsub\\B.POD\n\\abs\\C.POD\n";
+
+// Runs body in a forked child: it must return 0, or stop with the fatal report `report`, and
+// leave no sanitizer report. True when it stopped.
+bool returnsOrStops(const std::function<int()>& body, const char* report, size_t input) {
+    const testhome::SChildRun run = testhome::runForked(body);
+    EXPECT_TRUE(run.exitCode == 0 ||
+                (run.exitCode == 1 && run.err.find(report) != std::string::npos))
+        << input << " exit " << run.exitCode << "\n"
+        << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << input << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << input << run.err;
+    return run.exitCode == 1;
+}
 
 // A stream over the bytes (NULs included).
 std::FILE* streamOf(const std::string& bytes) {
@@ -74,16 +88,12 @@ TEST(FileManagerReplay, DamagedExtractListsBuildTheFileListOrStopWithTheirReport
     int stopped = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {
         testhome::writeFile("level.lst", inputs[i]);
-        const testhome::SChildRun run = testhome::runForked([] {
-            gFileManager.readExtractList();
-            return gFileManager.fileCount >= 0 && gFileManager.fileCount < FILE_LIST_SLOTS ? 0 : 2;
-        });
-        EXPECT_TRUE(run.exitCode == 0 ||
-                    (run.exitCode == 1 && run.err.find("Bad line in level.lst") != std::string::npos))
-            << i << " exit " << run.exitCode << "\n" << run.err;
-        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << i << run.err;
-        EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << i << run.err;
-        stopped += run.exitCode == 1;
+        stopped += returnsOrStops(
+            [] {
+                gFileManager.readExtractList();
+                return gFileManager.fileCount < FILE_LIST_SLOTS ? 0 : 2;
+            },
+            "Bad line in level.lst", i);
     }
     // Both outcomes occur in the corpus.
     EXPECT_GT(stopped, 0);
@@ -117,25 +127,21 @@ TEST(FileManagerReplay, DamagedResponseFilesGiveTrimmedEntriesOrRefusals) {
 }
 
 TEST(FileManagerReplay, DamagedPodIniListsAreReadOrStopWithTheirReport) {
-    const textdamage::SDamage damage = {std::string_view("\n\r -+0123456789x\0", 17), 4, 6, 300,
-                                        'x', true};
+    const textdamage::SDamage damage = {
+        std::string_view("\n\r -+0123456789x\0", 17), 4, 6, 300, 'x', true};
     const auto inputs = textdamage::damagedCopies(GOOD_POD_INI, damage, 120, 2104);
     int stopped = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {
         testhome::writeFile("pod.ini", inputs[i]);
-        const testhome::SChildRun run = testhome::runForked([] {
-            CStrList list;
-            gFileManager.readPodIniList(&list);
-            for (int e = 0; e < list.getCount(); ++e)
-                if (!list.get(e)[0]) return 2;
-            return 0;
-        });
-        EXPECT_TRUE(run.exitCode == 0 ||
-                    (run.exitCode == 1 && run.err.find("Error parsing POD.INI") != std::string::npos))
-            << i << " exit " << run.exitCode << "\n" << run.err;
-        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << i << run.err;
-        EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << i << run.err;
-        stopped += run.exitCode == 1;
+        stopped += returnsOrStops(
+            [] {
+                CStrList list;
+                gFileManager.readPodIniList(&list);
+                for (int e = 0; e < list.getCount(); ++e)
+                    if (!list.get(e)[0]) return 2;
+                return 0;
+            },
+            "Error parsing POD.INI", i);
     }
     // Both outcomes occur in the corpus.
     EXPECT_GT(stopped, 0);

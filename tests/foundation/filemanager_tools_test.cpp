@@ -97,12 +97,11 @@ TEST_F(FileManagerTools, ExtractingMemberByMemberRemovesEachFromTheList) {
 }
 
 TEST_F(FileManagerTools, CatalogueAuditTrailAndSearchList) {
-    const std::vector<SAudit> audits = {
-        {"ann", JULY_4_1999, 0, "ART\\X.RAW", 0, 0, JULY_4_1999, 4},
-        {"ann", JULY_4_1999, 2, "ART\\Y.RAW", 1, 2, 3, 4},
-        {"bob", JULY_4_1999, 7, "ART\\Z.RAW", 0, 0, 0, 0}};
-    testhome::writeFile("X.POD", podwriter::buildPod2({{"art\\x.raw", "xxxx", JULY_4_1999}},
-                                                      audits));
+    const std::vector<SAudit> audits = {{"ann", JULY_4_1999, 0, "ART\\X.RAW", 0, 0, JULY_4_1999, 4},
+                                        {"ann", JULY_4_1999, 2, "ART\\Y.RAW", 1, 2, 3, 4},
+                                        {"bob", JULY_4_1999, 7, "ART\\Z.RAW", 0, 0, 0, 0}};
+    testhome::writeFile("X.POD",
+                        podwriter::buildPod2({{"art\\x.raw", "xxxx", JULY_4_1999}}, audits));
     dialogs::CDialogDriver driver;
     driver.on("Contents of pod file: X.POD", COPY_AND_LEAVE);
     gFileManager.catalogPod("X.POD");
@@ -113,8 +112,9 @@ TEST_F(FileManagerTools, CatalogueAuditTrailAndSearchList) {
     trail.on("Viewing audit history for: X.POD", COPY_AND_LEAVE);
     gFileManager.viewAuditTrail("X.POD");
     EXPECT_TRUE(trail.finished()) << trail.pending();
-    EXPECT_EQ(clipboard(), "--\tann\t07/04/99 01:05:09 PM\n\tAdd\tART\\X.RAW\n\tChange\tART\\Y.RAW\n"
-                           "--\tbob\t07/04/99 01:05:09 PM\n\t???\tART\\Z.RAW\n");
+    EXPECT_EQ(clipboard(),
+              "--\tann\t07/04/99 01:05:09 PM\n\tAdd\tART\\X.RAW\n\tChange\tART\\Y.RAW\n"
+              "--\tbob\t07/04/99 01:05:09 PM\n\t???\tART\\Z.RAW\n");
 
     testhome::writeFile("EMPTY.POD", podwriter::buildPod2({{"A", "a", 0}}));
     dialogs::CDialogDriver none;
@@ -168,8 +168,8 @@ TEST_F(FileManagerTools, CompareUsesTheTwoSecondTolerance) {
 }
 
 TEST_F(FileManagerTools, ADuplicateIsListedOnceUnderTheFirstArchive) {
-    testhome::writeFile("dups/A.POD", podwriter::buildPod2({{"DATA\\X.TXT", "one", 0},
-                                                            {"DATA\\ONLY.TXT", "a", 0}}));
+    testhome::writeFile("dups/A.POD", podwriter::buildPod2(
+                                          {{"DATA\\X.TXT", "one", 0}, {"DATA\\ONLY.TXT", "a", 0}}));
     testhome::writeFile("dups/B.POD", podwriter::buildPod2({{"DATA\\X.TXT", "two", 0}}));
     testhome::writeFile("dups/C.POD", podwriter::buildPod2({{"data\\x.txt", "three", 0}}));
     char folder[MAX_PATH_SIZE];

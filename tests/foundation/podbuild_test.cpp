@@ -72,14 +72,15 @@ TEST_F(PodWriter, WritesTheFormatsBytesWithTheTrail) {
     EXPECT_EQ(result.changed, 1);
     EXPECT_EQ(result.dataBytes, 70005);
 
-    const std::string expected = podwriter::buildPod2(
-        {{"ART\\A.RAW", "alpha", 100}, {"ART\\B.RAW", "", 200},
-         {"DATA\\C.TXT", std::string(70000, 'c'), 300}},
-        {{"before", 10, 0, "ART\\GONE.RAW", 0, 0, 0, 0},
-         {"builder", 5000, 1, "ART\\GONE.RAW", 70, 9, 0, 0},
-         {"builder", 5000, 2, "ART\\B.RAW", 80, 3, 200, 0},
-         {"builder", 5000, 0, "DATA\\C.TXT", 0, 0, 300, 70000}},
-        "volume");
+    const std::string expected =
+        podwriter::buildPod2({{"ART\\A.RAW", "alpha", 100},
+                              {"ART\\B.RAW", "", 200},
+                              {"DATA\\C.TXT", std::string(70000, 'c'), 300}},
+                             {{"before", 10, 0, "ART\\GONE.RAW", 0, 0, 0, 0},
+                              {"builder", 5000, 1, "ART\\GONE.RAW", 70, 9, 0, 0},
+                              {"builder", 5000, 2, "ART\\B.RAW", 80, 3, 200, 0},
+                              {"builder", 5000, 0, "DATA\\C.TXT", 0, 0, 300, 70000}},
+                             "volume");
     EXPECT_EQ(testhome::readFile(input.target), expected);
     EXPECT_EQ(result.podSize, int64_t(expected.size()));
     EXPECT_FALSE(testhome::exists(input.target + ".tmp"));

@@ -99,9 +99,12 @@ private:
     static std::string current() {
         if (gEdToolsState.windowCount <= 0) return "";
         std::string text = gEdToolsState.windows[gEdToolsState.windowCount - 1].text;
-        if (text == "Message") text += ": " + std::string(gEdToolsState.messages[eEdMessage]);
-        else if (text == "Warning") text += ": " + std::string(gEdToolsState.messages[eEdWarning]);
-        else if (text == "Error") text += ": " + std::string(gEdToolsState.messages[eEdError]);
+        if (text == "Message")
+            text += ": " + std::string(gEdToolsState.messages[eEdMessage]);
+        else if (text == "Warning")
+            text += ": " + std::string(gEdToolsState.messages[eEdWarning]);
+        else if (text == "Error")
+            text += ": " + std::string(gEdToolsState.messages[eEdError]);
         return squeezed(text);
     }
 
@@ -189,14 +192,22 @@ private:
             if (end == std::string::npos) end = group.size();
             const std::string key = group.substr(at, end - at);
             at = end;
-            if (key == "enter") press(28);
-            else if (key == "esc") press(1);
-            else if (key == "tab") press(15);
-            else if (key == "up") press(328);
-            else if (key == "down") press(336);
-            else if (key == "home") press(327);
-            else if (key == "end") press(335);
-            else if (key.compare(0, 4, "key:") == 0) press(std::stoi(key.substr(4)));
+            if (key == "enter")
+                press(28);
+            else if (key == "esc")
+                press(1);
+            else if (key == "tab")
+                press(15);
+            else if (key == "up")
+                press(328);
+            else if (key == "down")
+                press(336);
+            else if (key == "home")
+                press(327);
+            else if (key == "end")
+                press(335);
+            else if (key.compare(0, 4, "key:") == 0)
+                press(std::stoi(key.substr(4)));
         }
     }
 
