@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,6 +186,17 @@ int makeFolder(const char* programPath) {
     mkdir(host.c_str(), 0777);
     struct stat st;
     return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int lockFileStream(std::FILE* stream, int exclusive) {
+    if (!stream) return -1;
+    const int fd = fileno(stream);
+    if (fd < 0) return 1;
+    for (;;) {
+        if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 1;
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK ? 0 : -1;
+    }
 }
 
 int removeInDir(const char* folder, const char* name) {

@@ -48,6 +48,12 @@ int removeFile(const char* programPath);
 int renameFile(const char* fromProgramPath, const char* toProgramPath);
 // Creates the folder (one level); 1 when it exists as a folder afterwards, else 0.
 int makeFolder(const char* programPath);
+// An advisory lock on the file of an open stream, shared (exclusive 0) or exclusive, held until
+// the stream is closed: how files shared by several users (the version-control list and
+// histories) keep each other out. 1 locked; 0 when another open of the file holds a lock that
+// conflicts (the caller treats it as access denied and may try again); -1 when the stream has
+// no lockable file. A stream of the write-failure test hook has no file descriptor: 1.
+int lockFileStream(std::FILE* stream, int exclusive);
 
 // Gives the file its owner write permission back (clears the read-only attribute). True when the
 // file exists and is writable afterwards; false when it does not exist or cannot be changed, with

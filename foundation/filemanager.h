@@ -137,6 +137,60 @@ public:
     void copyNewerFiles(const char* sourceFolder, const char* wildcard,
                         const char* destinationFolder);
 
+    // --- Version control ------------------------------------------------------------------------
+    // The folder of checkout.txt and the history files (program path; "" unsets it). Every
+    // operation below that needs it stops with "versionControlDirectory not set!" while unset.
+    static void setVersionControlDirectory(const char* folder);
+    // The log-on account under which the version-control files would be reached (an empty user:
+    // none). The password is not kept.
+    static void setVersionControlUser(const char* user, const char* password, const char* domain);
+    // With no log-on user: 1. Otherwise the host cannot log on as another account: the error
+    // "Can't log on to server as version control user." and 0. Called while logged on it stops
+    // with "fileManager::logOnAsVersionControlUser - already logged on!".
+    static int logOnAsVersionControlUser();
+    static void logOffVersionControlUser();
+    // The highest version in a history file; 0 when it does not exist; -1 on a read error.
+    static int getLastVersion(const char* fileName, const char* historyPath);
+    // Brings the local copy of name up to date with networkFolder\name (through a temporary
+    // file beside it), gives it the network time and makes it read-only. 1 on success.
+    int getFromNetwork(const char* networkFolder, const char* name);
+    // 1 checked out, 0 refused or failed (or the replace question answered No), -1 no user
+    // name (or the replace question cancelled).
+    int checkOut(const char* networkFolder, const char* name);
+    // Releases the lock and restores the network copy; the result of getting it (0 when
+    // nothing was chosen or the bookkeeping failed).
+    int undoCheckOut(const char* networkFolder, const char* name);
+    // 1 checked in, 2 updated to the network but kept checked out, 0 otherwise.
+    int checkIn(const char* networkFolder, const char* name);
+    // The same for archives: check-out offers to extract and dismount, check-in checks the
+    // archive against the loose files and its CRC and offers to delete them.
+    int checkOutPod(const char* networkFolder, const char* podName);
+    int checkInPod(const char* networkFolder, const char* podName);
+    int undoPodCheckOut(const char* networkFolder, const char* podName);
+    // Deletes the loose file of every member of the archive (inside the program folder only).
+    void deleteLocalFiles(const char* podName);
+    // With a name: 1 when the current user has it checked out (copied to out), else the error
+    // "You do not currently have %s checked out" and 0. Without: a pick list of the user's
+    // check-outs matching the wildcard. out holds MAX_PATH_SIZE bytes.
+    int chooseCheckedOutFile(const char* networkFolder, const char* name, char* out,
+                             const char* title, const char* wildcard);
+    // A pick list of the network files matching the wildcard with their check-out state; a file
+    // checked out already is refused with its message and the list shown again.
+    int chooseNetworkFile(const char* networkFolder, const char* wildcard, char* out);
+    // Resets both remembered replace answers to "ask".
+    static void resetReplaceAnswers();
+    // Before a local file is replaced: missing or read-only, 1 without asking; checked out by the
+    // current user, "You currently have %s checked out.  Replace local copy with network
+    // copy?"; writable, "A writable copy of %s exists.  Replace it?". Yes 1, No 0, Cancel -1;
+    // the "to all" answers (and Escape) are remembered for the rest of the run.
+    int confirmLocalReplace(const char* name, bool checkedOutByUser);
+
+    // --- Archive update from a network folder --------------------------------------------------
+    // Classifies every archive of the network folder (asked for, starting from the one given)
+    // against the local one, recommends an action per archive, lets the user change them and
+    // carries them out on "Go!".
+    void updatePodsFromNetwork(const char* networkFolder);
+
     // --- State (field order of the design) ----------------------------------------------------
     std::FILE* extractListStream = nullptr;              // level.lst while it is written
     int32_t fileCount = 0;                               // names in fileList
@@ -180,6 +234,13 @@ void refreshSoundDirectory(const char* sourceFolder);
 // For each *.mp3 of the folder whose .sfx is missing or more than 1 s older, has the sound
 // system store its length ("Can't access %s" is fatal for a file that vanished).
 void computeSoundLengths(const char* folder);
+
+// The version-control folder ("" while unset).
+const char* versionControlDirectory();
+// Undoes the check-out bookkeeping of a file (its entry leaves checkout.txt); 1 unless the list
+// could not be reached. The user name must be known ("removeCheckOutBookkeeping - don't know
+// user name!").
+int removeCheckOutBookkeeping(const char* name);
 
 // Test support: forgets the remembered user name, or remembers `name` (null: forget).
 void setFileManagerUserForTest(const char* name);

@@ -23,3 +23,9 @@ ECopyResult copyBytes(std::FILE* in, std::FILE* out, int64_t count, size_t block
 // The file's information from the disk only; false when it does not exist.
 struct SFileInfo;
 bool diskFileInfo(const char* path, SFileInfo* info);
+
+// A member of an archive against the loose file of the same path (times within 2 seconds count
+// as the same).
+struct SPodEntry;
+enum EMemberState { eMemberMissing, eMemberNewer, eMemberOlder, eMemberSame, eMemberDifferent };
+EMemberState classifyMember(const SPodEntry& member);

@@ -95,18 +95,6 @@ void extensionWithoutDot(const char* extension, char* out, size_t size) {
     copyString(out, size, extension[0] == '.' ? extension + 1 : extension);
 }
 
-// The members of an archive classified against the loose files of the same paths.
-enum EMemberState { eMemberMissing, eMemberNewer, eMemberOlder, eMemberSame, eMemberDifferent };
-
-EMemberState classifyMember(const SPodEntry& member) {
-    SFileInfo disk;
-    if (!diskFileInfo(member.name, &disk)) return eMemberMissing;
-    if (disk.time > member.time + TIME_TOLERANCE) return eMemberNewer;
-    if (disk.time < member.time - TIME_TOLERANCE) return eMemberOlder;
-    if (disk.size == member.size) return eMemberSame;
-    return eMemberDifferent;
-}
-
 // A date typed as MM/DD/YYYY: the local midnight of that day, or -1.
 int64_t parseCutoffDate(const char* text) {
     int month = 0, day = 0, year = 0;
@@ -187,6 +175,15 @@ ECopyResult copyBytes(std::FILE* in, std::FILE* out, int64_t count, size_t block
     }
     if (progressTitle) gEdTools->closeWindow();
     return result;
+}
+
+EMemberState classifyMember(const SPodEntry& member) {
+    SFileInfo disk;
+    if (!diskFileInfo(member.name, &disk)) return eMemberMissing;
+    if (int64_t(disk.time) > int64_t(member.time) + TIME_TOLERANCE) return eMemberNewer;
+    if (int64_t(disk.time) < int64_t(member.time) - TIME_TOLERANCE) return eMemberOlder;
+    if (disk.size == member.size) return eMemberSame;
+    return eMemberDifferent;
 }
 
 bool diskFileInfo(const char* path, SFileInfo* info) {

@@ -120,7 +120,9 @@ TEST(FileManagerReplay, DamagedResponseFilesGiveTrimmedEntriesOrRefusals) {
             EXPECT_LT(std::strlen(entry.path), sizeof entry.path) << i;
             EXPECT_EQ(std::strstr(entry.path, "//"), nullptr) << i;
             const size_t length = std::strlen(entry.path);
-            if (length) EXPECT_NE(entry.path[length - 1], ' ') << i;
+            if (length) {
+                EXPECT_NE(entry.path[length - 1], ' ') << i;
+            }
         }
         std::fclose(in);
     }
