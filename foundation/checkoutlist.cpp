@@ -33,19 +33,29 @@ bool takePart(char* out, size_t size, const char* begin, const char* end) {
     return true;
 }
 
-// Reads a line (LF or the end) into out; false at the end of the file. *tooLong when it did not
-// fit (the rest of the line is consumed), *nul when it held a NUL byte.
-bool readLine(std::FILE* in, char* out, int size, bool* tooLong, bool* nul) {
-    int length = 0, c = std::getc(in);
-    *tooLong = *nul = false;
-    if (c == EOF) return false;
-    for (; c != EOF && c != '\n'; c = std::getc(in)) {
-        if (c == 0) *nul = true;
-        if (length >= size - 1) *tooLong = true;
-        else out[length++] = char(c);
+// The next line that holds more than blanks (LF or the end ends a line), without its leading
+// blanks, in *text (pointing into line, size bytes); false at the end of the file. *bad when the
+// line did not fit or held a NUL byte (the rest of such a line is consumed).
+bool nextLine(std::FILE* in, char* line, int size, const char** text, bool* bad) {
+    for (;;) {
+        int length = 0, c = std::getc(in);
+        bool tooLong = false, nul = false;
+        if (c == EOF) return false;
+        for (; c != EOF && c != '\n'; c = std::getc(in)) {
+            if (c == 0) nul = true;
+            if (length >= size - 1)
+                tooLong = true;
+            else
+                line[length++] = char(c);
+        }
+        line[length] = 0;
+        const char* start = line;
+        while (isBlank((unsigned char)*start)) ++start;
+        *bad = tooLong || nul;
+        if (!*start && !*bad) continue;
+        *text = start;
+        return true;
     }
-    out[length] = 0;
-    return true;
 }
 
 // A number as "%d" reads it: blanks, an optional sign, digits; false when none or it does not
@@ -152,15 +162,12 @@ ECheckOutParse CCheckOutList::parseQuietly(std::FILE* stream, SCheckOutEntry* du
     clear();
     if (std::fseek(stream, 0, SEEK_SET) != 0) return eParseIoError;
     char line[LINE_SIZE];
-    bool tooLong = false, nul = false;
-    while (readLine(stream, line, sizeof line, &tooLong, &nul)) {
-        const char* start = line;
-        while (isBlank((unsigned char)*start)) ++start;
-        if (!*start && !tooLong && !nul) continue;
+    const char* start = nullptr;
+    bool bad = false;
+    while (nextLine(stream, line, sizeof line, &start, &bad)) {
         const char* equals = std::strchr(start, '=');
         SCheckOutEntry entry = {};
-        if (tooLong || nul || !equals ||
-            !takePart(entry.file, sizeof entry.file, start, equals) ||
+        if (bad || !equals || !takePart(entry.file, sizeof entry.file, start, equals) ||
             !takePart(entry.user, sizeof entry.user, equals + 1, start + std::strlen(start)))
             return eParseCorrupt;
         if (find(entry.file) >= 0) {
@@ -253,13 +260,11 @@ bool parseHistoryLine(const char* line, SHistoryRecord* record) {
 int32_t highestHistoryVersion(std::FILE* stream) {
     int32_t highest = 0;
     char line[LINE_SIZE];
-    bool tooLong = false, nul = false;
-    while (readLine(stream, line, sizeof line, &tooLong, &nul)) {
-        const char* start = line;
-        while (isBlank((unsigned char)*start)) ++start;
-        if (!*start && !tooLong && !nul) continue;
+    const char* start = nullptr;
+    bool bad = false;
+    while (nextLine(stream, line, sizeof line, &start, &bad)) {
         SHistoryRecord record;
-        if (tooLong || nul || !parseHistoryLine(start, &record)) return -1;
+        if (bad || !parseHistoryLine(start, &record)) return -1;
         if (record.version > highest) highest = record.version;
     }
     return std::ferror(stream) ? -1 : highest;

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int CHECKOUT_FILE_SIZE = 260;  // bytes of a file name (259 characters)
-constexpr int CHECKOUT_USER_SIZE = 100;  // bytes of a user name (99 characters)
+constexpr int CHECKOUT_FILE_SIZE = 260; // bytes of a file name (259 characters)
+constexpr int CHECKOUT_USER_SIZE = 100; // bytes of a user name (99 characters)
 constexpr int SHARED_OPEN_ATTEMPTS = 10;
 constexpr double SHARED_OPEN_WAIT = 0.5; // seconds between attempts
 constexpr const char* CHECKOUT_LIST_FILE = "checkout.txt";
@@ -31,7 +31,13 @@ struct SCheckOutEntry {
 };
 
 // Why a line of checkout.txt or of a history file was refused (for the replay tests).
-enum ECheckOutParse { eParseDone, eParseCorrupt, eParseDuplicate, eParseOutOfMemory, eParseIoError };
+enum ECheckOutParse {
+    eParseDone,
+    eParseCorrupt,
+    eParseDuplicate,
+    eParseOutOfMemory,
+    eParseIoError
+};
 
 class CCheckOutList {
 public:

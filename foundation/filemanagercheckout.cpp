@@ -28,10 +28,10 @@
 namespace {
 
 constexpr size_t SHARED_COPY_BLOCK = 32768;
-constexpr int64_t COPY_PROGRESS_ABOVE = 51200;   // bytes
+constexpr int64_t COPY_PROGRESS_ABOVE = 51200; // bytes
 constexpr int RENAME_ROUNDS = 40;
-constexpr int ASK = -2;                          // a replace answer not remembered
-constexpr int32_t TIME_TOLERANCE = 2;            // seconds
+constexpr int ASK = -2;               // a replace answer not remembered
+constexpr int32_t TIME_TOLERANCE = 2; // seconds
 constexpr int LOG_ON_NAME_SIZE = 128;
 constexpr const char* HISTORY_FOLDER = "history";
 
@@ -240,12 +240,18 @@ int fileManager::confirmLocalReplace(const char* name, bool checkedOutByUser) {
     const int chosen = choices.run(question, sLastReplaceChoice, 0);
     if (chosen >= 0) sLastReplaceChoice = chosen;
     switch (chosen) {
-    case 0: return 1;
-    case 1: return sReplaceAnswers[which] = 1;
-    case 2: return 0;
-    case 3: return sReplaceAnswers[which] = 0;
-    case 4: return -1;
-    default: return sReplaceAnswers[which] = -1;   // Escape is remembered too
+    case 0:
+        return 1;
+    case 1:
+        return sReplaceAnswers[which] = 1;
+    case 2:
+        return 0;
+    case 3:
+        return sReplaceAnswers[which] = 0;
+    case 4:
+        return -1;
+    default:
+        return sReplaceAnswers[which] = -1; // Escape is remembered too
     }
 }
 
@@ -486,8 +492,7 @@ int fileManager::checkIn(const char* networkFolder, const char* name) {
     }
 
     // 2. A file that did not change.
-    if (local.size == remote.size &&
-        std::abs(int64_t(local.time) - remote.time) < TIME_TOLERANCE) {
+    if (local.size == remote.size && std::abs(int64_t(local.time) - remote.time) < TIME_TOLERANCE) {
         CPickList choices;
         choices.add("Undo the checkout.");
         choices.add("Yes, I did change the file.  Check it in, like I said to do in the first "
@@ -629,8 +634,10 @@ int fileManager::checkIn(const char* networkFolder, const char* name) {
 int fileManager::checkOutPod(const char* networkFolder, const char* podName) {
     if (!ensurePodIni() || !getUserName()) return 0;
     char chosen[MAX_PATH_SIZE];
-    if (podName) copyString(chosen, sizeof chosen, podName);
-    else if (!chooseNetworkFile(networkFolder, "*.pod", chosen)) return 0;
+    if (podName)
+        copyString(chosen, sizeof chosen, podName);
+    else if (!chooseNetworkFile(networkFolder, "*.pod", chosen))
+        return 0;
     const int result = checkOut(networkFolder, chosen);
     if (result != 1 || !gEdTools->askYesNo("Extract and dismount now?")) return result;
     const int32_t wasQuiet = quiet;

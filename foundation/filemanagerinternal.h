@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The archive named by `given`, or one chosen with the toolkit's folder browser over *.pod
 // under `title`, into out (MAX_PATH_SIZE bytes). False when the browser was left with Escape.
@@ -29,3 +30,6 @@ bool diskFileInfo(const char* path, SFileInfo* info);
 struct SPodEntry;
 enum EMemberState { eMemberMissing, eMemberNewer, eMemberOlder, eMemberSame, eMemberDifferent };
 EMemberState classifyMember(const SPodEntry& member);
+
+// printf into a string (cut to the toolkit's message size).
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

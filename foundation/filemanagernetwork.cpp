@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int32_t TIME_TOLERANCE = 2; // seconds
-constexpr int NETWORK_FOLDER_SIZE = 260;  // 259 characters
+constexpr int32_t TIME_TOLERANCE = 2;    // seconds
+constexpr int NETWORK_FOLDER_SIZE = 260; // 259 characters
 
 enum EPodState {
     ePodLocalNewer = 0,
@@ -96,54 +96,45 @@ void recommend(SPodUpdate& pod, const char* user) {
     }
 }
 
-std::string format(const char* text, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* text, ...) {
-    char buffer[EDTOOLS_MESSAGE_SIZE];
-    va_list args;
-    va_start(args, text);
-    std::vsnprintf(buffer, sizeof buffer, text, args);
-    va_end(args);
-    return buffer;
-}
-
 // The second list's heading: the state, the members, the check-out and the mount.
 std::string actionTitle(const SPodUpdate& pod, const char* user) {
-    std::string title = format("Select action for %s\n", pod.networkPath);
+    std::string title = formatText("Select action for %s\n", pod.networkPath);
     switch (pod.state) {
     case ePodLocalNewer:
-        title += format("Your pod %s is newer than %s\n", pod.localPath, pod.networkPath);
+        title += formatText("Your pod %s is newer than %s\n", pod.localPath, pod.networkPath);
         break;
     case ePodLocalOlder:
-        title += format("Your pod %s is older than %s\n", pod.localPath, pod.networkPath);
+        title += formatText("Your pod %s is older than %s\n", pod.localPath, pod.networkPath);
         break;
     case ePodDifferent:
-        title += format("Your pod %s is different than %s\n", pod.localPath, pod.networkPath);
+        title += formatText("Your pod %s is different than %s\n", pod.localPath, pod.networkPath);
         break;
     case ePodSame:
-        title += format("Your pod %s is the same as %s\n", pod.localPath, pod.networkPath);
+        title += formatText("Your pod %s is the same as %s\n", pod.localPath, pod.networkPath);
         break;
     case ePodNoLocalCopy:
-        title += format("You don't have the pod %s\n", pod.localPath);
+        title += formatText("You don't have the pod %s\n", pod.localPath);
         break;
     default:
-        title += format("%s is mounted, but %s does not exist\n", pod.localPath, pod.networkPath);
+        title +=
+            formatText("%s is mounted, but %s does not exist\n", pod.localPath, pod.networkPath);
         break;
     }
     if (pod.state != ePodNotOnNetwork) {
         title += "---------------------\n";
-        title += format("Of the %d files in %s:\n", pod.total, pod.networkPath);
-        if (pod.missing) title += format("%d files don't exist locally\n", pod.missing);
-        if (pod.newer) title += format("%d local files are newer\n", pod.newer);
-        if (pod.older) title += format("%d local files are older\n", pod.older);
-        if (pod.different) title += format("%d local files are different\n", pod.different);
-        if (pod.inSync) title += format("%d local files are in sync\n", pod.inSync);
+        title += formatText("Of the %d files in %s:\n", pod.total, pod.networkPath);
+        if (pod.missing) title += formatText("%d files don't exist locally\n", pod.missing);
+        if (pod.newer) title += formatText("%d local files are newer\n", pod.newer);
+        if (pod.older) title += formatText("%d local files are older\n", pod.older);
+        if (pod.different) title += formatText("%d local files are different\n", pod.different);
+        if (pod.inSync) title += formatText("%d local files are in sync\n", pod.inSync);
         title += "---------------------\n";
     }
     if (pod.checkedOutBy[0]) {
         if (equalFolded(pod.checkedOutBy, user))
             title += "You currently have this pod checked out\n";
         else
-            title += format("%s currently has this pod checked out\n", pod.checkedOutBy);
+            title += formatText("%s currently has this pod checked out\n", pod.checkedOutBy);
     }
     title += pod.mounted ? "Your currently have this pod mounted.\n"
                          : "Your currently do not have this pod mounted.\n";
@@ -185,7 +176,8 @@ void chooseAction(fileManager& manager, SPodUpdate& pod, const char* user) {
 bool scanNetworkPod(const char* networkPath, const CStrList& mounted, const CCheckOutList& list,
                     SPodUpdate& pod) {
     SFileInfo remote, local;
-    if (!diskFileInfo(networkPath, &remote)) GTFO("Can't querry for pod file info: %s", networkPath);
+    if (!diskFileInfo(networkPath, &remote))
+        GTFO("Can't querry for pod file info: %s", networkPath);
     char base[MAX_PATH_SIZE];
     splitPath(networkPath, nullptr, nullptr, base, nullptr);
     copyString(pod.name, sizeof pod.name, base);
@@ -193,10 +185,14 @@ bool scanNetworkPod(const char* networkPath, const CStrList& mounted, const CChe
     copyString(pod.networkPath, sizeof pod.networkPath, networkPath);
     pod.networkTime = remote.time;
     pod.networkSize = remote.size;
-    if (!diskFileInfo(pod.localPath, &local)) pod.state = ePodNoLocalCopy;
-    else if (int64_t(local.time) > int64_t(remote.time) + TIME_TOLERANCE) pod.state = ePodLocalNewer;
-    else if (int64_t(local.time) < int64_t(remote.time) - TIME_TOLERANCE) pod.state = ePodLocalOlder;
-    else pod.state = local.size == remote.size ? ePodSame : ePodDifferent;
+    if (!diskFileInfo(pod.localPath, &local))
+        pod.state = ePodNoLocalCopy;
+    else if (int64_t(local.time) > int64_t(remote.time) + TIME_TOLERANCE)
+        pod.state = ePodLocalNewer;
+    else if (int64_t(local.time) < int64_t(remote.time) - TIME_TOLERANCE)
+        pod.state = ePodLocalOlder;
+    else
+        pod.state = local.size == remote.size ? ePodSame : ePodDifferent;
     pod.mounted = findInPodIniList(const_cast<CStrList*>(&mounted), pod.localPath) >= 0;
 
     CPodFile archive;
@@ -207,11 +203,21 @@ bool scanNetworkPod(const char* networkPath, const CStrList& mounted, const CChe
     pod.total = archive.count;
     for (int32_t i = 0; i < archive.count; ++i) {
         switch (classifyMember(archive.directory[i])) {
-        case eMemberMissing: ++pod.missing; break;
-        case eMemberNewer: ++pod.newer; break;
-        case eMemberOlder: ++pod.older; break;
-        case eMemberSame: ++pod.inSync; break;
-        case eMemberDifferent: ++pod.different; break;
+        case eMemberMissing:
+            ++pod.missing;
+            break;
+        case eMemberNewer:
+            ++pod.newer;
+            break;
+        case eMemberOlder:
+            ++pod.older;
+            break;
+        case eMemberSame:
+            ++pod.inSync;
+            break;
+        case eMemberDifferent:
+            ++pod.different;
+            break;
         }
     }
     const int entry = list.find(pod.localPath);
@@ -283,9 +289,9 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
     for (int selection = 0;;) {
         CPickList list;
         for (const SPodUpdate& pod : pods) {
-            std::string line = format("%s\t%s\t%s", pod.localPath, pod.recommendation,
-                                      ACTION_NAMES[pod.action]);
-            if (pod.checkedOutBy[0]) line += format("\tChecked out by %s", pod.checkedOutBy);
+            std::string line = formatText("%s\t%s\t%s", pod.localPath, pod.recommendation,
+                                          ACTION_NAMES[pod.action]);
+            if (pod.checkedOutBy[0]) line += formatText("\tChecked out by %s", pod.checkedOutBy);
             list.add(line.c_str());
         }
         list.add("Go!");
@@ -311,8 +317,10 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
         case eActionDismountDelete:
             gPod->dismountFile(pod.localPath);
             makeFileWritable(pod.localPath);
-            if (removeFile(pod.localPath) != 0) gEdTools->error("Can't delete %s", pod.localPath);
-            else ++deleted;
+            if (removeFile(pod.localPath) != 0)
+                gEdTools->error("Can't delete %s", pod.localPath);
+            else
+                ++deleted;
             [[fallthrough]];
         case eActionDismount: {
             const int entry = findInPodIniList(&mounted, pod.localPath);
@@ -392,11 +400,11 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
     const bool rewritten = mountedCount > 0 || dismounted > 0;
     if (rewritten) writePodIniList(&mounted);
     std::string summary;
-    if (copied) summary += format("%d pods copied\n", copied);
-    if (extracted) summary += format("%d pods extracted\n", extracted);
-    if (mountedCount) summary += format("%d pods mounted\n", mountedCount);
-    if (dismounted) summary += format("%d pods dismounted\n", dismounted);
-    if (deleted) summary += format("%d local pods deleted\n", deleted);
+    if (copied) summary += formatText("%d pods copied\n", copied);
+    if (extracted) summary += formatText("%d pods extracted\n", extracted);
+    if (mountedCount) summary += formatText("%d pods mounted\n", mountedCount);
+    if (dismounted) summary += formatText("%d pods dismounted\n", dismounted);
+    if (deleted) summary += formatText("%d local pods deleted\n", deleted);
     if (summary.empty()) {
         gEdTools->message("PODs not changed.");
         return;

@@ -39,16 +39,6 @@ constexpr int TEXT_COLOUR = 255;
 constexpr int32_t TIME_TOLERANCE = 2; // seconds
 
 // A list text: one tab-separated line per entry, built with printf formats.
-std::string format(const char* text, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char* text, ...) {
-    char buffer[EDTOOLS_MESSAGE_SIZE];
-    va_list args;
-    va_start(args, text);
-    std::vsnprintf(buffer, sizeof buffer, text, args);
-    va_end(args);
-    return buffer;
-}
 
 std::string timeText(const char* pattern, int32_t time) {
     char text[64];
@@ -58,10 +48,11 @@ std::string timeText(const char* pattern, int32_t time) {
 
 // The replace question of the extraction tools.
 std::string replaceQuestion(const char* name, const SFileInfo& disk, const SPodEntry& member) {
-    return format("%s already exists on disk.\n\nWould you like to replace the existing file\n\n%d "
-                  "bytes\nmodified on %s\n\nwith this one?\n\n%d bytes\nmodified on %s\n",
-                  name, int(disk.size), timeText(FILE_MANAGER_QUESTION_TIME, disk.time).c_str(),
-                  int(member.size), timeText(FILE_MANAGER_QUESTION_TIME, member.time).c_str());
+    return formatText(
+        "%s already exists on disk.\n\nWould you like to replace the existing file\n\n%d "
+        "bytes\nmodified on %s\n\nwith this one?\n\n%d bytes\nmodified on %s\n",
+        name, int(disk.size), timeText(FILE_MANAGER_QUESTION_TIME, disk.time).c_str(),
+        int(member.size), timeText(FILE_MANAGER_QUESTION_TIME, member.time).c_str());
 }
 
 // The extraction log on the screen: rows of 11 pixels, "More..." and a new page at the bottom.
@@ -75,7 +66,7 @@ public:
             clearFrameBuffer();
             mRow = 0;
         }
-        const std::string text = format("%s %s", name, mark);
+        const std::string text = formatText("%s %s", name, mark);
         drawStringInColor(text.c_str(), 0, mRow, TEXT_COLOUR);
         drawStringInColor(std::to_string(size).c_str(), gScreen.width / 2, mRow, TEXT_COLOUR);
         drawStringInColor(std::to_string(offset).c_str(), gScreen.width * 3 / 4, mRow, TEXT_COLOUR);
@@ -127,7 +118,7 @@ bool openChosenPod(const char* given, const char* title, const char* failure, ch
                    CPodFile& pod) {
     if (!choosePodFile(given, title, path)) return false;
     if (pod.openPodFile(path)) return true;
-    const std::string text = format(failure, path);
+    const std::string text = formatText(failure, path);
     gEdTools->error("%s", text.c_str());
     return false;
 }
@@ -184,6 +175,15 @@ EMemberState classifyMember(const SPodEntry& member) {
     if (int64_t(disk.time) < int64_t(member.time) - TIME_TOLERANCE) return eMemberOlder;
     if (disk.size == member.size) return eMemberSame;
     return eMemberDifferent;
+}
+
+std::string formatText(const char* text, ...) {
+    char buffer[EDTOOLS_MESSAGE_SIZE];
+    va_list args;
+    va_start(args, text);
+    std::vsnprintf(buffer, sizeof buffer, text, args);
+    va_end(args);
+    return buffer;
 }
 
 bool diskFileInfo(const char* path, SFileInfo* info) {
@@ -289,7 +289,8 @@ void fileManager::extractInteractively() {
     }
     CPickList members;
     for (int32_t i = 0; i < pod.count; ++i)
-        members.add(format("%s\t%d", pod.directory[i].name, int(pod.directory[i].size)).c_str());
+        members.add(
+            formatText("%s\t%d", pod.directory[i].name, int(pod.directory[i].size)).c_str());
     int last = 0;
     while (members.getCount() > 0) {
         last = std::min(last, members.getCount() - 1);
@@ -333,20 +334,20 @@ void fileManager::catalogPod(const char* podName) {
             bare[MAX_PATH_SIZE];
         splitPath(member.name, nullptr, folder, base, extension);
         extensionWithoutDot(extension, bare, sizeof bare);
-        std::string line = format("%s\t%s\t%s\t%d\t%s", folder, base, bare, int(member.size),
-                                  timeText(FILE_MANAGER_LIST_TIME, member.time).c_str());
+        std::string line = formatText("%s\t%s\t%s\t%d\t%s", folder, base, bare, int(member.size),
+                                      timeText(FILE_MANAGER_LIST_TIME, member.time).c_str());
         for (char& c : line) c = char(upperAscii(uint8_t(c)));
         list.add(line.c_str());
     }
     list.setColumnCount(1);
-    list.run(format("Contents of pod file:\n%s", path).c_str(), 0, 0);
+    list.run(formatText("Contents of pod file:\n%s", path).c_str(), 0, 0);
 }
 
 void fileManager::viewAuditTrail(const char* podName) {
     char path[MAX_PATH_SIZE];
     CPodFile pod;
-    if (!openChosenPod(podName, "Select POD file to view audit trail", "Can't mount %s to view audit!",
-                       path, pod))
+    if (!openChosenPod(podName, "Select POD file to view audit trail",
+                       "Can't mount %s to view audit!", path, pod))
         return;
     if (pod.auditCount <= 0) {
         gEdTools->error("%s doesn't contain any audit information", path);
@@ -362,15 +363,15 @@ void fileManager::viewAuditTrail(const char* podName) {
         record.user[sizeof record.user - 1] = 0;
         record.member[sizeof record.member - 1] = 0;
         if (i == 0 || record.time != previous.time || std::strcmp(record.user, previous.user))
-            list.add(format("--\t%s\t%s", record.user,
-                            timeText(FILE_MANAGER_LIST_TIME, record.time).c_str())
+            list.add(formatText("--\t%s\t%s", record.user,
+                                timeText(FILE_MANAGER_LIST_TIME, record.time).c_str())
                          .c_str());
         const char* action =
             record.action >= 0 && record.action <= 2 ? ACTIONS[record.action] : "???";
-        list.add(format("\t%s\t%s", action, record.member).c_str());
+        list.add(formatText("\t%s\t%s", action, record.member).c_str());
         previous = record;
     }
-    list.run(format("Viewing audit history for:\n%s", path).c_str(), 0, 0);
+    list.run(formatText("Viewing audit history for:\n%s", path).c_str(), 0, 0);
 }
 
 void fileManager::verifyPod(const char* podName) {
@@ -400,18 +401,21 @@ void fileManager::comparePod(const char* podName) {
         std::snprintf(line, sizeof line, LINES[state], pod.directory[i].name);
         list.add(line);
     }
-    std::string title = format("Comparing files in:\n%s\n", path) + "-----------------------\n";
+    std::string title = formatText("Comparing files in:\n%s\n", path) + "-----------------------\n";
     if (counts[eMemberSame])
-        title += format("%d files in sync with local files\n", counts[eMemberSame]);
+        title += formatText("%d files in sync with local files\n", counts[eMemberSame]);
     if (counts[eMemberMissing])
-        title += format("%d files in pod don't exist locally\n", counts[eMemberMissing]);
+        title += formatText("%d files in pod don't exist locally\n", counts[eMemberMissing]);
     if (counts[eMemberNewer])
-        title += format("%d files with local file newer than file in pod\n", counts[eMemberNewer]);
+        title +=
+            formatText("%d files with local file newer than file in pod\n", counts[eMemberNewer]);
     if (counts[eMemberOlder])
-        title += format("%d files with local file older than file in pod\n", counts[eMemberOlder]);
-    if (counts[eMemberDifferent]) title += format("%d sizeMismatch\n", counts[eMemberDifferent]);
+        title +=
+            formatText("%d files with local file older than file in pod\n", counts[eMemberOlder]);
+    if (counts[eMemberDifferent])
+        title += formatText("%d sizeMismatch\n", counts[eMemberDifferent]);
     title += "-----------------------\n";
-    title += format("%d total files in pod", int(pod.count));
+    title += formatText("%d total files in pod", int(pod.count));
     list.setColumnCount(1);
     list.run(title.c_str(), 0, 0);
 }
@@ -467,14 +471,14 @@ void fileManager::findDuplicates(const char* folder) {
                 if (other < 0) continue;
                 if (first) {
                     list.add("");
-                    list.add(
-                        format("%s\t%s\t%08X", member.name, paths.get(int(i)), unsigned(member.crc))
-                            .c_str());
+                    list.add(formatText("%s\t%s\t%08X", member.name, paths.get(int(i)),
+                                        unsigned(member.crc))
+                                 .c_str());
                     first = false;
                 }
-                list.add(
-                    format("\t%s\t%08X", paths.get(int(j)), unsigned(pods[j]->directory[other].crc))
-                        .c_str());
+                list.add(formatText("\t%s\t%08X", paths.get(int(j)),
+                                    unsigned(pods[j]->directory[other].crc))
+                             .c_str());
             }
         }
     }
@@ -496,7 +500,7 @@ void fileManager::searchPods(const char* wildcard) {
     CPickList list;
     SPodSearch search;
     for (int found = gPod->findFirst(pattern, &search); found; found = gPod->findNext(&search))
-        list.add(format("%s\t%s", search.info.name, search.info.containerPath).c_str());
+        list.add(formatText("%s\t%s", search.info.name, search.info.containerPath).c_str());
     if (list.getCount() == 0) {
         gEdTools->error("No files found matching %s", pattern);
         return;

@@ -259,4 +259,37 @@ TEST_F(CheckOut, TheNetworkListShowsWhoHasWhat) {
     EXPECT_STREQ(gEdTools->getClipboardText(), "b.txt\tChecked out by bob\n");
 }
 
+TEST_F(CheckOut, AnArchiveIsCheckedOutExtractedAndCheckedInAgain) {
+    const char* network = mNetwork.path().c_str();
+    testhome::writeFile(net("levels.pod"),
+                        podwriter::buildPod2({{"LEVELS\\A.TXT", "first", JULY_4_1999}}));
+    testhome::writeFile("pod.ini", "1\nlevels.pod\n");
+    dialogs::CDialogDriver driver;
+    driver.on("Select file to check out", "enter").on("Extract and dismount now?", "enter");
+    EXPECT_EQ(gFileManager.checkOutPod(network, nullptr), 1);
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(testhome::readFile("LEVELS/A.TXT"), "first");
+    EXPECT_EQ(testhome::readFile("pod.ini"), "0\n");
+    EXPECT_EQ(list(), "levels.pod = ann\n");
+
+    // A loose file out of step: the warning, and "Oops" keeps the archive checked out.
+    testhome::writeFile("LEVELS/A.TXT", "edited");
+    driver.on("You are about to check in levels.pod, which is not in sync", "down|enter");
+    EXPECT_EQ(gFileManager.checkInPod(network, "levels.pod"), 0);
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+
+    // Rebuilt from the loose files: checked in, the loose files deleted, not mounted.
+    const std::string rebuilt = podwriter::buildPod2({{"LEVELS\\A.TXT", "edited", JULY_4_1999}});
+    testhome::writeFile("levels.pod", rebuilt);
+    touch("LEVELS/A.TXT", JULY_4_1999);
+    driver.on("Keep levels.pod checked out after updating to network?", "type:n")
+        .on("levels.pod checked in", "down|enter");
+    EXPECT_EQ(gFileManager.checkInPod(network, "levels.pod"), 1);
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(testhome::readFile(net("levels.pod")), rebuilt);
+    EXPECT_FALSE(testhome::exists("LEVELS/A.TXT"));
+    EXPECT_EQ(list(), "");
+    EXPECT_EQ(testhome::readFile("pod.ini"), "0\n");
+}
+
 } // namespace

@@ -45,20 +45,11 @@ bool returnsOrStops(const std::function<int()>& body, const char* report, size_t
     return run.exitCode == 1;
 }
 
-// A stream over the bytes (NULs included).
-std::FILE* streamOf(const std::string& bytes) {
-    std::FILE* stream = std::tmpfile();
-    if (!stream) return nullptr;
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-    std::rewind(stream);
-    return stream;
-}
-
 TEST(FileManagerReplay, DamagedExtractListsAreReadOrRefusedLineByLine) {
     const auto inputs = textdamage::damagedCopies(GOOD_LIST, LIST_DAMAGE, 400, 2101);
     int refused = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {
-        std::FILE* in = streamOf(inputs[i]);
+        std::FILE* in = textdamage::streamOf(inputs[i]);
         ASSERT_NE(in, nullptr);
         CFailReasonFile reading(nullptr, "level.lst");
         char line[FILE_LIST_NAME_SIZE];
@@ -103,7 +94,7 @@ TEST(FileManagerReplay, DamagedExtractListsBuildTheFileListOrStopWithTheirReport
 TEST(FileManagerReplay, DamagedResponseFilesGiveTrimmedEntriesOrRefusals) {
     const auto inputs = textdamage::damagedCopies(GOOD_VOX, LIST_DAMAGE, 400, 2103);
     for (size_t i = 0; i < inputs.size(); ++i) {
-        std::FILE* in = streamOf(inputs[i]);
+        std::FILE* in = textdamage::streamOf(inputs[i]);
         ASSERT_NE(in, nullptr);
         CFailReasonFile reading(nullptr, "LEVEL.VOX");
         SVoxEntry entry;

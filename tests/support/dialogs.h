@@ -14,8 +14,8 @@
 //
 // Keys of a group, separated by blanks: "enter", "esc", "tab", "up", "down", "home", "end",
 // "type:<text>" (typed characters, at most 16 a frame; the text runs to the end of the group),
-// "key:<code>" (a key
-// code, pressed and released). Only while the headless backend runs.
+// "key:<code>" (a key code, pressed and released). A key pressed twice in one group counts once:
+// "down|down" moves twice. Only while the headless backend runs.
 #pragma once
 
 #include <cstdint>
