@@ -65,8 +65,6 @@ void recordTextures(const int32_t* record, std::vector<const char*>& names) {
 
 fileManager::fileManager() { std::memset(fileList, 0, sizeof fileList); }
 
-fileManager::~fileManager() { closeExtractFile(); }
-
 CMorvexFileManager::CMorvexFileManager() {
     askBeforeOverwrite = 1;
     quiet = 0;

@@ -31,8 +31,8 @@ class fileManager {
 public:
     // Asks before overwriting (1), not quiet (0), no extract list open, an empty file list.
     fileManager();
-    // Closes the extract list when it is open.
-    virtual ~fileManager();
+    // An extract list still open at exit is left to the open-file report of the debug allocator.
+    virtual ~fileManager() = default;
     fileManager(const fileManager&) = delete;
     fileManager& operator=(const fileManager&) = delete;
 

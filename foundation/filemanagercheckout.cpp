@@ -486,7 +486,9 @@ int fileManager::checkIn(const char* networkFolder, const char* name) {
     char network[MAX_PATH_SIZE];
     joinPath(network, networkFolder, chosen);
     SFileInfo local, remote;
-    if (!diskFileInfo(chosen, &local) || !diskFileInfo(network, &remote)) {
+    // The local copy is marked read-only at the end: only one inside the program folder.
+    if (!staysInsideFolder(chosen) || !diskFileInfo(chosen, &local) ||
+        !diskFileInfo(network, &remote)) {
         gEdTools->error("Error accessing %s.  File not checked in.", chosen);
         return 0;
     }
