@@ -2,6 +2,7 @@
 #include "actors/mission.h"
 
 #include "foundation/debugmem.h"
+#include "foundation/standin.h"
 
 CMorvexMission gMission;
 
@@ -21,4 +22,12 @@ void CMorvexMission::unload() {
     mSetCount = 0;
     mRootName[0] = 0;
     CHECK_HEAP();
+}
+
+// STAND-IN: the mission loader replaces load, createHeros, setupActors and writeFileList.
+void CMorvexMission::load(const char*, int) { noteStandIn("CMorvexMission::load"); }
+void CMorvexMission::createHeros() { noteStandIn("CMorvexMission::createHeros"); }
+void CMorvexMission::setupActors() { noteStandIn("CMorvexMission::setupActors"); }
+void CMorvexMission::writeFileList(std::FILE*, int) {
+    noteStandIn("CMorvexMission::writeFileList");
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int MISSION_NAME_SIZE = 256;
 
@@ -16,6 +17,15 @@ public:
     void reset();
     // Heap check, deletes every actor, forgets the set list and the root name, heap check.
     void unload();
+
+    // Reads the mission file (world folder) and creates its actors; createHeros creates the
+    // heroes of the loaded mission, setupActors runs every actor's set-up, writeFileList writes
+    // the files all its actors use to an open extract list, one per line. Until missions can be
+    // read these do nothing and leave their note for the caller (foundation/standin.h).
+    void load(const char* name, int flag);
+    void createHeros();
+    void setupActors();
+    void writeFileList(std::FILE* stream, int flag);
 
     int32_t actorCount() const { return mActorCount; }
     int32_t setCount() const { return mSetCount; }

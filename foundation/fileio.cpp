@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,7 +42,97 @@ bool joinWhole(char* out, const char* folder, const char* name) {
 
 std::atomic<bool> sFailMakeWritable{false};
 
+// The armed failures of the test hooks: a file name each ("" none) and the write allowance.
+struct SFailureHooks {
+    std::mutex lock;
+    std::string open, write, rename;
+    long writeAllowance = 0;
+};
+SFailureHooks& failureHooks() {
+    static SFailureHooks hooks;
+    return hooks;
+}
+
+// The last component of a program or host path.
+const char* lastComponent(const char* path) {
+    const char* last = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/') last = p + 1;
+    return last;
+}
+
+bool armedFor(const std::string& armed, const char* path) {
+    return !armed.empty() && path && equalFolded(armed.c_str(), lastComponent(path));
+}
+
+// A stream over a real one whose writes fail once the allowance is spent.
+struct SLimitedStream {
+    std::FILE* real;
+    long allowance;
+};
+
+ssize_t limitedRead(void* cookie, char* buffer, size_t size) {
+    auto* s = static_cast<SLimitedStream*>(cookie);
+    const size_t got = std::fread(buffer, 1, size, s->real);
+    return got == 0 && std::ferror(s->real) ? -1 : ssize_t(got);
+}
+
+ssize_t limitedWrite(void* cookie, const char* buffer, size_t size) {
+    auto* s = static_cast<SLimitedStream*>(cookie);
+    const size_t allowed = s->allowance < 0 ? 0 : std::min(size, size_t(s->allowance));
+    const size_t put = allowed ? std::fwrite(buffer, 1, allowed, s->real) : 0;
+    s->allowance -= long(put);
+    if (put < size) {
+        errno = ENOSPC;
+        return put ? ssize_t(put) : -1;
+    }
+    return ssize_t(put);
+}
+
+int limitedSeek(void* cookie, off64_t* position, int whence) {
+    auto* s = static_cast<SLimitedStream*>(cookie);
+    if (std::fflush(s->real) != 0 || fseeko(s->real, *position, whence) != 0) return -1;
+    *position = ftello(s->real);
+    return 0;
+}
+
+int limitedClose(void* cookie) {
+    auto* s = static_cast<SLimitedStream*>(cookie);
+    const int result = std::fclose(s->real);
+    delete s;
+    return result;
+}
+
+std::FILE* limitWrites(std::FILE* real, long allowance, const char* mode) {
+    auto* cookie = new SLimitedStream{real, allowance};
+    const cookie_io_functions_t functions = {limitedRead, limitedWrite, limitedSeek, limitedClose};
+    std::FILE* stream = fopencookie(cookie, mode, functions);
+    if (!stream) {
+        std::fclose(real);
+        delete cookie;
+    }
+    return stream;
+}
+
+bool writesTo(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
+
 } // namespace
+
+void setOpenFailure(const char* name) {
+    std::lock_guard<std::mutex> guard(failureHooks().lock);
+    failureHooks().open = name ? name : "";
+}
+
+void setWriteFailure(const char* name, long afterBytes) {
+    std::lock_guard<std::mutex> guard(failureHooks().lock);
+    failureHooks().write = name ? name : "";
+    failureHooks().writeAllowance = afterBytes;
+}
+
+void setRenameFailure(const char* name) {
+    std::lock_guard<std::mutex> guard(failureHooks().lock);
+    failureHooks().rename = name ? name : "";
+}
 
 bool hostPath(const char* programPath, char* out, size_t size) {
     return hostPathFrom(plat::programFolder(), programPath, out, size);
@@ -54,7 +146,19 @@ std::string hostPathOf(const char* programPath) {
 std::FILE* openHostFile(const char* programPath, const char* mode) {
     std::string host = hostPathOf(programPath);
     if (host.empty() || !mode) return nullptr;
-    return std::fopen(host.c_str(), mode);
+    long allowance = -1;
+    {
+        SFailureHooks& hooks = failureHooks();
+        std::lock_guard<std::mutex> guard(hooks.lock);
+        if (armedFor(hooks.open, programPath)) {
+            errno = EACCES;
+            return nullptr;
+        }
+        if (writesTo(mode) && armedFor(hooks.write, programPath)) allowance = hooks.writeAllowance;
+    }
+    std::FILE* stream = std::fopen(host.c_str(), mode);
+    if (stream && allowance >= 0) stream = limitWrites(stream, allowance, mode);
+    return stream;
 }
 
 int removeFile(const char* programPath) {
@@ -64,10 +168,35 @@ int removeFile(const char* programPath) {
 }
 
 int renameFile(const char* fromProgramPath, const char* toProgramPath) {
+    {
+        SFailureHooks& hooks = failureHooks();
+        std::lock_guard<std::mutex> guard(hooks.lock);
+        if (armedFor(hooks.rename, fromProgramPath) || armedFor(hooks.rename, toProgramPath))
+            return -1;
+    }
     std::string from = hostPathOf(fromProgramPath);
     std::string to = hostPathOf(toProgramPath);
     if (from.empty() || to.empty()) return -1;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+}
+
+int makeFolder(const char* programPath) {
+    std::string host = hostPathOf(programPath);
+    if (host.empty()) return 0;
+    mkdir(host.c_str(), 0777);
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int lockFileStream(std::FILE* stream, int exclusive) {
+    if (!stream) return -1;
+    const int fd = fileno(stream);
+    if (fd < 0) return 1;
+    for (;;) {
+        if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 1;
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK ? 0 : -1;
+    }
 }
 
 int removeInDir(const char* folder, const char* name) {

@@ -46,6 +46,14 @@ std::FILE* openHostFile(const char* programPath, const char* mode);
 // remove() and rename() for program paths; 0 on success, -1 on failure (as the C library).
 int removeFile(const char* programPath);
 int renameFile(const char* fromProgramPath, const char* toProgramPath);
+// Creates the folder (one level); 1 when it exists as a folder afterwards, else 0.
+int makeFolder(const char* programPath);
+// An advisory lock on the file of an open stream, shared (exclusive 0) or exclusive, held until
+// the stream is closed: how files shared by several users (the version-control list and
+// histories) keep each other out. 1 locked; 0 when another open of the file holds a lock that
+// conflicts (the caller treats it as access denied and may try again); -1 when the stream has
+// no lockable file. A stream of the write-failure test hook has no file descriptor: 1.
+int lockFileStream(std::FILE* stream, int exclusive);
 
 // Gives the file its owner write permission back (clears the read-only attribute). True when the
 // file exists and is writable afterwards; false when it does not exist or cannot be changed, with
@@ -53,6 +61,15 @@ int renameFile(const char* fromProgramPath, const char* toProgramPath);
 bool makeFileWritable(const char* programPath);
 // Test hook: while set, makeFileWritable fails (returns false) without touching the file.
 void setMakeFileWritableFailure(bool fail);
+// Test hooks: a failure armed for one file, named by the last component of its path (case
+// ignored); null or "" disarms. Opens of the file through openHostFile (and so every tracked
+// open) fail as a refused open would (null, errno EACCES); a stream opened on it for writing
+// fails every write once afterBytes bytes went through (the stream's error flag is set); a
+// rename to or from it fails (-1). A write-armed stream is the C library's custom stream, which
+// has no file descriptor.
+void setOpenFailure(const char* name);
+void setWriteFailure(const char* name, long afterBytes);
+void setRenameFailure(const char* name);
 
 // ---------------------------------------------------------------------------------------------
 // Names that come from content (camera, set, mission, texture, course and member names)

@@ -1,14 +1,12 @@
 // podcrc.cpp - CRC-32/MPEG-2 of the archive format (polynomial 0x04C11DB7, MSB first, initial
 // 0xFFFFFFFF, no reflection, no final XOR): byte-wise through a table, buffers through ISA-L's
 // crc32_ieee (the same polynomial, MSB first, carry-less multiply where the processor has it),
-// and the CRC of file ranges read in blocks of up to 1 MB.
-#include <array>
-#include <cstring>
-#include <isa-l/crc.h>
+// stream ranges read in blocks of up to 1 MB, and the CRC of two parts joined from their CRCs.
+#include "foundation/podcrc.h"
 
-#include "foundation/debugmem.h"
-#include "foundation/gtfo.h"
-#include "foundation/podfile.h"
+#include <array>
+#include <cstdlib>
+#include <isa-l/crc.h>
 
 namespace {
 
@@ -30,44 +28,57 @@ constexpr TCrcTable makeTable() {
 
 constexpr TCrcTable sTable = makeTable();
 
-// File ranges are read in blocks of this size, so that the per-call cost of the read and of
+// Stream ranges are read in blocks of this size, so that the per-call cost of the read and of
 // the CRC call stays small against the bytes.
 constexpr size_t CRC_BLOCK_SIZE = size_t(1) << 20;
+// Where a block of that size cannot be had, a small one on the stack serves.
+constexpr size_t CRC_FALLBACK_SIZE = 4096;
 
-// A block buffer of its own for each file CRC (so that two threads may verify at once), no
-// larger than the bytes it will hold.
-class CCrcBlock {
-public:
-    explicit CCrcBlock(int64_t wanted)
-        : mSize(wanted <= 0                        ? 1
-                : wanted < int64_t(CRC_BLOCK_SIZE) ? size_t(wanted)
-                                                   : CRC_BLOCK_SIZE),
-          mBytes(static_cast<unsigned char*>(DEBUG_MALLOC(mSize))) {
-        if (!mBytes) GTFO("Out of memory!");
-    }
-    ~CCrcBlock() { DEBUG_FREE(mBytes); }
-    CCrcBlock(const CCrcBlock&) = delete;
-    CCrcBlock& operator=(const CCrcBlock&) = delete;
-    unsigned char* bytes() const { return mBytes; }
-    size_t size() const { return mSize; }
-
-private:
-    size_t mSize;
-    unsigned char* mBytes;
-};
-
-// The CRC of the stream's next bytes up to length (or its end) from POD_CRC_INIT.
+// The CRC of the stream's next bytes up to length (or its end) from POD_CRC_INIT, through a
+// block of its own (so that two threads may check at once) no larger than the bytes it holds.
 uint32_t crcOfStream(std::FILE* stream, int64_t length) {
+    unsigned char fallback[CRC_FALLBACK_SIZE];
+    size_t size = length <= 0                        ? 1
+                  : length < int64_t(CRC_BLOCK_SIZE) ? size_t(length)
+                                                     : CRC_BLOCK_SIZE;
+    unsigned char* heap =
+        size > sizeof fallback ? static_cast<unsigned char*>(std::malloc(size)) : nullptr;
+    unsigned char* block = heap ? heap : fallback;
+    if (!heap && size > sizeof fallback) size = sizeof fallback;
     uint32_t crc = POD_CRC_INIT;
-    CCrcBlock block(length);
     while (length > 0) {
-        const size_t want = length < int64_t(block.size()) ? size_t(length) : block.size();
-        const size_t got = std::fread(block.bytes(), 1, want, stream);
-        crc = crcAddBuffer(block.bytes(), got, crc);
+        const size_t want = length < int64_t(size) ? size_t(length) : size;
+        const size_t got = std::fread(block, 1, want, stream);
+        crc = crcAddBuffer(block, got, crc);
         if (got < want) break;
         length -= int64_t(got);
     }
+    std::free(heap);
     return crc;
+}
+
+// a x b modulo the polynomial, both as polynomials over GF(2) of degree below 32 (bit 31 the
+// highest power).
+uint32_t multiplyModulo(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    for (int bit = 31; bit >= 0; --bit) {
+        product = (product & 0x80000000u) ? (product << 1) ^ POLYNOMIAL : product << 1;
+        if (a & (1u << bit)) product ^= b;
+    }
+    return product;
+}
+
+// x^(8 x bytes) modulo the polynomial: what a register is multiplied by when that many zero
+// bytes pass through it.
+uint32_t zeroBytesFactor(uint64_t bytes) {
+    uint32_t result = 1;      // x^0
+    uint32_t power = 1u << 8; // x^8, one byte
+    while (bytes) {
+        if (bytes & 1) result = multiplyModulo(result, power);
+        power = multiplyModulo(power, power);
+        bytes >>= 1;
+    }
+    return result;
 }
 
 } // namespace
@@ -85,17 +96,8 @@ uint32_t crcOfFileRange(std::FILE* stream, int32_t length) {
     return crcOfStream(stream, length);
 }
 
-uint32_t crcOfFileFrom(const char* fileName, int32_t offset) {
-    uint32_t crc = POD_CRC_INIT;
-    std::FILE* stream = DEBUG_FOPEN(fileName, "rb");
-    if (!stream) return crc;
-    // The block need not be larger than the bytes from offset to the end.
-    int64_t length = INT64_MAX;
-    if (std::fseek(stream, 0, SEEK_END) == 0) {
-        const long end = std::ftell(stream);
-        if (end >= 0) length = int64_t(end) - offset;
-    }
-    if (length > 0 && std::fseek(stream, offset, SEEK_SET) == 0) crc = crcOfStream(stream, length);
-    DEBUG_FCLOSE(stream);
-    return crc;
+uint32_t crcConcat(uint32_t crcA, uint32_t crcB, uint64_t lengthB) {
+    // The register is linear in its start value and the bytes: starting B from crcA instead of
+    // POD_CRC_INIT adds (crcA ^ POD_CRC_INIT) carried through lengthB zero bytes.
+    return crcB ^ multiplyModulo(crcA ^ POD_CRC_INIT, zeroBytesFactor(lengthB));
 }

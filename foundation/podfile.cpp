@@ -640,6 +640,22 @@ int CPodFile::checkCrc(SPodCrcCheck* result, const SPodCrcProgress* progress) co
     return out.wholeFileMatches;
 }
 
+uint32_t crcOfFileFrom(const char* fileName, int32_t offset) {
+    uint32_t crc = POD_CRC_INIT;
+    std::FILE* stream = DEBUG_FOPEN(fileName, "rb");
+    if (!stream) return crc;
+    // The range runs to the end of the file.
+    int64_t length = INT32_MAX;
+    if (std::fseek(stream, 0, SEEK_END) == 0) {
+        const long end = std::ftell(stream);
+        if (end >= 0) length = int64_t(end) - offset;
+    }
+    if (length > 0 && std::fseek(stream, offset, SEEK_SET) == 0)
+        crc = crcOfFileRange(stream, length > INT32_MAX ? INT32_MAX : int32_t(length));
+    DEBUG_FCLOSE(stream);
+    return crc;
+}
+
 int storePodCrc(const char* fileName) {
     CPodFile pod;
     if (!pod.openPodFile(fileName)) GTFO("Can't mount %s to check version", fileName);

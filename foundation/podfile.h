@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/fileio.h"
+#include "foundation/podcrc.h"
 
 // Version codes.
 constexpr int32_t POD_VERSION_EPD = 0;     // ".epd" archives and closed objects
@@ -171,13 +172,6 @@ int podNameCompare(const char* a, const char* b);
 // A hash of the name under the same folding: names equal under podNameCompare hash alike.
 uint32_t podNameHash(const char* name);
 
-// CRC-32/MPEG-2: polynomial 0x04C11DB7, MSB first, initial 0xFFFFFFFF, no reflection, no final
-// XOR. A check starts from POD_CRC_INIT.
-constexpr uint32_t POD_CRC_INIT = 0xFFFFFFFFu;
-uint32_t crcAddByte(uint32_t crc, uint8_t byte);
-uint32_t crcAddBuffer(const void* buffer, size_t length, uint32_t crc);
-// CRC (from POD_CRC_INIT) of the next length bytes of the stream; stops early at end of file.
-uint32_t crcOfFileRange(std::FILE* stream, int32_t length);
 // CRC (from POD_CRC_INIT) of the file's bytes from offset to its end (0xFFFFFFFF when the file
 // cannot be opened).
 uint32_t crcOfFileFrom(const char* fileName, int32_t offset);

@@ -14,6 +14,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/exitscreen.h"
 #include "foundation/fastfloat.h"
+#include "foundation/filemanager.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
@@ -43,6 +44,8 @@
 #include "ui/fonttable.h"
 
 char gProgramFolder[PROGRAM_FOLDER_SIZE];
+// The one file manager, built before the program's entry and destroyed at exit.
+CMorvexFileManager gFileManager;
 uint32_t gPhysicalMemory = 0;
 uint32_t gFreePageFile = 0;
 

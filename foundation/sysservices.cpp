@@ -102,6 +102,10 @@ void getUserAndComputer(char* buffer) {
     if (!user[0]) fillFromEnvironment(user, USER_VARIABLES);
 }
 
+int logOnAsUser(const char*, const char*) { return 0; }
+
+void logOffUser() {}
+
 int readRegistry(const char* keyPath, const char* valueName, char* out, int size) {
     if (!out || size <= 0) return -1;
     out[0] = 0;

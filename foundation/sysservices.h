@@ -41,6 +41,12 @@ constexpr int USER_AND_COMPUTER_SIZE = 512;
 // field stays empty).
 void getUserAndComputer(char* buffer);
 
+// Logging on as another account and acting as it (the version-control log-on): not available on
+// this host, so logOnAsUser always answers 0 and logOffUser does nothing. No password is taken:
+// the program keeps none.
+int logOnAsUser(const char* user, const char* domain);
+void logOffUser();
+
 // Reads a string value of the program's value store: sets out[0] to 0, then returns 0 with the
 // value in out (at most size bytes, zero-terminated) or the store's non-zero error code.
 int readRegistry(const char* keyPath, const char* valueName, char* out, int size);

@@ -2,8 +2,13 @@
 #pragma once
 
 // Runs the front end until the player quits (Escape, or the window is closed); everything
-// between start-up and shutdown happens inside it. The result is not used.
+// between start-up and shutdown happens inside it. Ctrl+D or Ctrl+L (key 29 held, 32 or 38
+// pressed) opens the debug/editor menu. The result is not used.
 int frontEndLoop();
+
+// The debug/editor menu: makes sure pod.ini exists (the file manager's question) and returns at
+// once when the user declines; otherwise runs the file manager menu until Escape.
+void editorMainMenu();
 
 // The monitor calibration screen, run on the first start (game/calibration.cpp): the picture
 // "brightness" (640 x 480, from art\) under five pages of instructions in the medium font, each

@@ -34,6 +34,8 @@ struct SHeadless {
     HostVector<SScriptEvent> script;
     HostString scriptName;
     size_t next = 0;
+    headless::FrameHook frameHook = nullptr;
+    void* frameHookContext = nullptr;
     bool clipboardSet = false; // the in-memory clipboard, UTF-8
     HostString clipboard;
 };
@@ -186,6 +188,7 @@ void headlessFrameCounted(uint32_t frame) {
     SHeadless& s = state();
     while (s.next < s.script.size() && s.script[s.next].frame <= frame)
         runEvent(s.script[s.next++]);
+    if (s.frameHook) s.frameHook(frame, s.frameHookContext);
 }
 
 int headlessMessageBox(const char* text, const char* caption, int style) {
@@ -304,6 +307,14 @@ void reset() {
     s.script.clear();
     s.scriptName.clear();
     s.next = 0;
+    s.frameHook = nullptr;
+    s.frameHookContext = nullptr;
+}
+
+void setFrameHook(FrameHook hook, void* context) {
+    SHeadless& s = state();
+    s.frameHook = hook;
+    s.frameHookContext = context;
 }
 
 void refuseDepth(int bits, bool refuse) {

@@ -57,6 +57,12 @@ bool frameRgb(HostVector<uint32_t>& rgb, int* width, int* height);
 // Saves the last shown frame as a PNG; false with a reason on the original stderr.
 bool saveFrame(const char* path);
 
+// Called at the start of every counted frame, after that frame's script events and before its
+// messages are read, so that a test can answer what the program shows as it shows it (inject
+// input from here). Null removes it; reset() removes it too.
+using FrameHook = void (*)(uint32_t frame, void* context);
+void setFrameHook(FrameHook hook, void* context);
+
 // Loads an input script in place of the one named by GRIM_INPUT (a relative path is taken from
 // the folder the process started in, as GRIM_INPUT's is); events of frames already counted
 // arrive with the next frame. False when the file cannot be read.

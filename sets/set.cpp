@@ -2,6 +2,7 @@
 #include "sets/set.h"
 
 #include "foundation/gtfo.h"
+#include "foundation/standin.h"
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
 #include "raster/renderer.h"
@@ -60,3 +61,9 @@ void CMorvexSet::drawTriangles(const int32_t* faces, int32_t count) {
 
 // STAND-IN: the set's polygon test (with its mirror path) replaces this.
 int CMorvexSet::drawPolygon(const int32_t* face) { return gRenderer->isFaceVisible(face); }
+
+// STAND-IN: the set file reader replaces this.
+void CMorvexSet::load(const char*) { noteStandIn("CMorvexSet::load"); }
+
+// STAND-IN: the set's file list writer replaces this.
+void CMorvexSet::geomName(std::FILE*) { noteStandIn("CMorvexSet::geomName"); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int SET_TRIANGLE_WORDS = 9;
 
@@ -43,6 +44,13 @@ public:
     // visibility threshold of the face's pixels pass the depth test, else 0. (Mirror views send
     // the face to the mirror path instead; mirrors come with the set.)
     int drawPolygon(const int32_t* face);
+
+    // Reads the set file (models folder) into the current set. Until sets can be read it reads
+    // nothing and leaves its note for the caller (foundation/standin.h).
+    void load(const char* name);
+    // Writes one line per file the loaded set needs (geometry, thumbnails, backdrops, fog,
+    // visibility data) to an open extract list (nothing yet; the note is left as for load).
+    void geomName(std::FILE* stream);
 
     // The beam level of the set's fog: moving lights draw their visible beams only from 0.1 on.
     float beamLevel = 0.0f;

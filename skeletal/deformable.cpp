@@ -1,6 +1,8 @@
 // deformable.cpp - the deformable model manager (no model can be loaded yet).
 #include "skeletal/deformable.h"
 
+#include "foundation/standin.h"
+
 // STAND-IN: the deformable model manager of the skeletal system replaces this count and its
 // release.
 namespace {
@@ -14,3 +16,9 @@ void freeAllDeformableModels() {
 int32_t deformableModelCount() {
     return sModelCount;
 }
+
+// STAND-IN: the deformable model loader of the skeletal system replaces this.
+void CDeformableModel::load(const char*) { noteStandIn("CDeformableModel::load"); }
+
+// STAND-IN: the deformable model's file list writer replaces this.
+void writeModelFileList(CDeformableModel*, std::FILE*) { noteStandIn("writeModelFileList"); }

@@ -52,9 +52,13 @@ void forEachDiskFile(const char* path, Visit visit) {
 } // namespace
 
 void formatFileTime(char* out, size_t size, int32_t time) {
+    formatLocalTime(out, size, "%m/%d/%y %I:%M:%S %p", time);
+}
+
+void formatLocalTime(char* out, size_t size, const char* format, int32_t time) {
     const std::time_t seconds = std::time_t(time);
     const std::tm* local = std::localtime(&seconds);
-    if (!local || std::strftime(out, size, "%m/%d/%y %I:%M:%S %p", local) == 0) {
+    if (!local || std::strftime(out, size, format, local) == 0) {
         if (size > 0) out[0] = 0;
     }
 }

@@ -19,6 +19,8 @@ constexpr int FILE_TIME_TEXT_SIZE = 32;
 // "%m/%d/%y %I:%M:%S %p" of the local time of a calendar time (seconds since 1970 UTC), into
 // out (size bytes).
 void formatFileTime(char* out, size_t size, int32_t time);
+// The same with a strftime format of the caller's; "" when the time cannot be converted.
+void formatLocalTime(char* out, size_t size, const char* format, int32_t time);
 
 // Adds the file entry of a file to a list kept sorted by name (name and extension joined, case
 // ignored); nothing when the list holds a file of that name already. archivePath: the archive

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
@@ -51,6 +52,16 @@ inline std::vector<std::string> damagedCopies(const std::string& good, const SDa
         copies.push_back(s);
     }
     return copies;
+}
+
+// A temporary stream holding the bytes (NULs included), at its start; null when none can be
+// made. The caller closes it.
+inline std::FILE* streamOf(const std::string& bytes) {
+    std::FILE* stream = std::tmpfile();
+    if (!stream) return nullptr;
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::rewind(stream);
+    return stream;
 }
 
 } // namespace textdamage

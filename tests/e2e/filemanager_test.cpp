@@ -1,0 +1,90 @@
+// filemanager_test.cpp - grimedit headless on a fresh copy of the sample folder, which has no
+// pod.ini: Ctrl+D opens the debug/editor menu, whose pod.ini question writes a list of every
+// archive; the file manager menu shows; V and Enter on ENEMY.POD in the browser verify it; the
+// menu and the front end are left with Escape.
+//
+// GRIM_UPDATE_GOLDEN=1 rewrites tests/data/e2e/filemanager_menu.png (the whole menu frame) and
+// filemanager_crc.png (the message box's window only: the status line behind it names the
+// temporary folder, and the pointer stays in the top left corner, outside the window).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/png.h"
+#include "tests/support/golden.h"
+#include "tests/support/testhome.h"
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 120000;
+// The frames of the script: the front end runs from a few frames after start-up; each event
+// leaves the screen it answers some frames to appear, and each shot is taken well inside the
+// frames during which its screen waits.
+constexpr const char* SCRIPT = "10 down 29\n"
+                               "11 key 32\n" // Ctrl+D: the pod.ini question
+                               "12 up 29\n"
+                               "22 key 28\n" // "Create a POD.INI file now with all pods mounted."
+                               "28 shot menu.png\n"
+                               "34 char v\n" // Verify: the folder browser
+                               "44 key 28\n" // ENEMY.POD, the first file
+                               "60 shot crc.png\n"
+                               "66 key 28\n" // closes "CRC check is valid"
+                               "76 key 1\n"  // leaves the file manager menu
+                               "86 key 1\n"; // leaves the front end
+
+// The message box's window in the 640 x 480 frame.
+constexpr int BOX_LEFT = 225, BOX_TOP = 187, BOX_RIGHT = 414, BOX_BOTTOM = 292;
+
+std::vector<uint32_t> readImage(const std::string& path, int* width, int* height) {
+    plat::HostVector<uint32_t> pixels;
+    plat::HostString error;
+    if (!plat::readPng(path.c_str(), width, height, pixels, &error)) return {};
+    return std::vector<uint32_t>(pixels.begin(), pixels.end());
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(FileManagerRun, CtrlDWritesPodIniShowsTheMenuAndVerifiesTheSampleArchive) {
+    testhome::CTempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string home = temp.path() + "/home";
+    ASSERT_TRUE(testhome::prepareGrimeditFolder(home));
+    ASSERT_FALSE(std::filesystem::exists(home + "/pod.ini"));
+    std::string script = SCRIPT;
+    for (const char* shot : {"menu.png", "crc.png"}) {
+        const size_t at = script.find(shot);
+        script.replace(at, std::strlen(shot), temp.file(shot));
+    }
+    std::ofstream(temp.file("input.txt")) << script;
+
+    testhome::CChildProcess child = testhome::startGrimedit(home, temp.file("input.txt"));
+    ASSERT_TRUE(child.started());
+    const testhome::SChildRun result = child.finish(RUN_TIMEOUT_MS);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(home + "/gtfo.txt")) << readText(home + "/gtfo.txt");
+    EXPECT_EQ(readText(home + "/pod.ini"), "1\nenemy.pod\n");
+
+    int width = 0, height = 0;
+    const std::vector<uint32_t> menu = readImage(temp.file("menu.png"), &width, &height);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    golden::expectImage("e2e/filemanager_menu", width, height, menu);
+
+    const std::vector<uint32_t> crc = readImage(temp.file("crc.png"), &width, &height);
+    ASSERT_EQ(width, 640);
+    std::vector<uint32_t> box;
+    for (int y = BOX_TOP; y <= BOX_BOTTOM; ++y)
+        for (int x = BOX_LEFT; x <= BOX_RIGHT; ++x) box.push_back(crc[size_t(y) * 640 + size_t(x)]);
+    golden::expectImage("e2e/filemanager_crc", BOX_RIGHT - BOX_LEFT + 1, BOX_BOTTOM - BOX_TOP + 1,
+                        box);
+}
+
+} // namespace
