@@ -40,6 +40,12 @@ constexpr int USER_AND_COMPUTER_SIZE = 512;
 // when that is unset; an empty user name USERNAME, then USER (when both are unset or empty the
 // field stays empty).
 void getUserAndComputer(char* buffer);
+// The Windows variables the program reads, as this host answers them: USERNAME, with USER
+// standing in when it is unset or empty; COMPUTERNAME, with the host name standing in. Each
+// copies the value into out (size bytes, cut to fit) and returns true, or returns false with out
+// empty when there is none.
+bool userNameVariable(char* out, int size);
+bool computerNameVariable(char* out, int size);
 
 // Reads a string value of the program's value store: sets out[0] to 0, then returns 0 with the
 // value in out (at most size bytes, zero-terminated) or the store's non-zero error code.
