@@ -30,9 +30,6 @@ namespace {
 constexpr size_t MESSAGE_SIZE = 4096;
 constexpr size_t BOX_TEXT_SIZE = 6000;
 
-constexpr char DASH_LINE[] = "----------------------------------------------------------------";
-static_assert(sizeof DASH_LINE == 65, "the record opens with 64 dashes");
-
 char sMessage[MESSAGE_SIZE];
 char sBoxText[BOX_TEXT_SIZE];
 FatalTestHook sFatalTestHook = nullptr;
@@ -54,6 +51,16 @@ const char* baseName(const char* path) {
 }
 
 } // namespace
+
+const char REPORT_DASH_LINE[] = "----------------------------------------------------------------";
+static_assert(sizeof REPORT_DASH_LINE == 65, "a record opens with 64 dashes");
+
+void formatReportTime(char* out, size_t size) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local) || !std::strftime(out, size, "%a %b %e %H:%M:%S %Y\n", &local))
+        std::snprintf(out, size, "?\n");
+}
 
 void gtfo(const char* format, ...) {
     // 1. A failure while a report is in progress: one line, then abort without clean-up.
@@ -84,18 +91,12 @@ void gtfo(const char* format, ...) {
 
     // 4. The record, appended.
     if (std::FILE* log = openGtfoLog()) {
-        std::fprintf(log, "%s\n", DASH_LINE);
+        std::fprintf(log, "%s\n", REPORT_DASH_LINE);
         std::fprintf(log, "Msg: %s\n", sMessage);
         std::fprintf(log, "File: %s line %d\n", gGtfoFile, gGtfoLine);
-        std::time_t now = std::time(nullptr);
         char timeText[64];
-        std::tm local{};
-        // The C library's textual form: "Wed Jun 30 21:49:08 1993\n".
-        if (localtime_r(&now, &local) &&
-            std::strftime(timeText, sizeof timeText, "%a %b %e %H:%M:%S %Y\n", &local))
-            std::fprintf(log, "Time: %s", timeText);
-        else
-            std::fprintf(log, "Time: ?\n");
+        formatReportTime(timeText, sizeof timeText);
+        std::fprintf(log, "Time: %s", timeText);
         std::fprintf(log, "errno = %d (%s)\n", failureErrno, std::strerror(failureErrno));
         debugFclose(log, __FILE__, __LINE__);
     }

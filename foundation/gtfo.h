@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 extern const char* gGtfoFile;              // source file of the failing call site
@@ -27,5 +28,12 @@ extern std::atomic<int32_t> gGtfoActive;   // 1 while a fatal report is in progr
 // removes the hook.
 using FatalTestHook = void (*)(const char* message);
 void setFatalTestHook(FatalTestHook hook);
+
+// What the records of the developers' logs share (gtfo.txt, the sound error log): the line of 64
+// dashes that opens a record, and the local date and time in the C library's text form
+// ("Wed Jun 30 21:49:08 1993\n", ending in a newline; "?\n" when the time cannot be had) into
+// out (size bytes). Thread-safe.
+extern const char REPORT_DASH_LINE[];
+void formatReportTime(char* out, size_t size);
 
 #define GTFO(...) (gGtfoFile = __FILE__, gGtfoLine = __LINE__, gtfo(__VA_ARGS__))

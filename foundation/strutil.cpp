@@ -1,6 +1,8 @@
 // strutil.cpp - ASCII case folding, bounded copies and the wildcard match.
 #include "foundation/strutil.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 int compareFolded(const char* a, const char* b) {
@@ -30,6 +32,17 @@ bool copyStringN(char* out, size_t size, const char* text, size_t length) {
     if (n) std::memcpy(out, text, n);
     out[n] = 0;
     return n == length;
+}
+
+bool appendFormat(char* out, size_t size, const char* format, ...) {
+    if (size == 0) return false;
+    const size_t used = strnlen(out, size - 1);
+    out[used] = 0;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(out + used, size - used, format, args);
+    va_end(args);
+    return n >= 0 && size_t(n) < size - used;
 }
 
 bool wildcardMatch(const char* pattern, const char* text, bool caseSensitive) {

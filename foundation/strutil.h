@@ -42,6 +42,11 @@ bool copyString(char* out, size_t size, const char* text);
 // The same for a text of at most length bytes that ends earlier at a NUL: a fixed-width field
 // of a file, or a part of a longer text. text may be null only when length is 0.
 bool copyStringN(char* out, size_t size, const char* text, size_t length);
+// Appends printf-style text to the NUL-terminated text that out (a buffer of size bytes) holds,
+// cut to fit and always NUL-terminated. True when the whole text fit; false when it was cut or
+// when size is 0 (nothing written).
+bool appendFormat(char* out, size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // ---------------------------------------------------------------------------------------------
 // Wildcards

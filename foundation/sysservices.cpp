@@ -68,13 +68,15 @@ namespace {
 
 constexpr int NAME_FIELD = 256;
 
-// Copies the first set and non-empty environment variable of the list into a name field;
-// false when none is set.
-bool fillFromEnvironment(char* field, const char* const* names) {
+// Copies the first set and non-empty environment variable of the list into out; false, with out
+// empty, when none is set.
+bool fillFromEnvironment(char* out, int size, const char* const* names) {
+    if (!out || size <= 0) return false;
+    out[0] = 0;
     for (; *names; ++names) {
         const char* value = std::getenv(*names);
         if (value && *value) {
-            copyString(field, NAME_FIELD, value);
+            copyString(out, size_t(size), value);
             return true;
         }
     }
@@ -82,6 +84,20 @@ bool fillFromEnvironment(char* field, const char* const* names) {
 }
 
 } // namespace
+
+bool userNameVariable(char* out, int size) {
+    static const char* const USER_VARIABLES[] = {"USERNAME", "USER", nullptr};
+    return fillFromEnvironment(out, size, USER_VARIABLES);
+}
+
+bool computerNameVariable(char* out, int size) {
+    static const char* const COMPUTER_VARIABLES[] = {"COMPUTERNAME", nullptr};
+    if (fillFromEnvironment(out, size, COMPUTER_VARIABLES)) return true;
+    if (!out || size <= 0) return false;
+    plat::hostName(out, size);
+    out[size - 1] = 0;
+    return out[0] != 0;
+}
 
 void getUserAndComputer(char* buffer) {
     std::memset(buffer, 0, USER_AND_COMPUTER_SIZE);
@@ -91,15 +107,9 @@ void getUserAndComputer(char* buffer) {
     computer[NAME_FIELD - 1] = 0;
     plat::userName(user, NAME_FIELD);
     user[NAME_FIELD - 1] = 0;
-    // An empty system answer falls back to the Windows variables; USER and the host name stand
-    // in for them when they are unset.
-    static const char* const COMPUTER_VARIABLES[] = {"COMPUTERNAME", nullptr};
-    static const char* const USER_VARIABLES[] = {"USERNAME", "USER", nullptr};
-    if (!computer[0] && !fillFromEnvironment(computer, COMPUTER_VARIABLES)) {
-        plat::hostName(computer, NAME_FIELD);
-        computer[NAME_FIELD - 1] = 0;
-    }
-    if (!user[0]) fillFromEnvironment(user, USER_VARIABLES);
+    // An empty system answer falls back to the Windows variables.
+    if (!computer[0]) computerNameVariable(computer, NAME_FIELD);
+    if (!user[0]) userNameVariable(user, NAME_FIELD);
 }
 
 int logOnAsUser(const char*, const char*) { return 0; }

@@ -40,6 +40,12 @@ constexpr int USER_AND_COMPUTER_SIZE = 512;
 // when that is unset; an empty user name USERNAME, then USER (when both are unset or empty the
 // field stays empty).
 void getUserAndComputer(char* buffer);
+// The Windows variables the program reads, as this host answers them: USERNAME, with USER
+// standing in when it is unset or empty; COMPUTERNAME, with the host name standing in. Each
+// copies the value into out (size bytes, cut to fit) and returns true, or returns false with out
+// empty when there is none.
+bool userNameVariable(char* out, int size);
+bool computerNameVariable(char* out, int size);
 
 // Logging on as another account and acting as it (the version-control log-on): not available on
 // this host, so logOnAsUser always answers 0 and logOffUser does nothing. No password is taken:

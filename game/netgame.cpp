@@ -6,6 +6,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
+#include "foundation/sysservices.h"
 #include "platform/platform.h"
 
 CNetGame gNetGame;
@@ -26,14 +27,13 @@ const char* environmentValue(const char* name) {
 void CNetGame::startup() {
     removeFile("netlog.txt");
     startWinsock();
-    if (const char* user = environmentValue("USERNAME")) {
-        copyName(mPlayerName, user);
-    } else if (const char* login = environmentValue("USER")) {
-        copyName(mPlayerName, login);
-    } else if (const char* computer = environmentValue("COMPUTERNAME")) {
-        copyName(mPlayerName, computer);
-    } else if (plat::computerName(mPlayerName, PLAYER_NAME_SIZE) <= 0 || !mPlayerName[0]) {
-        copyName(mPlayerName, "MyComputer");
+    // USERNAME (USER in its place), else COMPUTERNAME, else the system's computer name.
+    if (!userNameVariable(mPlayerName, PLAYER_NAME_SIZE)) {
+        if (const char* computer = environmentValue("COMPUTERNAME")) {
+            copyName(mPlayerName, computer);
+        } else if (plat::computerName(mPlayerName, PLAYER_NAME_SIZE) <= 0 || !mPlayerName[0]) {
+            copyName(mPlayerName, "MyComputer");
+        }
     }
     leaveSession();
 }

@@ -169,6 +169,17 @@ void clearMixHistory() {
 
 uint32_t getMixCount() { return sMix.mixCount; }
 
+bool getMixChannelBuffers(int channel, SMixChannelBuffers* out) {
+    if (!sMix.history || !sMix.spectrum || sMix.blockLen < 1 || channel < 0 ||
+        channel >= sMix.channels)
+        return false;
+    out->block = channelHistory(channel);
+    out->real = sMix.spectrum + size_t(channel) * 2 * size_t(sMix.blockLen);
+    out->imag = out->real + sMix.blockLen;
+    out->blockLen = sMix.blockLen;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The block cycle
 // ---------------------------------------------------------------------------------------------

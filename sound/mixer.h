@@ -48,6 +48,18 @@ void nextMixingBuffer();
 // Blocks mixed since the program started.
 uint32_t getMixCount();
 
+// One output channel's buffers as the diagnostics read them (sound/soundlevels.h): the current
+// block (block 0 of the history, blockLen floats, which the sound thread rewrites with each new
+// block) and the channel's spectrum buffers (a real and an imaginary half of blockLen floats each,
+// the diagnostics' own). False without buffers or for a channel they were not made for. No lock.
+struct SMixChannelBuffers {
+    const float* block;
+    float* real;
+    float* imag;
+    int32_t blockLen;
+};
+bool getMixChannelBuffers(int channel, SMixChannelBuffers* out);
+
 // The fast paths of SfxSlot::mix for 16-bit samples into exactly two output channels: n frames
 // from buffer position p in steps of `step` frames, through a 32-bit frame index and a 32-bit
 // binary fraction (both truncated), each frame x vol0 into out0 and x vol1 into out1 (a stereo

@@ -1,14 +1,47 @@
-// soundfiletools.h - the sound system's tools for its files that the file manager runs: the
-// stored length of an mp3 in its .sfx file and the check for orphaned effect files.
+// soundfiletools.h - the sound system's tools for its files that the editors run: a test play of
+// one sample, the check of the sound folder (the file manager's "Test sound files") and the
+// stored length of an MP3 in its ".sfx" definition (the file manager's sound-length command).
 //
-// STAND-IN: the sound diagnostics and sound file tools replace both functions; until then each
-// does nothing and leaves its note for the caller (foundation/standin.h). Main thread only.
+// Main thread only; each tool opens the editor toolkit's windows and boxes where it reports.
+// Decoding errors stay fatal, as the MPEG decoder gives them (sound/mp3decoder.h).
 #pragma once
 
-// Decodes the whole mp3 at path, counts its sample frames and writes the length as the "length"
-// entry of the .sfx file of the same folder and name.
-void storeMp3LengthInSfx(const char* path);
-// The file manager's sound test: lists .sfx files of the sound folder without a .wav or .mp3,
-// files found in both formats, mp3 files without or newer than their .sfx, and files whose
-// information cannot be read.
+#include <cstdint>
+
+// Plays the file `name` of the sound folder once, ten times faster than normal, from (0, 0, 20)
+// with the listener placed at the origin with the standard axes, and waits for it. Null when it
+// played to its end or its position wrapped (a looping sample); otherwise the reason:
+// "Can't get sample info for %s", "Sample %s has unknown or invalid length", "Error playing %s"
+// (no sound could be started: output inactive, the channel disabled, no sample) or "Canceled"
+// (Escape held while it played). A sound still playing when the wait ends is killed. The text
+// lives in one buffer of 512 characters that the next call overwrites.
+const char* testPlaySample(const char* name);
+
+// The check of the sound folder (archives first, then the disk), listing what it finds: ".sfx"
+// files without a sound ("Orphaned sfx file %s"); then, with sound output started (else the error
+// box "Can't start sound output to test sounds" and the end), under the progress windows
+// "Testing MP3 files..." and "Testing WAV files...", MP3 files whose information cannot be read
+// ("Can't get file info for %s"), found also as WAV ("%s found in both wav and mp3 format"),
+// without a ".sfx" ("No sfx file for %s") or newer than it ("%s older than %s"), and every file
+// that does not play (testPlaySample's text). Each list stops early while Escape is held. Output
+// is stopped at the end; the findings are shown in the pick list "Possible sound file problems",
+// or the box "No sound file problems found".
 void findOrphanedSfxFiles();
+
+// Decodes the whole MP3 at `path` (a program path, archives first), counts its sample frames and
+// writes them as the line "length = N" of the ".sfx" file of the same folder and name: in place of
+// the line that sets the length (after its comment is cut and it is trimmed, it starts with
+// "lengt", ignoring case) or appended; every other line stays (CRLF line ends become LF). A file
+// without a frame header, or without a frame, gets no length line; it is reported through the
+// sound error report. Fatal: a missing, empty or unreadable MP3 ("Can't open %s"), a decoder that
+// cannot be allocated ("Out of memory!"), the decoder's own failures (a Layer II stream, a
+// damaged frame), and the definition's failures below.
+void storeMp3LengthInSfx(const char* path);
+
+// Steps 3 to 5 of storeMp3LengthInSfx: sets the length line of the definition file `sfxPath` (a
+// program path on the disk) to `frames`. The file is read as lines of at most 299 characters (a
+// longer line is kept as several) and written back through a temporary file renamed over it, so
+// that a failed write never loses it. Fatal: a second length line ("Multiple 'length' statements
+// found in %s", the file untouched), a file that exists but cannot be read ("Can't open %s"), and
+// a file that cannot be written ("Can't create %s", the old file kept).
+void setSfxLengthLine(const char* sfxPath, int32_t frames);

@@ -428,8 +428,7 @@ void useFakeAudio(int outputs, int captures) {
     forgetSoundDevicesForTest();
 }
 
-void CSoundTest::SetUp() {
-    testhome::startWithEmptyProgramFolder();
+void resetSoundSystem() {
     std::error_code ignored;
     std::filesystem::create_directories(testhome::hostFile("sound"), ignored);
     setSoundMuted(0);
@@ -449,11 +448,18 @@ void CSoundTest::SetUp() {
     logConsoleFlag = 1;
 }
 
-void CSoundTest::TearDown() {
+void closeSoundSystem() {
     closeSoundDevice();
     closeRecordingDevice();
     logConsoleFlag = 0;
 }
+
+void CSoundTest::SetUp() {
+    testhome::startWithEmptyProgramFolder();
+    resetSoundSystem();
+}
+
+void CSoundTest::TearDown() { closeSoundSystem(); }
 
 void CSoundTest::startSoftware() {
     ASSERT_EQ(adoptSoundDevice(&mSoftware), 1);

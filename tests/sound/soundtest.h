@@ -163,6 +163,15 @@ void writeWavOfSize(const std::string& name, size_t totalBytes);
 // device may be open.
 void useFakeAudio(int outputs = 1, int captures = 1);
 
+// What each test of the fixture below starts from, for a fixture of another kind (the program
+// folder is left as it is): the sound folder, no device, output stopped, not muted, the default
+// output format, listener and channels, the default sample limits, the options of the next sound
+// at their defaults, the fake audio backend with one output and one capture device and the
+// console logging to console.txt.
+void resetSoundSystem();
+// Closes the devices and stops logging the console.
+void closeSoundSystem();
+
 // Each test starts with an empty program folder (with its sound folder), no device, output
 // stopped, not muted, the default output format, listener and channels, the default sample
 // limits, the options of the next sound at their defaults, the fake audio backend with one
