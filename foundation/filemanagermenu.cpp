@@ -64,8 +64,8 @@ const char* const MENU_LINES[] = {
     "S. Search for files in mounted PODs",
 };
 
-// When a stand-in ran during the action, tells the user once and forgets the note: the action
-// is incomplete, and nothing is built from a partial list.
+// When a stand-in ran since the builder began (it clears the notes first), tells the user once
+// and forgets the note: the list is incomplete, and nothing is built from it.
 bool reportStandIns() {
     if (!firstStandIn()[0]) return false;
     gEdTools->error("%s is not built yet.\nThis action could not be completed.", firstStandIn());
@@ -167,7 +167,6 @@ void fileManagerMenu() {
         freeAllKeyFramedModels();
         freeAllDeformableModels();
         freeAllSkeletons();
-        clearStandIns();
 
         switch (key) {
         case '1':
@@ -225,7 +224,6 @@ void fileManagerMenu() {
         default:
             break;
         }
-        reportStandIns();
     }
     clearKeyboard();
 }
@@ -257,6 +255,7 @@ void fileManager::buildFromResponseFile() {
 void buildPodFromSet() {
     char name[MAX_PATH_SIZE] = "";
     if (!gEdTools->chooseFile("Select set to build pod.", "models", "*.set", name, 0)) return;
+    clearStandIns();
     gFileManager.openExtractFile();
     addSetFiles(gFileManager.extractListStream, name);
     gFileManager.closeExtractFile();
@@ -282,6 +281,7 @@ void buildPodFromExtendedResponseFile() {
         gEdTools->error("Unable to open response file!");
         return;
     }
+    clearStandIns();
     gFileManager.openExtractFile();
     SVoxEntry entry;
     int lineNumber = 0;

@@ -1,9 +1,12 @@
 // filemanager_builders_test.cpp - the file manager menu and its list builders: the extended
 // response file's tags, the old-school response file, the sound folder's refresh with its
-// time tolerance, the boxes of operations that are not built yet, and the menu's keys.
+// time tolerance, the boxes of operations that are not built yet, and the menu's lower-case keys
+// reaching the sound tools.
 #include "tests/foundation/filemanager_testutil.h"
 
 #include <filesystem>
+
+#include "sound/sounderror.h"
 
 namespace {
 
@@ -128,22 +131,32 @@ TEST_F(FileManagerBuilders, TheSoundRefreshCopiesOnlyWhatIsOutOfStep) {
     EXPECT_STREQ(gEdToolsState.messages[eEdStatus], "Skipping files already in sync...");
 }
 
-TEST_F(FileManagerBuilders, TheMenuTakesLowerCaseKeysAndReportsStandIns) {
+TEST_F(FileManagerBuilders, TheMenuTakesLowerCaseKeysForTheSoundTools) {
     const std::string source = soundSource();
     testhome::writeFile(source + "/song.mp3", "mp3");
     dialogs::CDialogDriver driver;
     driver.on("", "type:r")
         .on("Enter source directory containing sound files", "type:" + source + "|enter")
-        .on("Error: storeMp3LengthInSfx is not built yet.", "enter")
         .on("", "type:q")
-        .on("Error: findOrphanedSfxFiles is not built yet.", "enter")
+        .on("Error: Can't start sound output to test sounds", "enter")
         .on("", "esc");
     fileManagerMenu();
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
-    // The refresh went on copying without the length.
+    // r: the length tool ran on the source's mp3 (the source's folder joined with the program's
+    // separator), which holds no MPEG frame, so it wrote no definition and reported the file;
+    // the refresh went on copying.
+    const std::string mp3 = source + "\\song.mp3";
+    EXPECT_TRUE(driver.wasShown("Computing length of " + mp3));
+    EXPECT_NE(testhome::readFile(SOUND_ERROR_LOG)
+                  .find("Msg: storeMp3LengthInSfx - no MPEG audio frames in " + mp3),
+              std::string::npos);
+    EXPECT_FALSE(testhome::exists(source + "/song.sfx"));
     EXPECT_EQ(testhome::readFile("sound/song.mp3"), "mp3");
     EXPECT_EQ(testhome::readFile("level.lst"), "sound\\song.mp3\n");
+    // q: the folder check looked for orphaned definitions, then found no output in this test
+    // program to play the files with.
+    EXPECT_TRUE(driver.wasShown("Searching for orphaned sfx files"));
 }
 
 TEST_F(FileManagerBuilders, ASetBuildStopsAtTheSetStandIn) {
