@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
@@ -38,14 +37,7 @@ constexpr const char* SCRIPT = "10 down 29\n"
                                "86 key 1\n"; // leaves the front end
 
 // The message box's window in the 640 x 480 frame.
-constexpr int BOX_LEFT = 225, BOX_TOP = 187, BOX_RIGHT = 414, BOX_BOTTOM = 292;
-
-std::vector<uint32_t> readImage(const std::string& path, int* width, int* height) {
-    plat::HostVector<uint32_t> pixels;
-    plat::HostString error;
-    if (!plat::readPng(path.c_str(), width, height, pixels, &error)) return {};
-    return std::vector<uint32_t>(pixels.begin(), pixels.end());
-}
+constexpr golden::SRect BOX = {225, 187, 414, 292};
 
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -73,18 +65,15 @@ TEST(FileManagerRun, CtrlDWritesPodIniShowsTheMenuAndVerifiesTheSampleArchive) {
     EXPECT_EQ(readText(home + "/pod.ini"), "1\nenemy.pod\n");
 
     int width = 0, height = 0;
-    const std::vector<uint32_t> menu = readImage(temp.file("menu.png"), &width, &height);
+    const std::vector<uint32_t> menu = golden::readImage(temp.file("menu.png"), &width, &height);
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 480);
     golden::expectImage("e2e/filemanager_menu", width, height, menu);
 
-    const std::vector<uint32_t> crc = readImage(temp.file("crc.png"), &width, &height);
+    const std::vector<uint32_t> crc = golden::readImage(temp.file("crc.png"), &width, &height);
     ASSERT_EQ(width, 640);
-    std::vector<uint32_t> box;
-    for (int y = BOX_TOP; y <= BOX_BOTTOM; ++y)
-        for (int x = BOX_LEFT; x <= BOX_RIGHT; ++x) box.push_back(crc[size_t(y) * 640 + size_t(x)]);
-    golden::expectImage("e2e/filemanager_crc", BOX_RIGHT - BOX_LEFT + 1, BOX_BOTTOM - BOX_TOP + 1,
-                        box);
+    golden::expectImage("e2e/filemanager_crc", BOX.right - BOX.left + 1, BOX.bottom - BOX.top + 1,
+                        golden::cutImage(crc, width, BOX));
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
@@ -23,13 +22,6 @@ namespace {
 constexpr int RUN_TIMEOUT_MS = 120000;
 // The editors' pointer sits at the mouse position (0, 0); its colour follows the real clock.
 constexpr golden::SRect POINTER_SQUARE = {0, 0, 10, 10};
-
-std::vector<uint32_t> readShot(const std::string& path, int* width, int* height) {
-    plat::HostVector<uint32_t> pixels;
-    plat::HostString error;
-    if (!plat::readPng(path.c_str(), width, height, pixels, &error)) return {};
-    return std::vector<uint32_t>(pixels.begin(), pixels.end());
-}
 
 TEST(MemoryBoxes, BothBoxesShowAndStartUpGoesOn) {
     testhome::CTempFolder temp;
@@ -55,7 +47,7 @@ TEST(MemoryBoxes, BothBoxesShowAndStartUpGoesOn) {
 
     for (const auto& [shot, name] : {std::pair{ram, "e2e/memory_ram"}, {swap, "e2e/memory_swap"}}) {
         int width = 0, height = 0;
-        const std::vector<uint32_t> rgb = readShot(shot, &width, &height);
+        const std::vector<uint32_t> rgb = golden::readImage(shot, &width, &height);
         ASSERT_EQ(width, 640) << shot;
         ASSERT_EQ(height, 480) << shot;
         golden::expectImage(name, width, height, rgb, POINTER_SQUARE);

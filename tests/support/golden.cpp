@@ -56,4 +56,22 @@ void expectImage(const std::string& name, int width, int height, const std::vect
     compare(name, width, height, rgb, &leaveOut);
 }
 
+std::vector<uint32_t> readImage(const std::string& path, int* width, int* height) {
+    plat::HostVector<uint32_t> pixels;
+    plat::HostString error;
+    if (!plat::readPng(path.c_str(), width, height, pixels, &error)) return {};
+    return std::vector<uint32_t>(pixels.begin(), pixels.end());
+}
+
+std::vector<uint32_t> cutImage(const std::vector<uint32_t>& rgb, int width, const SRect& part) {
+    std::vector<uint32_t> out;
+    const size_t height = width > 0 ? rgb.size() / size_t(width) : 0;
+    for (int y = part.top; y <= part.bottom; ++y)
+        for (int x = part.left; x <= part.right; ++x) {
+            const bool inside = x >= 0 && y >= 0 && x < width && size_t(y) < height;
+            out.push_back(inside ? rgb[size_t(y) * size_t(width) + size_t(x)] : 0);
+        }
+    return out;
+}
+
 } // namespace golden

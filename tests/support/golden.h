@@ -1,5 +1,6 @@
 // golden.h - shared test support: a rendered image compared pixel for pixel with a small golden
-// PNG file committed under tests/data.
+// PNG file committed under tests/data, and the frames that an input script's "shot" saved read
+// back and cut to the part a test compares.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +25,13 @@ struct SRect {
 // that the test cannot fix, such as a pointer whose colour follows the real clock).
 void expectImage(const std::string& name, int width, int height, const std::vector<uint32_t>& rgb,
                  const SRect& leaveOut);
+
+// The pixels of a PNG file (a saved frame) as 0xRRGGBB, rows top-down, with its size; empty
+// when it cannot be read.
+std::vector<uint32_t> readImage(const std::string& path, int* width, int* height);
+
+// The rectangle `part` of an image `width` pixels wide, row by row; pixels outside the image
+// are 0.
+std::vector<uint32_t> cutImage(const std::vector<uint32_t>& rgb, int width, const SRect& part);
 
 } // namespace golden
