@@ -1,0 +1,144 @@
+// soundtools_test.cpp - grimedit headless on a copy of the sample folder runs the file manager's
+// sound tools: Ctrl+D and Enter (the pod.ini pick list: every archive mounted), then R with the
+// source folder srcsound, whose MP3 gets its length in a new .sfx before both are copied into
+// the sound folder; then Q, the check of the sound folder, over fixtures that give each of its
+// findings once, and shows them in its pick list; Escape three times leaves the list, the file
+// manager and the front end.
+//
+// GRIM_UPDATE_GOLDEN=1 rewrites tests/data/e2e/soundtools_problems.png (the pick list's window
+// only: the pointer stays in the top left corner, outside it).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/golden.h"
+#include "tests/support/testhome.h"
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 120000;
+constexpr int TOOL_TIMEOUT_MS = 60000;
+// The frames of the script. Each key arrives well after the screen it answers waits for it (the
+// menu empties the keyboard before it waits); the tools present only a few frames while they
+// work (status lines, progress windows), so the shot is taken well inside the frames during
+// which the pick list waits.
+constexpr const char* SCRIPT = "10 down 29\n"
+                               "11 key 32\n" // Ctrl+D: the pod.ini pick list
+                               "12 up 29\n"
+                               "22 key 28\n" // "Create a POD.INI file now with all pods mounted."
+                               "40 char r\n" // "Enter source directory containing sound files"
+                               "50 char srcsound\n"
+                               "55 key 28\n"
+                               "90 char q\n" // the check of the sound folder
+                               "190 shot problems.png\n"
+                               "200 key 1\n"  // closes "Possible sound file problems"
+                               "230 key 1\n"  // leaves the file manager menu
+                               "250 key 1\n"; // leaves the front end
+
+// The pick list's window in the 640 x 480 frame.
+constexpr golden::SRect LIST = {163, 169, 476, 310};
+
+// Runs an outside program with an argument vector (never a shell); its standard output.
+std::string runTool(const std::vector<std::string>& argv) {
+    testhome::CChildProcess child(argv, {});
+    const testhome::SChildRun run = child.finish(TOOL_TIMEOUT_MS);
+    EXPECT_EQ(run.exitCode, 0) << argv[0] << ": " << run.err;
+    return run.out;
+}
+
+// A WAV of `seconds` of a 440 Hz tone, 16-bit stereo at 22,050 Hz, with no chunk but "fmt" and
+// "data".
+std::string toneWav(const testhome::CTempFolder& temp, const std::string& name, double seconds) {
+    const std::string path = temp.file(name);
+    EXPECT_TRUE(testhome::ffmpegGenerate(
+        "sine=frequency=440:sample_rate=22050:duration=" + std::to_string(seconds),
+        {"-ac", "2", "-c:a", "pcm_s16le", "-fflags", "+bitexact", "-map_metadata", "-1", path}));
+    return testhome::readFile(path);
+}
+
+// The WAV with a byte rate (the "fmt" chunk's third field, read as 16 bits) that fits neither
+// width.
+std::string withBadByteRate(std::string wav) {
+    const size_t fmt = wav.find("fmt ");
+    EXPECT_NE(fmt, std::string::npos);
+    if (fmt == std::string::npos || fmt + 16 >= wav.size()) return wav;
+    wav[fmt + 16] = char(wav[fmt + 16] ^ 0x40);
+    return wav;
+}
+
+// Sets a file's modification time `seconds` before that of `reference`.
+void makeOlder(const std::string& path, const std::string& reference, int seconds) {
+    fs::last_write_time(path, fs::last_write_time(reference) - std::chrono::seconds(seconds));
+}
+
+TEST(SoundToolsRun, RefreshCopiesTheLengthAlongAndTheCheckListsEveryProblem) {
+    testhome::CTempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string home = temp.path() + "/home";
+    ASSERT_TRUE(testhome::prepareGrimeditFolder(home));
+
+    // A second of tone from lame (without an Info frame, -t), and the frames the reference
+    // decoder makes of it.
+    toneWav(temp, "tone.wav", 1.0);
+    runTool({"lame", "--quiet", "-t", "-b", "64", temp.file("tone.wav"), temp.file("tone.mp3")});
+    const std::string mp3 = testhome::readFile(temp.file("tone.mp3"));
+    ASSERT_FALSE(mp3.empty());
+    const std::string decoded =
+        runTool({"mpg123", "-q", "--no-gapless", "-s", temp.file("tone.mp3")});
+    const size_t frames = decoded.size() / 4; // 16-bit stereo
+    ASSERT_GT(frames, 22050u);
+    const std::string length = "length = " + std::to_string(frames) + "\n";
+
+    // The refresh's source: an MP3 without a definition.
+    testhome::writeFile(home + "/srcsound/b.mp3", mp3);
+    // The check's fixtures in the sound folder: a lone definition; c.mp3 beside c.wav, neither
+    // with a definition; an MP3 with an older definition; a WAV whose byte rate fits no width.
+    const std::string sound = home + "/sound/";
+    testhome::writeFile(sound + "d.sfx", "loop\n");
+    testhome::writeFile(sound + "c.mp3", mp3);
+    testhome::writeFile(sound + "c.wav", toneWav(temp, "short.wav", 0.5));
+    testhome::writeFile(sound + "e.mp3", mp3);
+    testhome::writeFile(sound + "e.sfx", "length = 1000\n");
+    makeOlder(sound + "e.sfx", sound + "e.mp3", 60);
+    testhome::writeFile(sound + "bad.wav",
+                        withBadByteRate(testhome::readFile(temp.file("short.wav"))));
+
+    std::string script = SCRIPT;
+    const size_t at = script.find("problems.png");
+    script.replace(at, std::strlen("problems.png"), temp.file("problems.png"));
+    testhome::writeFile(temp.file("input.txt"), script);
+
+    testhome::CChildProcess child = testhome::startGrimedit(home, temp.file("input.txt"));
+    ASSERT_TRUE(child.started());
+    const testhome::SChildRun result = child.finish(RUN_TIMEOUT_MS);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(fs::exists(home + "/gtfo.txt")) << testhome::readFile(home + "/gtfo.txt");
+    EXPECT_FALSE(fs::exists(home + "/memdbg.txt")) << testhome::readFile(home + "/memdbg.txt");
+
+    // R: the length, computed in the source folder, was copied along with the MP3.
+    EXPECT_EQ(testhome::readFile(home + "/srcsound/b.sfx"), length);
+    EXPECT_EQ(testhome::readFile(sound + "b.sfx"), length);
+    EXPECT_EQ(testhome::readFile(sound + "b.mp3"), mp3);
+
+    // Q: exactly the five problems, in the order found; b.mp3 and c.wav played without one.
+    int width = 0, height = 0;
+    const std::vector<uint32_t> frame =
+        golden::readImage(temp.file("problems.png"), &width, &height);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    golden::expectImage("e2e/soundtools_problems", LIST.right - LIST.left + 1,
+                        LIST.bottom - LIST.top + 1, golden::cutImage(frame, width, LIST));
+    // The bad WAV's record in the sound error report.
+    EXPECT_THAT(testhome::readFile(home + "/sounderr.txt"),
+                HasSubstr("Msg: WAV file is invalid: Invalid bytes/sec value"));
+}
+
+} // namespace
