@@ -29,8 +29,8 @@ public:
     // (truncated), into the global frame time gFrameTime.
     void slamDT(float seconds);
 
-    float frameTime = 0.0f;   // seconds
-    uint32_t frameStart = 0;  // clock ticks at the start of the frame
+    float frameTime = 0.0f;  // seconds
+    uint32_t frameStart = 0; // clock ticks at the start of the frame
     // STAND-IN: the game loop's speed setting replaces this constant; until then frames step at
     // the speed of the clock.
     float gameSpeed = 1.0f;

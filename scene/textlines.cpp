@@ -9,8 +9,7 @@
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 
-CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop)
-    : mPath(path), mStop(stop) {
+CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop) : mPath(path), mStop(stop) {
     // One read of what the stream says it holds, then whatever else it delivers.
     const long expected = streamBytesLeft(file);
     mText.resize(expected > 0 ? size_t(expected) : 0);
