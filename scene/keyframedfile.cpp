@@ -260,14 +260,8 @@ void CKeyFramedModel::readText(std::FILE* file) {
     text.skipLine();
     for (int32_t i = 0; i < textureCount; ++i) {
         text.valueLine("texture");
-        size_t length;
-        const char* textureName = text.line(length);
-        if (length >= size_t(TEXTURE_NAME_SIZE))
-            text.fail("texture %d: a name of %zu characters, at most %d fit", i, length,
-                      TEXTURE_NAME_SIZE - 1);
-        if (std::memchr(textureName, '\0', length)) text.fail("texture %d: a zero byte", i);
+        text.lineText(textures[i].name, sizeof textures[i].name, "texture", i, "name");
         textures[i].type = TEXTURE_REF_TYPE;
-        copyStringN(textures[i].name, sizeof textures[i].name, textureName, length);
     }
     text.skipLine();
     for (int32_t i = 0; i < partCount; ++i) {

@@ -50,14 +50,8 @@ int32_t scaled(CSceneText& text, double value, double scale, const char* what) {
 
 // The file-name part of a line: name and extension (each MAX_PATH_SIZE bytes).
 void lineFileName(CSceneText& text, int32_t index, char* name, char* extension) {
-    size_t length;
-    const char* line = text.line(length);
-    if (length >= size_t(MAX_PATH_SIZE))
-        text.fail("texture %d: a path of %zu characters, at most %d fit", index, length,
-                  MAX_PATH_SIZE - 1);
-    if (std::memchr(line, '\0', length)) text.fail("texture %d: a zero byte", index);
     char path[MAX_PATH_SIZE];
-    copyStringN(path, sizeof path, line, length);
+    text.lineText(path, sizeof path, "texture", index, "path");
     splitPath(path, nullptr, nullptr, name, extension);
 }
 

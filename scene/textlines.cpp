@@ -8,6 +8,7 @@
 
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
+#include "foundation/strutil.h"
 
 CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop) : mPath(path), mStop(stop) {
     // One read of what the stream says it holds, then whatever else it delivers.
@@ -100,6 +101,15 @@ int32_t CSceneText::lineValue(const char* what) {
     const int32_t value = number();
     endOfLine();
     return value;
+}
+
+void CSceneText::lineText(char* out, size_t size, const char* what, int32_t index,
+                          const char* kind) {
+    const size_t length = size_t(mLineEnd - mLine);
+    if (length >= size)
+        fail("%s %d: a %s of %zu characters, at most %zu fit", what, index, kind, length, size - 1);
+    if (std::memchr(mLine, '\0', length)) fail("%s %d: a zero byte", what, index);
+    copyStringN(out, size, mLine, length);
 }
 
 void CSceneText::fail(const char* format, ...) {

@@ -47,6 +47,10 @@ public:
         return mLine;
     }
     int32_t lineValue(const char* what);
+    // The whole line as a string into out (size bytes): a line that does not fit or holds a zero
+    // byte fails with "<what> <index>: a <kind> of N characters, at most M fit" or "<what>
+    // <index>: a zero byte".
+    void lineText(char* out, size_t size, const char* what, int32_t index, const char* kind);
     long long lineNumber() const { return mLineNumber; }
 
     // Records "line N: <reason>" and stops.

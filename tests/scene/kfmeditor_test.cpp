@@ -41,20 +41,6 @@ int typeText(Events& events, int frame, const std::string& text) {
 
 constexpr int32_t UV = 65536 * 256; // the whole texture
 
-// A 32 x 32 texture of two colours in squares of `square` texels, with an opacity file when asked.
-void writeTexture(const std::string& name, int square, uint8_t r, uint8_t g, uint8_t b,
-                  bool opacity = false) {
-    std::vector<uint8_t> texels(32 * 32), palette(768, 0);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            texels[size_t(y * 32 + x)] = ((x / square + y / square) % 2) + 1;
-    palette[3] = r, palette[4] = g, palette[5] = b;
-    palette[6] = uint8_t(r / 2), palette[7] = uint8_t(g / 2), palette[8] = uint8_t(b / 2);
-    testhome::writeFile("art/" + name + ".raw", texels);
-    testhome::writeFile("art/" + name + ".act", palette);
-    if (opacity) testhome::writeFile("art/" + name + ".opa", std::string(32 * 32, '\x7f'));
-}
-
 // A square of 4 x 4 units in the plane z = 0 around the origin, "stone" on one half and "moss" on
 // the other, tilted a little towards the camera in its second frame; `frames` frames, frame f
 // moved by f units along x.
@@ -92,8 +78,8 @@ protected:
         initSinCosTables();
         screentest::resetRenderer();
         allocTextureCache();
-        writeTexture("stone", 4, 200, 190, 170, true);
-        writeTexture("moss", 8, 60, 200, 80);
+        kfmtest::writeTexture("stone", 4, 200, 190, 170, true);
+        kfmtest::writeTexture("moss", 8, 60, 200, 80);
         gKfmEditorSession = SKfmEditorSession{};
         gGame->gamePIXX = 640;
         gGame->gamePIXY = 480;
