@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/fileio.h"
+#include "foundation/strutil.h"
 #include "game/game.h"
 #include "raster/fixedmath.h"
 #include "raster/renderer.h"
@@ -66,6 +68,15 @@ kfmtest::SModel texturedModel(int32_t frames = 1) {
     m.textures = {"stone.raw", "moss.raw"};
     m.parts = {{6, 3}};
     return m;
+}
+
+// A file-information hook that finds models\NET.KFM in a mounted archive.
+int inMountedArchive(SFileInfo* info) {
+    if (!equalFolded(info->name, "models\\NET.KFM")) return 0;
+    copyString(info->containerPath, sizeof info->containerPath, "\\shared\\levels.pod");
+    info->inArchive = 1;
+    info->size = 10;
+    return 1;
 }
 
 class KfmEditor : public edtest::CToolkitTest {
@@ -305,6 +316,49 @@ TEST_F(KfmEditor, GetCopiesTheModelAndItsTexturesFromAChosenFolder) {
     EXPECT_STREQ(m.name, "NET.KFM"); // the name as the browser lists it
     EXPECT_EQ(testhome::readFile("models/NET.KFM"), testhome::readFile(shared.file("net.kfm")));
     EXPECT_EQ(testhome::readFile("art/moss.act"), testhome::readFile(shared.file("moss.act")));
+
+    // A model of that name in a mounted archive is never overwritten.
+    resetFileInfoHooksForTest();
+    addGetFileInfoHook(inMountedArchive);
+    addGetFileInfoHook(getDiskFileInfo);
+    CKeyFramedModel again;
+    events.push_back({typed + 20, "key 28"}); // the error box
+    run(again, events);
+    resetFileInfoHooksForTest();
+    EXPECT_EQ(lastError(), "models\\NET.KFM is in mounted pod \\shared\\levels.pod");
+    EXPECT_EQ(again.frameCount, 0);
+}
+
+TEST_F(KfmEditor, PlacementCommandsAskForTheirValues) {
+    testhome::writeFile("data/route.pth", std::string("a course"));
+    CKeyFramedModel m;
+    load(m, texturedModel(), "cube.kfm");
+    run(m, {{3, "char c"}, // the course chooser: route.pth, which places at the origin
+            {13, "key 28"},
+            {20, "char s"}, // scale: not a number, then 2 along x only
+            {30, "char big"},
+            {32, "key 28"},
+            {42, "key 28"}, // the error box
+            {52, "char 2,1,1"},
+            {54, "key 28"},
+            {64, "char b"}, // bias by (0.5, 0, -1)
+            {74, "char 0.5 0 -1"},
+            {76, "key 28"},
+            {86, "char e"}, // exact collision on
+            {90, "char t"}, // transparent pixels on
+            {94, "char 8"}, // null and duplicate faces (there are none)
+            {98, "char 7"}, // reduce with the values offered (0.01, 4 degrees)
+            {108, "key 28"},
+            {118, "key 28"}});
+    EXPECT_EQ(lastError(),
+              "Please enter either a single scale factor, or x,y,z scale factors on each axis.");
+    EXPECT_EQ(m.positions[0], -1024 + 128); // x: -2 x 2 + 0.5 units
+    EXPECT_EQ(m.positions[1], -512);
+    EXPECT_EQ(m.positions[2], -256);
+    EXPECT_NE(m.collisionTriangles, nullptr);
+    EXPECT_EQ(m.transparentPixelFlag, 1);
+    EXPECT_EQ(m.polyCount, 2); // the two "moss" triangles became one quad
+    EXPECT_EQ(m.vertexCount, 6);
 }
 
 TEST_F(KfmEditor, LeavingRestoresTheScreenAndFreesTheManager) {

@@ -7,12 +7,15 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/strutil.h"
 #include "scene/keyframedmanager.h"
 #include "scene/keyframedmodel.h"
 #include "scene/kfmcopy.h"
+#include "shape/design.h"
 #include "tests/scene/kfm_testutil.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
@@ -67,6 +70,7 @@ std::string oneTriangle(const std::string& extra = "", int textures = 2) {
 
 class S3D : public edtest::CToolkitTest {
 protected:
+    static std::string lastMessage(int kind) { return gEdToolsState.messages[kind]; }
     void SetUp() override {
         testhome::startWithEmptyProgramFolder();
         CToolkitTest::SetUp();
@@ -297,6 +301,73 @@ TEST_F(S3D, CorruptFilesStopNamingTheFile) {
     CKeyFramedModel m;
     EXPECT_EXIT(m.importS3D("missing.s3d"), testing::ExitedWithCode(1),
                 "Can't open models\\\\missing\\.s3d");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shape editor's workspace
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(S3D, TheWorkspaceTakesSingleFrameModelsWithinItsLimits) {
+    CKeyFramedModel m;
+    m.allocate(MAX_POINTS + 1, 1, 1, 1, 1);
+    gDesignModel.pointCount = 7;
+    gDesignModel.modelLoaded = 0;
+    script({{3, "key 28"}});
+    EXPECT_EQ(m.exportToZSE(), 0);
+    EXPECT_THAT(lastMessage(eEdError), HasSubstr("at most 20000 vertices"));
+    EXPECT_EQ(gDesignModel.pointCount, 7);
+    EXPECT_EQ(gDesignModel.modelLoaded, 0);
+    m.allocate(3, 1, 1, 1, 2);
+    EXPECT_EXIT(m.exportToZSE(), testing::ExitedWithCode(1),
+                "CKeyFramedModel::exportToZSE - can't export multiple-frame model to ZSE");
+}
+
+TEST_F(S3D, TheWorkspaceGivesFansOfLargePolygonsAndCutNames) {
+    SDesignModel& ws = gDesignModel;
+    ws.pointCount = 5;
+    for (int i = 0; i < 5; ++i)
+        ws.point[i] = {float(std::cos(i * 1.2566)), float(std::sin(i * 1.2566)), 0.5f, 0, 0};
+    ws.polygonCount = 2;
+    const std::string longName(70, 'x');
+    for (int p = 0; p < 2; ++p) {
+        SDesignPolygon& poly = ws.polygon[p];
+        std::memset(&poly, 0, sizeof poly);
+        poly.kind = 2;
+        copyString(poly.texture, sizeof poly.texture, p == 0 ? longName.c_str() : "Stone.raw");
+        poly.vertexCount = p == 0 ? 5 : 3;
+        for (int k = 0; k < poly.vertexCount; ++k) {
+            poly.vertex[k] = p == 0 ? k : 4 - k;
+            poly.u[k] = 0.25f * float(k);
+            poly.v[k] = 1.5f;
+        }
+    }
+    CKeyFramedModel m;
+    m.importFromZSE();
+    ASSERT_EQ(m.polyCount, 4); // the pentagon as three triangles, then the triangle
+    const int32_t fans[3][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}};
+    for (int t = 0; t < 3; ++t)
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(m.polys[t].corner[k][0], fans[t][k]);
+            EXPECT_EQ(m.polys[t].corner[k][1], 16384 * fans[t][k]);
+            EXPECT_EQ(m.polys[t].corner[k][2], 98304);
+        }
+    ASSERT_EQ(m.textureCount, 2);
+    EXPECT_EQ(std::string(m.textures[0].name), longName.substr(0, 63));
+    EXPECT_STREQ(m.textures[1].name, "Stone.raw");
+    EXPECT_EQ(m.polyTexture[3], 1);
+    // Point 1: (cos 72 degrees, sin 72 degrees, 0.5) x 256, truncated.
+    EXPECT_EQ(m.positions[3], 79);
+    EXPECT_EQ(m.positions[4], 243);
+    EXPECT_EQ(m.positions[5], 128);
+    EXPECT_EQ(m.parts[0].polyCount, 4);
+    // A 301st texture name stops the import.
+    ws.polygonCount = 301;
+    for (int p = 0; p < 301; ++p) {
+        ws.polygon[p] = ws.polygon[1];
+        std::snprintf(ws.polygon[p].texture, sizeof ws.polygon[p].texture, "t%d.raw", p);
+    }
+    EXPECT_EXIT(m.importFromZSE(), testing::ExitedWithCode(1),
+                "CKeyFramedModel::exportToZSE\\(\\) - Too many textures!");
 }
 
 // ---------------------------------------------------------------------------------------------
