@@ -278,12 +278,18 @@ TEST_F(KfmEditor, PutWritesTheModelAndItsTexturesToATypedFolder) {
     testhome::CTempFolder shared;
     CKeyFramedModel m;
     load(m, texturedModel(), "cube.kfm");
-    // A name without an extension gets "kfm" and the question again.
+    // A folder that does not exist gives an error box and the question again; a name without an
+    // extension gets "kfm" and the question again.
     Events events = {{3, "char 5"}};
-    const int typed = typeText(events, 13, shared.path() + "/put");
+    int typed = typeText(events, 13, shared.path() + "/none/put.kfm");
+    events.push_back({typed, "key 28"});
+    events.push_back({typed + 10, "key 28"}); // the error box
+    typed = typeText(events, typed + 20, shared.path() + "/put");
     events.push_back({typed, "key 28"});
     events.push_back({typed + 10, "key 28"});
     run(m, events);
+    EXPECT_THAT(lastError(), HasSubstr("Can't create "));
+    EXPECT_THAT(lastError(), HasSubstr("none\\put.kfm"));
     const std::string text = testhome::readFile(shared.file("put.kfm"));
     EXPECT_EQ(text.rfind("// .KFM version\n8\n", 0), 0u);
     for (const char* file : {"stone.raw", "stone.act", "stone.opa", "moss.raw", "moss.act"})
