@@ -54,8 +54,9 @@ public:
     float beamLevel = 0.0f;
 
     // The model viewer's fixed lighting: the keyframed model editor switches it on with its four
-    // values on every pass and off when it leaves. STAND-IN: the set's vertex lighting reads it
-    // (its meaning belongs there); until the set has lights, models are drawn at full light.
+    // values on every pass and off when it leaves.
+    // STAND-IN: the set's vertex lighting reads it (its meaning belongs there); until the set
+    // has lights, models are drawn at full light.
     SModelViewerLighting modelViewerLighting;
 };
 
