@@ -1,6 +1,9 @@
 // game.cpp - the game object's settings defaults and the key bindings of the control schemes.
 #include "game/game.h"
 
+#include <algorithm>
+
+#include "foundation/clock.h"
 #include "game/frametime.h"
 
 namespace {
@@ -14,6 +17,18 @@ CGame::CGame() { setDefaultKeys(); }
 void CGame::slamDT(float seconds) {
     frameTime = seconds;
     gFrameTime = int32_t(double(seconds) * 65536.0);
+}
+
+void CGame::startFrameTimer() { frameStart = readClock(); }
+
+void CGame::updateFrameTime() {
+    constexpr int32_t MAX_STEP = 0x4000; // 0.25 s in 16.16
+    const uint32_t now = readClock();
+    const int32_t ticks = int32_t(now - frameStart); // the clock wraps; differences do not
+    const int32_t step = std::clamp(ticks / 18, 0, MAX_STEP);
+    gFrameTime = int32_t(double(step) * double(gameSpeed));
+    frameTime = float(double(gFrameTime) / 65536.0);
+    frameStart = now;
 }
 
 void CGame::setDefaultKeys() {

@@ -38,10 +38,14 @@ void CKeyFramedModel::buildCollisionTriList() {
     buildCollisionTriListFor(CVector(0.0f, 0.0f, 0.0f));
 }
 
-void CKeyFramedModel::buildCollisionTriListFor(const CVector& angles) {
+void CKeyFramedModel::freeCollisionTriList() {
     if (collisionTriangles) DEBUG_FREE(collisionTriangles);
     collisionTriangles = nullptr;
     collisionTriangleCount = 0;
+}
+
+void CKeyFramedModel::buildCollisionTriListFor(const CVector& angles) {
+    freeCollisionTriList();
     collisionAngles = angles;
     collisionMatrix.setRotation(angles);
     if (polyCount < 1 || frameCount < 1) return;

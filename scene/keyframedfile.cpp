@@ -4,7 +4,6 @@
 #include "scene/keyframedmodel.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "scene/georeader.h"
+#include "scene/textlines.h"
 #include "ui/safesave.h"
 
 namespace {
@@ -95,114 +95,8 @@ bool partsAreSound(const CKeyFramedModel& m) {
     return true;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The text form
-// ---------------------------------------------------------------------------------------------
-
-// The rest of a text file in memory, read line by line. Every refusal records why (with the line
-// number) and stops with the text reader's error naming the file.
-class CKfmText {
-public:
-    CKfmText(std::FILE* file, const char* path) : mPath(path) {
-        // One read of what the stream says it holds, then whatever else it delivers.
-        const long expected = streamBytesLeft(file);
-        mText.resize(expected > 0 ? size_t(expected) : 0);
-        mText.resize(std::fread(mText.data(), 1, mText.size(), file));
-        char chunk[4096];
-        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            mText.append(chunk, got);
-        if (std::ferror(file)) fail("the file could not be read");
-    }
-
-    int64_t bytesLeft() const { return int64_t(mText.size() - mAt); }
-
-    // One line, unread.
-    void skipLine() {
-        if (!nextLine()) fail("the file ends before line %lld", (long long)mLineNumber + 1);
-    }
-    // The next line, to be taken apart by the readers below.
-    void valueLine(const char* what) {
-        if (!nextLine())
-            fail("the file ends before line %lld (%s)", (long long)mLineNumber + 1, what);
-        mWhat = what;
-    }
-    // A decimal integer of 32 bits, blanks before it allowed.
-    int32_t number() {
-        skipBlanks();
-        const char* p = mCursor;
-        const bool negative = p < mLineEnd && *p == '-';
-        if (p < mLineEnd && (*p == '-' || *p == '+')) ++p;
-        if (p == mLineEnd || *p < '0' || *p > '9') fail("%s: a number expected", mWhat);
-        int64_t value = 0;
-        for (; p < mLineEnd && *p >= '0' && *p <= '9'; ++p) {
-            value = value * 10 + (*p - '0');
-            if (value > int64_t(INT32_MAX) + 1) fail("%s: a number beyond 32 bits", mWhat);
-        }
-        if (negative) value = -value;
-        if (value > INT32_MAX) fail("%s: a number beyond 32 bits", mWhat);
-        mCursor = p;
-        return int32_t(value);
-    }
-    void comma() {
-        skipBlanks();
-        if (mCursor == mLineEnd || *mCursor != ',') fail("%s: a comma expected", mWhat);
-        ++mCursor;
-    }
-    // Nothing but blanks left on the line.
-    void endOfLine() {
-        skipBlanks();
-        if (mCursor != mLineEnd) fail("%s: unexpected text after the values", mWhat);
-    }
-    // The whole line as it stands (without its line end).
-    const char* line(size_t& length) const {
-        length = size_t(mLineEnd - mLine);
-        return mLine;
-    }
-    int32_t lineValue(const char* what) {
-        valueLine(what);
-        const int32_t value = number();
-        endOfLine();
-        return value;
-    }
-
-    [[noreturn]] [[gnu::format(printf, 2, 3)]] void fail(const char* format, ...) {
-        char reason[FAIL_REASON_SIZE];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(reason, sizeof reason, format, args);
-        va_end(args);
-        failReason("line %lld: %s", (long long)mLineNumber, reason);
-        GTFO("%s\n%s", TEXT_READ_ERROR, mPath);
-    }
-
-private:
-    bool nextLine() {
-        if (mAt >= mText.size()) return false;
-        const char* begin = mText.data() + mAt;
-        const char* textEnd = mText.data() + mText.size();
-        const char* end =
-            static_cast<const char*>(std::memchr(begin, '\n', size_t(textEnd - begin)));
-        mAt = end ? size_t(end - mText.data()) + 1 : mText.size();
-        if (!end) end = textEnd;
-        while (end > begin && end[-1] == '\r') --end; // a line end the host left
-        mLine = mCursor = begin;
-        mLineEnd = end;
-        ++mLineNumber;
-        return true;
-    }
-    void skipBlanks() {
-        while (mCursor < mLineEnd && (*mCursor == ' ' || *mCursor == '\t')) ++mCursor;
-    }
-
-    const char* mPath;
-    std::string mText;
-    size_t mAt = 0;
-    const char* mLine = nullptr;
-    const char* mLineEnd = nullptr;
-    const char* mCursor = nullptr;
-    const char* mWhat = "";
-    long long mLineNumber = 0;
-};
+// The text reader's stop: a refused text file names itself on the report's second line.
+[[noreturn]] void stopTextRead(const char* path) { GTFO("%s\n%s", TEXT_READ_ERROR, path); }
 
 // ---------------------------------------------------------------------------------------------
 // The binary form
@@ -268,7 +162,7 @@ void CKeyFramedModel::load(const char* modelName) {
 void CKeyFramedModel::readText(std::FILE* file) {
     const std::string path = modelPath(name);
     CFailReasonFile reading(MODEL_FOLDER, name);
-    CKfmText text(file, path.c_str());
+    CSceneText text(file, path.c_str(), stopTextRead);
 
     // The version and the counts.
     text.skipLine();
@@ -366,14 +260,8 @@ void CKeyFramedModel::readText(std::FILE* file) {
     text.skipLine();
     for (int32_t i = 0; i < textureCount; ++i) {
         text.valueLine("texture");
-        size_t length;
-        const char* textureName = text.line(length);
-        if (length >= size_t(TEXTURE_NAME_SIZE))
-            text.fail("texture %d: a name of %zu characters, at most %d fit", i, length,
-                      TEXTURE_NAME_SIZE - 1);
-        if (std::memchr(textureName, '\0', length)) text.fail("texture %d: a zero byte", i);
+        text.lineText(textures[i].name, sizeof textures[i].name, "texture", i, "name");
         textures[i].type = TEXTURE_REF_TYPE;
-        copyStringN(textures[i].name, sizeof textures[i].name, textureName, length);
     }
     text.skipLine();
     for (int32_t i = 0; i < partCount; ++i) {

@@ -1,7 +1,8 @@
 // keyframedmodel.h - CKeyFramedModel, the rigid animated model: one vertex list per frame (frames
 // stored whole, never interpolated), textured polygons of 3 or 4 corners, parts that group
 // consecutive vertices and polygons, and an optional exact collision list per frame; its .kfm
-// files (text versions 5 to 8, binary versions 3 and 4).
+// files (text versions 5 to 8, binary versions 3 and 4), its S3D exchange and the tools that
+// prepare it for the game (cleanup, reduction, placement, texture packing).
 //
 // Units: positions are int32 in 1/256 world unit (256 is 1.0); texture coordinates are 16.16;
 // bounds and collision triangles are floats in world units. Vertices are stored frame after
@@ -137,6 +138,8 @@ public:
     // every polygon of every frame cut into a fan (corner 0, k - 1, k), collisionTriangleCount
     // being the sum of (corners - 2). "CKeyFramedModel::buildCollisionTriList - out of memory".
     void buildCollisionTriList();
+    // Frees the collision list (the model then has none).
+    void freeCollisionTriList();
     // The fraction t in 0..1 at which the segment start .. end (the model's own frame, world
     // units) first hits a triangle of the frame (clamped), or 2.0 for no hit. Segments that miss
     // the frame's box give 2.0 without testing a triangle. normal, when given, receives the hit
@@ -162,6 +165,87 @@ public:
     // "ART\%s.ACT", one line each.
     void writeTextureRefs(std::FILE* file, int withoutRaw) const;
 
+    // --- S3D scenes and the shape editor's workspace (scene/s3dexchange.cpp) -----------------
+    // Reads the model part of an S3D scene (versions 102 and 103) from path (used as it is when
+    // it holds a colon or a backslash, else models\<path>): one part, the textures named after
+    // their lines with the extension "raw" (copied into art as the user chooses), the triangles,
+    // the vertices of every frame and the optional "matProp" opacities. Cancelling the texture
+    // questions frees the model. Fatal: "Can't open %s", "%s is corrupt!" (also for a negative
+    // count and a vertex index outside the vertices), "Can't import S3D file version %d, I can
+    // only do up to version %d.", "Invalid matProp format!".
+    void importS3D(const char* path);
+    // Writes the model as an S3D scene (version 103) to the program path `path` through a
+    // temporary file; the error box "Can't create %s" when it cannot be written.
+    void exportS3D(const char* path) const;
+    // Hands the single-frame model to the shape editor's workspace (positions x 1/256, u and v x
+    // 1/65536, kind 2 textured polygons) and sets its model-loaded flag: 1. A model of more
+    // vertices or polygons than the workspace holds is refused with an error box: 0, the
+    // workspace untouched. Fatal for more than one frame: "CKeyFramedModel::exportToZSE - can't
+    // export multiple-frame model to ZSE".
+    int exportToZSE() const;
+    // Frees the model and, when the workspace holds points and polygons, rebuilds it from them:
+    // one frame, one part, the textures collected by name (a polygon of more than four corners
+    // becomes a fan of triangles). Fatal: "CKeyFramedModel::exportToZSE() - Too many textures!"
+    // for a 301st texture.
+    void importFromZSE();
+
+    // --- Structure and cleanup (scene/keyframedtools.cpp) ------------------------------------
+    // Every corner of part i's polygons indexes a vertex of part i's range, else "CKeyFramedModel
+    // part vertex overlap detected!"; the parts' counts add up to the model's, else
+    // "CKeyFramedModel partList/mastercount mismatch detected.".
+    void validateParts() const;
+    // One part covering every vertex and polygon.
+    void setSinglePart();
+    // Removes, part by part, the polygons whose corners repeat a vertex index.
+    void removeDegeneratePolys();
+    // Removes, part by part, a polygon when an earlier one of its part has the same corner count
+    // and the same vertex indices in the same cyclic order.
+    void removeDuplicatePolys();
+    // Drops the vertices no corner uses (every frame), renumbers the corners and sets each part's
+    // vertex count from its corners; a part without polygons keeps no vertex. Shows "Removing
+    // unused vertices..." on the status line.
+    void removeUnusedVertices();
+    // The unit normal (B - A) x (C - B) of the polygon's first three corners in the frame, or
+    // zero when that has no length.
+    CVector polyNormal(int32_t frame, int32_t poly) const;
+    // Welds, part by part, every vertex into an earlier one that lies within tolerance (world
+    // units) of it in every frame. A progress window above 2,000 vertices.
+    void reduceVertices(float tolerance);
+    // Merges, part by part, pairs of triangles with one texture (and opacity) sharing an edge in
+    // opposite directions into a quad, when in every frame their normals lie within angle
+    // (radians) and the quad is flat and convex. A progress window above 2,000 polygons.
+    void reducePolygons(float angle);
+    // reduceVertices(tolerance), then reducePolygons(angle).
+    void reduce(float tolerance, float angle);
+
+    // --- Placement (scene/keyframedplace.cpp); positions stay within 32 bits ------------------
+    // Adds the offset (world units; each component x 256, rounded down from + 0.5) to every
+    // position of every frame.
+    void translate(const CVector& offset);
+    // Moves the centre of the frame's box (frame clamped) to the origin.
+    void recenter(int32_t frame);
+    // Moves the model in y so that the frame's box (frame clamped) stands on y = 0.
+    void groundBias(int32_t frame);
+    // Multiplies every x, y, z by the factor of its axis, rounded to nearest (halves up).
+    void scale(const CVector& factors);
+    void scaleUniform(float factor);
+    // Scales uniformly to the height h of frame 0; a model of no height stays as it is.
+    void scaleToHeight(float height);
+    // Turns every position by the angles (radians, each snapped to a quarter turn): a0 about x,
+    // a1 about y, a2 about z. Shows "Realign object".
+    void reorient(const CVector& angles);
+
+    // --- Texture packing (scene/keyframedpack.cpp) -------------------------------------------
+    // Packs the used textures into pageCount pages of pageSize texels named after baseName
+    // through the texture packer, maps every corner's u and v onto the pages, points every
+    // polygon at its texture's page, names the textures after the pages, sorts the polygons by
+    // texture and empties the texture cache. When the packer made no page the model stays as
+    // it is.
+    void packTexturePages(const char* baseName, int32_t pageCount, int32_t pageSize);
+    // Orders the polygons of each part by ascending texture index, keeping the order of equal
+    // ones (their opacities move with them).
+    void sortPolysByTexture();
+
 private:
     void buildCollisionTriListFor(const CVector& angles);
     // The collision list's triangles of the frame (clamped), rebuilt first for other angles;
@@ -169,6 +253,9 @@ private:
     const CMorvexTriangle* collisionFrame(int32_t frame, const CVector& angles,
                                           const char* operation);
 };
+
+// acos of x, 0 for x >= 1 and pi for x <= -1.
+double clampedAcos(double x);
 
 // Writes "models\<name>" and the texture lines of the model, read into a temporary model outside
 // the manager ("Out of memory." when it cannot be made).

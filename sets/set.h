@@ -11,6 +11,12 @@
 
 constexpr int SET_TRIANGLE_WORDS = 9;
 
+// The set's model-viewer lighting: a switch and four values, written together.
+struct SModelViewerLighting {
+    int32_t enabled = 0;
+    int32_t values[4] = {};
+};
+
 class CMorvexSet {
 public:
     // Projects count fixed-point vertices (three int32 x, y, z each, world units x 256 in the
@@ -54,6 +60,12 @@ public:
 
     // The beam level of the set's fog: moving lights draw their visible beams only from 0.1 on.
     float beamLevel = 0.0f;
+
+    // The model viewer's fixed lighting: the keyframed model editor switches it on with its four
+    // values on every pass and off when it leaves.
+    // STAND-IN: the set's vertex lighting reads it (its meaning belongs there); until the set
+    // has lights, models are drawn at full light.
+    SModelViewerLighting modelViewerLighting;
 };
 
 // The single current set.

@@ -57,6 +57,11 @@ struct SDesignModel {
     int32_t polygonPasses; // polygon-reducer runs since the last load
     int32_t hasNormals;
     SSortNode* sortTree;
+    // 1 when a model was handed over for editing (the keyframed model editor sets it with its
+    // export to the workspace).
+    // STAND-IN: the shape editor's load, new and save set and clear it; until then nothing but
+    // the hand-over touches it.
+    int32_t modelLoaded;
 };
 
 extern SDesignModel gDesignModel;

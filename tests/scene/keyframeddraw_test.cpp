@@ -31,18 +31,6 @@ constexpr int WIDTH = 96;
 constexpr int HEIGHT = 72;
 constexpr int32_t UV = 65536 * 256; // the whole texture (256.0 spans it)
 
-// A 32 x 32 texture of two colours in squares of `square` texels.
-void writeTexture(const std::string& name, int square, uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> texels(32 * 32), palette(768, 0);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            texels[size_t(y * 32 + x)] = ((x / square + y / square) % 2) + 1;
-    palette[3] = r, palette[4] = g, palette[5] = b;
-    palette[6] = uint8_t(r / 2), palette[7] = uint8_t(g / 2), palette[8] = uint8_t(b / 2);
-    testhome::writeFile("art/" + name + ".raw", texels);
-    testhome::writeFile("art/" + name + ".act", palette);
-}
-
 // Two parts side by side in the plane z = 0, facing a camera on -z: part 0 a quad of "stone"
 // over x -2..0, part 1 a quad of two triangles over x 0.5..2.5 with "moss" on the first and
 // "stone" on the second. y runs 0..2.
@@ -70,8 +58,8 @@ protected:
         mScreen = std::make_unique<CMappedScreen>(WIDTH, HEIGHT, 32);
         screentest::resetRenderer();
         allocTextureCache();
-        writeTexture("stone", 4, 200, 190, 170);
-        writeTexture("moss", 8, 60, 200, 80);
+        kfmtest::writeTexture("stone", 4, 200, 190, 170);
+        kfmtest::writeTexture("moss", 8, 60, 200, 80);
         gRenderer->setCameraPosition(CVector(0.25f, 1.0f, -3.0f));
         gRenderer->setCameraAngles(CVector(0, 0, 0));
         gRenderer->translate(CVector(0, 0, 0));

@@ -1,6 +1,6 @@
-// kfm_testutil.h - shared by the keyframed model tests, replays and benchmark: a test-side writer
-// of the .kfm text form (versions 5 to 8) and binary form (versions 3 and 4) built from the
-// format's tables, and a few generated models.
+// kfm_testutil.h - shared by the keyframed model tests, replays and benchmarks: a test-side
+// writer of the .kfm text form (versions 5 to 8) and binary form (versions 3 and 4) built from
+// the format's tables, a few generated models, and small textures for them in the art folder.
 #pragma once
 
 #include <array>
@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/testhome.h"
 
 namespace kfmtest {
 
@@ -202,6 +204,22 @@ inline SModel flaggedModel() {
     m.transparent = 1;
     m.backface = 1;
     return m;
+}
+
+// art/<name>.raw: a 32 x 32 texture of two colours (palette entries 1 and 2) in squares of
+// `square` texels; art/<name>.act: entry 1 is (r, g, b), entry 2 half of it; art/<name>.opa
+// (half opaque) when asked.
+inline void writeTexture(const std::string& name, int square, uint8_t r, uint8_t g, uint8_t b,
+                         bool opacity = false) {
+    std::vector<uint8_t> texels(32 * 32), palette(768, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            texels[size_t(y * 32 + x)] = uint8_t(((x / square + y / square) % 2) + 1);
+    palette[3] = r, palette[4] = g, palette[5] = b;
+    palette[6] = uint8_t(r / 2), palette[7] = uint8_t(g / 2), palette[8] = uint8_t(b / 2);
+    testhome::writeFile("art/" + name + ".raw", texels);
+    testhome::writeFile("art/" + name + ".act", palette);
+    if (opacity) testhome::writeFile("art/" + name + ".opa", std::string(32 * 32, '\x7f'));
 }
 
 } // namespace kfmtest

@@ -1,0 +1,71 @@
+// textlines.h - reading a line-oriented scene text file (keyframed models, S3D scenes) with every
+// line, number and separator checked. Only scene/ includes this header.
+//
+// The rest of the file is read into memory at construction and taken apart line by line; a line
+// end may be LF or CRLF. Every refusal records why (foundation/failreason.h, with the line
+// number) and ends in the reader's stop, which names the file in the fatal report and never
+// returns. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class CSceneText {
+public:
+    // The fatal stop for a refused file: the reason is pending; it must not return.
+    using StopFn = void (*)(const char* path);
+
+    // Reads what is left of file. path names the file in the reports and must outlive the
+    // reader; stop ends the program with the reader's fatal text.
+    CSceneText(std::FILE* file, const char* path, StopFn stop);
+
+    int64_t bytesLeft() const { return int64_t(mText.size() - mAt); }
+
+    // Steps to the next line, which `what` names in the reasons; false at the end of the text.
+    bool nextLine(const char* what = "");
+    // One line, unread.
+    void skipLine();
+    // The next line, to be taken apart by the readers below; `what` names it in the reasons.
+    void valueLine(const char* what);
+    // A decimal integer of 32 bits, blanks before it allowed.
+    int32_t number();
+    // A decimal floating-point number in the "C" locale ("%f" and "%g" forms, an exponent,
+    // "inf" and "nan" included), blanks and a '+' before it allowed.
+    double real();
+    void comma();
+    // Nothing but blanks left on the line.
+    void endOfLine();
+    // True when only blanks are left on the line.
+    bool lineIsBlank();
+    // A run of characters up to the next blank (the cursor moves past it); empty at the end.
+    std::string word();
+    // The whole line as it stands (without its line end).
+    const char* line(size_t& length) const {
+        length = size_t(mLineEnd - mLine);
+        return mLine;
+    }
+    int32_t lineValue(const char* what);
+    // The whole line as a string into out (size bytes): a line that does not fit or holds a zero
+    // byte fails with "<what> <index>: a <kind> of N characters, at most M fit" or "<what>
+    // <index>: a zero byte".
+    void lineText(char* out, size_t size, const char* what, int32_t index, const char* kind);
+    long long lineNumber() const { return mLineNumber; }
+
+    // Records "line N: <reason>" and stops.
+    [[noreturn]] [[gnu::format(printf, 2, 3)]] void fail(const char* format, ...);
+
+private:
+    void skipBlanks();
+
+    const char* mPath;
+    StopFn mStop;
+    std::string mText;
+    size_t mAt = 0;
+    const char* mLine = nullptr;
+    const char* mLineEnd = nullptr;
+    const char* mCursor = nullptr;
+    const char* mWhat = "";
+    long long mLineNumber = 0;
+};
