@@ -123,6 +123,13 @@ struct SCodeBits {
     }
 }
 
+// Frees a table of the debug heap (if any) and forgets it.
+template <class T>
+void release(T*& table) {
+    if (table) DEBUG_FREE(table);
+    table = nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -132,18 +139,18 @@ struct SCodeBits {
 CLZWDictionary::~CLZWDictionary() { freeAll(); }
 
 void CLZWDictionary::freeAll() {
-    for (void* p :
-         {static_cast<void*>(strings), static_cast<void*>(prefixes), static_cast<void*>(symbols),
-          static_cast<void*>(lengths), static_cast<void*>(slots), static_cast<void*>(slotOfCode),
-          static_cast<void*>(lastChild)})
-        if (p) DEBUG_FREE(p);
-    strings = nullptr;
-    prefixes = nullptr;
-    symbols = nullptr;
-    lengths = nullptr;
-    slots = nullptr;
-    slotOfCode = nullptr;
-    lastChild = nullptr;
+    release(strings);
+    release(prefixes);
+    release(symbols);
+    release(lengths);
+    release(slots);
+    release(slotOfCode);
+    release(lastChild);
+}
+
+void CLZWDictionary::emptyIndex() {
+    for (int32_t code = 1 << rootBits; code < codes.count; ++code) slots[slotOfCode[code]].code = 0;
+    std::memset(lastChild, 0, size_t(codes.count) * sizeof(uint32_t));
 }
 
 void CLZWDictionary::init(int32_t newCapacity, int32_t newRootBits, EUse newUse) {
@@ -175,10 +182,7 @@ void CLZWDictionary::init(int32_t newCapacity, int32_t newRootBits, EUse newUse)
             if (!slots || !slotOfCode || !lastChild) GTFO("CLZWDictionary::init - out of memory");
         }
     } else if (use == eEncoding) {
-        // Empties the index under the root bits it was filled with.
-        for (int32_t code = 1 << rootBits; code < codes.count; ++code)
-            slots[slotOfCode[code]].code = 0;
-        std::memset(lastChild, 0, size_t(codes.count) * sizeof(uint32_t));
+        emptyIndex(); // under the root bits it was filled with
     }
     codes.count = 0;
     rootBits = newRootBits;
@@ -190,11 +194,7 @@ void CLZWDictionary::init(int32_t newCapacity, int32_t newRootBits, EUse newUse)
 
 void CLZWDictionary::reset() {
     // The roots never change; the entries above them are overwritten as they are added again.
-    const int32_t roots = 1 << rootBits;
-    if (use == eEncoding) {
-        for (int32_t code = roots; code < codes.count; ++code) slots[slotOfCode[code]].code = 0;
-        std::memset(lastChild, 0, size_t(codes.count) * sizeof(uint32_t));
-    }
+    if (use == eEncoding) emptyIndex();
     codes.start(rootBits);
 }
 
@@ -332,7 +332,6 @@ void CLZWDecompress::reset() {
     mBitWord = 0;
     mPendingBits = 0;
     mPreviousCode = -1;
-    mPendingCode = -1;
     mPreviousAt = -1;
 }
 
@@ -357,7 +356,7 @@ int32_t CLZWDecompress::walkString(int32_t code, uint8_t* out, int64_t room) con
 void CLZWDecompress::addAfter(int32_t code, int32_t firstSymbol, int64_t at) {
     // The new entry (the previous string and this one's first symbol) lies in the output where
     // the previous string starts.
-    if (mPreviousCode != -1 && mDictionary.add(firstSymbol, mPreviousCode, mPreviousAt))
+    if (mPreviousCode != -1 && mDictionary.addString(firstSymbol, mPreviousCode, mPreviousAt))
         mPreviousCode = -1;
     else
         mPreviousCode = code;
@@ -390,16 +389,6 @@ int CLZWDecompress::decodeStream(CByteStream& input, int32_t& count, CByteStream
         output.writeBytes(mScratch, length); // bytes beyond a full output are dropped
         mProduced += length;
         addAfter(code, mScratch[0], -1);
-    }
-    return 1;
-}
-
-int CLZWDecompress::finish(CByteStream& output) {
-    if (mPendingCode >= 0) {
-        const int32_t length = walkString(mPendingCode, mScratch, mScratchSize);
-        output.writeBytes(mScratch, length);
-        mProduced += length;
-        mPendingCode = -1;
     }
     return 1;
 }

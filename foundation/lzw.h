@@ -104,12 +104,8 @@ public:
             }
         }
     }
-    // Adds prefix + symbol (decoding: with `at`, an absolute output position where the new
-    // string lies, or -1); returns 1 when the dictionary was full and has been reset instead.
-    int add(int32_t symbol, int32_t prefix, int64_t at = -1) {
-        return use == eEncoding ? addIndexed(symbol, prefix) : addString(symbol, prefix, at);
-    }
-    // add for an encoding dictionary: the new code goes into the hash index.
+    // Adding prefix + symbol: returns 1 when the dictionary was full and has been reset instead.
+    // Encoding: the new code goes into the hash index.
     int addIndexed(int32_t symbol, int32_t prefix) {
         if (codes.count >= capacity) {
             reset();
@@ -126,7 +122,8 @@ public:
         lastChild[prefix] = uint32_t(codes.count - 1) << 8 | uint32_t(symbol);
         return 0;
     }
-    // add for a decoding dictionary: the new code gets its string record.
+    // Decoding: the new code gets its string record; `at` is an absolute output position where
+    // the new string lies, or -1.
     int addString(int32_t symbol, int32_t prefix, int64_t at) {
         if (codes.count >= capacity) {
             reset();
@@ -172,6 +169,8 @@ private:
     };
     uint32_t slotOf(uint32_t key) const { return (key * 0x9E3779B1u) >> slotShift; }
     void freeAll();
+    // Encoding: empties the index of the codes above the roots.
+    void emptyIndex();
 
     EUse use = eEncoding;
     SSlot* slots = nullptr; // slotMask + 1 slots, at most half of them used
@@ -227,11 +226,11 @@ public:
 
     void reset() override;
     // Decodes until the count or the input runs out; returns 1. Output bytes the stream
-    // refuses are dropped.
+    // refuses are dropped. Every whole code is written as it is read, so finish (the base's)
+    // has nothing left to write.
     int processStream(CByteStream& input, int32_t& count, CByteStream& output) override {
         return decodeStream(input, count, output);
     }
-    int finish(CByteStream& output) override;
     int processBufferToBuffer(const uint8_t* input, int32_t& size, uint8_t* output,
                               int32_t& capacity, int finishFlag) override {
         return decodeBuffer(input, size, output, capacity, finishFlag);
@@ -260,7 +259,6 @@ private:
     int32_t mCapacity;
     int32_t mRootBits;
     int32_t mPreviousCode = -1;
-    int32_t mPendingCode = -1;
     int64_t mPreviousAt = -1;    // where the previous code's string starts, or -1
     int64_t mProduced = 0;       // bytes decoded so far (absolute output positions)
     uint8_t* mScratch = nullptr; // capacity bytes: one string, for the stream forms
