@@ -108,10 +108,6 @@ int64_t parseCutoffDate(const char* text) {
     return int64_t(midnight);
 }
 
-void putLe32(unsigned char* out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = uint8_t(value >> (8 * i));
-}
-
 // Chooses the archive (unless given) and opens it; a failure shows `failure` (a format naming
 // the archive with one %s). False when the tool ends there.
 bool openChosenPod(const char* given, const char* title, const char* failure, char* path,
@@ -572,7 +568,7 @@ void fileManager::removeAuditRecords(const char* podName, int32_t cutoff) {
     bool ok = out != nullptr && pod.auditOffset >= POD2_HEADER_SIZE;
     std::vector<unsigned char> block(EXTRACT_BLOCK);
     ok = ok && std::fread(block.data(), 1, POD2_HEADER_SIZE, in) == size_t(POD2_HEADER_SIZE);
-    if (ok) putLe32(&block[92], uint32_t(auditListCount()));
+    if (ok) writeLe32(&block[92], uint32_t(auditListCount()));
     uint32_t crc = crcAddBuffer(block.data() + 8, POD2_HEADER_SIZE - 8, POD_CRC_INIT);
     ok = ok && std::fwrite(block.data(), 1, POD2_HEADER_SIZE, out) == size_t(POD2_HEADER_SIZE);
     for (int64_t at = POD2_HEADER_SIZE; ok && at < pod.auditOffset;) {
@@ -590,7 +586,7 @@ void fileManager::removeAuditRecords(const char* podName, int32_t cutoff) {
     }
     DEBUG_FCLOSE(in);
     unsigned char crcBytes[4];
-    putLe32(crcBytes, crc);
+    writeLe32(crcBytes, crc);
     ok = ok && std::fseek(out, 4, SEEK_SET) == 0 && std::fwrite(crcBytes, 1, 4, out) == 4;
     if (!ok || !save.commit())
         gEdTools->error("Error accessing %s.  The POD may have been corrupted.", path);

@@ -20,7 +20,9 @@ constexpr size_t COPY_BLOCK = 65536;
 constexpr size_t COPY_FALLBACK = 4096;
 
 void put32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out += char(uint8_t(value >> (8 * i)));
+    unsigned char field[4];
+    writeLe32(field, value);
+    out.append(reinterpret_cast<const char*>(field), sizeof field);
 }
 
 // A text field of width bytes: at most width - 1 characters, zero-filled after them.
@@ -263,7 +265,7 @@ SPodBuildResult writePod2Archive(const SPodBuildInput& input, const SPodBuildIo&
     for (size_t i = 0; i < count; ++i)
         crc = crcConcat(crc, crcs[i], uint64_t(input.members[i].size));
     crc = crcAddBuffer(audit.data(), audit.size(), crc);
-    for (int i = 0; i < 4; ++i) head[4 + size_t(i)] = char(uint8_t(crc >> (8 * i)));
+    writeLe32(reinterpret_cast<unsigned char*>(&head[4]), crc);
 
     if (std::fseek(out, 0, SEEK_SET) != 0 ||
         std::fwrite(head.data(), 1, head.size(), out) != head.size())

@@ -18,10 +18,7 @@
 
 namespace {
 
-uint32_t le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-int32_t les32(const unsigned char* p) { return int32_t(le32(p)); }
+int32_t les32(const unsigned char* p) { return int32_t(readLe32(p)); }
 
 // Copies a NUL-terminated text field of width bytes (a missing NUL ends it at the width).
 void copyField(char* out, size_t outSize, const unsigned char* field, size_t width) {
@@ -164,7 +161,7 @@ bool readPodEntries(SReadState& s, int64_t offset, int32_t count) {
     s.entries.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const unsigned char* e = raw.data() + size_t(i) * POD_ENTRY_SIZE;
-        s.entries[i] = {les32(e), les32(e + 4), les32(e + 8), les32(e + 12), le32(e + 16)};
+        s.entries[i] = {les32(e), les32(e + 4), les32(e + 8), les32(e + 12), readLe32(e + 16)};
     }
     return true;
 }
@@ -331,7 +328,7 @@ bool readEpd(SReadState& s) {
         const unsigned char* e = raw.data() + size_t(i) * EPD_ENTRY_SIZE;
         if (!fieldTerminated(e, 64)) return nameUnterminated(s, i, 64);
         int32_t at = names.add(reinterpret_cast<const char*>(e), count - i);
-        s.entries[i] = {at, les32(e + 64), les32(e + 68), pod.fileTime, le32(e + 76)};
+        s.entries[i] = {at, les32(e + 64), les32(e + 68), pod.fileTime, readLe32(e + 76)};
     }
     s.nameBlock = names.release(&s.nameBlockSize);
     pod.count = count;
@@ -636,7 +633,7 @@ int CPodFile::checkCrc(SPodCrcCheck* result, const SPodCrcProgress* progress) co
     bool ok = readAt(stream, skip - 4, stored, 4);
     uint32_t crc = crcOfFileRange(stream, INT32_MAX);
     DEBUG_FCLOSE(stream);
-    out.wholeFileMatches = ok && crc == le32(stored) ? 1 : 0;
+    out.wholeFileMatches = ok && crc == readLe32(stored) ? 1 : 0;
     return out.wholeFileMatches;
 }
 
@@ -670,8 +667,8 @@ int storePodCrc(const char* fileName) {
         std::fprintf(stderr, "writePodCrc - can't open %s for update\n", path);
         return 0;
     }
-    unsigned char bytes[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16),
-                              uint8_t(crc >> 24)};
+    unsigned char bytes[4];
+    writeLe32(bytes, crc);
     bool ok = std::fseek(stream, skip - 4, SEEK_SET) == 0 &&
               std::fwrite(bytes, 4, 1, stream) == 1;
     ok = DEBUG_FCLOSE(stream) == 0 && ok;

@@ -33,6 +33,15 @@ constexpr int32_t EPD_ENTRY_SIZE = 80;
 constexpr int32_t POD_DEPENDENCY_SIZE = 264;
 constexpr int32_t POD_AUDIT_SIZE = 312;
 
+// The numeric fields of every variant: 32 bits, the least significant byte first.
+inline uint32_t readLe32(const unsigned char* field) {
+    return uint32_t(field[0]) | uint32_t(field[1]) << 8 | uint32_t(field[2]) << 16 |
+           uint32_t(field[3]) << 24;
+}
+inline void writeLe32(unsigned char* field, uint32_t value) {
+    for (int i = 0; i < 4; ++i) field[i] = uint8_t(value >> (8 * i));
+}
+
 // One member in memory.
 struct SPodEntry {
     const char* name;   // points into the archive's name block (NUL-terminated)

@@ -9,14 +9,6 @@
 
 namespace {
 
-uint32_t le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void put32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 bool readAt(std::FILE* stream, long offset, void* buffer, size_t length) {
     return std::fseek(stream, offset, SEEK_SET) == 0 &&
            std::fread(buffer, 1, length, stream) == length;
@@ -35,18 +27,19 @@ bool directoryLayout(std::FILE* stream, bool epd, SDirectoryLayout& out) {
     if (epd) {
         unsigned char count[4];
         if (!readAt(stream, 260, count, 4)) return false;
-        out = {EPD_HEADER_SIZE, EPD_ENTRY_SIZE, int32_t(le32(count)), 64, 68, 76};
+        out = {EPD_HEADER_SIZE, EPD_ENTRY_SIZE, int32_t(readLe32(count)), 64, 68, 76};
         return true;
     }
     unsigned char header[POD3_HEADER_SIZE];
     if (!readAt(stream, 0, header, 4)) return false;
     if (std::memcmp(header, "POD3", 4) == 0) {
         if (!readAt(stream, 0, header, POD3_HEADER_SIZE)) return false;
-        out = {long(le32(header + 256)), POD_ENTRY_SIZE, int32_t(le32(header + 252)), 4, 8, 16};
+        const long start = long(readLe32(header + 256));
+        out = {start, POD_ENTRY_SIZE, int32_t(readLe32(header + 252)), 4, 8, 16};
         return true;
     }
     if (!readAt(stream, 0, header, POD2_HEADER_SIZE)) return false;
-    out = {POD2_HEADER_SIZE, POD_ENTRY_SIZE, int32_t(le32(header + 88)), 4, 8, 16};
+    out = {POD2_HEADER_SIZE, POD_ENTRY_SIZE, int32_t(readLe32(header + 88)), 4, 8, 16};
     return true;
 }
 
@@ -61,11 +54,11 @@ bool writeMemberCrc(const char* path, bool epd, int32_t offset, int32_t size, ui
         const long at = layout.start + long(i) * layout.entrySize;
         unsigned char entry[EPD_ENTRY_SIZE];
         ok = readAt(stream, at, entry, size_t(layout.entrySize));
-        if (!ok || int32_t(le32(entry + layout.offsetField)) != offset ||
-            int32_t(le32(entry + layout.sizeField)) != size)
+        if (!ok || int32_t(readLe32(entry + layout.offsetField)) != offset ||
+            int32_t(readLe32(entry + layout.sizeField)) != size)
             continue;
         unsigned char bytes[4];
-        put32(bytes, crc);
+        writeLe32(bytes, crc);
         found = true;
         ok = std::fseek(stream, at + layout.crcField, SEEK_SET) == 0 &&
              std::fwrite(bytes, 1, 4, stream) == 4;
