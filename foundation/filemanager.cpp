@@ -10,6 +10,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/extractlist.h"
 #include "foundation/failreason.h"
+#include "foundation/filemanagerinternal.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/podfile.h"
@@ -218,6 +219,9 @@ void clearAuditList() {
 int32_t auditListCount() { return sAuditCount; }
 
 const SPodAuditRecord* auditList() { return sAudit; }
+
+SAuditListScope::SAuditListScope() { clearAuditList(); }
+SAuditListScope::~SAuditListScope() { clearAuditList(); }
 
 // ---------------------------------------------------------------------------------------------
 // The user name

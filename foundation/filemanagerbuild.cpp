@@ -3,12 +3,12 @@
 // and the result with its tools.
 #include "foundation/filemanager.h"
 
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "foundation/debugmem.h"
+#include "foundation/filemanagerinternal.h"
 #include "foundation/fileio.h"
 #include "foundation/pod.h"
 #include "foundation/podbuild.h"
@@ -36,20 +36,12 @@ void showBuildProgress(void*, int64_t done, int64_t total) {
     gEdTools->updatePercentageWindow(float(done), float(total));
 }
 
-// The audit list lives only during the build.
-struct SAuditListScope {
-    SAuditListScope() { clearAuditList(); }
-    ~SAuditListScope() { clearAuditList(); }
-};
-
 // What the replaced archive brings: its audit records (into the audit list) and its members
 // with their CRCs (computed for the versions that store none). A missing or unreadable archive
 // counts as empty.
 void readReplacedArchive(const char* podName, std::vector<SPodOldMember>& members) {
     SFileInfo info;
-    std::memset(&info, 0, sizeof info);
-    copyString(info.name, sizeof info.name, podName);
-    if (!getDiskFileInfo(&info)) return;
+    if (!diskFileInfo(podName, &info)) return;
     CPodFile old;
     if (!old.openPodFile(podName)) return;
     for (int32_t i = 0; i < old.auditCount; ++i) {
@@ -76,7 +68,7 @@ void fileManager::remountAll() {
 }
 
 int fileManager::buildPod(const char* podName, const char* volumeName) {
-    SAuditListScope auditScope;
+    SAuditListScope auditScope; // the audit list lives only during the build
 
     // 1. The file list.
     gEdTools->showStatus("Sorting file list...");
@@ -126,9 +118,7 @@ int fileManager::buildPod(const char* podName, const char* volumeName) {
     CPickList missing;
     for (int32_t i = 0; i < fileCount; ++i) {
         SFileInfo info;
-        std::memset(&info, 0, sizeof info);
-        copyString(info.name, sizeof info.name, fileList[i]);
-        if (getDiskFileInfo(&info))
+        if (diskFileInfo(fileList[i], &info))
             input.members.push_back({fileList[i], fileList[i], info.size, info.time});
         else
             missing.add(fileList[i]);

@@ -30,8 +30,7 @@ namespace {
 constexpr size_t SHARED_COPY_BLOCK = 32768;
 constexpr int64_t COPY_PROGRESS_ABOVE = 51200; // bytes
 constexpr int RENAME_ROUNDS = 40;
-constexpr int ASK = -2;               // a replace answer not remembered
-constexpr int32_t TIME_TOLERANCE = 2; // seconds
+constexpr int ASK = -2; // a replace answer not remembered
 constexpr int LOG_ON_NAME_SIZE = 128;
 constexpr const char* HISTORY_FOLDER = "history";
 
@@ -288,7 +287,7 @@ int fileManager::getFromNetwork(const char* networkFolder, const char* name) {
         return 0;
     }
     if (!haveRemote || !haveLocal || local.size != remote.size ||
-        std::abs(int64_t(local.time) - remote.time) > TIME_TOLERANCE) {
+        std::abs(int64_t(local.time) - remote.time) > FILE_TIME_TOLERANCE) {
         // The new copy is written beside the old one and renamed over it.
         CSafeSave save(name);
         std::FILE* out = save.open("wb");
@@ -494,7 +493,8 @@ int fileManager::checkIn(const char* networkFolder, const char* name) {
     }
 
     // 2. A file that did not change.
-    if (local.size == remote.size && std::abs(int64_t(local.time) - remote.time) < TIME_TOLERANCE) {
+    if (local.size == remote.size &&
+        std::abs(int64_t(local.time) - remote.time) < FILE_TIME_TOLERANCE) {
         CPickList choices;
         choices.add("Undo the checkout.");
         choices.add("Yes, I did change the file.  Check it in, like I said to do in the first "
@@ -667,12 +667,8 @@ int fileManager::checkInPod(const char* networkFolder, const char* podName) {
             return 0;
         }
         bool inSync = true;
-        for (int32_t i = 0; i < pod.count && inSync; ++i) {
-            SFileInfo loose;
-            const SPodEntry& member = pod.directory[i];
-            inSync = diskFileInfo(member.name, &loose) && loose.size == member.size &&
-                     std::abs(int64_t(loose.time) - member.time) <= TIME_TOLERANCE;
-        }
+        for (int32_t i = 0; i < pod.count && inSync; ++i)
+            inSync = classifyMember(pod.directory[i]) == eMemberSame;
         char title[EDTOOLS_MESSAGE_SIZE];
         std::snprintf(title, sizeof title,
                       "WARNING!\n\nYou are about to check in %s, which is not in sync\nwith your "

@@ -21,12 +21,24 @@ enum ECopyResult { eCopyDone, eCopyReadError, eCopyWriteError };
 ECopyResult copyBytes(std::FILE* in, std::FILE* out, int64_t count, size_t blockSize,
                       const char* progressTitle);
 
+// The audit list (foundation/filemanager.h) emptied for the scope of one build or audit removal
+// and emptied again when it ends.
+struct SAuditListScope {
+    SAuditListScope();
+    ~SAuditListScope();
+    SAuditListScope(const SAuditListScope&) = delete;
+    SAuditListScope& operator=(const SAuditListScope&) = delete;
+};
+
 // The file's information from the disk only; false when it does not exist.
 struct SFileInfo;
 bool diskFileInfo(const char* path, SFileInfo* info);
 
-// A member of an archive against the loose file of the same path (times within 2 seconds count
-// as the same).
+// Times of two copies of a file this close (seconds) count as the same.
+constexpr int32_t FILE_TIME_TOLERANCE = 2;
+
+// A member of an archive against the loose file of the same path (times within
+// FILE_TIME_TOLERANCE count as the same).
 struct SPodEntry;
 enum EMemberState { eMemberMissing, eMemberNewer, eMemberOlder, eMemberSame, eMemberDifferent };
 EMemberState classifyMember(const SPodEntry& member);

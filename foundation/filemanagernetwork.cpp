@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int32_t TIME_TOLERANCE = 2;    // seconds
 constexpr int NETWORK_FOLDER_SIZE = 260; // 259 characters
 
 enum EPodState {
@@ -187,9 +186,9 @@ bool scanNetworkPod(const char* networkPath, const CStrList& mounted, const CChe
     pod.networkSize = remote.size;
     if (!diskFileInfo(pod.localPath, &local))
         pod.state = ePodNoLocalCopy;
-    else if (int64_t(local.time) > int64_t(remote.time) + TIME_TOLERANCE)
+    else if (int64_t(local.time) > int64_t(remote.time) + FILE_TIME_TOLERANCE)
         pod.state = ePodLocalNewer;
-    else if (int64_t(local.time) < int64_t(remote.time) - TIME_TOLERANCE)
+    else if (int64_t(local.time) < int64_t(remote.time) - FILE_TIME_TOLERANCE)
         pod.state = ePodLocalOlder;
     else
         pod.state = local.size == remote.size ? ePodSame : ePodDifferent;

@@ -36,7 +36,6 @@ namespace {
 constexpr size_t EXTRACT_BLOCK = 65536;
 constexpr int LINE_HEIGHT = 11;
 constexpr int TEXT_COLOUR = 255;
-constexpr int32_t TIME_TOLERANCE = 2; // seconds
 
 // A list text: one tab-separated line per entry, built with printf formats.
 
@@ -167,8 +166,8 @@ ECopyResult copyBytes(std::FILE* in, std::FILE* out, int64_t count, size_t block
 EMemberState classifyMember(const SPodEntry& member) {
     SFileInfo disk;
     if (!diskFileInfo(member.name, &disk)) return eMemberMissing;
-    if (int64_t(disk.time) > int64_t(member.time) + TIME_TOLERANCE) return eMemberNewer;
-    if (int64_t(disk.time) < int64_t(member.time) - TIME_TOLERANCE) return eMemberOlder;
+    if (int64_t(disk.time) > int64_t(member.time) + FILE_TIME_TOLERANCE) return eMemberNewer;
+    if (int64_t(disk.time) < int64_t(member.time) - FILE_TIME_TOLERANCE) return eMemberOlder;
     if (disk.size == member.size) return eMemberSame;
     return eMemberDifferent;
 }
@@ -538,10 +537,7 @@ void fileManager::removeAuditRecords(const char* podName, int32_t cutoff) {
         }
     }
 
-    struct SAuditScope {
-        SAuditScope() { clearAuditList(); }
-        ~SAuditScope() { clearAuditList(); }
-    } auditScope;
+    SAuditListScope auditScope;
     int removed = 0;
     for (int32_t i = 0; i < pod.auditCount; ++i) {
         SPodAuditRecord record;
