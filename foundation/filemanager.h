@@ -220,7 +220,7 @@ int32_t auditListCount();
 const SPodAuditRecord* auditList();
 
 // Index of the list entry whose absolute path equals the name's (case ignored), or -1.
-int findInPodIniList(CStrList* list, const char* name);
+int findInPodIniList(const CStrList* list, const char* name);
 
 // The file manager menu, until Escape.
 void fileManagerMenu();

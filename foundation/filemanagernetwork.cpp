@@ -192,7 +192,7 @@ bool scanNetworkPod(const char* networkPath, const CStrList& mounted, const CChe
         pod.state = ePodLocalOlder;
     else
         pod.state = local.size == remote.size ? ePodSame : ePodDifferent;
-    pod.mounted = findInPodIniList(const_cast<CStrList*>(&mounted), pod.localPath) >= 0;
+    pod.mounted = findInPodIniList(&mounted, pod.localPath) >= 0;
 
     CPodFile archive;
     if (!archive.openPodFile(networkPath)) {
@@ -263,14 +263,10 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
     gEdTools->closeWindow();
 
     // 5. pod.ini entries without a network archive.
+    CStrList localPaths;
+    for (const SPodUpdate& pod : pods) localPaths.add(pod.localPath);
     for (int i = 0; i < mounted.getCount(); ++i) {
-        bool counterpart = false;
-        for (const SPodUpdate& pod : pods) {
-            CStrList one;
-            one.add(pod.localPath);
-            counterpart = counterpart || findInPodIniList(&one, mounted.get(i)) >= 0;
-        }
-        if (counterpart) continue;
+        if (findInPodIniList(&localPaths, mounted.get(i)) >= 0) continue;
         SPodUpdate pod;
         char base[MAX_PATH_SIZE], extension[MAX_PATH_SIZE];
         splitPath(mounted.get(i), nullptr, nullptr, base, extension);
@@ -282,6 +278,7 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
         pod.mounted = true;
         pod.recommendation = "POD not under version control";
         pods.push_back(pod);
+        localPaths.add(pod.localPath);
     }
 
     // 6. The choice of actions.

@@ -37,7 +37,7 @@ void fileManager::writePodIniList(CStrList* list) {
     if (host.empty() || !writePodIni(host, entries)) GTFO("Can't create POD.INI!");
 }
 
-int findInPodIniList(CStrList* list, const char* name) {
+int findInPodIniList(const CStrList* list, const char* name) {
     char wanted[MAX_PATH_SIZE];
     getFullPath(wanted, name);
     for (int i = 0; i < list->getCount(); ++i) {
