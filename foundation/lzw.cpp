@@ -87,6 +87,12 @@ struct SCodeBits {
     return {bound >> (p + 1) << (p + 1) | low, leading + 1 + p};
 }
 
+// Adds one stream byte below the pending bits of a decoder's bit buffer (pending <= 56).
+[[gnu::always_inline]] inline void pushByte(uint64_t& word, int& pending, uint8_t byte) {
+    word |= uint64_t(reverseBits(byte)) << (56 - pending);
+    pending += 8;
+}
+
 // Stores the first length (1 to 8) bytes of a word at out, lowest first, and no other byte.
 [[gnu::always_inline]] inline void storeShort(uint8_t* out, uint64_t bytes, size_t length) {
     if (length >= 4) {
@@ -335,11 +341,6 @@ void CLZWDecompress::reset() {
     mPreviousAt = -1;
 }
 
-void CLZWDecompress::pushByte(uint8_t byte) {
-    mBitWord |= uint64_t(reverseBits(byte)) << (56 - mPendingBits);
-    mPendingBits += 8;
-}
-
 int32_t CLZWDecompress::walkString(int32_t code, uint8_t* out, int64_t room) const {
     // A long string's prefix chain runs through lower codes (a prefix is always older than its
     // children) down to a short string, whose record holds its symbols.
@@ -378,7 +379,7 @@ int CLZWDecompress::decodeStream(CByteStream& input, int32_t& count, CByteStream
                 }
                 count -= chunkSize;
             }
-            pushByte(chunk[chunkAt++]);
+            pushByte(mBitWord, mPendingBits, chunk[chunkAt++]);
         }
         const SCodeBits read = readTruncatedCode(mBitWord, mDictionary.codes);
         if (read.length > mPendingBits) break; // the input ended inside the code: it waits
@@ -424,8 +425,8 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
                 pending += 8 * take;
                 inputPosition += take;
             } else {
-                for (; pending <= 56 && inputPosition < inputSize; pending += 8)
-                    word |= uint64_t(reverseBits(input[inputPosition++])) << (56 - pending);
+                while (pending <= 56 && inputPosition < inputSize)
+                    pushByte(word, pending, input[inputPosition++]);
             }
         }
         const SCodeBits read = readTruncatedCode(word, dictionary.codes);

@@ -244,8 +244,6 @@ public:
                      int finishFlag);
 
 private:
-    // Adds a whole byte to the bit buffer (only while it holds at most 56 bits).
-    void pushByte(uint8_t byte);
     // Stores the string of a code at out (room >= 1 bytes there; symbols past room are
     // dropped) walking its prefix chain, no recursion; returns the string's length.
     int32_t walkString(int32_t code, uint8_t* out, int64_t room) const;
