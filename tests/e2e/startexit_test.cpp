@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
@@ -37,11 +36,8 @@ struct SImage {
 };
 
 bool readImage(const std::string& path, SImage& image) {
-    plat::HostVector<uint32_t> pixels;
-    plat::HostString error;
-    if (!plat::readPng(path.c_str(), &image.width, &image.height, pixels, &error)) return false;
-    image.rgb.assign(pixels.begin(), pixels.end());
-    return true;
+    image.rgb = golden::readImage(path, &image.width, &image.height);
+    return !image.rgb.empty();
 }
 
 // The keys that shutdown writes into the settings file, section by section.
