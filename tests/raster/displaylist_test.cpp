@@ -57,15 +57,7 @@ protected:
     }
 
     // The full test driver loaded and active at the screen's size.
-    static void startDriver() {
-        const std::string name = drivertest::install(testhome::programFolder(), "full");
-        std::snprintf(rendererDLLPath, sizeof rendererDLLPath, "%s", name.c_str());
-        useDirect3D = 1;
-        static int window;
-        ASSERT_EQ(loadRendererDllForWindow(&window), 1);
-        ASSERT_EQ(setRendererVideoMode(64, 48, 32), 1);
-        drivertest::clearProgramLog();
-    }
+    static void startDriver() { ASSERT_TRUE(drivertest::activate("full")); }
     static std::vector<std::string> driverCalls() {
         return drivertest::callNames(drivertest::programLog());
     }
