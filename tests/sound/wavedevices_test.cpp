@@ -112,8 +112,7 @@ protected:
         ASSERT_EQ(closeRecordingDevice(), 1);
         at::SFakeAudioConfig config;
         config.captureFormats[0] = formats;
-        at::configureFakeAudio(config);
-        forgetSoundDevicesForTest();
+        reconfigureFakeAudio(config);
         ASSERT_EQ(getRecordingDeviceCount(), 1);
         SoundDeviceInfo info;
         getRecordingDeviceInfo(0, &info);
