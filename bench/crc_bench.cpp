@@ -9,9 +9,12 @@
 #include <isa-l/crc.h>
 #include <zlib.h>
 
+#include "bench/timepair.h"
 #include "foundation/podfile.h"
 
 namespace {
+
+using benchpair::seconds;
 
 constexpr size_t BUFFER_SIZE = 64u << 20;
 
@@ -26,10 +29,6 @@ const std::vector<unsigned char>& buffer() {
         return b;
     }();
     return bytes;
-}
-
-double seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
 }
 
 void BM_CrcAgainstZlib(benchmark::State& state) {

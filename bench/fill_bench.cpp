@@ -8,15 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/timepair.h"
 #include "raster/backend.h"
 #include "raster/fastfill.h"
 #include "raster/screen.h"
 
 namespace {
 
-double seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
+using benchpair::seconds;
 
 void report(benchmark::State& state, size_t bytes, double ours, double reference) {
     const double gigabytes = double(bytes) * double(state.iterations()) / 1e9;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/timepair.h"
 #include "scene/raytrace.h"
 #include "tests/scene/geometry_testutil.h"
 #include "tests/support/testhome.h"
@@ -16,9 +17,7 @@ GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-double seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
+using benchpair::seconds;
 
 struct SFixture {
     size_t bytes = 0;

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/timepair.h"
 #include "scene/raytrace.h"
 #include "tests/scene/geometry_testutil.h"
 #include "tests/support/testhome.h"
@@ -15,11 +16,9 @@ GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-constexpr int SEGMENTS = 200;
+using benchpair::seconds;
 
-double seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
+constexpr int SEGMENTS = 200;
 
 struct SFixture {
     std::vector<CVector> starts, ends;

@@ -9,11 +9,14 @@
 #include <vector>
 #include <zlib.h>
 
+#include "bench/timepair.h"
 #include "foundation/bytestream.h"
 #include "foundation/lzw.h"
 #include "tests/support/growingstream.h"
 
 namespace {
+
+using benchpair::seconds;
 
 constexpr size_t DATA_SIZE = 16u << 20;
 constexpr int32_t CAPACITY = 32768;
@@ -61,10 +64,6 @@ const Bytes& mixedData() {
         return bytes;
     }();
     return data;
-}
-
-double seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
 }
 
 Bytes lzwEncode(const Bytes& input) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timepair.h"
 #include "sound/mixer.h"
 #include "sound/sfx.h"
 #include "sound/soundlock.h"
@@ -20,6 +21,8 @@
 GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
+
+using benchpair::seconds;
 
 constexpr int FRAMES = 4096;
 constexpr int RATE = 44100;
@@ -53,10 +56,6 @@ void writeLoop(const std::string& name, int bits, int channels) {
     const std::string body = "WAVEfmt " + u32(16) + fmt + "data" + u32(uint32_t(pcm.size())) + pcm;
     testhome::writeFile("sound/" + name + ".wav", "RIFF" + u32(uint32_t(body.size())) + body);
     testhome::writeFile("sound/" + name + ".klp", "1");
-}
-
-double seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
 }
 
 void BM_MixBlock(benchmark::State& state) {

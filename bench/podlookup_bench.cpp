@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/timepair.h"
 #include "foundation/pod.h"
 #include "foundation/podfile.h"
 #include "tests/foundation/podfile_testwriter.h"
@@ -21,6 +22,8 @@
 GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
+
+using benchpair::seconds;
 
 constexpr int PODS = 20;
 constexpr int MEMBERS = 5000;
@@ -65,10 +68,6 @@ struct SFixture {
         }
     }
 };
-
-double seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
 
 void BM_MountTableAgainstHashMap(benchmark::State& state) {
     static SFixture fixture;

@@ -1,5 +1,6 @@
 // timepair.h - shared by the benchmarks that measure a routine against a reference in the same
-// run: both timed in every iteration, reported with their ratio.
+// run: both timed in every iteration, reported with their ratio; and the clock's durations in
+// seconds for the benchmarks that time their pairs themselves.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 
 namespace benchpair {
 
+// A steady-clock duration in seconds.
 inline double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "foundation/fileio.h"
@@ -26,20 +25,15 @@ namespace {
 
 constexpr int RUN_TIMEOUT_MS = 120000;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // How a run that stopped on a refused file must end.
 void expectRefusal(const testhome::SChildRun& run, const fs::path& home, const std::string& reason,
                    const std::string& fatal) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     // The fatal text as it always was: the box and the record of gtfo.txt.
     EXPECT_THAT(run.err, HasSubstr("message box \"Grimholt Editor\": " + fatal + "\n\nFile: "));
-    EXPECT_THAT(readText(home / "gtfo.txt"), HasSubstr("\nMsg: " + fatal + "\nFile: "));
+    EXPECT_THAT(testhome::readFile(home / "gtfo.txt"), HasSubstr("\nMsg: " + fatal + "\nFile: "));
     // The reader's reason on the line before the report in stderr.txt.
-    EXPECT_THAT(readText(home / "stderr.txt"), refusal::stops(reason, fatal));
+    EXPECT_THAT(testhome::readFile(home / "stderr.txt"), refusal::stops(reason, fatal));
 }
 
 class DamagedFileTest : public testing::Test {
@@ -62,7 +56,7 @@ protected:
 
 TEST_F(DamagedFileTest, AnArchiveWhoseDirectoryRunsPastTheEndOfTheFile) {
     const fs::path archive = mHome / "enemy.pod";
-    std::string bytes = readText(archive);
+    std::string bytes = testhome::readFile(archive);
     ASSERT_EQ(bytes.substr(0, 4), "POD2");
     // The member count of the "POD2" header (offset 88): 100000 entries of 20 bytes from 96.
     bytes[88] = char(0xA0);

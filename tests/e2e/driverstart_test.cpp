@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,6 @@ namespace {
 
 constexpr int ESCAPE_FRAME = 12;
 constexpr int RUN_TIMEOUT_MS = 120000;
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class DriverStartTest : public testing::Test {
 protected:
@@ -38,7 +32,7 @@ protected:
     testhome::SChildRun runWith(const std::string& variant) {
         const std::string name = drivertest::install(mHome, variant);
         const fs::path ini = fs::path(mHome) / "system/grimholt.ini";
-        std::string settings = readText(ini);
+        std::string settings = testhome::readFile(ini);
         const std::string header = "[Graphics]\n";
         const size_t at = settings.find(header);
         EXPECT_NE(at, std::string::npos) << settings;
@@ -55,7 +49,7 @@ protected:
     void expectCleanEnd(const testhome::SChildRun& result) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_FALSE(fs::exists(fs::path(mHome) / "memdbg.txt"))
-            << readText(fs::path(mHome) / "memdbg.txt");
+            << testhome::readFile(fs::path(mHome) / "memdbg.txt");
         EXPECT_FALSE(fs::exists(fs::path(mHome) / "gtfo.txt"));
     }
 
@@ -84,7 +78,7 @@ TEST_F(DriverStartTest, TheDriverIsLoadedAtStartAndKilledAtShutdown) {
     EXPECT_EQ(init[2 + 11], "w11=255");
     EXPECT_EQ(init[2 + 25], "w25=2");
     // Start-up cleared hardware wanted again (step 10), which is never written back.
-    const std::string settings = readText(fs::path(mHome) / "system/grimholt.ini");
+    const std::string settings = testhome::readFile(fs::path(mHome) / "system/grimholt.ini");
     EXPECT_NE(settings.find("useDirect3D=1\n"), std::string::npos) << settings;
     EXPECT_EQ(settings.find("useDirect3D=0"), std::string::npos) << settings;
 }

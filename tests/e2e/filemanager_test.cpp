@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,11 +38,6 @@ constexpr const char* SCRIPT = "10 down 29\n"
 // The message box's window in the 640 x 480 frame.
 constexpr golden::SRect BOX = {225, 187, 414, 292};
 
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(FileManagerRun, CtrlDWritesPodIniShowsTheMenuAndVerifiesTheSampleArchive) {
     testhome::CTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
@@ -61,8 +55,9 @@ TEST(FileManagerRun, CtrlDWritesPodIniShowsTheMenuAndVerifiesTheSampleArchive) {
     ASSERT_TRUE(child.started());
     const testhome::SChildRun result = child.finish(RUN_TIMEOUT_MS);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_FALSE(std::filesystem::exists(home + "/gtfo.txt")) << readText(home + "/gtfo.txt");
-    EXPECT_EQ(readText(home + "/pod.ini"), "1\nenemy.pod\n");
+    EXPECT_FALSE(std::filesystem::exists(home + "/gtfo.txt"))
+        << testhome::readFile(home + "/gtfo.txt");
+    EXPECT_EQ(testhome::readFile(home + "/pod.ini"), "1\nenemy.pod\n");
 
     int width = 0, height = 0;
     const std::vector<uint32_t> menu = golden::readImage(temp.file("menu.png"), &width, &height);

@@ -12,11 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
@@ -38,16 +36,8 @@ struct SImage {
 };
 
 bool readImage(const std::string& path, SImage& image) {
-    plat::HostVector<uint32_t> pixels;
-    plat::HostString error;
-    if (!plat::readPng(path.c_str(), &image.width, &image.height, pixels, &error)) return false;
-    image.rgb.assign(pixels.begin(), pixels.end());
-    return true;
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    image.rgb = golden::readImage(path, &image.width, &image.height);
+    return !image.rgb.empty();
 }
 
 // The keys that shutdown writes into the settings file, section by section.
@@ -131,8 +121,8 @@ protected:
 
     void expectCleanEnd(const testhome::SChildRun& result) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_FALSE(fs::exists(home("memdbg.txt"))) << readText(home("memdbg.txt"));
-        EXPECT_FALSE(fs::exists(home("gtfo.txt"))) << readText(home("gtfo.txt"));
+        EXPECT_FALSE(fs::exists(home("memdbg.txt"))) << testhome::readFile(home("memdbg.txt"));
+        EXPECT_FALSE(fs::exists(home("gtfo.txt"))) << testhome::readFile(home("gtfo.txt"));
     }
 
     testhome::CTempFolder mTemp;
@@ -161,7 +151,7 @@ TEST_F(SampleRunTest, ShowsTheLoadingPictureAndShutsDownWithTheSettingsWritten) 
     EXPECT_GT(matching, 0) << "no frame of 1.." << LAST_SHOT_FRAME << " matches " << GOLDEN;
 
     // Every key that shutdown saves is in its section, once; the first start is over.
-    const std::string settings = readText(home("system/grimholt.ini"));
+    const std::string settings = testhome::readFile(home("system/grimholt.ini"));
     const auto keys = keysBySection(settings);
     for (const SSectionKeys& section : SAVED_KEYS)
         for (const char* key : section.keys) {
@@ -180,21 +170,21 @@ TEST_F(SampleRunTest, ShowsTheLoadingPictureAndShutsDownWithTheSettingsWritten) 
 
     // The file stays valid for the next start, which changes nothing in it.
     expectCleanEnd(run(std::to_string(ESCAPE_FRAME) + " key 1\n"));
-    EXPECT_EQ(readText(home("system/grimholt.ini")), settings);
+    EXPECT_EQ(testhome::readFile(home("system/grimholt.ini")), settings);
 }
 
 // A Sound section that names the silent backend's wave output and a rate of its own: the run
 // opens that device and writes both back.
 TEST_F(SampleRunTest, TheSoundSectionChoosesTheDeviceAndTheRate) {
     {
-        std::string settings = readText(home("system/grimholt.ini"));
+        std::string settings = testhome::readFile(home("system/grimholt.ini"));
         const size_t at = settings.find("[Sound]\n");
         ASSERT_NE(at, std::string::npos) << settings;
         settings.insert(at + 8, "DeviceName=WavOutWrite: Null audio output\nHz=44100\n");
         std::ofstream(home("system/grimholt.ini"), std::ios::binary) << settings;
     }
     expectCleanEnd(run(std::to_string(ESCAPE_FRAME) + " key 1\n"));
-    const std::string settings = readText(home("system/grimholt.ini"));
+    const std::string settings = testhome::readFile(home("system/grimholt.ini"));
     for (const char* line : {"DeviceName=WavOutWrite: Null audio output\n", "Hz=44100\n",
                              "Bits=16\n", "Channels=2\n", "Mute=0\n"})
         EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
@@ -211,7 +201,7 @@ constexpr int LOADING_FRAME = FIRST_PAGE_FRAME + 2 * CALIBRATION_PAGES;
 TEST_F(SampleRunTest, FirstStartRunsTheMonitorCalibrationBeforeTheLoadingPicture) {
     ASSERT_TRUE(testhome::prepareGrimeditFolder(mHome, true));
     {
-        std::string settings = readText(home("system/grimholt.ini"));
+        std::string settings = testhome::readFile(home("system/grimholt.ini"));
         ASSERT_EQ(settings.rfind("[Graphics]\nfirstTimeFlag=1\n", 0), 0u) << settings;
         settings.insert(11, "gamePIXX=800\ngamePIXY=600\ngameBPP=16\n");
         std::ofstream(home("system/grimholt.ini"), std::ios::binary) << settings;
@@ -244,7 +234,7 @@ TEST_F(SampleRunTest, FirstStartRunsTheMonitorCalibrationBeforeTheLoadingPicture
     EXPECT_EQ(frames[LOADING_FRAME].rgb, loading.rgb);
 
     // The first start is over and the game resolution was reset.
-    const std::string settings = readText(home("system/grimholt.ini"));
+    const std::string settings = testhome::readFile(home("system/grimholt.ini"));
     for (const char* line : {"firstTimeFlag=0\n", "gamePIXX=640\n", "gamePIXY=480\n",
                              "gameBPP=32\n"})
         EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
@@ -265,8 +255,10 @@ TEST_F(SampleRunTest, FirstStartRunsTheMonitorCalibrationBeforeTheLoadingPicture
 // A full-screen picture of the sample folder as the 32-bit frame shows it: black pixels are
 // transparent over the cleared (black) frame, every other pixel is drawn unblended.
 SImage pictureOf(const std::string& name) {
-    const std::string raw = readText(fs::path(GRIM_TEST_SAMPLE) / "art" / (name + ".raw"));
-    const std::string act = readText(fs::path(GRIM_TEST_SAMPLE) / "art" / (name + ".act"));
+    const std::string raw =
+        testhome::readFile(fs::path(GRIM_TEST_SAMPLE) / "art" / (name + ".raw"));
+    const std::string act =
+        testhome::readFile(fs::path(GRIM_TEST_SAMPLE) / "art" / (name + ".act"));
     SImage image{640, 480, std::vector<uint32_t>(640 * 480, 0)};
     if (raw.size() != image.rgb.size() || act.size() != 768) return {};
     for (size_t i = 0; i < image.rgb.size(); ++i) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ protected:
         plat::headless::reset();
         resetWindowProcState();
         plat::enterProgramFolder(); // the driver logs into the current folder
-        std::filesystem::remove(testhome::hostFile("drivertest.log"));
+        drivertest::clearProgramLog();
         gHardwareEntered = 0;
     }
     void TearDown() override { freeScreenBuffers(); }
@@ -40,10 +39,8 @@ protected:
         useDirect3D = 1;
         allocScreenBuffers(0, 0);
     }
-    static std::vector<std::string> log() {
-        return drivertest::logLines(testhome::hostFile("drivertest.log"));
-    }
-    static void clearLog() { std::filesystem::remove(testhome::hostFile("drivertest.log")); }
+    static std::vector<std::string> log() { return drivertest::programLog(); }
+    static void clearLog() { drivertest::clearProgramLog(); }
 };
 
 TEST_F(ScreenDeviceDriver, StartUpLoadsTheDriverForTheMainWindow) {

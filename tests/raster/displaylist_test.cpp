@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +46,7 @@ protected:
         setFarClip(0);
         allocTextureCache();
         plat::enterProgramFolder(); // the test driver logs into the current folder
-        std::filesystem::remove(testhome::hostFile("drivertest.log"));
+        drivertest::clearProgramLog();
     }
     void TearDown() override {
         unloadRendererDllIfLoaded();
@@ -58,17 +57,9 @@ protected:
     }
 
     // The full test driver loaded and active at the screen's size.
-    static void startDriver() {
-        const std::string name = drivertest::install(testhome::programFolder(), "full");
-        std::snprintf(rendererDLLPath, sizeof rendererDLLPath, "%s", name.c_str());
-        useDirect3D = 1;
-        static int window;
-        ASSERT_EQ(loadRendererDllForWindow(&window), 1);
-        ASSERT_EQ(setRendererVideoMode(64, 48, 32), 1);
-        std::filesystem::remove(testhome::hostFile("drivertest.log"));
-    }
+    static void startDriver() { ASSERT_TRUE(drivertest::activate("full")); }
     static std::vector<std::string> driverCalls() {
-        return drivertest::callNames(drivertest::logLines(testhome::hostFile("drivertest.log")));
+        return drivertest::callNames(drivertest::programLog());
     }
 
     std::unique_ptr<CMappedScreen> mScreen;
@@ -282,20 +273,19 @@ TEST_F(DisplayList, TheFastWalkerBatchesInsideFacesForTheDriver) {
     startDriver();
     Words model = batchModel(false);
     renderModel(model.data());
-    EXPECT_EQ(drivertest::logLines(testhome::hostFile("drivertest.log")),
-              std::vector<std::string>{"APIDLLdrawPolyList 2 205"});
+    EXPECT_EQ(drivertest::programLog(), std::vector<std::string>{"APIDLLdrawPolyList 2 205"});
     EXPECT_EQ(gRaster.clippingFlag, 1);
 
     // A texture selection flushes the batch first.
     testhome::writeFile("art/a.raw", std::vector<uint8_t>(1024, 1));
-    std::filesystem::remove(testhome::hostFile("drivertest.log"));
+    drivertest::clearProgramLog();
     Words textured = batchModel(false, true);
     renderModel(textured.data());
     EXPECT_EQ(driverCalls(), (std::vector<std::string>{"APIDLLdrawPolyList", "APIDLLupdateTexture",
                                                        "APIDLLdrawPolyList"}));
 
     // One vertex outside: the list runs record by record, each face on its own.
-    std::filesystem::remove(testhome::hostFile("drivertest.log"));
+    drivertest::clearProgramLog();
     Words clipped = batchModel(true);
     renderModel(clipped.data());
     EXPECT_EQ(driverCalls(),

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,7 +39,7 @@ protected:
         rastertest::resetRasterState();
         screentest::resetRenderer();
         plat::enterProgramFolder(); // the driver logs into the current folder
-        std::filesystem::remove(testhome::hostFile("drivertest.log"));
+        drivertest::clearProgramLog();
         unloadRendererDllIfLoaded();
         useDirect3D = 1;
         useAGPFlag = 0;
@@ -61,12 +60,10 @@ protected:
         std::snprintf(rendererDLLPath, sizeof rendererDLLPath, "%s", name.c_str());
     }
     static int load() { return loadRendererDllForWindow(&sWindowToken); }
-    static std::vector<std::string> log() {
-        return drivertest::logLines(testhome::hostFile("drivertest.log"));
-    }
+    static std::vector<std::string> log() { return drivertest::programLog(); }
     static std::vector<std::string> calls() { return drivertest::callNames(log()); }
     // Forgets what the driver logged so far.
-    static void clearLog() { std::filesystem::remove(testhome::hostFile("drivertest.log")); }
+    static void clearLog() { drivertest::clearProgramLog(); }
 
     // A mapped software screen and the variant loaded and active at its size and depth.
     void activate(const std::string& variant, int width, int height, int bitsPerPixel) {

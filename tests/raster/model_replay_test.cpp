@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,10 +18,12 @@
 #include "raster/palettemanager.h"
 #include "raster/texturecache.h"
 #include "tests/support/rasterstate.h"
+#include "tests/support/replay.h"
 
 namespace {
 
 using namespace modeltest;
+using replay::runChild;
 
 // A model of nearly every record type the walkers step over.
 Words richModel() {
@@ -176,21 +177,6 @@ void execute(const char* name, bool fast) {
     if (fast) renderModel(model);
     renderPrimList(model);
     freeModel(model);
-}
-
-// Runs the body in a child; expects exit 0 or 1 and no sanitizer report. Returns the exit code.
-int runChild(const std::function<void()>& body, const std::string& what) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    const std::string& err = run.err;
-    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1)
-        << what << " ended with " << run.exitCode << "\n"
-        << err;
-    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << what << "\n" << err;
-    EXPECT_EQ(err.find("runtime error"), std::string::npos) << what << "\n" << err;
-    return run.exitCode;
 }
 
 class ModelReplay : public testing::Test {

@@ -15,6 +15,7 @@
 #include "foundation/debugmem.h"
 #include "raster/model.h"
 #include "tests/support/testhome.h"
+#include "tests/support/written.h"
 
 namespace modeltest {
 
@@ -94,13 +95,7 @@ inline void writeModel(const std::string& file, const Words& w) {
 
 // Live blocks of the debug allocator.
 inline long liveBlocks() {
-    char* buffer = nullptr;
-    size_t length = 0;
-    std::FILE* out = open_memstream(&buffer, &length);
-    dumpMemoryUsage(out);
-    std::fclose(out);
-    const std::string text(buffer, length);
-    std::free(buffer);
+    const std::string text = written::textOf([](std::FILE* f) { dumpMemoryUsage(f); });
     long blocks = -1;
     const size_t at = text.rfind("Total ");
     if (at != std::string::npos) std::sscanf(text.c_str() + at, "Total %ld blocks", &blocks);

@@ -13,14 +13,14 @@
 #include "scene/filter.h"
 #include "scene/light.h"
 #include "scene/moviescreen.h"
-#include "tests/scene/replaychild.h"
+#include "tests/support/replay.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-using replaytest::runChild;
+using replay::runChild;
 
 // Sizes around the interesting ones, and random contents.
 TEST(FilterReplay, DamagedFilterFiles) {

@@ -10,14 +10,14 @@
 
 #include "scene/fog.h"
 #include "tests/scene/fogtestwriter.h"
-#include "tests/scene/replaychild.h"
+#include "tests/support/replay.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-using replaytest::runChild;
+using replay::runChild;
 
 std::vector<std::string> damaged(const std::string& good, uint32_t seed) {
     std::vector<std::string> inputs = {"",

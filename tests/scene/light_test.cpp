@@ -11,12 +11,10 @@
 
 using scenerig::CRig;
 using scenerig::CScreen;
-using scenerig::PI;
+using scenerig::LOOK_DOWN;
 using testing::HasSubstr;
 
 namespace {
-
-const CVector LOOK_DOWN(PI / 2, 0, 0);
 
 std::vector<uint16_t> depthOf(const CMorvexLight& light) {
     return std::vector<uint16_t>(light.depthImage,

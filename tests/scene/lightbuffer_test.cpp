@@ -15,12 +15,11 @@
 
 using scenerig::CRig;
 using scenerig::CScreen;
+using scenerig::LOOK_DOWN;
 using scenerig::PI;
 using testing::HasSubstr;
 
 namespace {
-
-const CVector LOOK_DOWN(PI / 2, 0, 0);
 
 // Angles of a light at `from` looking at `to`.
 CVector aim(const CVector& from, const CVector& to) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "scene/keyframedmodel.h"
-#include "tests/scene/replaychild.h"
+#include "tests/support/replay.h"
 #include "tests/support/textdamage.h"
 
 namespace {
@@ -65,7 +65,7 @@ TEST_F(S3DReplay, DamagedScenes) {
         testhome::writeFile("models/case.s3d", inputs[i]);
         // The first texture choice, whenever the import gets as far as asking.
         script({{6, "key 28"}});
-        const int code = replaytest::runChild(
+        const int code = replay::runChild(
             [] {
                 CKeyFramedModel m;
                 m.importS3D("case.s3d");

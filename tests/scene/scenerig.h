@@ -39,6 +39,9 @@ namespace scenerig {
 
 constexpr float PI = 3.14159265f;
 
+// Angles (pitch, heading, bank) of a camera or light looking straight down.
+const CVector LOOK_DOWN(PI / 2, 0, 0);
+
 // One flat face: up to four corners (world units) and its stored normal.
 struct SFace {
     int count;

@@ -12,7 +12,7 @@
 
 #include "raster/texturecache.h"
 #include "scene/texturelist.h"
-#include "tests/scene/replaychild.h"
+#include "tests/support/replay.h"
 #include "tests/support/testhome.h"
 #include "tests/support/textdamage.h"
 
@@ -60,7 +60,7 @@ TEST(TextureListReplay, DamagedTexFiles) {
     const std::vector<std::string> inputs = corpus();
     for (size_t i = 0; i < inputs.size(); ++i) {
         testhome::writeFile("data/case.tex", inputs[i]);
-        const int code = replaytest::runChild(
+        const int code = replay::runChild(
             [] {
                 auto list = std::make_unique<CTextureList>();
                 list->load("case.gnd");

@@ -42,8 +42,7 @@ TEST_F(DeviceChoiceTest, WaveDevicesFirstThenDirectSoundAtMostEightInAll) {
     config.outputs = 3;
     config.bufferOnlyOutputs = 3;
     config.defaultOutput = 1;
-    at::configureFakeAudio(config);
-    forgetSoundDevicesForTest();
+    reconfigureFakeAudio(config);
     EXPECT_EQ(deviceNames(), (std::vector<std::string>{
                                  "WavOutWrite: Fake output 0", "WavOutWrite: Fake output 1",
                                  "WavOutWrite: Fake output 2", "DirectSound: Fake output 0",
@@ -107,8 +106,7 @@ TEST_F(DeviceChoiceTest, RecordingDevicesAreListedWithoutTheOutputList) {
     at::SFakeAudioConfig config;
     config.outputs = 0;
     config.captures = 3;
-    at::configureFakeAudio(config);
-    forgetSoundDevicesForTest();
+    reconfigureFakeAudio(config);
     EXPECT_EQ(getRecordingDeviceCount(), 3);
     SoundDeviceInfo info;
     getRecordingDeviceInfo(2, &info);
@@ -230,8 +228,7 @@ TEST_F(SoundSettingsTest, AnAbsentDeviceKeepsTheAutomaticChoice) {
     at::SFakeAudioConfig config;
     config.outputs = 2;
     config.defaultOutput = 1;
-    at::configureFakeAudio(config);
-    forgetSoundDevicesForTest();
+    reconfigureFakeAudio(config);
     selectSoundDevice(-1);
     ASSERT_EQ(getSelectedSoundDevice(), 3);
     write("DeviceName=DirectSound: Gone\n");
@@ -273,8 +270,7 @@ TEST_F(SoundSettingsTest, SavedKeysLoadBackAsTheyWere) {
     at::SFakeAudioConfig config;
     config.outputs = 2;
     config.captures = 2;
-    at::configureFakeAudio(config);
-    forgetSoundDevicesForTest();
+    reconfigureFakeAudio(config);
     ASSERT_EQ(getNumberOfSfxChannels(), 3);
     selectSoundDevice(1);
     enableHwSoundMixing(0);

@@ -33,8 +33,7 @@ protected:
         at::SFakeAudioConfig config;
         config.hardwareBuffers[0] = hardwareBuffers;
         config.propertySets = propertySets;
-        at::configureFakeAudio(config);
-        forgetSoundDevicesForTest();
+        reconfigureFakeAudio(config);
         for (int i = 0; i < getSoundDeviceCount(); ++i) {
             SoundDeviceInfo info;
             getSoundDeviceInfo(i, &info);
@@ -304,8 +303,7 @@ TEST_F(DirectSoundTest, TheEnumerationRecordsTwelveDevices) {
     config.defaultOutput = 2;
     config.emulated[1] = true;
     config.hardwareBuffers[4] = 16;
-    at::configureFakeAudio(config);
-    forgetSoundDevicesForTest();
+    reconfigureFakeAudio(config);
     SoundDeviceInfo info;
     ASSERT_TRUE(getDirectSoundDeviceInfo(11, &info));
     EXPECT_STREQ(info.name, "DirectSound: Fake output 11");
@@ -357,8 +355,7 @@ TEST_F(DirectSoundTest, FailingCallsAreReportedWithTheirStepAndTheCodesText) {
     // Creation: a refused priority level fails it; a refused 3D primary buffer is tried again
     // without 3D control.
     at::SFakeAudioConfig config;
-    at::configureFakeAudio(config);
-    forgetSoundDevicesForTest();
+    reconfigureFakeAudio(config);
     at::failAudioOp(at::eOpPriorityLevel, 0x88780046);
     EXPECT_EQ(createDirectSoundDevice(0), nullptr);
     EXPECT_THAT(consoleLog(), HasSubstr("DirectSux: Unable to Set cooperative level.  "

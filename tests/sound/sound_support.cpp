@@ -229,8 +229,7 @@ public:
         namespace at = plat::audiotest;
         at::SFakeAudioConfig config;
         config.hardwareBuffers[0] = 30;
-        at::configureFakeAudio(config);
-        forgetSoundDevicesForTest();
+        reconfigureFakeAudio(config);
         enableHwSoundMixing(1);
         for (int i = 0; i < getSoundDeviceCount() && !mReal; ++i) {
             SoundDeviceInfo info;
@@ -424,6 +423,10 @@ void useFakeAudio(int outputs, int captures) {
     plat::audiotest::SFakeAudioConfig config;
     config.outputs = outputs;
     config.captures = captures;
+    reconfigureFakeAudio(config);
+}
+
+void reconfigureFakeAudio(const plat::audiotest::SFakeAudioConfig& config) {
     plat::audiotest::configureFakeAudio(config);
     forgetSoundDevicesForTest();
 }

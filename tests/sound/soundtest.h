@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audiotest.h"
 #include "sound/sounddevice.h"
 #include "tests/sound/nulldevice.h"
 
@@ -162,6 +163,9 @@ void writeWavOfSize(const std::string& name, size_t totalBytes);
 // output the default) in place of the host's, and the device lists built again from it. No
 // device may be open.
 void useFakeAudio(int outputs = 1, int captures = 1);
+// The fake backend, already in use, set up anew with `config` (its log and failures cleared) and
+// the device lists built again from it.
+void reconfigureFakeAudio(const plat::audiotest::SFakeAudioConfig& config);
 
 // What each test of the fixture below starts from, for a fixture of another kind (the program
 // folder is left as it is): the sound folder, no device, output stopped, not muted, the default

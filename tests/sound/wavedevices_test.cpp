@@ -25,6 +25,14 @@ using testing::HasSubstr;
 
 namespace {
 
+// The fake backend's log lines that start with `prefix`, without it.
+std::vector<std::string> audioLogAfter(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& line : at::audioLog())
+        if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
+    return out;
+}
+
 class WaveOutTest : public CSoundTest {
 protected:
     // The waveOut device selected and opened (the first in the list).
@@ -37,12 +45,7 @@ protected:
         ASSERT_EQ(openSoundDevice(), 1);
     }
 
-    static std::vector<std::string> queued() {
-        std::vector<std::string> out;
-        for (const std::string& line : at::audioLog())
-            if (line.rfind("wave out queue ", 0) == 0) out.push_back(line.substr(15));
-        return out;
-    }
+    static std::vector<std::string> queued() { return audioLogAfter("wave out queue "); }
 };
 
 TEST_F(WaveOutTest, FourBlocksOfAQuarterOfTheLatencyPolledThreeTimesPerBlock) {
@@ -109,8 +112,7 @@ protected:
         ASSERT_EQ(closeRecordingDevice(), 1);
         at::SFakeAudioConfig config;
         config.captureFormats[0] = formats;
-        at::configureFakeAudio(config);
-        forgetSoundDevicesForTest();
+        reconfigureFakeAudio(config);
         ASSERT_EQ(getRecordingDeviceCount(), 1);
         SoundDeviceInfo info;
         getRecordingDeviceInfo(0, &info);
@@ -119,12 +121,7 @@ protected:
         ASSERT_EQ(setRecordingFormat(bits, channels, rate, isSigned), 1);
     }
 
-    static std::vector<std::string> opens() {
-        std::vector<std::string> out;
-        for (const std::string& line : at::audioLog())
-            if (line.rfind("wave in open ", 0) == 0) out.push_back(line.substr(13));
-        return out;
-    }
+    static std::vector<std::string> opens() { return audioLogAfter("wave in open "); }
 };
 
 TEST(CaptureFormat, TheLowestScoreWinsTheFirstOnATie) {

@@ -112,6 +112,23 @@ int32_t textureCall(const char* name, int32_t texture, int32_t side, const uint8
 
 extern "C" {
 
+// The entry points that only record their call (and their one argument) and answer 1.
+#define GRIM_LOGGED_ENTRY(name)                                                                    \
+    int32_t name() {                                                                               \
+        CLine(#name);                                                                              \
+        return 1;                                                                                  \
+    }
+#define GRIM_LOGGED_INT_ENTRY(name)                                                                \
+    int32_t name(int32_t x) {                                                                      \
+        CLine(#name) << x;                                                                         \
+        return 1;                                                                                  \
+    }
+#define GRIM_LOGGED_POINTER_ENTRY(name)                                                            \
+    int32_t name(intptr_t x) {                                                                     \
+        CLine(#name) << (long long)x;                                                              \
+        return 1;                                                                                  \
+    }
+
 const char* driverTestLog() { return driver().log.c_str(); }
 
 #ifndef GRIM_DRIVER_NO_INFORMATION
@@ -147,10 +164,7 @@ int32_t APIDLLkill() {
     return 1;
 }
 
-int32_t APIDLLtoggle() {
-    CLine("APIDLLtoggle");
-    return 1;
-}
+GRIM_LOGGED_ENTRY(APIDLLtoggle)
 
 int32_t APIDLLsetVideoMode(int32_t width, int32_t height, int32_t bitsPerPixel) {
     CLine("APIDLLsetVideoMode") << width << height << bitsPerPixel;
@@ -178,15 +192,8 @@ int32_t APIDLLrestoreVideoMode(int32_t flag) {
     return 1;
 }
 
-int32_t APIDLLbeginScene() {
-    CLine("APIDLLbeginScene");
-    return 1;
-}
-
-int32_t APIDLLendScene() {
-    CLine("APIDLLendScene");
-    return 1;
-}
+GRIM_LOGGED_ENTRY(APIDLLbeginScene)
+GRIM_LOGGED_ENTRY(APIDLLendScene)
 
 int32_t APIDLLlockFrame() {
     CLine("APIDLLlockFrame");
@@ -227,10 +234,7 @@ int32_t APIDLLupdateTextureBGRA(int32_t texture, int32_t side, const uint8_t* te
     return textureCall("APIDLLupdateTextureBGRA", texture, side, texels, nullptr, nullptr);
 }
 
-int32_t APIDLLsetMipMapLevel(int32_t level) {
-    CLine("APIDLLsetMipMapLevel") << level;
-    return 1;
-}
+GRIM_LOGGED_INT_ENTRY(APIDLLsetMipMapLevel)
 
 int32_t APIDLLdrawPolygon(const SVertex48* vertices, int32_t count, int32_t mode) {
     CLine line("APIDLLdrawPolygon");
@@ -269,40 +273,23 @@ int32_t APIDLLaddParticle(intptr_t a, intptr_t b) {
     return 1;
 }
 
-int32_t APIDLLflushParticleList(intptr_t x) {
-    CLine("APIDLLflushParticleList") << (long long)x;
-    return 1;
-}
+GRIM_LOGGED_POINTER_ENTRY(APIDLLflushParticleList)
 
 int32_t APIDLLadd3dLine(intptr_t a, intptr_t b, intptr_t c) {
     CLine("APIDLLadd3dLine") << (long long)a << (long long)b << (long long)c;
     return 1;
 }
 
-int32_t APIDLLflushLineList(intptr_t x) {
-    CLine("APIDLLflushLineList") << (long long)x;
-    return 1;
-}
-
-int32_t APIDLLclear() {
-    CLine("APIDLLclear");
-    return 1;
-}
+GRIM_LOGGED_POINTER_ENTRY(APIDLLflushLineList)
+GRIM_LOGGED_ENTRY(APIDLLclear)
 
 int32_t APIDLLsetFogColor(int32_t red, int32_t green, int32_t blue) {
     CLine("APIDLLsetFogColor") << red << green << blue;
     return 1;
 }
 
-int32_t APIDLLsync() {
-    CLine("APIDLLsync");
-    return 1;
-}
-
-int32_t APIDLLclearZBuffer() {
-    CLine("APIDLLclearZBuffer");
-    return 1;
-}
+GRIM_LOGGED_ENTRY(APIDLLsync)
+GRIM_LOGGED_ENTRY(APIDLLclearZBuffer)
 
 #ifndef GRIM_DRIVER_NO_CLEARZBOX
 int32_t APIDLLclearZBox(int32_t left, int32_t right, int32_t top, int32_t bottom) {
@@ -326,10 +313,7 @@ int32_t APIDLLReleaseDisplayContext(intptr_t x) {
     return 0;
 }
 
-int32_t APIDLLmasterZBuffer(int32_t value) {
-    CLine("APIDLLmasterZBuffer") << value;
-    return 1;
-}
+GRIM_LOGGED_INT_ENTRY(APIDLLmasterZBuffer)
 
 int32_t APIDLLrestoreZBuffer(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     CLine("APIDLLrestoreZBuffer") << a << b << c << d << e;
@@ -344,10 +328,7 @@ int32_t APIDLLgetVideoMemory(int32_t* a, int32_t* b, int32_t* c) {
     return 1;
 }
 
-int32_t APIDLLselectCard(int32_t index) {
-    CLine("APIDLLselectCard") << index;
-    return 1;
-}
+GRIM_LOGGED_INT_ENTRY(APIDLLselectCard)
 
 int32_t APIDLLbuildCardList(int32_t* count, intptr_t* cards0, intptr_t* cards1, intptr_t* cards2,
                             intptr_t* cards3) {
@@ -363,55 +344,21 @@ int32_t APIDLLbuildCardList(int32_t* count, intptr_t* cards0, intptr_t* cards1, 
     return 1;
 }
 
-int32_t APIDLLlockHoldBuffer() {
-    CLine("APIDLLlockHoldBuffer");
-    return 1;
-}
-
-int32_t APIDLLunlockHoldBuffer() {
-    CLine("APIDLLunlockHoldBuffer");
-    return 1;
-}
-
-int32_t APIDLLlockTexture(intptr_t x) {
-    CLine("APIDLLlockTexture") << (long long)x;
-    return 1;
-}
-
-int32_t APIDLLunlockTexture(intptr_t x) {
-    CLine("APIDLLunlockTexture") << (long long)x;
-    return 1;
-}
-
-int32_t APIDLLgetTextureInfo(intptr_t x) {
-    CLine("APIDLLgetTextureInfo") << (long long)x;
-    return 1;
-}
+GRIM_LOGGED_ENTRY(APIDLLlockHoldBuffer)
+GRIM_LOGGED_ENTRY(APIDLLunlockHoldBuffer)
+GRIM_LOGGED_POINTER_ENTRY(APIDLLlockTexture)
+GRIM_LOGGED_POINTER_ENTRY(APIDLLunlockTexture)
+GRIM_LOGGED_POINTER_ENTRY(APIDLLgetTextureInfo)
 
 int32_t APIDLLsetVideoModeX(int32_t a, int32_t b, int32_t bitsPerPixel, int32_t d) {
     CLine("APIDLLsetVideoModeX") << a << b << bitsPerPixel << d;
     return 1;
 }
 
-int32_t APIDLLrestoreVideoModeX(int32_t x) {
-    CLine("APIDLLrestoreVideoModeX") << x;
-    return 1;
-}
-
-int32_t APIDLLlockFrameX(int32_t x) {
-    CLine("APIDLLlockFrameX") << x;
-    return 1;
-}
-
-int32_t APIDLLunlockFrameX(int32_t x) {
-    CLine("APIDLLunlockFrameX") << x;
-    return 1;
-}
-
-int32_t APIDLLtoggleX(int32_t x) {
-    CLine("APIDLLtoggleX") << x;
-    return 1;
-}
+GRIM_LOGGED_INT_ENTRY(APIDLLrestoreVideoModeX)
+GRIM_LOGGED_INT_ENTRY(APIDLLlockFrameX)
+GRIM_LOGGED_INT_ENTRY(APIDLLunlockFrameX)
+GRIM_LOGGED_INT_ENTRY(APIDLLtoggleX)
 
 #define GRIM_UNCALLED_ENTRY(name)                                                                  \
     int32_t name(intptr_t x) {                                                                     \
@@ -431,5 +378,8 @@ GRIM_UNCALLED_ENTRY(APIDLLenableClipping)
 GRIM_UNCALLED_ENTRY(APIDLLsetTextureClamp)
 GRIM_UNCALLED_ENTRY(APIDLLsetFog)
 #undef GRIM_UNCALLED_ENTRY
+#undef GRIM_LOGGED_ENTRY
+#undef GRIM_LOGGED_INT_ENTRY
+#undef GRIM_LOGGED_POINTER_ENTRY
 
 } // extern "C"
