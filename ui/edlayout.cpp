@@ -52,6 +52,16 @@ void plotPixel(int x, int y, int colour, bool clipToWindow) {
     putPixel(x, y);
 }
 
+void plotDiagonalCross(int x, int y, int half, int colour, bool clipToWindow) {
+    plotPixel(x, y, colour, clipToWindow);
+    for (int i = 1; i <= half; ++i) {
+        plotPixel(x - i, y - i, colour, clipToWindow);
+        plotPixel(x + i, y - i, colour, clipToWindow);
+        plotPixel(x - i, y + i, colour, clipToWindow);
+        plotPixel(x + i, y + i, colour, clipToWindow);
+    }
+}
+
 CPlainKeyCodes::CPlainKeyCodes() : mSaved(gKeyCodeMask) { gKeyCodeMask = 127; }
 
 CPlainKeyCodes::~CPlainKeyCodes() { gKeyCodeMask = mSaved; }

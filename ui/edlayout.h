@@ -30,6 +30,8 @@ void vLineInColour(int x, int y1, int y2, int colour);
 // One pixel in `colour` unless it lies off the screen (or, with clipToWindow, outside the clip
 // window).
 void plotPixel(int x, int y, int colour, bool clipToWindow);
+// An X of two diagonals through (x, y), 2 x half + 1 pixels across, plotted as plotPixel does.
+void plotDiagonalCross(int x, int y, int half, int colour, bool clipToWindow);
 
 // Sets the key-code mask to 127 (plain scan codes) for the life of the object.
 class CPlainKeyCodes {

@@ -109,14 +109,7 @@ void CEditorTools::drawCrossMarkerAt(const CVector& position, int size) {
 }
 
 void CEditorTools::drawCrossMarker(int x, int y, int size) {
-    const int colour = gScreen.currentColor;
-    edtools::plotPixel(x, y, colour, true);
-    for (int k = 0; k < size; ++k) {
-        edtools::plotPixel(x - size + k, y - size + k, colour, true);
-        edtools::plotPixel(x + size - k, y - size + k, colour, true);
-        edtools::plotPixel(x - size + k, y + size - k, colour, true);
-        edtools::plotPixel(x + size - k, y + size - k, colour, true);
-    }
+    edtools::plotDiagonalCross(x, y, size, gScreen.currentColor, true);
 }
 
 void CEditorTools::heapReport(char* buffer, size_t size) {
