@@ -13,7 +13,6 @@
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
-#include "foundation/strutil.h"
 #include "game/frametime.h"
 #include "raster/clipper.h"
 #include "raster/hwdriver.h"
@@ -253,6 +252,15 @@ void checkPoolRange(const int32_t* r) {
         GTFO("vlist - too many verticies");
 }
 
+// Selects frame i's texture of an animated-texture record through `reference`, which is
+// rewritten as a 72-byte reference to that name.
+void selectAnimatedFrame(const int32_t* r, int i, STextureRef& reference) {
+    reference = STextureRef{};
+    reference.type = TEXTURE_REF_TYPE;
+    copyAnimatedTextureName(r, i, reference.name, sizeof reference.name);
+    selectTexture72(&reference.type);
+}
+
 // Type 29: steps the animation by the frame time and selects the frame's texture.
 int32_t* executeAnimatedTexture(int32_t* r) {
     const int32_t n = r[ANIMATED_COUNT];
@@ -268,14 +276,7 @@ int32_t* executeAnimatedTexture(int32_t* r) {
         r[ANIMATED_CHANGED] = 1;
     }
     static STextureRef reference;
-    reference = STextureRef{};
-    reference.type = TEXTURE_REF_TYPE;
-    reference.hint = 0;
-    copyStringN(
-        reference.name, sizeof reference.name,
-        reinterpret_cast<const char*>(r + ANIMATED_NAMES + frame * (ANIMATED_NAME_BYTES / 4)),
-        ANIMATED_NAME_BYTES);
-    selectTexture72(&reference.type);
+    selectAnimatedFrame(r, int(frame), reference);
     r[ANIMATED_CHANGED] = 0;
     return next;
 }
@@ -284,30 +285,19 @@ int32_t* executeAnimatedTexture(int32_t* r) {
 // Key-frame models
 // ---------------------------------------------------------------------------------------------
 
-// Frame i's name from the record (16-byte field).
-void frameName(const int32_t* record, int i, char (&name)[KEY_FRAME_NAME_BYTES + 1]) {
-    copyStringN(
-        name, sizeof name,
-        reinterpret_cast<const char*>(record + KEY_FRAME_NAMES + i * (KEY_FRAME_NAME_BYTES / 4)),
-        KEY_FRAME_NAME_BYTES);
-}
-
 // The first `bytes` bytes of a frame file (its magnify record and vertex list), then a zero
 // word; the vertices scaled to the base model's magnify.
 int32_t* loadPartialFrame(const char* name, size_t bytes, const int32_t* base) {
-    char message[MODEL_MESSAGE_SIZE];
     CFailReasonFile reading(MODEL_FOLDER, name);
     std::FILE* file = staysInsideFolder(name) ? openInDir(MODEL_FOLDER, name, "rb") : nullptr;
     if (file == nullptr) {
         recordOpenFailure();
-        std::snprintf(message, sizeof message, "Unable to open model: %s", name);
-        GTFO("%s", message);
+        stopNamingModel("Unable to open model: %s", name);
     }
     auto* frame = static_cast<int32_t*>(DEBUG_MALLOC(bytes + 4));
     if (frame == nullptr) {
         DEBUG_FCLOSE(file);
-        std::snprintf(message, sizeof message, "Out of partial model mem : %s", name);
-        GTFO("%s", message);
+        stopNamingModel("Out of partial model mem : %s", name);
     }
     const size_t got = std::fread(frame, 1, bytes, file);
     DEBUG_FCLOSE(file);
@@ -346,7 +336,7 @@ SKeyFrameLoaded& loadKeyFrames(int32_t* record) {
     SKeyFrameLoaded& loaded = keyFrameLoaded(record);
     char name[KEY_FRAME_NAME_BYTES + 1];
     if (loaded.base == nullptr) {
-        frameName(record, 0, name);
+        copyKeyFrameName(record, 0, name, sizeof name);
         loaded.base = loadModel(name);
     }
     const int32_t* base = loaded.base;
@@ -355,7 +345,7 @@ SKeyFrameLoaded& loadKeyFrames(int32_t* record) {
     const size_t firstTwo = 8 + 12 + 12 * size_t(base[4]);
     for (int i = 0; i < n; ++i) {
         if (loaded.frames[i] != nullptr) continue;
-        frameName(record, i, name);
+        copyKeyFrameName(record, i, name, sizeof name);
         loaded.frames[i] = loadPartialFrame(name, firstTwo, base);
     }
     return loaded;
@@ -436,7 +426,7 @@ void interpolateKeyFrames(int32_t* record, SKeyFrameLoaded& loaded) {
 // Type 32: prepares the base model and executes it.
 int32_t* executeKeyFrame(int32_t* record) {
     char name[KEY_FRAME_NAME_BYTES + 1];
-    frameName(record, 0, name);
+    copyKeyFrameName(record, 0, name, sizeof name);
     CKeyFrameNesting nesting(name);
     SKeyFrameLoaded& loaded = loadKeyFrames(record);
     interpolateKeyFrames(record, loaded);
@@ -532,13 +522,8 @@ void preloadListTextures(int32_t* list) {
             selectTexture72(p);
         } else if (*p == MRGL_ANIMATED_TEXTURE) {
             for (int32_t i = 0; i < p[ANIMATED_COUNT]; ++i) {
-                STextureRef reference{};
-                reference.type = TEXTURE_REF_TYPE;
-                copyStringN(reference.name, sizeof reference.name,
-                            reinterpret_cast<const char*>(p + ANIMATED_NAMES +
-                                                          i * (ANIMATED_NAME_BYTES / 4)),
-                            ANIMATED_NAME_BYTES);
-                selectTexture72(&reference.type);
+                STextureRef reference;
+                selectAnimatedFrame(p, i, reference);
             }
         }
     }
@@ -602,7 +587,7 @@ void preloadModelTextures(int32_t* model) {
     if (model[0] == MRGL_MODEL_STRUCT) GTFO("modelStruct not supported");
     if (model[0] == MRGL_KEY_FRAME) {
         char name[KEY_FRAME_NAME_BYTES + 1];
-        frameName(model, 0, name);
+        copyKeyFrameName(model, 0, name, sizeof name);
         CKeyFrameNesting nesting(name);
         preloadListTextures(loadKeyFrames(model).base);
         return;

@@ -39,29 +39,77 @@ constexpr uint32_t REQUIRED_WORD_524 = 16;
 constexpr int32_t CLEAR_WINDOW_MODE = 16; // flat
 constexpr int UV_FACE_MAX_CORNERS = 4;
 
+// Every entry point but APIDLLInformation (looked up first, on its own), in binding order, and
+// whether the load fails without it.
+constexpr bool REQUIRED = true;
+constexpr bool OPTIONAL = false;
+// clang-format off
+#define GRIM_DRIVER_ENTRIES(X)                                                                     \
+    X(APIDLLinit, REQUIRED)                                                                        \
+    X(APIDLLkill, REQUIRED)                                                                        \
+    X(APIDLLtoggle, REQUIRED)                                                                      \
+    X(APIDLLsetVideoMode, REQUIRED)                                                                \
+    X(APIDLLsetVideoMode2, REQUIRED)                                                               \
+    X(APIDLLrestoreVideoMode, REQUIRED)                                                            \
+    X(APIDLLbeginScene, REQUIRED)                                                                  \
+    X(APIDLLendScene, REQUIRED)                                                                    \
+    X(APIDLLlockFrame, REQUIRED)                                                                   \
+    X(APIDLLunlockFrame, REQUIRED)                                                                 \
+    X(APIDLLselectTexture, REQUIRED)                                                               \
+    X(APIDLLupdateTexture, REQUIRED)                                                               \
+    X(APIDLLselectTextureBGRA, OPTIONAL)                                                           \
+    X(APIDLLupdateTextureBGRA, OPTIONAL)                                                           \
+    X(APIDLLsetMipMapLevel, REQUIRED)                                                              \
+    X(APIDLLdrawPolygon, REQUIRED)                                                                 \
+    X(APIDLLdrawPolygon2, REQUIRED)                                                                \
+    X(APIDLLdrawPolyList, OPTIONAL)                                                                \
+    X(APIDLLdrawPolyList2, OPTIONAL)                                                               \
+    X(APIDLLdrawPolyList3, OPTIONAL)                                                               \
+    X(APIDLLaddParticle, REQUIRED)                                                                 \
+    X(APIDLLflushParticleList, REQUIRED)                                                           \
+    X(APIDLLadd3dLine, REQUIRED)                                                                   \
+    X(APIDLLflushLineList, REQUIRED)                                                               \
+    X(APIDLLclear, REQUIRED)                                                                       \
+    X(APIDLLsetFogColor, REQUIRED)                                                                 \
+    X(APIDLLsync, REQUIRED)                                                                        \
+    X(APIDLLclearZBuffer, REQUIRED)                                                                \
+    X(APIDLLclearZBox, REQUIRED)                                                                   \
+    X(APIDLLsetColorTable16, REQUIRED)                                                             \
+    X(APIDLLGetDisplayContext, REQUIRED)                                                           \
+    X(APIDLLReleaseDisplayContext, REQUIRED)                                                       \
+    X(APIDLLmasterZBuffer, REQUIRED)                                                               \
+    X(APIDLLrestoreZBuffer, REQUIRED)                                                              \
+    X(APIDLLgetVideoMemory, REQUIRED)                                                              \
+    X(APIDLLselectCard, REQUIRED)                                                                  \
+    X(APIDLLbuildCardList, REQUIRED)                                                               \
+    X(APIDLLlockHoldBuffer, OPTIONAL)                                                              \
+    X(APIDLLunlockHoldBuffer, OPTIONAL)                                                            \
+    X(APIDLLlockTexture, OPTIONAL)                                                                 \
+    X(APIDLLunlockTexture, OPTIONAL)                                                               \
+    X(APIDLLgetTextureInfo, REQUIRED)                                                              \
+    X(APIDLLsetVideoModeX, OPTIONAL)                                                               \
+    X(APIDLLrestoreVideoModeX, OPTIONAL)                                                           \
+    X(APIDLLlockFrameX, OPTIONAL)                                                                  \
+    X(APIDLLunlockFrameX, OPTIONAL)                                                                \
+    X(APIDLLtoggleX, OPTIONAL)                                                                     \
+    X(APIDLLsetViewport, OPTIONAL)                                                                 \
+    X(APIDLLsetLightConstants, OPTIONAL)                                                           \
+    X(APIDLLsetLightVector, OPTIONAL)                                                              \
+    X(APIDLLsetAmbientLight, OPTIONAL)                                                             \
+    X(APIDLLsetTransform, OPTIONAL)                                                                \
+    X(APIDLLpolyList, OPTIONAL)                                                                    \
+    X(APIDLLgetTextureHandle, OPTIONAL)                                                            \
+    X(APIDLLselectTextureByHandle, OPTIONAL)                                                       \
+    X(APIDLLenableCulling, OPTIONAL)                                                               \
+    X(APIDLLenableClipping, OPTIONAL)                                                              \
+    X(APIDLLsetTextureClamp, OPTIONAL)                                                             \
+    X(APIDLLsetFog, OPTIONAL)
+
 // One pointer per entry point, typed by its declaration in driverabi.h; all null while no
 // library is loaded. Members are named after the entry points.
-// clang-format off
 struct SEntryPoints {
-#define GRIM_DRIVER_ENTRY(name) decltype(&::name) name = nullptr;
-#define GRIM_DRIVER_ENTRIES(X)                                                                 \
-    X(APIDLLInformation) X(APIDLLinit) X(APIDLLkill) X(APIDLLtoggle) X(APIDLLsetVideoMode)     \
-    X(APIDLLsetVideoMode2) X(APIDLLrestoreVideoMode) X(APIDLLbeginScene) X(APIDLLendScene)     \
-    X(APIDLLlockFrame) X(APIDLLunlockFrame) X(APIDLLselectTexture) X(APIDLLupdateTexture)      \
-    X(APIDLLselectTextureBGRA) X(APIDLLupdateTextureBGRA) X(APIDLLsetMipMapLevel)              \
-    X(APIDLLdrawPolygon) X(APIDLLdrawPolygon2) X(APIDLLdrawPolyList) X(APIDLLdrawPolyList2)    \
-    X(APIDLLdrawPolyList3) X(APIDLLaddParticle) X(APIDLLflushParticleList) X(APIDLLadd3dLine)  \
-    X(APIDLLflushLineList) X(APIDLLclear) X(APIDLLsetFogColor) X(APIDLLsync)                   \
-    X(APIDLLclearZBuffer) X(APIDLLclearZBox) X(APIDLLsetColorTable16)                          \
-    X(APIDLLGetDisplayContext) X(APIDLLReleaseDisplayContext) X(APIDLLmasterZBuffer)           \
-    X(APIDLLrestoreZBuffer) X(APIDLLgetVideoMemory) X(APIDLLselectCard)                        \
-    X(APIDLLbuildCardList) X(APIDLLlockHoldBuffer) X(APIDLLunlockHoldBuffer)                   \
-    X(APIDLLlockTexture) X(APIDLLunlockTexture) X(APIDLLgetTextureInfo) X(APIDLLsetVideoModeX) \
-    X(APIDLLrestoreVideoModeX) X(APIDLLlockFrameX) X(APIDLLunlockFrameX) X(APIDLLtoggleX)      \
-    X(APIDLLsetViewport) X(APIDLLsetLightConstants) X(APIDLLsetLightVector)                    \
-    X(APIDLLsetAmbientLight) X(APIDLLsetTransform) X(APIDLLpolyList)                           \
-    X(APIDLLgetTextureHandle) X(APIDLLselectTextureByHandle) X(APIDLLenableCulling)            \
-    X(APIDLLenableClipping) X(APIDLLsetTextureClamp) X(APIDLLsetFog)
+#define GRIM_DRIVER_ENTRY(name, required) decltype(&::name) name = nullptr;
+    GRIM_DRIVER_ENTRY(APIDLLInformation, REQUIRED)
     GRIM_DRIVER_ENTRIES(GRIM_DRIVER_ENTRY)
 #undef GRIM_DRIVER_ENTRY
 };
@@ -99,71 +147,11 @@ struct SBinding {
         #fn, required, [](void* address) {                                                     \
             sDriver.entry.fn = reinterpret_cast<decltype(sDriver.entry.fn)>(address);          \
         }                                                                                      \
-    }
+    },
 
-// Every entry point but APIDLLInformation (looked up first, on its own), in table order.
-const SBinding BINDINGS[] = {
-    GRIM_BIND(APIDLLinit, true),
-    GRIM_BIND(APIDLLkill, true),
-    GRIM_BIND(APIDLLtoggle, true),
-    GRIM_BIND(APIDLLsetVideoMode, true),
-    GRIM_BIND(APIDLLsetVideoMode2, true),
-    GRIM_BIND(APIDLLrestoreVideoMode, true),
-    GRIM_BIND(APIDLLbeginScene, true),
-    GRIM_BIND(APIDLLendScene, true),
-    GRIM_BIND(APIDLLlockFrame, true),
-    GRIM_BIND(APIDLLunlockFrame, true),
-    GRIM_BIND(APIDLLselectTexture, true),
-    GRIM_BIND(APIDLLupdateTexture, true),
-    GRIM_BIND(APIDLLselectTextureBGRA, false),
-    GRIM_BIND(APIDLLupdateTextureBGRA, false),
-    GRIM_BIND(APIDLLsetMipMapLevel, true),
-    GRIM_BIND(APIDLLdrawPolygon, true),
-    GRIM_BIND(APIDLLdrawPolygon2, true),
-    GRIM_BIND(APIDLLdrawPolyList, false),
-    GRIM_BIND(APIDLLdrawPolyList2, false),
-    GRIM_BIND(APIDLLdrawPolyList3, false),
-    GRIM_BIND(APIDLLaddParticle, true),
-    GRIM_BIND(APIDLLflushParticleList, true),
-    GRIM_BIND(APIDLLadd3dLine, true),
-    GRIM_BIND(APIDLLflushLineList, true),
-    GRIM_BIND(APIDLLclear, true),
-    GRIM_BIND(APIDLLsetFogColor, true),
-    GRIM_BIND(APIDLLsync, true),
-    GRIM_BIND(APIDLLclearZBuffer, true),
-    GRIM_BIND(APIDLLclearZBox, true),
-    GRIM_BIND(APIDLLsetColorTable16, true),
-    GRIM_BIND(APIDLLGetDisplayContext, true),
-    GRIM_BIND(APIDLLReleaseDisplayContext, true),
-    GRIM_BIND(APIDLLmasterZBuffer, true),
-    GRIM_BIND(APIDLLrestoreZBuffer, true),
-    GRIM_BIND(APIDLLgetVideoMemory, true),
-    GRIM_BIND(APIDLLselectCard, true),
-    GRIM_BIND(APIDLLbuildCardList, true),
-    GRIM_BIND(APIDLLlockHoldBuffer, false),
-    GRIM_BIND(APIDLLunlockHoldBuffer, false),
-    GRIM_BIND(APIDLLlockTexture, false),
-    GRIM_BIND(APIDLLunlockTexture, false),
-    GRIM_BIND(APIDLLgetTextureInfo, true),
-    GRIM_BIND(APIDLLsetVideoModeX, false),
-    GRIM_BIND(APIDLLrestoreVideoModeX, false),
-    GRIM_BIND(APIDLLlockFrameX, false),
-    GRIM_BIND(APIDLLunlockFrameX, false),
-    GRIM_BIND(APIDLLtoggleX, false),
-    GRIM_BIND(APIDLLsetViewport, false),
-    GRIM_BIND(APIDLLsetLightConstants, false),
-    GRIM_BIND(APIDLLsetLightVector, false),
-    GRIM_BIND(APIDLLsetAmbientLight, false),
-    GRIM_BIND(APIDLLsetTransform, false),
-    GRIM_BIND(APIDLLpolyList, false),
-    GRIM_BIND(APIDLLgetTextureHandle, false),
-    GRIM_BIND(APIDLLselectTextureByHandle, false),
-    GRIM_BIND(APIDLLenableCulling, false),
-    GRIM_BIND(APIDLLenableClipping, false),
-    GRIM_BIND(APIDLLsetTextureClamp, false),
-    GRIM_BIND(APIDLLsetFog, false),
-};
+const SBinding BINDINGS[] = {GRIM_DRIVER_ENTRIES(GRIM_BIND)};
 #undef GRIM_BIND
+#undef GRIM_DRIVER_ENTRIES
 // clang-format on
 
 // The record a driver must match: version 1.0, kind 1, capability bit 0, the rest zero.

@@ -118,13 +118,6 @@ std::map<const int32_t*, size_t> sModelBytes;
 std::map<const int32_t*, SKeyFrameLoaded> sKeyFrames;
 int sKeyFrameNesting = 0;
 
-// A fatal text naming the model, formatted into the 80-byte message buffer.
-[[noreturn]] void stopNaming(const char* format, const char* name) {
-    char message[MODEL_MESSAGE_SIZE];
-    std::snprintf(message, sizeof message, format, name);
-    GTFO("%s", message);
-}
-
 [[noreturn]] void modelStructNotSupported() { GTFO("modelStruct not supported"); }
 
 // True when a NUL ends the text within its field.
@@ -283,6 +276,12 @@ int MRGLSize(const int32_t* record) {
 // Loading and freeing
 // ---------------------------------------------------------------------------------------------
 
+void stopNamingModel(const char* format, const char* name) {
+    char message[MODEL_MESSAGE_SIZE];
+    std::snprintf(message, sizeof message, format, name);
+    GTFO("%s", message);
+}
+
 int32_t* loadModel(const char* name) {
     if (name == nullptr) name = "";
     if (const char* dot = std::strchr(name, '.'); dot && (dot[1] == 'T' || dot[1] == 't'))
@@ -290,14 +289,14 @@ int32_t* loadModel(const char* name) {
     CFailReasonFile reading(MODEL_FOLDER, name);
     if (!staysInsideFolder(name)) {
         failReason("the name leaves the models folder");
-        stopNaming("Unable to get file size: %s", name);
+        stopNamingModel("Unable to get file size: %s", name);
     }
     const int32_t size = getFileSize(MODEL_FOLDER, name);
-    if (size <= 0) stopNaming("Unable to get file size: %s", name);
+    if (size <= 0) stopNamingModel("Unable to get file size: %s", name);
     std::FILE* file = openInDir(MODEL_FOLDER, name, "rb");
     if (file == nullptr) {
         recordOpenFailure();
-        stopNaming("Unable to open model: %s", name);
+        stopNamingModel("Unable to open model: %s", name);
     }
     // The file's bytes, padded to whole words, then a zero word that ends the list.
     const size_t bytes = size_t(size);
@@ -305,7 +304,7 @@ int32_t* loadModel(const char* name) {
     auto* model = static_cast<int32_t*>(DEBUG_MALLOC(bufferBytes));
     if (model == nullptr) {
         DEBUG_FCLOSE(file);
-        stopNaming("Out of model memory: %s", name);
+        stopNamingModel("Out of model memory: %s", name);
     }
     std::memset(model, 0, bufferBytes);
     const size_t got = std::fread(model, 1, bytes, file);
@@ -313,17 +312,17 @@ int32_t* loadModel(const char* name) {
     if (got != bytes) {
         failReason("%zu of %zu bytes read", got, bytes);
         DEBUG_FREE(model);
-        stopNaming("Model file read error: %s", name);
+        stopNamingModel("Model file read error: %s", name);
     }
     const int32_t first = model[0] & 0xFF;
     if (first != MRGL_MAGNIFY && first != MRGL_KEY_FRAME) {
         failReason("the first record's type %d is neither 20 nor 32", model[0]);
         DEBUG_FREE(model);
-        stopNaming("Invalid model: %s", name);
+        stopNamingModel("Invalid model: %s", name);
     }
     if (!checkList(model, bytes)) {
         DEBUG_FREE(model);
-        stopNaming("Invalid model: %s", name);
+        stopNamingModel("Invalid model: %s", name);
     }
     sModelBytes[model] = bytes;
     return model;
@@ -344,9 +343,23 @@ void freeModel(int32_t* model) {
 
 SKeyFrameLoaded& keyFrameLoaded(const int32_t* record) { return sKeyFrames[record]; }
 
+void copyKeyFrameName(const int32_t* record, int i, char* out, size_t size) {
+    copyStringN(
+        out, size,
+        reinterpret_cast<const char*>(record + KEY_FRAME_NAMES + i * (KEY_FRAME_NAME_BYTES / 4)),
+        KEY_FRAME_NAME_BYTES);
+}
+
+void copyAnimatedTextureName(const int32_t* record, int i, char* out, size_t size) {
+    copyStringN(
+        out, size,
+        reinterpret_cast<const char*>(record + ANIMATED_NAMES + i * (ANIMATED_NAME_BYTES / 4)),
+        ANIMATED_NAME_BYTES);
+}
+
 CKeyFrameNesting::CKeyFrameNesting(const char* name) {
     if (sKeyFrameNesting >= MAX_KEY_FRAME_NESTING)
-        stopNaming("Key frame models nested too deeply: %s", name ? name : "");
+        stopNamingModel("Key frame models nested too deeply: %s", name ? name : "");
     ++sKeyFrameNesting;
 }
 
@@ -359,8 +372,7 @@ CKeyFrameNesting::~CKeyFrameNesting() { --sKeyFrameNesting; }
 void loadModelBounds(SModelBounds* out, const int32_t* model) {
     if (model[0] == MRGL_KEY_FRAME) {
         char name[KEY_FRAME_NAME_BYTES + 1];
-        copyStringN(name, sizeof name, reinterpret_cast<const char*>(model + KEY_FRAME_NAMES),
-                    KEY_FRAME_NAME_BYTES);
+        copyKeyFrameName(model, 0, name, sizeof name);
         CKeyFrameNesting nesting(name);
         int32_t* frame = loadModel(name);
         loadModelBounds(out, frame);

@@ -18,6 +18,7 @@
 // Every failure is a fatal report; a model is never partly loaded. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr const char* MODEL_FOLDER = "models";
@@ -60,6 +61,12 @@ constexpr int ANIMATED_CHANGED = 6;
 constexpr int ANIMATED_NAMES = 7;
 constexpr int ANIMATED_NAME_BYTES = 32;
 
+// Frame i's file name of a key-frame record / frame i's texture name of an animated-texture
+// record into out (size bytes), cut at the end of its field (KEY_FRAME_NAME_BYTES /
+// ANIMATED_NAME_BYTES bytes) or at the buffer.
+void copyKeyFrameName(const int32_t* record, int i, char* out, size_t size);
+void copyAnimatedTextureName(const int32_t* record, int i, char* out, size_t size);
+
 // The bounding record of a model, world 16.16.
 struct SModelBounds {
     int32_t minimum[3];
@@ -81,6 +88,9 @@ static_assert(sizeof(SModelBounds) == 13 * 4, "the bounds record is 13 words");
 // fails the check; the reason goes to standard error first). Each text names the file, cut to
 // MODEL_MESSAGE_SIZE bytes.
 int32_t* loadModel(const char* name);
+// The fatal stop with a text naming a model file: format holds one %s for the name, and the
+// text is cut to MODEL_MESSAGE_SIZE bytes.
+[[noreturn]] void stopNamingModel(const char* format, const char* name);
 // Nothing for null. A key-frame model frees its loaded base model and frames; a model whose
 // first word is 38 stops with "modelStruct not supported"; any other buffer of loadModel is
 // freed (with the loaded data of every key-frame record inside it).

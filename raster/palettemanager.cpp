@@ -77,10 +77,7 @@ void paletteManager::addModelTextures(const int32_t* model) {
     if (model[0] == MRGL_KEY_FRAME) {
         const int32_t frames = std::clamp(model[KEY_FRAME_COUNT], 0, MAX_KEY_FRAMES);
         for (int i = 0; i < frames; ++i) {
-            copyStringN(text, sizeof text,
-                        reinterpret_cast<const char*>(model + KEY_FRAME_NAMES +
-                                                      i * (KEY_FRAME_NAME_BYTES / 4)),
-                        KEY_FRAME_NAME_BYTES);
+            copyKeyFrameName(model, i, text, sizeof text);
             CKeyFrameNesting nesting(text);
             int32_t* frame = loadModel(text);
             addModelTextures(frame);
@@ -108,10 +105,7 @@ void paletteManager::addModelTextures(const int32_t* model) {
             addTexture(text);
         } else if (*p == MRGL_ANIMATED_TEXTURE) {
             for (int32_t i = 0; i < p[ANIMATED_COUNT]; ++i) {
-                copyStringN(text, sizeof text,
-                            reinterpret_cast<const char*>(p + ANIMATED_NAMES +
-                                                          i * (ANIMATED_NAME_BYTES / 4)),
-                            ANIMATED_NAME_BYTES);
+                copyAnimatedTextureName(p, i, text, sizeof text);
                 addTexture(text);
             }
         }

@@ -350,19 +350,14 @@ void fillRect(int x1, int y1, int x2, int y2, int color) {
         y2 = clip.bottom;
     if (x1 > x2 || y1 > y2)
         return;
-    const int saved = gScreen.currentColor;
-    gScreen.currentColor = color;
-    for (int y = y1; y <= y2; ++y)
-        hLine(x1, y, x2);
-    gScreen.currentColor = saved;
+    const CColorScope filling(color);
+    for (int y = y1; y <= y2; ++y) hLine(x1, y, x2);
 }
 
 void fillRectFramed(int x1, int y1, int x2, int y2, int fill, int frame) {
-    const int saved = gScreen.currentColor;
     fillRect(x1, y1, x2, y2, fill);
-    gScreen.currentColor = frame;
+    const CColorScope framing(frame);
     drawRect(x1 - 1, y1 - 1, x2 + 1, y2 + 1);
-    gScreen.currentColor = saved;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -81,6 +81,19 @@ struct SScreen {
 };
 extern SScreen gScreen;
 
+// Sets gScreen.currentColor for the life of the object and puts the previous colour back, so
+// that a drawer can draw in a colour of its own without changing its caller's.
+class CColorScope {
+public:
+    explicit CColorScope(int color) : mSaved(gScreen.currentColor) { gScreen.currentColor = color; }
+    ~CColorScope() { gScreen.currentColor = mSaved; }
+    CColorScope(const CColorScope&) = delete;
+    CColorScope& operator=(const CColorScope&) = delete;
+
+private:
+    int32_t mSaved;
+};
+
 // Constant after start-up: [i] = 0xFFFFFFFF / i, [0] = 0xFFFFFFFF (fillReciprocalTable).
 extern uint32_t gReciprocalTable[RECIPROCAL_COUNT];
 

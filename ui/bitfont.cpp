@@ -624,16 +624,16 @@ void CBitFont::drawGlyphChart(int width, int height) {
         }
     }
 
-    const int32_t savedColour = gScreen.currentColor;
-    gScreen.currentColor = 4;
-    for (const auto& row : rows) {
-        const int top = row.first;
-        if (top + maxHeight >= height) continue;
-        hLine(3, top - 1, width - 1);
-        hLine(3, top + getCharBottom(197), width - 1);
-        hLine(3, top + maxHeight, width - 1);
+    {
+        const CColorScope guides(4);
+        for (const auto& row : rows) {
+            const int top = row.first;
+            if (top + maxHeight >= height) continue;
+            hLine(3, top - 1, width - 1);
+            hLine(3, top + getCharBottom(197), width - 1);
+            hLine(3, top + maxHeight, width - 1);
+        }
     }
-    gScreen.currentColor = savedColour;
     for (const SPlaced& g : placed) drawChar(g.code, g.x, g.y, 6, FONT_NO_SHADOW);
 
     // Sample lines beside the accented rows, and the font's measures.

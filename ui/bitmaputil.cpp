@@ -616,8 +616,7 @@ void writeEdgeLists(const char* name, const SEdgeList* lists, int count) {
 }
 
 void drawEdgeLines(const SEdge* edges, int count, int x, int y) {
-    const int32_t saved = gScreen.currentColor;
-    gScreen.currentColor = EDGE_LINE_COLOUR;
+    const CColorScope edgeLines(EDGE_LINE_COLOUR);
     const SClipWindow& clip = gScreen.clipWindow;
     auto cx = [&clip](int v) { return std::clamp(v, clip.left, clip.right); };
     auto cy = [&clip](int v) { return std::clamp(v, clip.top, clip.bottom); };
@@ -625,7 +624,6 @@ void drawEdgeLines(const SEdge* edges, int count, int x, int y) {
         const SEdge& e = edges[i];
         drawLine(cx(e.x0 + x), cy(e.y0 + y), cx(e.x1 + x), cy(e.y1() + y));
     }
-    gScreen.currentColor = saved;
 }
 
 void markEdgeEnds(uint8_t* buffer, const SEdge* edges, int count, int width, int height) {

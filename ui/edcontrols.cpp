@@ -70,21 +70,6 @@ int trackPress(const void* control, bool inside, int32_t& pressed) {
     return 0;
 }
 
-// A horizontal run in `colour`, clipped to the window.
-void run(int x1, int x2, int y, int colour) {
-    const int saved = gScreen.currentColor;
-    gScreen.currentColor = colour;
-    hLine(x1, y, x2);
-    gScreen.currentColor = saved;
-}
-
-void column(int x, int y1, int y2, int colour) {
-    const int saved = gScreen.currentColor;
-    gScreen.currentColor = colour;
-    vLine(x, y1, y2);
-    gScreen.currentColor = saved;
-}
-
 } // namespace
 
 void releaseMouseCapture() { gEdControlState.capture = nullptr; }
@@ -114,10 +99,10 @@ int scrollBarArrowLength() { return scrollBarWidth() * gScreen.height / gScreen.
 void drawBevelBox(int x1, int y1, int x2, int y2, int sunken) {
     const int lit = sunken ? gEdColours.bevelDark : gEdColours.bevelLight;
     const int dark = sunken ? gEdColours.bevelLight : gEdColours.bevelDark;
-    run(x1, x2 - 1, y1, lit);
-    column(x1, y1, y2 - 1, lit);
-    run(x1, x2 - 1, y2 - 1, dark);
-    column(x2 - 1, y1, y2 - 1, dark);
+    edtools::hLineInColour(x1, x2 - 1, y1, lit);
+    edtools::vLineInColour(x1, y1, y2 - 1, lit);
+    edtools::hLineInColour(x1, x2 - 1, y2 - 1, dark);
+    edtools::vLineInColour(x2 - 1, y1, y2 - 1, dark);
     if (x1 + 1 <= x2 - 2 && y1 + 1 <= y2 - 2)
         fillRect(x1 + 1, y1 + 1, x2 - 2, y2 - 2, gEdColours.bevelFace);
 }
@@ -130,16 +115,20 @@ void drawArrowGlyph(int x1, int y1, int x2, int y2, int offset, int direction) {
     const int colour = gEdColours.arrow;
     switch (direction) {
     case 0: // up: rows growing downwards
-        for (int k = 0; k < th; ++k) run(cx - k, cx + k, offset + y1 + th + 1 + k, colour);
+        for (int k = 0; k < th; ++k)
+            edtools::hLineInColour(cx - k, cx + k, offset + y1 + th + 1 + k, colour);
         break;
     case 1: // down: rows growing upwards
-        for (int k = 0; k < th; ++k) run(cx - k, cx + k, offset + y2 - th - 2 - k, colour);
+        for (int k = 0; k < th; ++k)
+            edtools::hLineInColour(cx - k, cx + k, offset + y2 - th - 2 - k, colour);
         break;
     case 2: // left: columns growing rightwards
-        for (int k = 0; k < tw; ++k) column(offset + x1 + tw + 1 + k, cy - k, cy + k, colour);
+        for (int k = 0; k < tw; ++k)
+            edtools::vLineInColour(offset + x1 + tw + 1 + k, cy - k, cy + k, colour);
         break;
     default: // right: columns growing leftwards
-        for (int k = 0; k < tw; ++k) column(offset + x2 - tw - 2 - k, cy - k, cy + k, colour);
+        for (int k = 0; k < tw; ++k)
+            edtools::vLineInColour(offset + x2 - tw - 2 - k, cy - k, cy + k, colour);
         break;
     }
 }
@@ -392,10 +381,8 @@ void CEdButton::draw(int focused) {
         (top + bottom - font.getTextHeight(text) - font.getCharYOffset('A')) / 2 + pressed;
     edtools::drawText(text, textX, textY, gEdColours.buttonText);
     if (focused) {
-        const int saved = gScreen.currentColor;
-        gScreen.currentColor = gEdColours.buttonText;
+        const CColorScope focusFrame(gEdColours.buttonText);
         drawDottedRect(left + 3, top + 3, right - 4, bottom - 3, 1);
-        gScreen.currentColor = saved;
     }
     if (!hotKey) return;
     const unsigned char key = upperAscii(static_cast<unsigned char>(hotKey));
@@ -415,7 +402,8 @@ void CEdButton::draw(int focused) {
     }
     const int width = font.getCharWidth(static_cast<unsigned char>(text[at]));
     if (width > 0)
-        run(x, x + width - 1, textY + font.getCharBottom('A') + 1, gEdColours.buttonText);
+        edtools::hLineInColour(x, x + width - 1, textY + font.getCharBottom('A') + 1,
+                               gEdColours.buttonText);
 }
 
 int CEdButton::track() {
@@ -471,13 +459,11 @@ void CEdCheck::draw() {
     const int t = (y + bottom - box.height) / 2;
     drawBevelBox(x, t, x + box.width, t + box.height, pressed);
     if (value != 1) return;
-    const int saved = gScreen.currentColor;
-    gScreen.currentColor = 0;
+    const CColorScope cross(0);
     const int x1 = x + 1 + pressed, x2 = x + box.width - 2 + pressed;
     const int y1 = t + 1 + pressed, y2 = t + box.height - 2 + pressed;
     drawLineInWindow(x1, y1, x2, y2);
     drawLineInWindow(x2, y1, x1, y2);
-    gScreen.currentColor = saved;
 }
 
 int CEdCheck::track() {

@@ -33,15 +33,33 @@ int drawText(const char* text, int x, int y, int colour) {
     return f.drawText(text, x, y, colour, FONT_NO_SHADOW);
 }
 
+void hLineInColour(int x1, int x2, int y, int colour) {
+    const CColorScope drawing(colour);
+    hLine(x1, y, x2);
+}
+
+void vLineInColour(int x, int y1, int y2, int colour) {
+    const CColorScope drawing(colour);
+    vLine(x, y1, y2);
+}
+
 void plotPixel(int x, int y, int colour, bool clipToWindow) {
     if (x < 0 || y < 0 || x >= gScreen.width || y >= gScreen.height) return;
     const SClipWindow& clip = gScreen.clipWindow;
     if (clipToWindow && (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom))
         return;
-    const int saved = gScreen.currentColor;
-    gScreen.currentColor = colour;
+    const CColorScope drawing(colour);
     putPixel(x, y);
-    gScreen.currentColor = saved;
+}
+
+void plotDiagonalCross(int x, int y, int half, int colour, bool clipToWindow) {
+    plotPixel(x, y, colour, clipToWindow);
+    for (int i = 1; i <= half; ++i) {
+        plotPixel(x - i, y - i, colour, clipToWindow);
+        plotPixel(x + i, y - i, colour, clipToWindow);
+        plotPixel(x - i, y + i, colour, clipToWindow);
+        plotPixel(x + i, y + i, colour, clipToWindow);
+    }
 }
 
 CPlainKeyCodes::CPlainKeyCodes() : mSaved(gKeyCodeMask) { gKeyCodeMask = 127; }

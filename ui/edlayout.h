@@ -22,9 +22,16 @@ int standardButtonHeight();
 // Text in the toolkit's font at full shade level, without a shadow, clipped to the window.
 int drawText(const char* text, int x, int y, int colour);
 
+// A horizontal run x1 .. x2 / a vertical run y1 .. y2 in `colour`, clipped to the window; the
+// current colour stays as it was.
+void hLineInColour(int x1, int x2, int y, int colour);
+void vLineInColour(int x, int y1, int y2, int colour);
+
 // One pixel in `colour` unless it lies off the screen (or, with clipToWindow, outside the clip
 // window).
 void plotPixel(int x, int y, int colour, bool clipToWindow);
+// An X of two diagonals through (x, y), 2 x half + 1 pixels across, plotted as plotPixel does.
+void plotDiagonalCross(int x, int y, int half, int colour, bool clipToWindow);
 
 // Sets the key-code mask to 127 (plain scan codes) for the life of the object.
 class CPlainKeyCodes {

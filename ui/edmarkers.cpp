@@ -53,10 +53,10 @@ void CEditorTools::drawCross3D(float size, int colour) {
     const int32_t length = toFixed(size);
     const int32_t points[4][3] = {{0, 0, 0}, {length, 0, 0}, {0, length, 0}, {0, 0, length}};
     for (int slot = 0; slot < 4; ++slot) transformByMatrix(slot, points[slot]);
-    const int saved = gScreen.currentColor;
-    gScreen.currentColor = colour;
-    for (int slot = 1; slot < 4; ++slot) draw3DLineIdx(0, slot);
-    gScreen.currentColor = saved;
+    {
+        const CColorScope axes(colour);
+        for (int slot = 1; slot < 4; ++slot) draw3DLineIdx(0, slot);
+    }
     setShadeLevel(0xFFFF);
     static const char* const LABELS[3] = {"X", "Y", "Z"};
     for (int slot = 1; slot < 4; ++slot) {
@@ -90,11 +90,9 @@ void CEditorTools::drawBox3D(const CVector& corner1, const CVector& corner2, int
     for (int n = 0; n < 8; ++n)
         corners[n] = CVector((n & 1) ? corner2.x : corner1.x, (n & 2) ? corner2.y : corner1.y,
                              (n & 4) ? corner2.z : corner1.z);
-    const int saved = gScreen.currentColor;
-    gScreen.currentColor = colour;
+    const CColorScope brackets(colour);
     for (int n = 0; n < 8; ++n)
         for (int bit = 1; bit < 8; bit <<= 1) drawTick3D(corners[n], corners[n ^ bit]);
-    gScreen.currentColor = saved;
 }
 
 void CEditorTools::drawCube3D(const CVector& size, int colour) {
@@ -111,14 +109,7 @@ void CEditorTools::drawCrossMarkerAt(const CVector& position, int size) {
 }
 
 void CEditorTools::drawCrossMarker(int x, int y, int size) {
-    const int colour = gScreen.currentColor;
-    edtools::plotPixel(x, y, colour, true);
-    for (int k = 0; k < size; ++k) {
-        edtools::plotPixel(x - size + k, y - size + k, colour, true);
-        edtools::plotPixel(x + size - k, y - size + k, colour, true);
-        edtools::plotPixel(x - size + k, y + size - k, colour, true);
-        edtools::plotPixel(x + size - k, y + size - k, colour, true);
-    }
+    edtools::plotDiagonalCross(x, y, size, gScreen.currentColor, true);
 }
 
 void CEditorTools::heapReport(char* buffer, size_t size) {

@@ -83,13 +83,7 @@ void CEditorTools::drawMousePointer(int clipToWindow) {
         break;
     }
     default:
-        plot(x, y);
-        for (int i = 1; i <= halfW; ++i) {
-            plot(x - i, y - i);
-            plot(x + i, y - i);
-            plot(x - i, y + i);
-            plot(x + i, y + i);
-        }
+        edtools::plotDiagonalCross(x, y, halfW, colour, clip);
         break;
     }
 }

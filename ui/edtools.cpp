@@ -50,20 +50,12 @@ int headingHeight(const char* text) {
 // One of the message buffers (EDTOOLS_MESSAGE_SIZE bytes).
 char* messageBuffer(EEdMessage kind) { return gEdToolsState.messages[kind]; }
 
-// A horizontal line in `colour`, clipped to the window.
-void line(int x1, int x2, int y, int colour) {
-    const int saved = gScreen.currentColor;
-    gScreen.currentColor = colour;
-    hLine(x1, y, x2);
-    gScreen.currentColor = saved;
-}
-
 // The separator at y: a line in the frame colour and, one pixel higher, one in the shadow colour
 // when the two differ.
 void separator(const SEdWindow& w, int y) {
-    line(w.left + 1, w.right - 2, y, gEdColours.windowFrame);
+    edtools::hLineInColour(w.left + 1, w.right - 2, y, gEdColours.windowFrame);
     if (gEdColours.windowShadow != gEdColours.windowFrame)
-        line(w.left + 1, w.right - 2, y - 1, gEdColours.windowShadow);
+        edtools::hLineInColour(w.left + 1, w.right - 2, y - 1, gEdColours.windowShadow);
 }
 
 // Copies the hardware driver's frame into the software rows (grab) or back (put).
@@ -246,11 +238,8 @@ void CEditorTools::paintWindow() {
     push3DWindow(w.left, w.top, w.right - w.left - 1, w.bottom - w.top - 1);
     fillRectFramed(w.left + 1, w.top + 1, w.right - 2, w.bottom - 2, gEdColours.windowFill,
                    gEdColours.windowFrame);
-    line(w.left, w.right - 1, w.bottom - 1, gEdColours.windowShadow);
-    const int saved = gScreen.currentColor;
-    gScreen.currentColor = gEdColours.windowShadow;
-    vLine(w.right - 1, w.top, w.bottom - 1);
-    gScreen.currentColor = saved;
+    edtools::hLineInColour(w.left, w.right - 1, w.bottom - 1, gEdColours.windowShadow);
+    edtools::vLineInColour(w.right - 1, w.top, w.bottom - 1, gEdColours.windowShadow);
     pop3DWindow();
 
     if (!w.text[0]) return;
@@ -505,11 +494,8 @@ void CEditorTools::updatePercentageWindow(float done, float total) {
     const int x1 = client.left + 1, x2 = client.right - 1;
     const int y1 = client.top + 2 * lineHeight, y2 = client.top + 4 * lineHeight - 1;
     fillRectFramed(x1, y1 + 1, x2, y2, gEdColours.progressFill, gEdColours.progressFrame);
-    const int saved = gScreen.currentColor;
-    gScreen.currentColor = gEdColours.progressShadow;
-    hLine(client.left, y1, x2);
-    vLine(client.left, y1, y2);
-    gScreen.currentColor = saved;
+    edtools::hLineInColour(client.left, x2, y1, gEdColours.progressShadow);
+    edtools::vLineInColour(client.left, y1, y2, gEdColours.progressShadow);
     int xe = int(std::floor(fraction * double(x2 - x1 + 1) + 0.5)) + x1;
     if (xe >= x2) xe = client.right - 2;
     if (xe > x1) fillRect(x1, y1 + 1, xe, y2, gEdColours.progressBar);

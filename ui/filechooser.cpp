@@ -17,19 +17,11 @@ namespace {
 constexpr int NEW_PATH_SIZE = 260;
 constexpr const char* CHANGE_PATH = "(Change Path)";
 
-// Columns 0 and 1 of an item joined into a file name ("BOX.MDL").
-void itemFileName(const CStrList& list, int index, char* out) {
-    char name[MAX_PATH_SIZE], extension[MAX_PATH_SIZE];
-    list.getColumn(index, name, sizeof name, 0);
-    list.getColumn(index, extension, sizeof extension, 1);
-    makePath(out, nullptr, nullptr, name, extension);
-}
-
 // The first item from `first` on whose file name equals name (case ignored), or -1.
 int findFileItem(const CStrList& list, const char* name, int first, int end) {
     for (int i = first; i < end; ++i) {
         char fileName[MAX_PATH_SIZE];
-        itemFileName(list, i, fileName);
+        entryFileName(list, i, fileName);
         if (equalFolded(fileName, name)) return i;
     }
     return -1;
@@ -80,14 +72,7 @@ int listFolder(CPickList& list, const std::string& folder, const char* pattern) 
     const std::string files = inFolder(folder, pattern);
     for (int found = finder.findFirst(files.c_str()); found; found = finder.open()) {
         if (finder.attributes & eAttrFolder) continue;
-        char name[MAX_PATH_SIZE], extension[MAX_PATH_SIZE], when[FILE_TIME_TEXT_SIZE];
-        splitPath(finder.name, nullptr, nullptr, name, extension);
-        formatFileTime(when, sizeof when, finder.time);
-        std::string item = std::string(name) + '\t' +
-                           (extension[0] == '.' ? extension + 1 : extension) + '\t' +
-                           std::to_string(finder.size) + '\t' + when;
-        upperAsciiInPlace(item.data());
-        list.add(item.c_str());
+        list.add(fileEntryColumns(finder.name, finder.size, finder.time).c_str());
     }
     list.sortAll();
     const int fileItems = list.getCount();
@@ -125,7 +110,7 @@ int CEditorTools::chooseFile(const char* title, const char* folder, const char* 
     const int initial = (flags & 1) ? findFileItem(list, path, 0, list.getCount()) : -1;
     const int chosen = list.run(title, initial, 0);
     if (chosen < 0) return 0;
-    itemFileName(list, chosen, path);
+    entryFileName(list, chosen, path);
     return 1;
 }
 
@@ -161,13 +146,13 @@ int CEditorTools::browseForFile(const char* title, const char* pattern, char* pa
         if (chosen < 0) return 0;
         if (chosen < fileItems) {
             char name[MAX_PATH_SIZE];
-            itemFileName(list, chosen, name);
+            entryFileName(list, chosen, name);
             makePath(path, nullptr, folder.c_str(), name, nullptr);
             return 1;
         }
         if (chosen < list.getCount() - 1) {
             char name[MAX_PATH_SIZE];
-            itemFileName(list, chosen, name);
+            entryFileName(list, chosen, name);
             std::string moved;
             if (changeFolder(folder, name, moved)) folder = moved;
             continue;

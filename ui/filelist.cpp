@@ -25,14 +25,6 @@ void fileNameOf(char* out, const char* path) {
     makePath(out, nullptr, nullptr, name, extension);
 }
 
-// Columns 0 and 1 of an item joined back into a file name.
-void entryFileName(const CStrList& list, int index, char* out) {
-    char name[MAX_PATH_SIZE], extension[MAX_PATH_SIZE];
-    list.getColumn(index, name, sizeof name, 0);
-    list.getColumn(index, extension, sizeof extension, 1);
-    makePath(out, nullptr, nullptr, name, extension);
-}
-
 // Calls visit(info) for every matching member of the mounted archives, in mount order.
 template <typename Visit>
 void forEachMember(const char* path, Visit visit) {
@@ -63,6 +55,25 @@ void formatLocalTime(char* out, size_t size, const char* format, int32_t time) {
     }
 }
 
+std::string fileEntryColumns(const char* name, int32_t size, int32_t time) {
+    char base[MAX_PATH_SIZE], extension[MAX_PATH_SIZE];
+    splitPath(name, nullptr, nullptr, base, extension);
+    char when[FILE_TIME_TEXT_SIZE];
+    formatFileTime(when, sizeof when, time);
+    std::string columns = std::string(base) + '\t' +
+                          (extension[0] == '.' ? extension + 1 : extension) + '\t' +
+                          std::to_string(size) + '\t' + when;
+    upperAsciiInPlace(columns.data());
+    return columns;
+}
+
+void entryFileName(const CStrList& list, int index, char* out) {
+    char name[MAX_PATH_SIZE], extension[MAX_PATH_SIZE];
+    list.getColumn(index, name, sizeof name, 0);
+    list.getColumn(index, extension, sizeof extension, 1);
+    makePath(out, nullptr, nullptr, name, extension);
+}
+
 void addFileEntry(CStrList* list, const char* name, const char* archivePath, int32_t size,
                   int32_t time) {
     char fileName[MAX_PATH_SIZE];
@@ -79,16 +90,10 @@ void addFileEntry(CStrList* list, const char* name, const char* archivePath, int
         else
             low = middle + 1;
     }
-    char base[MAX_PATH_SIZE], extension[MAX_PATH_SIZE], archive[MAX_PATH_SIZE] = "";
-    splitPath(name, nullptr, nullptr, base, extension);
+    char archive[MAX_PATH_SIZE] = "";
     if (archivePath) fileNameOf(archive, archivePath);
-    char when[FILE_TIME_TEXT_SIZE];
-    formatFileTime(when, sizeof when, time);
-    std::string entry = std::string(base) + '\t' +
-                        (extension[0] == '.' ? extension + 1 : extension) + '\t' +
-                        std::to_string(size) + '\t' + when + '\t' + archive;
-    for (char& c : entry) c = char(upperAscii(static_cast<unsigned char>(c)));
-    list->insert(low, entry.c_str());
+    upperAsciiInPlace(archive);
+    list->insert(low, (fileEntryColumns(name, size, time) + '\t' + archive).c_str());
 }
 
 void addFileEntries(CStrList* list, const char* folder, const char* pattern) {

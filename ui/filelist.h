@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class CStrList;
 
@@ -21,6 +22,13 @@ constexpr int FILE_TIME_TEXT_SIZE = 32;
 void formatFileTime(char* out, size_t size, int32_t time);
 // The same with a strftime format of the caller's; "" when the time cannot be converted.
 void formatLocalTime(char* out, size_t size, const char* format, int32_t time);
+
+// The first four columns of a file entry (name, extension, size, date and time) of a file's
+// name and extension (a folder in front is dropped), in upper case, without a trailing tab.
+std::string fileEntryColumns(const char* name, int32_t size, int32_t time);
+// Columns 0 and 1 of an item joined back into a file name ("BOX.MDL") into out (MAX_PATH_SIZE
+// bytes).
+void entryFileName(const CStrList& list, int index, char* out);
 
 // Adds the file entry of a file to a list kept sorted by name (name and extension joined, case
 // ignored); nothing when the list holds a file of that name already. archivePath: the archive

@@ -174,9 +174,6 @@ void CInputString::draw(int x, int y) const {
     edtools::drawText(shown, x, y, gEdColours.inputText);
     if (readClock() & INPUT_CURSOR_BLINK) {
         const int cx = x + calcX(cursor);
-        const int saved = gScreen.currentColor;
-        gScreen.currentColor = gEdColours.inputCursor;
-        vLine(cx, y, y + lineHeight);
-        gScreen.currentColor = saved;
+        edtools::vLineInColour(cx, y, y + lineHeight, gEdColours.inputCursor);
     }
 }

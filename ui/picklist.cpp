@@ -427,10 +427,8 @@ void CPickList::draw() {
                 fillRect(x, y, x + cellWidth - 1, y + rowHeight - 1,
                          chosen ? gEdColours.listChosen : gEdColours.listSelection);
                 if (focus == -1) {
-                    const int saved = gScreen.currentColor;
-                    gScreen.currentColor = 0;
+                    const CColorScope focusFrame(0);
                     drawDottedRect(x, y, x + cellWidth - 1, y + rowHeight - 1, 1);
-                    gScreen.currentColor = saved;
                 }
             }
             const int colour =
@@ -442,10 +440,7 @@ void CPickList::draw() {
             });
         }
         if (column > 0) {
-            const int saved = gScreen.currentColor;
-            gScreen.currentColor = gEdColours.listSeparator;
-            vLine(x, clientTop, lineBottom);
-            gScreen.currentColor = saved;
+            edtools::vLineInColour(x, clientTop, lineBottom, gEdColours.listSeparator);
         }
     }
     if (scrollMode != 0) {
