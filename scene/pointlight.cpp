@@ -240,8 +240,7 @@ int32_t cachedValue(const CMorvexCamera& camera, const SPointLight& source, int3
     const int64_t units = source.squaredRadius >> 16;
     const int32_t value = int32_t(((source.squaredRadius - d2) >> 16) * 63 / units);
     if (!occlusion) return value;
-    const uint32_t master = masterValueAt(camera, column, row);
-    int64_t depth = master != 0 ? int64_t(uint32_t(DEPTH_NOTHING) / master) : DEPTH_NOTHING;
+    int64_t depth = depthOfZValue(masterValueAt(camera, column, row));
     const int64_t depthStep = (int64_t(sourceDepth) - depth) / 16;
     int32_t x = column << 8, y = row << 8;
     const int32_t stepX = (sourceAt[0] - x) / 16, stepY = (sourceAt[1] - y) / 16;
