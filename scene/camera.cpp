@@ -272,9 +272,7 @@ void CMorvexCamera::endScene(const void* keep) {
     if (gRendererActive) rendererEndScene();
     if (incremental == 0 && keep == nullptr) {
         if (gRendererDepthInUse) rendererMasterZBuffer(1);
-        for (int row = 0; row < height; ++row)
-            copyRow(depthBuffer + size_t(row) * size_t(width), gScreen.zRowTable[row],
-                    size_t(width) * 4);
+        copyZFromMaster();
     }
     gRenderer->popWindow();
     gCurrentCamera = nullptr;
@@ -360,7 +358,7 @@ void CMorvexCamera::restoreMasterZ() {
                 size_t(last - first + 1) * 4);
     };
     if (dirtyCount > MAX_DIRTY_RECTS) {
-        for (int row = 0; row < height; ++row) copy(row, 0, width - 1);
+        copyZToMaster();
         return;
     }
     forEachDirtyRun(dirtyRects, dirtyCount, width, height, copy);
