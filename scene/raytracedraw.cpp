@@ -24,8 +24,6 @@ SGeometryDrawCounters gGeometryDrawCounters;
 
 namespace {
 
-float axisOf(const CVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
 int32_t toRenderer(float value) { return truncToInt32(double(value) * 256.0); }
 
 // The eight corners of a box in the vertex-pool slots 0..7: 0 (x0, y0, z0), 1 (x1, y0, z0),
