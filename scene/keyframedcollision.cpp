@@ -10,13 +10,10 @@
 
 namespace {
 
-constexpr float POSITION_SCALE = 1.0f / 256.0f;
 constexpr float NO_HIT = 2.0f;
 
 CVector pointOf(const int32_t* positions, int32_t index) {
-    const int32_t* p = positions + int64_t(index) * 3;
-    return CVector(float(p[0]) * POSITION_SCALE, float(p[1]) * POSITION_SCALE,
-                   float(p[2]) * POSITION_SCALE);
+    return worldPointOf(positions + int64_t(index) * 3);
 }
 
 // Corners of a polygon counted for its fan: 3 or 4, else none.

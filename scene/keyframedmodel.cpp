@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr float POSITION_SCALE = 1.0f / 256.0f;
-
 // A cleared block of count elements, or null for none; false when it cannot be had.
 template <typename T>
 bool allocCleared(T*& out, int64_t count) {
@@ -34,11 +32,6 @@ template <typename T>
 void release(T*& block) {
     if (block) DEBUG_FREE(block);
     block = nullptr;
-}
-
-CVector positionOf(const int32_t* p) {
-    return CVector(float(p[0]) * POSITION_SCALE, float(p[1]) * POSITION_SCALE,
-                   float(p[2]) * POSITION_SCALE);
 }
 
 } // namespace
@@ -123,7 +116,7 @@ void CKeyFramedModel::computeBounds() {
         box = CBoundingBox3D{CVector(0, 0, 0), CVector(0, 0, 0)};
         const int32_t* p = getFrameVertices(f);
         for (int32_t i = 0; i < vertexCount; ++i, p += 3) {
-            const CVector v = positionOf(p);
+            const CVector v = worldPointOf(p);
             if (i == 0) {
                 box.minimum = box.maximum = v;
                 continue;

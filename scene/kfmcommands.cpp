@@ -276,8 +276,7 @@ void placeOnCourse(CKeyFramedModel& model) {
     for (int64_t i = 0; i < count; ++i) {
         int32_t* p = model.positions + i * 3;
         CVector placed;
-        placement.transformPoint(
-            placed, CVector(float(p[0]) / 256.0f, float(p[1]) / 256.0f, float(p[2]) / 256.0f));
+        placement.transformPoint(placed, worldPointOf(p));
         const float v[3] = {placed.x, placed.y, placed.z};
         for (int a = 0; a < 3; ++a) {
             const double units = std::trunc(double(v[a]) * 256.0);

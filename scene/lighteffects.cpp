@@ -14,6 +14,7 @@
 #include "raster/renderer.h"
 #include "raster/scanconvert.h"
 #include "raster/texturecache.h"
+#include "scene/floatmath.h"
 #include "scene/light.h"
 
 const SFlare gFlareTable[FLARE_COUNT] = {
@@ -64,9 +65,8 @@ void drawEffectPolygon(const SCorner* corners, int count, STextureRef& texture) 
     int32_t face[FACE_CORNERS + 4 * FACE_TEX_STRIDE] = {0, count, 0, 0, 0, 0};
     for (int i = 0; i < count; ++i) {
         const int slot = LIGHT_SPRITE_SLOT + i;
-        const int32_t p[3] = {truncToInt32(double(corners[i].at.x) * 256.0),
-                              truncToInt32(double(corners[i].at.y) * 256.0),
-                              truncToInt32(double(corners[i].at.z) * 256.0)};
+        int32_t p[3];
+        fixedPointOf(corners[i].at, p);
         SVertex48& v = gVertexPool[slot];
         projectVertex(&v, p);
         v.shade = v.lightGreen = v.lightBlue = WHITE_LIGHT;

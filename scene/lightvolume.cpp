@@ -11,6 +11,7 @@
 #include "raster/projectpoint.h"
 #include "raster/renderer.h"
 #include "scene/composite.h"
+#include "scene/floatmath.h"
 #include "scene/fog.h"
 #include "scene/light.h"
 #include "sets/set.h"
@@ -45,9 +46,8 @@ CVector cameraInLight(const CMorvexLight& light) {
 }
 
 void projectSlot(int slot, const CVector& world) {
-    const int32_t p[3] = {truncToInt32(double(world.x) * 256.0),
-                          truncToInt32(double(world.y) * 256.0),
-                          truncToInt32(double(world.z) * 256.0)};
+    int32_t p[3];
+    fixedPointOf(world, p);
     projectVertex(&gVertexPool[slot], p);
 }
 
@@ -99,7 +99,7 @@ void CMorvexLight::drawLightCone() {
         // The far cap faces the camera by the plane (0, 0, 65535), distance range x 256, in the
         // light's frame.
         const int64_t eyeZ = int64_t(std::llround(double(p.z) * 256.0));
-        if (int64_t(truncToInt32(double(range) * 256.0)) < 65535 * eyeZ)
+        if (int64_t(fixedUnitsOf(range)) < 65535 * eyeZ)
             for (int i = 1; i <= CONE_RIM - 2; ++i)
                 fillTriangle(CONE_SLOT + 1, CONE_SLOT + 1 + i, CONE_SLOT + 2 + i, recordVolumeSpan);
     }
@@ -151,7 +151,7 @@ void CMorvexCamera::renderLightVolume(CMorvexLight& light) {
     resetVolume(*this);
     light.drawLightCone();
     gFogImages.changed = 1;
-    const int32_t k = truncToInt32(double(light.farDistance) * 256.0);
+    const int32_t k = fixedUnitsOf(light.farDistance);
     if (k < 2 || !light.depthImage) return;
     int32_t log2k = 0;
     while ((int64_t(1) << (log2k + 1)) <= k) ++log2k;

@@ -127,15 +127,13 @@ const SSphereMesh gSphereMesh = makeSphere();
 
 void setLightPosition(SPointLight& source, const CVector& p) {
     source.positionF = p;
-    source.position[0] = truncToInt32(double(p.x) * 256.0);
-    source.position[1] = truncToInt32(double(p.y) * 256.0);
-    source.position[2] = truncToInt32(double(p.z) * 256.0);
+    fixedPointOf(p, source.position);
 }
 
 int32_t setLightRadius(SPointLight& source, float r) {
     source.radiusF = r;
     source.squaredRadius = std::max(saturate(double(r) * r * 65536.0), 65536);
-    source.radius = truncToInt32(double(r) * 256.0);
+    source.radius = fixedUnitsOf(r);
     source.squaredRadiusF = r * r;
     source.inverseRadius = 1.0f / r;
     source.inverseRadiusSquared = 1.0f / (r * r);
