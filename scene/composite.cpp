@@ -185,8 +185,7 @@ void CMorvexCamera::precomputeLight(CMorvexLight& light, const SDirtyRect* footp
     if (light.mask)
         std::memset(light.mask, 0, size_t(light.maskStride()) * size_t(light.depthHeight));
     const bool limited = footprint && height >= CAMERA_MAX_HEIGHT;
-    const CVector forward(light.orientation.m[0][2], light.orientation.m[1][2],
-                          light.orientation.m[2][2]);
+    const CVector forward = light.orientation.column(2);
     std::memset(pool.depth, 0, sizeof pool.depth);
     std::memset(pool.texel, 0, sizeof pool.texel);
     std::memset(pool.filter, 0, sizeof pool.filter);

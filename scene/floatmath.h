@@ -46,6 +46,9 @@ public:
     void transformVector(CVector& out, const CVector& v) const;           // out = M * v
     void inverseTransformVector(CVector& out, const CVector& v) const;    // out = M^T * v
     static CMatrix multiply(const CMatrix& a, const CMatrix& b);          // a * b
+    // Column c of M, M * the unit vector of axis c: for an orientation, the object's right (0),
+    // up (1) or forward (2) direction in the world.
+    CVector column(int c) const { return CVector(m[0][c], m[1][c], m[2][c]); }
     // Replaces M by its inverse; a determinant of exactly zero is fatal.
     void invert();
 

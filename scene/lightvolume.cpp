@@ -26,8 +26,6 @@ constexpr double TWO_PI = 6.283185307179586;
 
 int32_t sBeamRandom = 0; // cycles through the random table
 
-CVector column(const CMatrix& m, int c) { return CVector(m.m[0][c], m.m[1][c], m.m[2][c]); }
-
 // A point of a light's own frame in the world.
 CVector worldOf(const CMorvexLight& light, const CVector& local) {
     CVector turned;
@@ -156,7 +154,7 @@ void CMorvexCamera::renderLightVolume(CMorvexLight& light) {
     int32_t log2k = 0;
     while ((int64_t(1) << (log2k + 1)) <= k) ++log2k;
     const int32_t shift = log2k - 1;
-    const CVector forward = column(light.orientation, 2);
+    const CVector forward = light.orientation.column(2);
     for (int32_t r = 0; r < lightHeight; ++r) {
         for (int32_t c = gVolumeFirst[r]; c <= gVolumeLast[r]; ++c) {
             const int32_t at = r * LIGHT_BUFFER_WIDTH + c;
