@@ -101,11 +101,14 @@ void CKeyFramedModel::freeMemory() {
 // Geometry
 // ---------------------------------------------------------------------------------------------
 
+int32_t CKeyFramedModel::clampFrame(int32_t frame) const {
+    if (frame >= frameCount) frame = frameCount - 1;
+    return frame < 0 ? 0 : frame;
+}
+
 const int32_t* CKeyFramedModel::getFrameVertices(int32_t frame) const {
     if (frameCount < 1 || !positions) return positions;
-    if (frame >= frameCount) frame = frameCount - 1;
-    if (frame < 0) frame = 0;
-    return positions + int64_t(frame) * vertexCount * 3;
+    return positions + int64_t(clampFrame(frame)) * vertexCount * 3;
 }
 
 void CKeyFramedModel::computeBounds() {
