@@ -11,3 +11,6 @@ public:
 
     float x, y, z;
 };
+
+// The component of v on axis 0 (x), 1 (y) or 2 (z; any other value).
+inline float axisOf(const CVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }

@@ -13,8 +13,6 @@ CBoxClipper sUtilityClipper;
 CMorvexTriangle sClippedTriangles[CLIP_MAX_TRIANGLES];
 bool sUtilityHasResult = false;
 
-float coordinate(const CVector& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
-
 void setCoordinate(CVector& p, int axis, float value) {
     if (axis == 0)
         p.x = value;
@@ -35,15 +33,15 @@ constexpr SClipPlane CLIP_PLANES[6] = {{1, true},  {1, false}, {0, true},
                                        {0, false}, {2, false}, {2, true}};
 
 bool inside(const CVector& p, const SClipPlane& plane, float limit) {
-    const float c = coordinate(p, plane.axis);
+    const float c = axisOf(p, plane.axis);
     return plane.keepBelow ? c <= limit : c >= limit;
 }
 
 // Crossing point of the edge from the inside end a to the outside end b with the plane.
 CVector crossing(const CVector& a, const CVector& b, const SClipPlane& plane, float limit) {
-    const float h = coordinate(b, plane.axis) - coordinate(a, plane.axis);
+    const float h = axisOf(b, plane.axis) - axisOf(a, plane.axis);
     if (h == 0.0f) GTFO("Bad clip!");
-    const float t = (limit - coordinate(a, plane.axis)) / h;
+    const float t = (limit - axisOf(a, plane.axis)) / h;
     CVector p(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
     setCoordinate(p, plane.axis, limit);
     return p;
@@ -65,7 +63,7 @@ uint32_t boxOutcode(const CVector& p, const CVector& minimum, const CVector& max
 int CBoxClipper::clipStages(const CVector& minimum, const CVector& maximum) {
     for (int stage = 0; stage < 6; ++stage) {
         const SClipPlane& plane = CLIP_PLANES[stage];
-        const float limit = coordinate(plane.keepBelow ? maximum : minimum, plane.axis);
+        const float limit = axisOf(plane.keepBelow ? maximum : minimum, plane.axis);
         const CVector* in = mPoints[stage];
         const int n = mCount[stage];
         CVector* out = mPoints[stage + 1];

@@ -272,9 +272,7 @@ void CMorvexCamera::endScene(const void* keep) {
     if (gRendererActive) rendererEndScene();
     if (incremental == 0 && keep == nullptr) {
         if (gRendererDepthInUse) rendererMasterZBuffer(1);
-        for (int row = 0; row < height; ++row)
-            copyRow(depthBuffer + size_t(row) * size_t(width), gScreen.zRowTable[row],
-                    size_t(width) * 4);
+        copyZFromMaster();
     }
     gRenderer->popWindow();
     gCurrentCamera = nullptr;
@@ -360,7 +358,7 @@ void CMorvexCamera::restoreMasterZ() {
                 size_t(last - first + 1) * 4);
     };
     if (dirtyCount > MAX_DIRTY_RECTS) {
-        for (int row = 0; row < height; ++row) copy(row, 0, width - 1);
+        copyZToMaster();
         return;
     }
     forEachDirtyRun(dirtyRects, dirtyCount, width, height, copy);
@@ -388,10 +386,9 @@ void CMorvexCamera::copyZToMaster() {
 // ---------------------------------------------------------------------------------------------
 
 void CMorvexCamera::getScreenPoint(int column, int row, int32_t out[3]) const {
-    const uint32_t value = gScreen.zRowTable[row][column];
     out[0] = column * 65536;
     out[1] = row * 65536;
-    out[2] = value != 0 ? int32_t(uint32_t(DEPTH_NOTHING) / value) : DEPTH_NOTHING;
+    out[2] = depthOfZValue(gScreen.zRowTable[row][column]);
 }
 
 void CMorvexCamera::unproject(const int32_t screen[3], int32_t world[3]) const {
@@ -536,8 +533,7 @@ void CMorvexCamera::getViewBounds(CVector& min, CVector& max) const {
     constexpr int32_t FAR = 128000; // 500 world units
     min = max = CVector(0.0f, 0.0f, 0.0f);
     auto depthAt = [](int column, int row) {
-        const uint32_t v = gScreen.zRowTable[row][column];
-        return v != 0 ? int32_t(uint32_t(DEPTH_NOTHING) / v) : DEPTH_NOTHING;
+        return depthOfZValue(gScreen.zRowTable[row][column]);
     };
     auto deeper = [&](int column, int row) {
         if (row < 1 || row > height - 2 || column < 1 || column > width - 2) return true;

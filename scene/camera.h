@@ -39,6 +39,12 @@ constexpr int CAMERA_BUFFER_SLACK = 4112;     // bytes past width x height x 4 i
 constexpr int32_t DEPTH_NOTHING = 2147483647; // the depth of a pixel where nothing was drawn
 constexpr int CAMERA_BOX_SLOT = 19992;        // first of the eight pool slots of the box tests
 
+// The depth (24.8) of a depth-buffer value (DEPTH_NOTHING / value): DEPTH_NOTHING where the
+// value is 0, nothing drawn.
+inline int32_t depthOfZValue(uint32_t value) {
+    return value != 0 ? int32_t(uint32_t(DEPTH_NOTHING) / value) : DEPTH_NOTHING;
+}
+
 // The base of every view: a position, a rotation and a lens.
 class CCameraView {
 public:

@@ -47,10 +47,6 @@ const CMorvexCamera* sVolumeCamera = nullptr;
 
 int32_t shiftOfScale(int32_t scale) { return scale >= 4 ? 2 : scale >= 2 ? 1 : 0; }
 
-int32_t depthOfValue(uint32_t value) {
-    return value != 0 ? int32_t(uint32_t(DEPTH_NOTHING) / value) : DEPTH_NOTHING;
-}
-
 // The light's depth texel of a projection (16.16 x, y, 24.8 z) seen from light-buffer pixel
 // (column, row), dithered by a quarter or half texel; its index + 1, or 0 when it lies outside
 // the light's image (its circle, for a round light). The texel's mask bit is set.
@@ -151,7 +147,7 @@ void CMorvexCamera::buildPixelGeometry() {
     for (int32_t y = s; y < height - s && gEdgeCount < MAX_EDGE_ENTRIES; ++y) {
         for (int32_t x = s; x < width - 2 * s && gEdgeCount < MAX_EDGE_ENTRIES; ++x) {
             if (((x | y) & 1) == 0) continue;
-            const int64_t d = depthOfValue(gScreen.zRowTable[y][x]);
+            const int64_t d = depthOfZValue(gScreen.zRowTable[y][x]);
             const int32_t at = (y >> shift) * LIGHT_BUFFER_WIDTH + (x >> shift);
             if (std::llabs(d - gPixelGeometry[at].depth) < 1025) continue;
             int best = 0;
@@ -189,8 +185,7 @@ void CMorvexCamera::precomputeLight(CMorvexLight& light, const SDirtyRect* footp
     if (light.mask)
         std::memset(light.mask, 0, size_t(light.maskStride()) * size_t(light.depthHeight));
     const bool limited = footprint && height >= CAMERA_MAX_HEIGHT;
-    const CVector forward(light.orientation.m[0][2], light.orientation.m[1][2],
-                          light.orientation.m[2][2]);
+    const CVector forward = light.orientation.column(2);
     std::memset(pool.depth, 0, sizeof pool.depth);
     std::memset(pool.texel, 0, sizeof pool.texel);
     std::memset(pool.filter, 0, sizeof pool.filter);

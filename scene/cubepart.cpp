@@ -10,17 +10,12 @@
 #include "raster/fixedmath.h"
 #include "raster/pipeline3d.h"
 #include "raster/renderer.h"
+#include "scene/floatmath.h"
 #include "scene/georeader.h"
 #include "scene/triangle.h"
 #include "sets/set.h"
 #include "shape/design.h"
 #include "shape/reduce.h"
-
-namespace {
-
-int32_t toVertexUnits(float value) { return truncToInt32(double(value) * 256.0); }
-
-} // namespace
 
 CMorvexPart::CMorvexPart()
     : vertexCount(0), faceCount(0), frameCount(1), vertices(nullptr), normals(nullptr),
@@ -113,8 +108,8 @@ void CMorvexPart::read(CGeoReader& reader, const CVector* cellCorner) {
         }
     }
     if (cellCorner) {
-        const int32_t offset[3] = {toVertexUnits(cellCorner->x), toVertexUnits(cellCorner->y),
-                                   toVertexUnits(cellCorner->z)};
+        int32_t offset[3];
+        fixedPointOf(*cellCorner, offset);
         for (size_t i = 0; i < size_t(v) * 3; ++i)
             vertices[i] = int32_t(uint32_t(vertices[i]) - uint32_t(offset[i % 3]));
     }
@@ -209,7 +204,7 @@ void CMorvexPart::buildFromTriangles(int32_t count, const float* triangles) {
         for (int k = 0; k < 3; ++k) {
             const float* c = triangles + 9 * size_t(i) + 3 * k;
             const int32_t index = 3 * i + k;
-            for (int a = 0; a < 3; ++a) vertices[3 * size_t(index) + a] = toVertexUnits(c[a]);
+            for (int a = 0; a < 3; ++a) vertices[3 * size_t(index) + a] = fixedUnitsOf(c[a]);
             m.point[index] = {c[0], c[1], c[2], 0.0f, 0.0f};
             p.vertex[k] = index;
             faces[size_t(i) * PART_FACE_WORDS + 4 + k] = index;
@@ -232,9 +227,9 @@ void CMorvexPart::rebuildFromWorkspace(int weld, int merge) {
     faceCount = m.polygonCount;
     alloc();
     for (int32_t i = 0; i < vertexCount; ++i) {
-        vertices[3 * size_t(i)] = toVertexUnits(m.point[i].x);
-        vertices[3 * size_t(i) + 1] = toVertexUnits(m.point[i].y);
-        vertices[3 * size_t(i) + 2] = toVertexUnits(m.point[i].z);
+        vertices[3 * size_t(i)] = fixedUnitsOf(m.point[i].x);
+        vertices[3 * size_t(i) + 1] = fixedUnitsOf(m.point[i].y);
+        vertices[3 * size_t(i) + 2] = fixedUnitsOf(m.point[i].z);
     }
     for (int32_t j = 0; j < faceCount; ++j) {
         const SDesignPolygon& p = m.polygon[j];

@@ -13,6 +13,7 @@
 #include "raster/screen.h"
 #include "scene/camera.h"
 #include "scene/composite.h"
+#include "scene/floatmath.h"
 #include "scene/pixelroutines.h"
 
 SFogVolume gFogVolume;
@@ -149,9 +150,8 @@ void fogStampSpan(int32_t row, SEdge* a, SEdge* b) {
 // ---------------------------------------------------------------------------------------------
 
 int32_t CMorvexCamera::getFogLevel(const int32_t* point) {
-    const int32_t from[3] = {truncToInt32(double(position.x) * 256.0),
-                             truncToInt32(double(position.y) * 256.0),
-                             truncToInt32(double(position.z) * 256.0)};
+    int32_t from[3];
+    fixedPointOf(position, from);
     double squares = 0.0;
     for (int i = 0; i < 3; ++i) {
         const double d = double(point[i]) - from[i];
@@ -167,8 +167,8 @@ void CMorvexCamera::setObjectFog(const CVector* at, const SVertex48*) {
         gObjectFogLevel = 0;
         return;
     }
-    const int32_t p[3] = {truncToInt32(double(at->x) * 256.0), truncToInt32(double(at->y) * 256.0),
-                          truncToInt32(double(at->z) * 256.0)};
+    int32_t p[3];
+    fixedPointOf(*at, p);
     gObjectFogLevel = getFogLevel(p);
     setScreenFogColor();
 }

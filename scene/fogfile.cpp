@@ -79,11 +79,8 @@ void CMorvexCamera::writeFogFile() {
         DEBUG_FCLOSE(existing);
         return;
     }
-    // The temporary file beside it; opening through the folder creates the folder when missing.
-    char tempName[MAX_PATH_SIZE + 4];
-    std::snprintf(tempName, sizeof tempName, "%s.tmp", fileName);
-    if (std::FILE* probe = openInDir("backdrop", tempName, "wb")) DEBUG_FCLOSE(probe);
-    CSafeSave save(path);
+    // The temporary file beside it; opening it creates the folder when missing.
+    CSafeSave save("backdrop", fileName);
     std::FILE* file = save.open("wb");
     if (!file) GTFO("Can't create %s", path);
     std::fwrite(gFogVolume.noise, 1, FOG_VOLUME_BYTES, file);

@@ -10,13 +10,10 @@
 
 namespace {
 
-constexpr float POSITION_SCALE = 1.0f / 256.0f;
 constexpr float NO_HIT = 2.0f;
 
 CVector pointOf(const int32_t* positions, int32_t index) {
-    const int32_t* p = positions + int64_t(index) * 3;
-    return CVector(float(p[0]) * POSITION_SCALE, float(p[1]) * POSITION_SCALE,
-                   float(p[2]) * POSITION_SCALE);
+    return worldPointOf(positions + int64_t(index) * 3);
 }
 
 // Corners of a polygon counted for its fan: 3 or 4, else none.
@@ -26,11 +23,6 @@ int fanCorners(const SKeyFramedPoly& poly) {
 
 // Keeps t when it lies in 0..1 and is not greater than the best so far.
 bool better(float t, float best) { return t >= 0.0f && t <= 1.0f && t <= best; }
-
-int32_t clampedFrame(int32_t frame, int32_t frameCount) {
-    if (frame >= frameCount) frame = frameCount - 1;
-    return frame < 0 ? 0 : frame;
-}
 
 } // namespace
 
@@ -78,7 +70,7 @@ void CKeyFramedModel::buildCollisionTriListFor(const CVector& angles) {
 float CKeyFramedModel::intersectSegment(int32_t frame, const CVector& start, const CVector& end,
                                         CVector* normal) {
     if (frameCount < 1 || !frameBounds) return NO_HIT;
-    frame = clampedFrame(frame, frameCount);
+    frame = clampFrame(frame);
     const CVector delta(end.x - start.x, end.y - start.y, end.z - start.z);
     const float boxT = frameBounds[frame].intersectLine(start, delta, nullptr);
     if (!(boxT >= 0.0f && boxT <= 1.0f)) return NO_HIT;
@@ -128,7 +120,7 @@ const CMorvexTriangle* CKeyFramedModel::collisionFrame(int32_t frame, const CVec
         GTFO("Tried to call CKeyFramedModel::%s for model %s but this model does not have a "
              "collision triangle list!",
              operation, name);
-    frame = clampedFrame(frame, frameCount);
+    frame = clampFrame(frame);
     if (angles.x != collisionAngles.x || angles.y != collisionAngles.y ||
         angles.z != collisionAngles.z)
         buildCollisionTriListFor(angles);

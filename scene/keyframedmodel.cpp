@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr float POSITION_SCALE = 1.0f / 256.0f;
-
 // A cleared block of count elements, or null for none; false when it cannot be had.
 template <typename T>
 bool allocCleared(T*& out, int64_t count) {
@@ -34,11 +32,6 @@ template <typename T>
 void release(T*& block) {
     if (block) DEBUG_FREE(block);
     block = nullptr;
-}
-
-CVector positionOf(const int32_t* p) {
-    return CVector(float(p[0]) * POSITION_SCALE, float(p[1]) * POSITION_SCALE,
-                   float(p[2]) * POSITION_SCALE);
 }
 
 } // namespace
@@ -108,11 +101,14 @@ void CKeyFramedModel::freeMemory() {
 // Geometry
 // ---------------------------------------------------------------------------------------------
 
+int32_t CKeyFramedModel::clampFrame(int32_t frame) const {
+    if (frame >= frameCount) frame = frameCount - 1;
+    return frame < 0 ? 0 : frame;
+}
+
 const int32_t* CKeyFramedModel::getFrameVertices(int32_t frame) const {
     if (frameCount < 1 || !positions) return positions;
-    if (frame >= frameCount) frame = frameCount - 1;
-    if (frame < 0) frame = 0;
-    return positions + int64_t(frame) * vertexCount * 3;
+    return positions + int64_t(clampFrame(frame)) * vertexCount * 3;
 }
 
 void CKeyFramedModel::computeBounds() {
@@ -123,7 +119,7 @@ void CKeyFramedModel::computeBounds() {
         box = CBoundingBox3D{CVector(0, 0, 0), CVector(0, 0, 0)};
         const int32_t* p = getFrameVertices(f);
         for (int32_t i = 0; i < vertexCount; ++i, p += 3) {
-            const CVector v = positionOf(p);
+            const CVector v = worldPointOf(p);
             if (i == 0) {
                 box.minimum = box.maximum = v;
                 continue;

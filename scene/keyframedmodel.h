@@ -111,6 +111,8 @@ public:
     void freeMemory();
 
     // --- Geometry ------------------------------------------------------------------------------
+    // frame kept within 0..frameCount - 1 (0 without frames).
+    int32_t clampFrame(int32_t frame) const;
     // The positions of frame (clamped to 0..frameCount - 1); null without frames.
     const int32_t* getFrameVertices(int32_t frame) const;
     // Per frame the box of its vertices; bounds over every frame (all zero without vertices).
@@ -256,6 +258,10 @@ private:
 
 // acos of x, 0 for x >= 1 and pi for x <= -1.
 double clampedAcos(double x);
+
+// A position or texture coordinate in the model's integer units: value truncated toward zero and
+// kept within 32 bits (NaN as 0), so that an edit never wraps a value around.
+int32_t clampedPosition(double value);
 
 // Writes "models\<name>" and the texture lines of the model, read into a temporary model outside
 // the manager ("Out of memory." when it cannot be made).

@@ -10,15 +10,7 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-// A position value kept within 32 bits (NaN as 0): a placement never wraps a position around.
-int32_t toPosition(double value) {
-    if (std::isnan(value)) return 0;
-    if (value <= double(INT32_MIN)) return INT32_MIN;
-    if (value >= double(INT32_MAX)) return INT32_MAX;
-    return int32_t(value);
-}
-
-int32_t roundHalfUp(double value) { return toPosition(std::floor(value + 0.5)); }
+int32_t roundHalfUp(double value) { return clampedPosition(std::floor(value + 0.5)); }
 
 // Calls change(x, y, z) for every position of every frame.
 template <typename Change>
@@ -33,9 +25,7 @@ void forEachPosition(CKeyFramedModel& m, Change change) {
 // The frame's box (frame clamped), or null without frames.
 const CBoundingBox3D* frameBox(const CKeyFramedModel& m, int32_t frame) {
     if (m.frameCount < 1 || !m.frameBounds) return nullptr;
-    if (frame >= m.frameCount) frame = m.frameCount - 1;
-    if (frame < 0) frame = 0;
-    return &m.frameBounds[frame];
+    return &m.frameBounds[m.clampFrame(frame)];
 }
 
 // A quarter turn nearest below angle + an eighth: the angle in 16-bit units (65536 a turn),
@@ -48,14 +38,21 @@ double snapToQuarterTurn(float angle) {
 
 } // namespace
 
+int32_t clampedPosition(double value) {
+    if (std::isnan(value)) return 0;
+    if (value <= double(INT32_MIN)) return INT32_MIN;
+    if (value >= double(INT32_MAX)) return INT32_MAX;
+    return int32_t(value);
+}
+
 void CKeyFramedModel::translate(const CVector& offset) {
     const int64_t dx = roundHalfUp(double(offset.x) * 256.0);
     const int64_t dy = roundHalfUp(double(offset.y) * 256.0);
     const int64_t dz = roundHalfUp(double(offset.z) * 256.0);
     forEachPosition(*this, [&](int32_t& x, int32_t& y, int32_t& z) {
-        x = toPosition(double(x + dx));
-        y = toPosition(double(y + dy));
-        z = toPosition(double(z + dz));
+        x = clampedPosition(double(x + dx));
+        y = clampedPosition(double(y + dy));
+        z = clampedPosition(double(z + dz));
     });
     computeBounds();
 }
@@ -72,7 +69,8 @@ void CKeyFramedModel::groundBias(int32_t frame) {
     const CBoundingBox3D* box = frameBox(*this, frame);
     if (!box) return;
     const int64_t dy = -int64_t(roundHalfUp(double(box->minimum.y) * 256.0));
-    forEachPosition(*this, [&](int32_t&, int32_t& y, int32_t&) { y = toPosition(double(y + dy)); });
+    forEachPosition(*this,
+                    [&](int32_t&, int32_t& y, int32_t&) { y = clampedPosition(double(y + dy)); });
     computeBounds();
 }
 

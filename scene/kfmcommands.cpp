@@ -2,7 +2,6 @@
 // asking through the editor toolkit's boxes and prompts.
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -28,8 +27,7 @@ bool hasModel(const CKeyFramedModel& model) { return model.frameCount >= 1; }
 
 // The box of the frame shown.
 const CBoundingBox3D& shownBox(const CKeyFramedModel& model, const SKfmEditorState& s) {
-    const int32_t frame = std::clamp(int32_t(s.frame), 0, model.frameCount - 1);
-    return model.frameBounds[frame];
+    return model.frameBounds[model.clampFrame(int32_t(s.frame))];
 }
 
 // The folder of a program path without its trailing separator (out: MAX_PATH_SIZE bytes).
@@ -276,15 +274,9 @@ void placeOnCourse(CKeyFramedModel& model) {
     for (int64_t i = 0; i < count; ++i) {
         int32_t* p = model.positions + i * 3;
         CVector placed;
-        placement.transformPoint(
-            placed, CVector(float(p[0]) / 256.0f, float(p[1]) / 256.0f, float(p[2]) / 256.0f));
+        placement.transformPoint(placed, worldPointOf(p));
         const float v[3] = {placed.x, placed.y, placed.z};
-        for (int a = 0; a < 3; ++a) {
-            const double units = std::trunc(double(v[a]) * 256.0);
-            p[a] = std::isnan(units)
-                       ? 0
-                       : int32_t(std::clamp(units, double(INT32_MIN), double(INT32_MAX)));
-        }
+        for (int a = 0; a < 3; ++a) p[a] = clampedPosition(double(v[a]) * 256.0);
     }
     model.computeBounds();
 }

@@ -18,6 +18,7 @@
 #include "raster/projectpoint.h"
 #include "raster/renderer.h"
 #include "scene/filter.h"
+#include "scene/floatmath.h"
 #include "scene/pixelroutines.h"
 
 CMorvexLight* gShadowLight = nullptr;
@@ -377,9 +378,8 @@ int CMorvexLight::isBoxInView(const CVector& origin, const CMatrix& rotation, co
                             (i & 4) ? max.z : min.z);
         CVector turned;
         rotation.transformVector(turned, local);
-        const int32_t p[3] = {truncToInt32(double(turned.x) * 256.0),
-                              truncToInt32(double(turned.y) * 256.0),
-                              truncToInt32(double(turned.z) * 256.0)};
+        int32_t p[3];
+        fixedPointOf(turned, p);
         SVertex48& v = gVertexPool[CAMERA_BOX_SLOT + i];
         projectVertex(&v, p);
         all &= uint32_t(v.screenX);

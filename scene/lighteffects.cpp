@@ -14,6 +14,7 @@
 #include "raster/renderer.h"
 #include "raster/scanconvert.h"
 #include "raster/texturecache.h"
+#include "scene/floatmath.h"
 #include "scene/light.h"
 
 const SFlare gFlareTable[FLARE_COUNT] = {
@@ -47,8 +48,6 @@ CVector add(const CVector& a, const CVector& b, float s) {
     return CVector(a.x + b.x * s, a.y + b.y * s, a.z + b.z * s);
 }
 
-CVector column(const CMatrix& m, int c) { return CVector(m.m[0][c], m.m[1][c], m.m[2][c]); }
-
 float dot(const CVector& a, const CVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // One corner of an effect polygon: world position, texel coordinates (0..256) and alpha.
@@ -64,9 +63,8 @@ void drawEffectPolygon(const SCorner* corners, int count, STextureRef& texture) 
     int32_t face[FACE_CORNERS + 4 * FACE_TEX_STRIDE] = {0, count, 0, 0, 0, 0};
     for (int i = 0; i < count; ++i) {
         const int slot = LIGHT_SPRITE_SLOT + i;
-        const int32_t p[3] = {truncToInt32(double(corners[i].at.x) * 256.0),
-                              truncToInt32(double(corners[i].at.y) * 256.0),
-                              truncToInt32(double(corners[i].at.z) * 256.0)};
+        int32_t p[3];
+        fixedPointOf(corners[i].at, p);
         SVertex48& v = gVertexPool[slot];
         projectVertex(&v, p);
         v.shade = v.lightGreen = v.lightBlue = WHITE_LIGHT;
@@ -96,8 +94,8 @@ void drawEffectPolygon(const SCorner* corners, int count, STextureRef& texture) 
 void drawFacingSquare(const CVector& centre, float half, STextureRef& texture, float u0, float v0,
                       float u1, float v1, int32_t alpha) {
     if (!gCurrentCamera || !(half > 0.0f)) return;
-    const CVector right = column(gCurrentCamera->orientation, 0);
-    const CVector up = column(gCurrentCamera->orientation, 1);
+    const CVector right = gCurrentCamera->orientation.column(0);
+    const CVector up = gCurrentCamera->orientation.column(1);
     const SCorner corners[4] = {
         {add(add(centre, right, -half), up, half), u0, v0, alpha},
         {add(add(centre, right, half), up, half), u1, v0, alpha},
@@ -131,7 +129,7 @@ bool pointsAtCamera(const CMorvexLight& light, const CVector& cameraAt) {
               cameraAt.z - light.position.z);
     const float length = std::sqrt(dot(d, d));
     if (length > 0.0f) d = CVector(d.x / length, d.y / length, d.z / length);
-    return dot(column(light.orientation, 2), d) * float(65535 - gObjectFogLevel) > 0.0f;
+    return dot(light.orientation.column(2), d) * float(65535 - gObjectFogLevel) > 0.0f;
 }
 
 } // namespace
@@ -143,7 +141,7 @@ void CMorvexLight::drawGlow() {
     const float length = std::sqrt(dot(d, d));
     if (length > 0.0f) {
         d = CVector(d.x / length, d.y / length, d.z / length);
-        const float facing = -dot(d, column(orientation, 2));
+        const float facing = -dot(d, orientation.column(2));
         if (facing > 0.0f) {
             const double alpha = double(facing) * facing * facing * 65536.0 *
                                  (65535.0 - gObjectFogLevel / 2) / 65536.0;
@@ -160,7 +158,7 @@ void CMorvexLight::drawGlare() {
     const SConeView view = coneView(*this, cameraAt);
     if (view.local.z > farDistance || view.strength < 0.0f) return;
     if (!pointsAtCamera(*this, cameraAt)) return;
-    const CVector axis = column(orientation, 2);
+    const CVector axis = orientation.column(2);
     for (int i = 0; i < 25; ++i) {
         const float d = float(i) * 0.04f * farDistance;
         const double alpha = (farDistance - d) * 8192.0 / farDistance * view.strength;
@@ -175,7 +173,7 @@ void CMorvexLight::drawLensFlare() {
     const SConeView view = coneView(*this, cameraAt);
     if (view.local.z > farDistance || view.strength < 0.0f) return;
     if (!pointsAtCamera(*this, cameraAt)) return;
-    const CVector axis = column(orientation, 2);
+    const CVector axis = orientation.column(2);
     const int32_t alpha = truncToInt32(double(view.strength) * 65535.0);
     for (int i = 0; i < FLARE_COUNT; ++i) {
         const SFlare& flare = gFlareTable[i];
@@ -192,7 +190,7 @@ void CMorvexLight::drawLightGlow(const CVector& at, const CVector& angles, float
     if (gRenderer->getShadowMode() || !(length > 0.0f) || size == 0.0f) return;
     CMatrix m;
     m.setRotation(angles);
-    const CVector right = column(m, 0), up = column(m, 1), axis = column(m, 2);
+    const CVector right = m.column(0), up = m.column(1), axis = m.column(2);
     for (int i = 1; i <= 7; ++i) {
         const float fraction = float(i) * 18.0f / size * 0.125f;
         const float along = length * std::cos(std::atan(fraction));

@@ -11,6 +11,7 @@
 #include "raster/projectpoint.h"
 #include "raster/renderer.h"
 #include "scene/composite.h"
+#include "scene/floatmath.h"
 #include "scene/fog.h"
 #include "scene/light.h"
 #include "sets/set.h"
@@ -24,8 +25,6 @@ constexpr int CONE_RIM = 16;
 constexpr double TWO_PI = 6.283185307179586;
 
 int32_t sBeamRandom = 0; // cycles through the random table
-
-CVector column(const CMatrix& m, int c) { return CVector(m.m[0][c], m.m[1][c], m.m[2][c]); }
 
 // A point of a light's own frame in the world.
 CVector worldOf(const CMorvexLight& light, const CVector& local) {
@@ -45,9 +44,8 @@ CVector cameraInLight(const CMorvexLight& light) {
 }
 
 void projectSlot(int slot, const CVector& world) {
-    const int32_t p[3] = {truncToInt32(double(world.x) * 256.0),
-                          truncToInt32(double(world.y) * 256.0),
-                          truncToInt32(double(world.z) * 256.0)};
+    int32_t p[3];
+    fixedPointOf(world, p);
     projectVertex(&gVertexPool[slot], p);
 }
 
@@ -99,7 +97,7 @@ void CMorvexLight::drawLightCone() {
         // The far cap faces the camera by the plane (0, 0, 65535), distance range x 256, in the
         // light's frame.
         const int64_t eyeZ = int64_t(std::llround(double(p.z) * 256.0));
-        if (int64_t(truncToInt32(double(range) * 256.0)) < 65535 * eyeZ)
+        if (int64_t(fixedUnitsOf(range)) < 65535 * eyeZ)
             for (int i = 1; i <= CONE_RIM - 2; ++i)
                 fillTriangle(CONE_SLOT + 1, CONE_SLOT + 1 + i, CONE_SLOT + 2 + i, recordVolumeSpan);
     }
@@ -151,12 +149,12 @@ void CMorvexCamera::renderLightVolume(CMorvexLight& light) {
     resetVolume(*this);
     light.drawLightCone();
     gFogImages.changed = 1;
-    const int32_t k = truncToInt32(double(light.farDistance) * 256.0);
+    const int32_t k = fixedUnitsOf(light.farDistance);
     if (k < 2 || !light.depthImage) return;
     int32_t log2k = 0;
     while ((int64_t(1) << (log2k + 1)) <= k) ++log2k;
     const int32_t shift = log2k - 1;
-    const CVector forward = column(light.orientation, 2);
+    const CVector forward = light.orientation.column(2);
     for (int32_t r = 0; r < lightHeight; ++r) {
         for (int32_t c = gVolumeFirst[r]; c <= gVolumeLast[r]; ++c) {
             const int32_t at = r * LIGHT_BUFFER_WIDTH + c;

@@ -127,15 +127,13 @@ const SSphereMesh gSphereMesh = makeSphere();
 
 void setLightPosition(SPointLight& source, const CVector& p) {
     source.positionF = p;
-    source.position[0] = truncToInt32(double(p.x) * 256.0);
-    source.position[1] = truncToInt32(double(p.y) * 256.0);
-    source.position[2] = truncToInt32(double(p.z) * 256.0);
+    fixedPointOf(p, source.position);
 }
 
 int32_t setLightRadius(SPointLight& source, float r) {
     source.radiusF = r;
     source.squaredRadius = std::max(saturate(double(r) * r * 65536.0), 65536);
-    source.radius = truncToInt32(double(r) * 256.0);
+    source.radius = fixedUnitsOf(r);
     source.squaredRadiusF = r * r;
     source.inverseRadius = 1.0f / r;
     source.inverseRadiusSquared = 1.0f / (r * r);
@@ -240,8 +238,7 @@ int32_t cachedValue(const CMorvexCamera& camera, const SPointLight& source, int3
     const int64_t units = source.squaredRadius >> 16;
     const int32_t value = int32_t(((source.squaredRadius - d2) >> 16) * 63 / units);
     if (!occlusion) return value;
-    const uint32_t master = masterValueAt(camera, column, row);
-    int64_t depth = master != 0 ? int64_t(uint32_t(DEPTH_NOTHING) / master) : DEPTH_NOTHING;
+    int64_t depth = depthOfZValue(masterValueAt(camera, column, row));
     const int64_t depthStep = (int64_t(sourceDepth) - depth) / 16;
     int32_t x = column << 8, y = row << 8;
     const int32_t stepX = (sourceAt[0] - x) / 16, stepY = (sourceAt[1] - y) / 16;

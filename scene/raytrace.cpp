@@ -27,8 +27,6 @@ struct STriangleRef {
     CVector boxMaximum;
 };
 
-float axisOf(const CVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
 // Moves the references whose box overlaps [low, high] on the axis to the front of refs[0..count)
 // in place; returns how many overlap.
 int32_t partition(STriangleRef* refs, int32_t count, int axis, float low, float high) {

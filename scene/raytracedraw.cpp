@@ -15,6 +15,7 @@
 #include "raster/projectpoint.h"
 #include "raster/renderer.h"
 #include "raster/scanconvert.h"
+#include "scene/floatmath.h"
 #include "scene/gridindex.h"
 #include "sets/groundtypes.h"
 #include "sets/set.h"
@@ -24,10 +25,6 @@ SGeometryDrawCounters gGeometryDrawCounters;
 
 namespace {
 
-float axisOf(const CVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
-int32_t toRenderer(float value) { return truncToInt32(double(value) * 256.0); }
-
 // The eight corners of a box in the vertex-pool slots 0..7: 0 (x0, y0, z0), 1 (x1, y0, z0),
 // 2 (x1, y0, z1), 3 (x0, y0, z1), 4 (x0, y1, z0), 5 (x1, y1, z0), 6 (x1, y1, z1), 7 (x0, y1, z1).
 void projectBox(const CVector& low, const CVector& high) {
@@ -35,7 +32,7 @@ void projectBox(const CVector& low, const CVector& high) {
     const float ys[8] = {low.y, low.y, low.y, low.y, high.y, high.y, high.y, high.y};
     const float zs[8] = {low.z, low.z, high.z, high.z, low.z, low.z, high.z, high.z};
     for (int i = 0; i < 8; ++i) {
-        const int32_t p[3] = {toRenderer(xs[i]), toRenderer(ys[i]), toRenderer(zs[i])};
+        const int32_t p[3] = {fixedUnitsOf(xs[i]), fixedUnitsOf(ys[i]), fixedUnitsOf(zs[i])};
         projectPoint(&gVertexPool[i], p);
     }
 }
@@ -55,7 +52,7 @@ void facePlane(const SBoxFace& f, const CVector& low, const CVector& high, int32
     for (int k = 0; k < 3; ++k) plane[k] = f.normal[k];
     const int axis = f.normal[0] ? 0 : f.normal[1] ? 1 : 2;
     const int32_t sign = f.normal[axis];
-    plane[3] = sign * toRenderer(axisOf(sign > 0 ? high : low, axis));
+    plane[3] = sign * fixedUnitsOf(axisOf(sign > 0 ? high : low, axis));
 }
 
 // A colour component of a normal: x 127, rounded to nearest, modulo 256.
@@ -122,8 +119,8 @@ void CMorvexCube::draw(int mode) const {
     gRenderer->setScreenCulling(1);
     bool allInside = true;
     for (int32_t i = 0; i < vertexCount; ++i) {
-        const int32_t p[3] = {toRenderer(vertices[i].x), toRenderer(vertices[i].y),
-                              toRenderer(vertices[i].z)};
+        int32_t p[3];
+        fixedPointOf(vertices[i], p);
         projectPoint(&gVertexPool[i], p);
         if (isOffScreen(gVertexPool[i])) allInside = false;
     }

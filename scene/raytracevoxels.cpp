@@ -13,8 +13,6 @@
 
 namespace {
 
-float axisOf(const CVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
 bool voxelBitSet(const CMorvexCube* cube, int32_t x, int32_t y, int32_t z) {
     return cube && cube->voxelBits && (cube->voxelBits[z * 8 + y] & kVoxelMask[x]) != 0;
 }

@@ -9,6 +9,7 @@
 #include "raster/projectpoint.h"
 #include "raster/renderer.h"
 #include "scene/boxclip.h"
+#include "scene/floatmath.h"
 
 float geoGetFloat(const uint8_t* p) {
     const uint32_t bits = geoGetU32(p);
@@ -135,9 +136,8 @@ void CMorvexTriangle::draw() const {
     face[FACE_NORMAL_C] = truncToInt32(double(normal.z) * -65536.0);
     face[FACE_DISTANCE] = truncToInt32(double(distance) * 65536.0 * 256.0);
     for (int i = 0; i < 3; ++i) {
-        const int32_t point[3] = {truncToInt32(double(corner[i].x) * 256.0),
-                                  truncToInt32(double(corner[i].y) * 256.0),
-                                  truncToInt32(double(corner[i].z) * 256.0)};
+        int32_t point[3];
+        fixedPointOf(corner[i], point);
         projectPoint(&gVertexPool[i], point);
         face[FACE_CORNERS + i * FACE_TEX_STRIDE] = i;
     }

@@ -1,7 +1,6 @@
 // zsehandover.cpp - handing a single-frame keyframed model to the shape editor's workspace and
 // taking it back afterwards.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "foundation/gtfo.h"
@@ -13,13 +12,6 @@
 namespace {
 
 constexpr int32_t KIND_TEXTURED = 2;
-
-// A workspace value times scale, truncated, kept within 32 bits (NaN as 0).
-int32_t toModelUnits(float value, double scale) {
-    const double v = std::trunc(double(value) * scale);
-    if (std::isnan(v)) return 0;
-    return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
-}
 
 // The index of the texture named `name` (cut to a texture name's length, compared without
 // regard to case) among the model's textures, added when new.
@@ -99,9 +91,9 @@ void CKeyFramedModel::importFromZSE() {
     textureCount = 0;
     for (int32_t i = 0; i < ws.pointCount; ++i) {
         int32_t* p = positions + int64_t(i) * 3;
-        p[0] = toModelUnits(ws.point[i].x, 256.0);
-        p[1] = toModelUnits(ws.point[i].y, 256.0);
-        p[2] = toModelUnits(ws.point[i].z, 256.0);
+        p[0] = clampedPosition(double(ws.point[i].x) * 256.0);
+        p[1] = clampedPosition(double(ws.point[i].y) * 256.0);
+        p[2] = clampedPosition(double(ws.point[i].z) * 256.0);
     }
     int32_t next = 0;
     for (int32_t i = 0; i < ws.polygonCount; ++i) {
@@ -109,8 +101,8 @@ void CKeyFramedModel::importFromZSE() {
         const int32_t texture = textureNamed(*this, p.texture);
         auto corner = [&](SKeyFramedPoly& poly, int k, int from) {
             poly.corner[k][0] = p.vertex[from];
-            poly.corner[k][1] = toModelUnits(p.u[from], 65536.0);
-            poly.corner[k][2] = toModelUnits(p.v[from], 65536.0);
+            poly.corner[k][1] = clampedPosition(double(p.u[from]) * 65536.0);
+            poly.corner[k][2] = clampedPosition(double(p.v[from]) * 65536.0);
         };
         if (p.vertexCount <= KFM_MAX_CORNERS) {
             SKeyFramedPoly& poly = polys[next];
