@@ -123,14 +123,7 @@ bool WavInDevice::start() {
 }
 
 bool WavInDevice::stop() {
-    bool reset = true;
-    if (sIn.handle && !plat::resetWave(sIn.handle)) {
-        logSoundError("waveInReset failed!");
-        reset = false;
-    }
-    for (plat::SAudioBlock* header : sIn.headers)
-        if (header && sIn.handle) plat::unprepareWaveBlock(sIn.handle, *header);
-    return reset;
+    return resetWaveBlocks(sIn.handle, sIn.headers, WAVE_IN_MAX_BUFFERS, "waveInReset failed!");
 }
 
 bool WavInDevice::setMode(int32_t bits, int32_t channels, int32_t rate, int32_t isSigned) {

@@ -91,13 +91,8 @@ bool WavOutDevice::start() {
 bool WavOutDevice::stop() {
     // The thread goes first, so that no block it sends can slip in behind the reset.
     const bool killed = killSoundThread();
-    bool reset = true;
-    if (sOut.handle && !plat::resetWave(sOut.handle)) {
-        logSoundError("waveOutReset failed!");
-        reset = false;
-    }
-    for (plat::SAudioBlock* header : sOut.headers)
-        if (header && sOut.handle) plat::unprepareWaveBlock(sOut.handle, *header);
+    const bool reset =
+        resetWaveBlocks(sOut.handle, sOut.headers, WAVE_OUT_BLOCK_ROOM, "waveOutReset failed!");
     return killed && reset;
 }
 
