@@ -24,8 +24,6 @@ SfxSample gSfxSamples[MAX_SAMPLES];
 
 namespace {
 
-const char* const SOUND_FOLDER = "sound";
-
 int sRotation = 0; // the rotating index of the record search
 int32_t sBudget = SAMPLE_MEMORY_BUDGET;
 int32_t sThreshold = SAMPLE_WHOLE_FILE_LIMIT; // stored, never consulted
