@@ -112,7 +112,6 @@ void CMP3Decoder::open(const char* fileName) {
     std::FILE* file = openInDir(SOUND_FOLDER, fileName, "rb");
     if (!file) GTFO("Can't open %s", fileName);
     if (!attach(file, size, fileName)) GTFO("Error preparing to decode %s", fileName);
-    copyString(name, sizeof name, fileName);
 }
 
 bool CMP3Decoder::attach(std::FILE* file, int32_t length, const char* fileName) {
