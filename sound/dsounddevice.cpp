@@ -202,11 +202,7 @@ bool DirectSoundDevice::fillStreamBlock() {
         plat::unlockAudioBuffer(sDS.stream, region1, bytes1, region2, bytes2);
         return false;
     }
-    void* outputs[MAX_OUTPUT_CHANNELS];
-    const int32_t sampleBytes = sDS.bits / 8;
-    for (int c = 0; c < sDS.channels && c < MAX_OUTPUT_CHANNELS; ++c)
-        outputs[c] = static_cast<uint8_t*>(region1) + c * sampleBytes;
-    pollSfx(outputs, sDS.bits, sDS.channels, sDS.rate, sDS.blockFrames, sampleBytes * sDS.channels);
+    pollSfxInterleaved(region1, sDS.bits, sDS.channels, sDS.rate, sDS.blockFrames);
     sDS.writeBlock = (sDS.writeBlock + 1) % DS_STREAM_BLOCKS;
     return reportDSError(plat::unlockAudioBuffer(sDS.stream, region1, bytes1, region2, bytes2),
                          "Unlock secondary buffer");

@@ -207,6 +207,14 @@ void pollSfx(void* const* outputs, int32_t bits, int32_t channels, int32_t rate,
     }
 }
 
+void pollSfxInterleaved(void* block, int32_t bits, int32_t channels, int32_t rate, int32_t frames) {
+    void* outputs[MAX_OUTPUT_CHANNELS];
+    const int32_t sampleBytes = bits / 8;
+    for (int c = 0; c < channels && c < MAX_OUTPUT_CHANNELS; ++c)
+        outputs[c] = static_cast<uint8_t*>(block) + c * sampleBytes;
+    pollSfx(outputs, bits, channels, rate, frames, sampleBytes * channels);
+}
+
 void nextMixingBuffer() {
     if (!isSoundLocked()) GTFO("nextMixingBuffer - must be locked!");
     if (sMix.pending != 0) GTFO("nextMixingBuffer - shouldn't have any data pending!");

@@ -43,6 +43,9 @@ void clearMixHistory();
 // output format, or missing buffers, write nothing.
 void pollSfx(void* const* outputs, int32_t bits, int32_t channels, int32_t rate, int32_t frames,
              int32_t stride);
+// pollSfx into one block of interleaved frames (the devices' ring blocks): channel c's output
+// starts c samples into the block, and the stride is one frame.
+void pollSfxInterleaved(void* block, int32_t bits, int32_t channels, int32_t rate, int32_t frames);
 // Mixes the next block into history block 0 (nothing may be pending).
 void nextMixingBuffer();
 // Blocks mixed since the program started.

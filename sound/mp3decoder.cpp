@@ -15,6 +15,7 @@
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "sound/mp3tables.h"
+#include "sound/sample.h"
 #include "ui/edtools.h"
 
 namespace {
@@ -106,12 +107,11 @@ CMP3Decoder::~CMP3Decoder() { close(); }
 // ---------------------------------------------------------------------------------------------
 
 void CMP3Decoder::open(const char* fileName) {
-    const int32_t size = getFileSize("sound", fileName);
+    const int32_t size = getFileSize(SOUND_FOLDER, fileName);
     if (size <= 0) GTFO("Can't open %s", fileName);
-    std::FILE* file = openInDir("sound", fileName, "rb");
+    std::FILE* file = openInDir(SOUND_FOLDER, fileName, "rb");
     if (!file) GTFO("Can't open %s", fileName);
     if (!attach(file, size, fileName)) GTFO("Error preparing to decode %s", fileName);
-    copyString(name, sizeof name, fileName);
 }
 
 bool CMP3Decoder::attach(std::FILE* file, int32_t length, const char* fileName) {
@@ -456,7 +456,7 @@ void mp3SelfTest() {
     if (!first || !second) GTFO("Out of memory.");
     first->open(SELF_TEST_FILE);
     second->open(SELF_TEST_FILE);
-    std::FILE* out = write ? openInDir("sound", SELF_TEST_OUTPUT, "wb") : nullptr;
+    std::FILE* out = write ? openInDir(SOUND_FOLDER, SELF_TEST_OUTPUT, "wb") : nullptr;
     static int16_t buffer[MP3_MAX_FRAME_SAMPLES * 2];
     const uint32_t start = readClock();
     int64_t bytes = 0;

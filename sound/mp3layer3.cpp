@@ -106,9 +106,7 @@ void CMP3Decoder::readSideInfo(const SMp3Header& header, int32_t granules) {
 void CMP3Decoder::appendMainData(int32_t bytes) {
     // The frame's main data goes into the reservoir a byte (8 bits) at a time.
     for (int32_t i = 0; i < bytes; ++i) {
-        const int32_t bits = 8;
-        if (bits != 8) GTFO("hputbuf - Not Supported yet!!  File: %s", name);
-        mRing[mRingWritten & (MP3_RING_BYTES - 1)] = uint8_t(getBits(bits));
+        mRing[mRingWritten & (MP3_RING_BYTES - 1)] = uint8_t(getBits(8));
         ++mRingWritten;
     }
 }

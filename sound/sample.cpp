@@ -24,8 +24,6 @@ SfxSample gSfxSamples[MAX_SAMPLES];
 
 namespace {
 
-const char* const SOUND_FOLDER = "sound";
-
 int sRotation = 0; // the rotating index of the record search
 int32_t sBudget = SAMPLE_MEMORY_BUDGET;
 int32_t sThreshold = SAMPLE_WHOLE_FILE_LIMIT; // stored, never consulted
@@ -43,6 +41,15 @@ ESampleKind sampleKind(const char* name, char* ext) {
     if (equalFolded(ext, "wav")) return eKindWav;
     if (equalFolded(ext, "mp3")) return eKindMp3;
     return eKindOther;
+}
+
+// The format an MP3 decoder read from its first frame: 16 bits, its channels and rate, and a
+// length that only the definition can give.
+void takeMp3Format(SampleInfo& info, const CMP3Decoder& decoder) {
+    info.bits = 16;
+    info.channels = decoder.channels;
+    info.rate = decoder.rate;
+    info.length = -1;
 }
 
 int64_t bufferBytes(const SfxSample& s) { return int64_t(s.getBytesPerFrame()) * s.allocLength; }
@@ -368,10 +375,7 @@ SfxSample* loadSample(const char* name) {
         if (!ok) s->file = nullptr; // closed by the reader
     } else if (ok && kind == eKindMp3) {
         sLoadDecoder.open(name); // a file that cannot be decoded stops the program
-        s->bits = 16;
-        s->channels = sLoadDecoder.channels;
-        s->rate = sLoadDecoder.rate;
-        s->length = -1;
+        takeMp3Format(*s, sLoadDecoder);
     } else if (ok) {
         GTFO("Unknown sample file format extension: %s", ext);
     }
@@ -419,12 +423,7 @@ SfxSample* openSampleStream(int slotIndex, const char* name) {
             if (!s->decoder) GTFO("Out of memory.");
             s->decoder->open(name); // a file that cannot be decoded stops the program
             ok = copyString(s->name, sizeof s->name, name);
-            if (ok) {
-                s->bits = 16;
-                s->channels = s->decoder->channels;
-                s->rate = s->decoder->rate;
-                s->length = -1;
-            }
+            if (ok) takeMp3Format(*s, *s->decoder);
         }
     } else {
         GTFO("Unknown sample file format extension: %s", ext);
@@ -516,10 +515,7 @@ int getSampleInfo(SampleInfo* info) {
     }
     case eKindMp3:
         sInfoDecoder.open(info->name); // a file that cannot be decoded stops the program
-        info->bits = 16;
-        info->channels = sInfoDecoder.channels;
-        info->rate = sInfoDecoder.rate;
-        info->length = -1;
+        takeMp3Format(*info, sInfoDecoder);
         sInfoDecoder.close();
         break;
     case eKindOther:

@@ -18,6 +18,8 @@
 
 class CMP3Decoder;
 
+// The folder of samples and their side files, in the program folder (archives first).
+constexpr const char* SOUND_FOLDER = "sound";
 constexpr int SAMPLE_NAME_SIZE = 256; // bytes of a sample name (255 characters)
 constexpr int MAX_SAMPLE_REGIONS = 5;
 constexpr int MAX_SAMPLES = 64;                      // sample records

@@ -15,9 +15,6 @@
 
 namespace {
 
-const char* const SOUND_FOLDER = "sound";
-constexpr int SFX_LINE_PIECE = 300; // a line is read in pieces of at most 299 characters
-
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // "<base>.<extension>" for the sample's file name without its folder and extension.

@@ -14,6 +14,8 @@
 
 struct SampleInfo;
 
+constexpr int SFX_LINE_PIECE = 300; // definition lines are read in pieces of at most 299 characters
+
 // Applies the marker and the definition to the sample, whose name and length must be set:
 // first one region over the current length that plays once, with the default distances.
 void readSfxDefinition(SampleInfo& sample);

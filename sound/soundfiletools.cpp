@@ -34,9 +34,7 @@ constexpr double TEST_POLL_SECONDS = 0.05;
 constexpr float TEST_FREQUENCY = 10.0f; // ten times faster than normal
 constexpr double TEST_DISTANCE = 20.0;
 constexpr int ENTRY_SIZE = 2 * MAX_PATH_SIZE + 64;
-constexpr int SFX_LINE_PIECE = 300; // lines are read in pieces of at most 299 characters
-constexpr int DECODE_BATCH = 512;   // samples per decoder read
-const char* const SOUND_FOLDER = "sound";
+constexpr int DECODE_BATCH = 512; // samples per decoder read
 
 char sTestMessage[TEST_MESSAGE_SIZE];
 

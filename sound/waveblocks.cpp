@@ -16,6 +16,16 @@ bool allocateWaveBlocks(uint8_t** blocks, plat::SAudioBlock** headers, int count
     return true;
 }
 
+bool resetWaveBlocks(plat::SAudioStream* stream, plat::SAudioBlock** headers, int count,
+                     const char* failure) {
+    if (!stream) return true;
+    const bool reset = plat::resetWave(stream);
+    if (!reset) logSoundError("%s", failure);
+    for (int i = 0; i < count; ++i)
+        if (headers[i]) plat::unprepareWaveBlock(stream, *headers[i]);
+    return reset;
+}
+
 bool closeWaveBlocks(plat::SAudioStream*& stream, uint8_t** blocks, plat::SAudioBlock** headers,
                      int count, const char* failure) {
     bool closed = true;

@@ -27,9 +27,9 @@ SoundOutputDevice* createWavOutDevice(int id);
 bool getWavInDeviceInfo(int id, SoundDeviceInfo* out);
 SoundInputDevice* createWavInDevice(int id);
 
-// The capture formats in search order: wave-format capability bit, bits, channels, rate.
+// The capture formats in search order: bits, channels, rate. A format's capability bit is
+// plat::audioCaptureFormatBit of them (platform/audio.h).
 struct SCaptureFormat {
-    uint32_t bit;
     int32_t bits, channels, rate;
 };
 extern const SCaptureFormat CAPTURE_FORMATS[12];

@@ -11,10 +11,18 @@
 #include "sound/wavedevices.h"
 
 const SCaptureFormat CAPTURE_FORMATS[12] = {
-    {1, 8, 1, 11025},   {4, 16, 1, 11025},    {2, 8, 2, 11025},   {8, 16, 2, 11025},
-    {16, 8, 1, 22050},  {64, 16, 1, 22050},   {32, 8, 2, 22050},  {128, 16, 2, 22050},
-    {256, 8, 1, 44100}, {1024, 16, 1, 44100}, {512, 8, 2, 44100}, {2048, 16, 2, 44100},
+    {8, 1, 11025}, {16, 1, 11025}, {8, 2, 11025}, {16, 2, 11025}, // 11,025 Hz
+    {8, 1, 22050}, {16, 1, 22050}, {8, 2, 22050}, {16, 2, 22050}, // 22,050 Hz
+    {8, 1, 44100}, {16, 1, 44100}, {8, 2, 44100}, {16, 2, 44100}, // 44,100 Hz
 };
+
+namespace {
+
+uint32_t capabilityBit(const SCaptureFormat& format) {
+    return plat::audioCaptureFormatBit(format.bits, format.channels, format.rate);
+}
+
+} // namespace
 
 int chooseCaptureFormat(uint32_t candidates, int32_t bits, int32_t channels, int32_t rate) {
     const auto difference = [](int32_t have, int32_t want, int more, int fewer) {
@@ -23,7 +31,7 @@ int chooseCaptureFormat(uint32_t candidates, int32_t bits, int32_t channels, int
     int best = -1, bestScore = 0;
     for (int i = 0; i < 12; ++i) {
         const SCaptureFormat& row = CAPTURE_FORMATS[i];
-        if (!(candidates & row.bit)) continue;
+        if (!(candidates & capabilityBit(row))) continue;
         const int score = difference(row.bits, bits, 1, 2) + difference(row.rate, rate, 1, 2) +
                           difference(row.channels, channels, 2, 3);
         if (best < 0 || score < bestScore) {
@@ -123,14 +131,7 @@ bool WavInDevice::start() {
 }
 
 bool WavInDevice::stop() {
-    bool reset = true;
-    if (sIn.handle && !plat::resetWave(sIn.handle)) {
-        logSoundError("waveInReset failed!");
-        reset = false;
-    }
-    for (plat::SAudioBlock* header : sIn.headers)
-        if (header && sIn.handle) plat::unprepareWaveBlock(sIn.handle, *header);
-    return reset;
+    return resetWaveBlocks(sIn.handle, sIn.headers, WAVE_IN_MAX_BUFFERS, "waveInReset failed!");
 }
 
 bool WavInDevice::setMode(int32_t bits, int32_t channels, int32_t rate, int32_t isSigned) {
@@ -158,7 +159,7 @@ bool WavInDevice::setMode(int32_t bits, int32_t channels, int32_t rate, int32_t 
                 plat::AUDIO_OK)
             return true;
         if (!close()) return false;
-        candidates &= ~format.bit;
+        candidates &= ~capabilityBit(format);
     }
 }
 

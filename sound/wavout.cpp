@@ -47,12 +47,7 @@ bool sendWavOutBuffer(int i) {
         logSoundError("waveOutUnprepareHeader failed!");
         return false;
     }
-    void* outputs[MAX_OUTPUT_CHANNELS];
-    const int32_t sampleBytes = sOut.bits / 8;
-    for (int c = 0; c < sOut.channels && c < MAX_OUTPUT_CHANNELS; ++c)
-        outputs[c] = block + c * sampleBytes;
-    pollSfx(outputs, sOut.bits, sOut.channels, sOut.rate, sOut.blockFrames,
-            sampleBytes * sOut.channels);
+    pollSfxInterleaved(block, sOut.bits, sOut.channels, sOut.rate, sOut.blockFrames);
     header->bytes = uint32_t(blockBytes());
     if (!plat::prepareWaveBlock(sOut.handle, *header)) {
         logSoundError("waveOutPrepareHeader failed!");
@@ -96,13 +91,8 @@ bool WavOutDevice::start() {
 bool WavOutDevice::stop() {
     // The thread goes first, so that no block it sends can slip in behind the reset.
     const bool killed = killSoundThread();
-    bool reset = true;
-    if (sOut.handle && !plat::resetWave(sOut.handle)) {
-        logSoundError("waveOutReset failed!");
-        reset = false;
-    }
-    for (plat::SAudioBlock* header : sOut.headers)
-        if (header && sOut.handle) plat::unprepareWaveBlock(sOut.handle, *header);
+    const bool reset =
+        resetWaveBlocks(sOut.handle, sOut.headers, WAVE_OUT_BLOCK_ROOM, "waveOutReset failed!");
     return killed && reset;
 }
 
