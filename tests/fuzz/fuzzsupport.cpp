@@ -10,11 +10,14 @@
 #include "foundation/debugmem.h"
 #include "foundation/failreason.h"
 #include "foundation/gtfo.h"
+#include "foundation/screendevice.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
 #include "raster/texturecolors.h"
 #include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
+#include "tests/ui/edtools_headless.h"
+#include "ui/edtools.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -139,6 +142,44 @@ CScreen::CScreen(int width, int height, int bitsPerPixel)
 }
 
 CScreen::~CScreen() { unmapFrameBuffer(); }
+
+// ---- Toolkit ----
+
+namespace {
+
+CBitFont* sToolkitFont = nullptr;
+
+} // namespace
+
+void CToolkit::prepare() {
+    // Deleted when the process exits, before the debug allocator's leak check.
+    static struct SFont {
+        ~SFont() {
+            if (gEdFont == sToolkitFont) gEdFont = nullptr;
+            delete sToolkitFont;
+        }
+    } sFont;
+    if (sToolkitFont) return;
+    uitest::writeFont("edfont.raw", uitest::blendedTestFont());
+    sToolkitFont = edtest::loadTestEdFont();
+}
+
+CToolkit::CToolkit() {
+    if (!sToolkitFont) {
+        std::fprintf(stderr, "fuzz::CToolkit: prepare() was not called before the input\n");
+        std::abort();
+    }
+    if (!setScreenResolution(320, 240, 8)) {
+        std::fprintf(stderr, "fuzz::CToolkit: the headless display refused 320 x 240\n");
+        std::abort();
+    }
+    gEdFont = sToolkitFont;
+}
+
+CToolkit::~CToolkit() {
+    while (gEdToolsState.windowCount > 0) gEdTools->popWindow();
+    freeScreenBuffers();
+}
 
 } // namespace fuzz
 
