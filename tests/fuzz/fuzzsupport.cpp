@@ -198,5 +198,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         }
     }
     std::printf("%zu seeds written to %s\n", seeds.size(), folder);
-    std::exit(0);
+    // Ends without the exit handlers: libFuzzer's would take the end for a crash of the empty
+    // input and write it as a finding into the current folder.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
