@@ -85,8 +85,10 @@ void CMorvexRaytrace::loadBinary(std::FILE* file, const char* name) {
     cellSize = reader.readVector("cell size");
     voxelSize = CVector(cellSize.x / 8.0f, cellSize.y * 0.125f, cellSize.z * 0.125f);
     if (x < 1 || y < 1 || z < 1) reader.corrupt("grid of %d x %d x %d cells", x, y, z);
-    const int64_t cells = int64_t(x) * y * z;
-    if (cells > reader.bytesLeft() / smallestCell(version))
+    // The cells the file has room for; x * y fits 64 bits, x * y * z need not, so z is compared
+    // with what is left per layer.
+    const int64_t room = reader.bytesLeft() / smallestCell(version);
+    if (z > room / (int64_t(x) * y))
         reader.corrupt("grid of %d x %d x %d cells needs at least %lld bytes per cell, the file "
                        "has %lld left",
                        x, y, z, (long long)smallestCell(version), (long long)reader.bytesLeft());

@@ -10,11 +10,14 @@
 #include "foundation/debugmem.h"
 #include "foundation/failreason.h"
 #include "foundation/gtfo.h"
+#include "foundation/screendevice.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
 #include "raster/texturecolors.h"
 #include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
+#include "tests/ui/edtools_headless.h"
+#include "ui/edtools.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -140,6 +143,44 @@ CScreen::CScreen(int width, int height, int bitsPerPixel)
 
 CScreen::~CScreen() { unmapFrameBuffer(); }
 
+// ---- Toolkit ----
+
+namespace {
+
+CBitFont* sToolkitFont = nullptr;
+
+} // namespace
+
+void CToolkit::prepare() {
+    // Deleted when the process exits, before the debug allocator's leak check.
+    static struct SFont {
+        ~SFont() {
+            if (gEdFont == sToolkitFont) gEdFont = nullptr;
+            delete sToolkitFont;
+        }
+    } sFont;
+    if (sToolkitFont) return;
+    uitest::writeFont("edfont.raw", uitest::blendedTestFont());
+    sToolkitFont = edtest::loadTestEdFont();
+}
+
+CToolkit::CToolkit() {
+    if (!sToolkitFont) {
+        std::fprintf(stderr, "fuzz::CToolkit: prepare() was not called before the input\n");
+        std::abort();
+    }
+    if (!setScreenResolution(320, 240, 8)) {
+        std::fprintf(stderr, "fuzz::CToolkit: the headless display refused 320 x 240\n");
+        std::abort();
+    }
+    gEdFont = sToolkitFont;
+}
+
+CToolkit::~CToolkit() {
+    while (gEdToolsState.windowCount > 0) gEdTools->popWindow();
+    freeScreenBuffers();
+}
+
 } // namespace fuzz
 
 // libFuzzer calls this once before the first input (the replay driver does too). With
@@ -157,5 +198,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         }
     }
     std::printf("%zu seeds written to %s\n", seeds.size(), folder);
-    std::exit(0);
+    // Ends without the exit handlers: libFuzzer's would take the end for a crash of the empty
+    // input and write it as a finding into the current folder.
+    std::fflush(stdout);
+    std::_Exit(0);
 }

@@ -1,7 +1,7 @@
 // fuzzsupport.h - shared by the fuzz targets of the file readers: one input runs to its end or
 // to a fatal stop (which ends that input, not the fuzzer), inputs made of several fields and
-// files, the program folder's files, a screen to draw into, and the seeds each target makes
-// from the sample program folder.
+// files, the program folder's files, a screen to draw into, the editor toolkit's windows, and
+// the seeds each target makes from the sample program folder.
 //
 // Every target is one file tests/fuzz/<reader>_fuzz.cpp that defines LLVMFuzzerTestOneInput and
 // fuzzSeeds(). With clang the file becomes a libFuzzer program (`make fuzz`); with any compiler
@@ -90,6 +90,20 @@ public:
 
 private:
     std::vector<uint8_t> mPixels;
+};
+
+// The editor toolkit's windows at work for the object's life (readers that show progress or ask
+// questions): the headless display at 320 x 240 at 8 bits per pixel and the test font as
+// gEdFont. At the end, also when a fatal stop unwinds past it, the windows left open are closed
+// and the display is freed. The font lives for the process: a target calls prepare() before
+// its first runInput, so that no input's release takes it.
+class CToolkit {
+public:
+    static void prepare();
+    CToolkit();
+    ~CToolkit();
+    CToolkit(const CToolkit&) = delete;
+    CToolkit& operator=(const CToolkit&) = delete;
 };
 
 } // namespace fuzz

@@ -325,6 +325,9 @@ TEST_F(GeoFile, DamagedFilesStopWithTheirReports) {
     manyTextures.textures = 33;
     geotest::SPartRecord noFrames = geotest::smallPart();
     noFrames.frames = 0;
+    // A grid whose cell count passes 64 bits: refused, not overflowed.
+    std::string hugeGrid = good;
+    for (size_t at : {4, 8, 12}) podwriter::set32(hugeGrid, at, 0x7FFFFFFF);
     auto partFile = [](const geotest::SPartRecord& part) {
         CBytes b;
         geotest::putHeader(b, 3, 1, 1, 1, CVector(0, 0, 0), CVector(1, 1, 1), CVector(1, 1, 1));
@@ -338,6 +341,7 @@ TEST_F(GeoFile, DamagedFilesStopWithTheirReports) {
         {"version 5", with(0, 5), "Fatal: CMorvexRaytrace::loadBinary - file is newer than .exe!"},
         {"nz 0", with(12, 0), corrupt},
         {"more cells than bytes", with(4, 1000), corrupt},
+        {"cells beyond 64 bits", hugeGrid, corrupt},
         {"V without T", with(52 + 28, 0), corrupt},
         {"T beyond the file", with(52 + 28, 100000), corrupt},
         {"vertex index", with(triangles0 + 4, uint32_t(c0.vertexCount)), corrupt},
