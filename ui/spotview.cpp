@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "foundation/frametime.h"
 #include "foundation/input.h"
 #include "foundation/vecmath.h"
-#include "game/game.h"
 #include "raster/renderer.h"
 
 CSpotView gSpotView;
@@ -33,7 +33,7 @@ void CSpotView::resetToHome(int groups) {
 void CSpotView::processKeys(int groups) {
     CKeyboard& keys = *gKeyboard;
     const float speed = keys.isDown(56) ? 0.05f : keys.isDown(42) ? 4.0f : 1.0f;
-    const float t = speed * gGame->getFrameTime();
+    const float t = speed * gFrameSeconds;
     const float angleStep = t * PI;
     const float distanceStep = t * std::max(1.0f, 1.5f * distance);
     const float panStep = t * std::max(1.0f, distance);
