@@ -36,7 +36,7 @@
 #include "raster/screen.h"
 #include "raster/texturecache.h"
 #include "scene/filter.h"
-#include "scene/keyframedmanager.h"
+#include "scene/models/keyframedmanager.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"

@@ -7,8 +7,8 @@
 
 #include "foundation/strutil.h"
 #include "raster/texturecache.h"
-#include "scene/keyframedmodel.h"
 #include "scene/kfmcram.h"
+#include "scene/models/keyframedmodel.h"
 
 namespace {
 

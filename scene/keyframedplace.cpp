@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scene/keyframedmodel.h"
+#include "scene/models/keyframedmodel.h"
 #include "ui/edtools.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "raster/renderer.h"
 #include "raster/screen.h"
 #include "scene/floatmath.h"
-#include "scene/keyframedmanager.h"
-#include "scene/keyframedmodel.h"
 #include "scene/kfmeditorstate.h"
+#include "scene/models/keyframedmanager.h"
+#include "scene/models/keyframedmodel.h"
 #include "sets/set.h"
 #include "ui/edtools.h"
 

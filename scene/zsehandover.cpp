@@ -5,7 +5,7 @@
 
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
-#include "scene/keyframedmodel.h"
+#include "scene/models/keyframedmodel.h"
 #include "shape/design.h"
 #include "ui/edtools.h"
 
