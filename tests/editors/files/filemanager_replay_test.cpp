@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/extractlist.h"
+#include "editors/files/extractlist.h"
+#include "editors/files/filemanager.h"
 #include "foundation/failreason.h"
-#include "foundation/filemanager.h"
 #include "tests/support/replay.h"
 #include "tests/support/testhome.h"
 #include "tests/support/textdamage.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/podfile.h"
+#include "foundation/podpatch.h"
 #include "tests/foundation/podfile_testwriter.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // checkoutlist.cpp - the check-out list and the history lines of the version control, and the
 // locked, retried opens of the shared files.
-#include "foundation/checkoutlist.h"
+#include "editors/files/checkoutlist.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "editors/files/filemanager.h"
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
-#include "foundation/filemanager.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "foundation/sysservices.h"

@@ -2,7 +2,7 @@
 // response file's tags, the old-school response file, the sound folder's refresh with its
 // time tolerance, the boxes of operations that are not built yet, and the menu's lower-case keys
 // reaching the sound tools.
-#include "tests/foundation/filemanager_testutil.h"
+#include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
 

@@ -2,7 +2,7 @@
 // question, quiet mode and members that would leave the program folder; the catalogue, audit
 // trail, comparison, duplicates and search lists (read back through the pick list's copy to the
 // clipboard); audit removal; pod.ini, the mount selection and the pod.ini question.
-#include "tests/foundation/filemanager_testutil.h"
+#include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
 

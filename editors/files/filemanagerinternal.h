@@ -21,7 +21,7 @@ enum ECopyResult { eCopyDone, eCopyReadError, eCopyWriteError };
 ECopyResult copyBytes(std::FILE* in, std::FILE* out, int64_t count, size_t blockSize,
                       const char* progressTitle);
 
-// The audit list (foundation/filemanager.h) emptied for the scope of one build or audit removal
+// The audit list (editors/files/filemanager.h) emptied for the scope of one build or audit removal
 // and emptied again when it ends.
 struct SAuditListScope {
     SAuditListScope();

@@ -3,7 +3,7 @@
 // the check-out list's lock held by another process, check-in with its history and the kept
 // check-out, the corrupt list, failures forced through the file layer, the log-on, and the
 // replace question's answers.
-#include "tests/foundation/filemanager_testutil.h"
+#include "tests/editors/files/filemanager_testutil.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "foundation/checkoutlist.h"
+#include "editors/files/checkoutlist.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // extractlist.cpp - reading level.lst entries and .vox lines.
-#include "foundation/extractlist.h"
+#include "editors/files/extractlist.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // with its opacity rule, the audit trail over rebuilds, a first-version archive replaced, files
 // missing from the disk, failures that leave the old archive whole, a read-only target, and the
 // fatal limits of the list.
-#include "tests/foundation/filemanager_testutil.h"
+#include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/filemanager.h"
 #include "foundation/fileio.h"
-#include "foundation/filemanager.h"
 #include "foundation/pod.h"
 #include "foundation/podfile.h"
 #include "foundation/standin.h"

@@ -1,7 +1,7 @@
 // filemanagercheckout.cpp - the file manager's version control: the version-control folder and
 // log-on, the replace questions, getting a file from the network folder, check-out, undo and
 // check-in of files and archives, and the choice of checked-out and network files.
-#include "foundation/filemanager.h"
+#include "editors/files/filemanager.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,10 +9,10 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/checkoutlist.h"
+#include "editors/files/checkoutlist.h"
 #include "foundation/clock.h"
 #include "foundation/debugmem.h"
-#include "foundation/filemanagerinternal.h"
+#include "editors/files/filemanagerinternal.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"

@@ -1,14 +1,14 @@
 // filemanagerbuild.cpp - the file manager's archive build: the list, the names, the replaced
 // archive's trail and CRCs, the missing files, the writer under a progress window, the remount
 // and the result with its tools.
-#include "foundation/filemanager.h"
+#include "editors/files/filemanager.h"
 
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "foundation/debugmem.h"
-#include "foundation/filemanagerinternal.h"
+#include "editors/files/filemanagerinternal.h"
 #include "foundation/fileio.h"
 #include "foundation/pod.h"
 #include "foundation/podbuild.h"

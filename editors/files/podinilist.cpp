@@ -1,6 +1,6 @@
 // podinilist.cpp - the file manager's pod.ini list: reading it into a string list, rewriting it,
 // finding an archive in it, making sure it exists, and the mount selection.
-#include "foundation/filemanager.h"
+#include "editors/files/filemanager.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // member by member), catalogue, audit trail, CRC check, comparison with the loose files,
 // duplicates across a folder's archives, search of the mounted archives, audit removal, and the
 // helpers the file manager's modules share.
-#include "foundation/filemanager.h"
+#include "editors/files/filemanager.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "foundation/debugmem.h"
-#include "foundation/filemanagerinternal.h"
+#include "editors/files/filemanagerinternal.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"

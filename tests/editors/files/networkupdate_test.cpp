@@ -1,7 +1,7 @@
 // networkupdate_test.cpp - the archive update from a network folder: one fixture per
 // recommendation rule read back from the action list, the copy and mount of a missing archive,
 // the actions of a pod.ini entry without a network counterpart, and a run that changes nothing.
-#include "tests/foundation/filemanager_testutil.h"
+#include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
 

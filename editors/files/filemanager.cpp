@@ -1,6 +1,6 @@
 // filemanager.cpp - the file manager's extract list and file list, the texture and model lines
 // of the extract list, the audit list and the user name.
-#include "foundation/filemanager.h"
+#include "editors/files/filemanager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "foundation/debugmem.h"
-#include "foundation/extractlist.h"
+#include "editors/files/extractlist.h"
 #include "foundation/failreason.h"
-#include "foundation/filemanagerinternal.h"
+#include "editors/files/filemanagerinternal.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/podfile.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/checkoutlist.h"
+#include "editors/files/checkoutlist.h"
 #include "foundation/strutil.h"
 #include "tests/support/testhome.h"
 #include "tests/support/textdamage.h"

@@ -2,7 +2,7 @@
 // network folder: every archive classified against its local copy and its members against the
 // loose files, an action recommended per archive, the actions chosen in two pick lists and
 // carried out on "Go!".
-#include "foundation/filemanager.h"
+#include "editors/files/filemanager.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/checkoutlist.h"
+#include "editors/files/checkoutlist.h"
 #include "foundation/debugmem.h"
-#include "foundation/filemanagerinternal.h"
+#include "editors/files/filemanagerinternal.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/pod.h"

@@ -61,8 +61,3 @@ int verifyPodFile(const char* fileName) {
     if (!pod.openPodFile(fileName)) return 0;
     return pod.verifyPodCrc();
 }
-
-int writePodCrc(const char* fileName) {
-    gEdTools->showStatus("Computing CRC over entire pod: %s...", fileName);
-    return storePodCrc(fileName);
-}

@@ -224,6 +224,8 @@ int findInPodIniList(const CStrList* list, const char* name);
 
 // The file manager menu, until Escape.
 void fileManagerMenu();
+// The front end's entry (foundation/editorentries.h): pod.ini made sure of, then the menu.
+void openFileManager();
 // Chooses a set of the models folder, writes its files to a new level.lst and builds.
 void buildPodFromSet();
 // Chooses a *.vox response file, writes the files of its tagged lines to level.lst and builds.

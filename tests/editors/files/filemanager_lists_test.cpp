@@ -1,6 +1,6 @@
 // filemanager_lists_test.cpp - the extract list's texture and model lines (display-list models
 // walked for their textures, key-frame models into their frames) and the user name question.
-#include "tests/foundation/filemanager_testutil.h"
+#include "tests/editors/files/filemanager_testutil.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // filemanagermenu.cpp - the file manager menu and its list builders: an old-school response
 // file, a set, an extended response file (*.vox) with its tagged lines, and the sound folder's
 // refresh with its mp3 lengths and newer-file copies.
-#include "foundation/filemanager.h"
+#include "editors/files/filemanager.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +10,9 @@
 
 #include "actors/mission.h"
 #include "foundation/debugmem.h"
-#include "foundation/extractlist.h"
+#include "editors/files/extractlist.h"
 #include "foundation/failreason.h"
-#include "foundation/filemanagerinternal.h"
+#include "editors/files/filemanagerinternal.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
@@ -366,4 +366,9 @@ void fileManager::copyNewerFiles(const char* sourceFolder, const char* wildcard,
         if (copied == eCopyWriteError || !save.commit()) GTFO("Error writing %s", to);
         if (!setFileTime(to, source.time)) warnFileTime(to);
     }
+}
+
+void openFileManager() {
+    if (!gFileManager.ensurePodIni()) return;
+    fileManagerMenu();
 }
