@@ -219,7 +219,7 @@ public:
     // reduceVertices(tolerance), then reducePolygons(angle).
     void reduce(float tolerance, float angle);
 
-    // --- Placement (scene/keyframedplace.cpp); positions stay within 32 bits ------------------
+    // --- Placement (editors/models/keyframedplace.cpp); positions stay within 32 bits ------------
     // Adds the offset (world units; each component x 256, rounded down from + 0.5) to every
     // position of every frame.
     void translate(const CVector& offset);
@@ -236,7 +236,7 @@ public:
     // a1 about y, a2 about z. Shows "Realign object".
     void reorient(const CVector& angles);
 
-    // --- Texture packing (scene/keyframedpack.cpp) -------------------------------------------
+    // --- Texture packing (editors/models/keyframedpack.cpp) --------------------------------------
     // Packs the used textures into pageCount pages of pageSize texels named after baseName
     // through the texture packer, maps every corner's u and v onto the pages, points every
     // polygon at its texture's page, names the textures after the pages, sorts the polygons by

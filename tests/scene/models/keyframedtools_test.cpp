@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/kfmcram.h"
+#include "editors/models/kfmcram.h"
 #include "scene/models/keyframedmanager.h"
 #include "scene/models/keyframedmodel.h"
 #include "tests/scene/models/kfm_testutil.h"

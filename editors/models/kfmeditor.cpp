@@ -1,12 +1,13 @@
 // kfmeditor.cpp - the keyframed model editor's loop: each pass draws the model with its menu,
 // presents, steers the view (or moves the model) by the held keys, and runs the command of a
 // typed character.
-#include "scene/kfmeditor.h"
+#include "editors/models/kfmeditor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "editors/models/kfmeditorstate.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "foundation/winproc.h"
@@ -19,7 +20,6 @@
 #include "raster/renderer.h"
 #include "raster/screen.h"
 #include "scene/floatmath.h"
-#include "scene/kfmeditorstate.h"
 #include "scene/models/keyframedmanager.h"
 #include "scene/models/keyframedmodel.h"
 #include "sets/set.h"

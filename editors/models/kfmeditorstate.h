@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "editors/models/kfmeditor.h"
 #include "foundation/fileio.h"
-#include "scene/kfmeditor.h"
 
 class CKeyFramedModel;
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/models/kfmeditor.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
 #include "game/game.h"
@@ -20,7 +21,6 @@
 #include "raster/renderer.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
-#include "scene/kfmeditor.h"
 #include "scene/models/keyframedmanager.h"
 #include "scene/models/keyframedmodel.h"
 #include "sets/set.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "editors/models/kfmcram.h"
 #include "foundation/strutil.h"
 #include "raster/texturecache.h"
-#include "scene/kfmcram.h"
 #include "scene/models/keyframedmodel.h"
 
 namespace {

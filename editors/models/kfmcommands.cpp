@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editors/models/kfmeditorstate.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
 #include "scene/floatmath.h"
-#include "scene/kfmeditorstate.h"
 #include "scene/models/keyframedmodel.h"
 #include "scene/models/kfmcopy.h"
 #include "sets/course.h"
