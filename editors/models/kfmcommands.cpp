@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "editors/models/kfmeditorstate.h"
 #include "foundation/fileio.h"
@@ -82,7 +83,13 @@ void saveModel(CKeyFramedModel& model, SKfmEditorState& s) {
     char name[EDTOOLS_FILENAME_SIZE];
     copyString(name, sizeof name, model.name);
     if (!gEdTools->inputFilename("Save Keyframed model", MODEL_FOLDER, "kfm", name, 1)) return;
-    model.saveText(name);
+    // A save that fails is the user's to mend (a name taken by a folder, a full disk): a box
+    // naming the file, and the model stays as it is.
+    std::string failure;
+    if (!model.trySaveText(name, &failure)) {
+        gEdTools->error("%s", failure.c_str());
+        return;
+    }
     s.crammed = true;
 }
 

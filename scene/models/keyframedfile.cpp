@@ -332,6 +332,11 @@ void CKeyFramedModel::readBinary(std::FILE* file) {
 // ---------------------------------------------------------------------------------------------
 
 void CKeyFramedModel::saveText(const char* path) {
+    std::string failure;
+    if (!trySaveText(path, &failure)) GTFO("%s", failure.c_str());
+}
+
+int CKeyFramedModel::trySaveText(const char* path, std::string* failure) {
     const char* given = path ? path : "";
     std::string target = std::strpbrk(given, ":\\") ? std::string(given) : modelPath(given);
     bool created = false, written = false;
@@ -375,6 +380,9 @@ void CKeyFramedModel::saveText(const char* path) {
             written = save.commit();
         }
     }
-    if (!created) GTFO("Can't create morvex model %s", target.c_str());
-    if (!written) GTFO("Error writing model to %s", target.c_str());
+    if (!created)
+        *failure = "Can't create morvex model " + target;
+    else if (!written)
+        *failure = "Error writing model to " + target;
+    return created && written;
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "foundation/vecmath.h"
 #include "raster/texturecache.h"
@@ -96,6 +97,9 @@ public:
     // "Can't create morvex model %s" when it cannot be created, "Error writing model to %s" when
     // a write fails.
     void saveText(const char* path);
+    // saveText without its fatal stop, for the editors: 1 when saved; else 0 with saveText's
+    // report (naming the file) in failure, the old file and the model left as they were.
+    int trySaveText(const char* path, std::string* failure);
 
     // --- Memory --------------------------------------------------------------------------------
     // Frees, stores the counts and allocates positions, polygons, texture indices and frame

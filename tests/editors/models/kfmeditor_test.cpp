@@ -274,6 +274,23 @@ TEST_F(KfmEditor, SaveThenLoadGivesTheSameModel) {
     EXPECT_EQ(m.textureCount, 2);
 }
 
+// A save whose file cannot be written (its name is taken by a folder) shows a box naming the
+// file; the model, the editor and the folder stay as they were, and the next command runs.
+TEST_F(KfmEditor, AFailedSaveShowsABoxAndKeepsTheModel) {
+    CKeyFramedModel m;
+    load(m, texturedModel(2), "cube.kfm");
+    const std::vector<int32_t> before = positions(m);
+    testhome::writeFile("models/COPY.KFM/keep.txt", std::string("a folder in the way"));
+    // Save as "copy", Enter on the box, then 'T' (transparent pixels on).
+    run(m, {{3, "char 2"}, {13, "char copy"}, {15, "key 28"}, {25, "key 28"}, {35, "char t"}});
+    EXPECT_THAT(lastError(), HasSubstr("Error writing model to "));
+    EXPECT_THAT(lastError(), HasSubstr("COPY.KFM"));
+    EXPECT_EQ(positions(m), before);
+    EXPECT_EQ(m.frameCount, 2);
+    EXPECT_EQ(m.transparentPixelFlag, 1);
+    EXPECT_EQ(testhome::readFile("models/COPY.KFM/keep.txt"), "a folder in the way");
+}
+
 TEST_F(KfmEditor, PutWritesTheModelAndItsTexturesToATypedFolder) {
     testhome::CTempFolder shared;
     CKeyFramedModel m;
