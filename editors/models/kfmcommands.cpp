@@ -169,14 +169,18 @@ void putToNetwork(CKeyFramedModel& model) {
         // saveText's own rule: a path without a colon or backslash is a name in models.
         char folder[MAX_PATH_SIZE] = "models";
         if (std::strpbrk(path, ":\\")) folderOf(path, folder);
-        // A mistyped folder is the user's error: a box and the question again, where the save
-        // itself would stop the program.
+        // A mistyped folder is the user's error: a box and the question again; so is a save that
+        // cannot create or write the file.
         const int32_t attributes = folder[0] ? getFileAttributes(nullptr, folder) : eAttrFolder;
         if (attributes < 0 || !(attributes & eAttrFolder)) {
             gEdTools->error("Can't create %s", path);
             continue;
         }
-        model.saveText(path);
+        std::string failure;
+        if (!model.trySaveText(path, &failure)) {
+            gEdTools->error("%s", failure.c_str());
+            continue;
+        }
         bool copied = true;
         for (int32_t t = 0; t < model.textureCount && copied; ++t)
             copied = copyTextureFiles(model.textures[t].name, ART_FOLDER, folder) != 0;

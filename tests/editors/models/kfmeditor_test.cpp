@@ -319,6 +319,27 @@ TEST_F(KfmEditor, PutWritesTheModelAndItsTexturesToATypedFolder) {
     EXPECT_STREQ(gKfmEditorSession.networkFolder, kept.c_str());
 }
 
+// Put to the network: a model file that cannot be written gives a box naming it and the question
+// again; the next name is saved.
+TEST_F(KfmEditor, PutAsksAgainAfterASaveThatFails) {
+    testhome::CTempFolder shared;
+    testhome::writeFile(shared.file("put.kfm/keep.txt"), std::string("a folder in the way"));
+    CKeyFramedModel m;
+    load(m, texturedModel(), "cube.kfm");
+    Events events = {{3, "char 5"}};
+    int typed = typeText(events, 13, shared.path() + "/put.kfm");
+    events.push_back({typed, "key 28"});
+    events.push_back({typed + 10, "key 28"}); // the error box
+    typed = typeText(events, typed + 20, shared.path() + "/put2.kfm");
+    events.push_back({typed, "key 28"});
+    events.push_back({typed + 10, "key 28"});
+    run(m, events);
+    EXPECT_THAT(lastError(), HasSubstr("Error writing model to "));
+    EXPECT_THAT(lastError(), HasSubstr("put.kfm"));
+    EXPECT_EQ(testhome::readFile(shared.file("put2.kfm")).rfind("// .KFM version\n8\n", 0), 0u);
+    EXPECT_EQ(testhome::readFile(shared.file("put.kfm/keep.txt")), "a folder in the way");
+}
+
 TEST_F(KfmEditor, GetCopiesTheModelAndItsTexturesFromAChosenFolder) {
     testhome::CTempFolder shared;
     testhome::writeFile(shared.file("net.kfm"), kfmtest::text(texturedModel(), 8));
