@@ -9,9 +9,13 @@ namespace {
 int32_t sModelCount = 0;
 }
 
-void freeAllDeformableModels() { sModelCount = 0; }
+void freeAllDeformableModels() {
+    sModelCount = 0;
+}
 
-int32_t deformableModelCount() { return sModelCount; }
+int32_t deformableModelCount() {
+    return sModelCount;
+}
 
 // STAND-IN: the deformable model loader of the skeletal system replaces this.
 void CDeformableModel::load(const char*) { noteStandIn("CDeformableModel::load"); }
