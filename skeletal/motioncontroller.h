@@ -14,6 +14,8 @@
 
 #include "skeletal/motionlist.h"
 
+class CMorvexActor;
+
 // The motion debug switch: while non-zero, drawDebugText shows the controllers' states above
 // their actors. The game loop's developer keys toggle it; 0 at start.
 extern int32_t gMotionDebugFlag;
@@ -109,6 +111,12 @@ public:
     // not a finite float, an index the list does not hold) stops with "CMotionController::load
     // - error parsing file". After the name form currentMotion is -1 until setMotionList.
     void load(std::FILE* file);
+
+    // While gMotionDebugFlag is on and the renderer is not in its shadow pass: above the top of
+    // the actor's box, projected under the transform the caller has set, the actor's name, the
+    // state (with the desired one when that differs) and the motion and frame, in three lines
+    // of the screen's font. Nothing when the point projects left of the screen or off the view.
+    void drawDebugText(CMorvexActor* actor) const;
 
 private:
     // The frame as given, or for PATCH_FRAME the frame findPatchToFrame chooses from here.
