@@ -23,7 +23,12 @@ public:
     int32_t findPatchToFrame(int32_t, float, int32_t) override { return 0; }
 };
 
-void playEverything(CMotionList& list) {
+// The blend frames the pose evaluation reads must lie in the frame table.
+void checkFrames(int32_t a, int32_t b, int32_t tableFrames) {
+    if (a < 0 || b < 0 || a >= tableFrames || b >= tableFrames) std::abort();
+}
+
+void playEverything(CMotionList& list, int32_t tableFrames) {
     CFuzzController c;
     c.setMotionList(&list);
     for (int32_t m = 0; m < list.motionCount; ++m) {
@@ -35,7 +40,11 @@ void playEverything(CMotionList& list) {
             int32_t a = 0, b = 0;
             float t = 0;
             c.getBlendFrames(c.currentMotion, c.curFrameNumber, a, b, t);
-            if (c.tweenPosition >= 0) c.getBlendFrames(c.tweenMotion, c.tweenFrame, a, b, t);
+            checkFrames(a, b, tableFrames);
+            if (c.tweenPosition >= 0) {
+                c.getBlendFrames(c.tweenMotion, c.tweenFrame, a, b, t);
+                checkFrames(a, b, tableFrames);
+            }
             (void)c.getFrameForTime(c.currentMotion, c.getFramePosition());
             (void)c.getStateWeight(state);
         }
@@ -46,7 +55,7 @@ void loadSkeleton(const std::string& bytes) {
     fuzz::putFile("data/case.skl", bytes);
     CSkeleton s;
     s.load("case.skl");
-    playEverything(s.motionList);
+    playEverything(s.motionList, s.frameCount);
     std::FILE* out = DEBUG_FOPEN("data/out.skl", "wt");
     if (!out) std::abort();
     s.saveStream(out);
