@@ -31,3 +31,7 @@ void CMorvexMission::setupActors() { noteStandIn("CMorvexMission::setupActors");
 void CMorvexMission::writeFileList(std::FILE*, int) {
     noteStandIn("CMorvexMission::writeFileList");
 }
+
+void CMorvexMission::dropActorToFloor(CMorvexActor*) { ++dropActorToFloorCalls; }
+
+void CMorvexMission::placeActorAtMouse(CMorvexActor*) { ++placeActorAtMouseCalls; }

@@ -10,6 +10,7 @@
 constexpr int MISSION_NAME_SIZE = 256;
 
 class CIniFile;
+class CMorvexActor;
 
 class CMorvexMission {
 public:
@@ -36,6 +37,14 @@ public:
     // disableMouseHitOnBarriers 0, then reads the six keys; an absent key leaves the value.
     void readEditorOptions(CIniFile& ini);
     void writeEditorOptions(CIniFile& ini);
+
+    // The mission editor's placing of an actor: down onto the floor under it, and to the world
+    // point under the mouse cursor.
+    // STAND-IN: the mission editor replaces these two; until then they only count their calls.
+    void dropActorToFloor(CMorvexActor* actor);
+    void placeActorAtMouse(CMorvexActor* actor);
+    int32_t dropActorToFloorCalls = 0;
+    int32_t placeActorAtMouseCalls = 0;
 
     // Mission editor options held by the mission: draw the sky, draw the water, full lighting
     // in the static view (flags).

@@ -97,6 +97,11 @@ public:
 
     int32_t headOfHorrorCheat = 0;         // debug cheat switch (settings, section Debug)
 
+    // 1 while the simulation step runs, else 0: actors then draw their random numbers from the
+    // simulation generator (actors/simrandom.h).
+    // STAND-IN: the game loop's simulation step sets it; until then it stays 0.
+    int32_t simulating = 0;
+
     // STAND-IN: the game loop and its options set these two; until then they stay 0.
     // Dynamic lights: 0 off, 1 on, 2 on with glare. Moving spot lights, point lights without a
     // shadow mode, light beams and glare are drawn only while it is on.

@@ -1,7 +1,9 @@
 // textlines.cpp - the checked line reader of the scene layer's text files.
 #include "scene/models/textlines.h"
 
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -74,10 +76,40 @@ double CSceneText::real() {
     return value;
 }
 
+float CSceneText::finiteFloat() {
+    const double value = real();
+    if (!(std::fabs(value) <= double(FLT_MAX))) fail("%s: %g is not a finite float", mWhat, value);
+    return float(value);
+}
+
 void CSceneText::comma() {
     skipBlanks();
     if (mCursor == mLineEnd || *mCursor != ',') fail("%s: a comma expected", mWhat);
     ++mCursor;
+}
+
+bool CSceneText::numberFollows() {
+    skipBlanks();
+    const char* p = mCursor;
+    if (p < mLineEnd && (*p == '-' || *p == '+')) ++p;
+    return p < mLineEnd && *p >= '0' && *p <= '9';
+}
+
+void CSceneText::quotedText(char* out, size_t size, int32_t index, const char* kind) {
+    skipBlanks();
+    if (mCursor == mLineEnd || *mCursor != '"')
+        fail("%s %d: a quoted %s expected", mWhat, index, kind);
+    const char* begin = mCursor + 1;
+    const char* end = static_cast<const char*>(std::memchr(begin, '"', size_t(mLineEnd - begin)));
+    if (!end) fail("%s %d: the %s has no closing quote", mWhat, index, kind);
+    const size_t length = size_t(end - begin);
+    if (length == 0) fail("%s %d: an empty %s", mWhat, index, kind);
+    if (length >= size)
+        fail("%s %d: a %s of %zu characters, at most %zu fit", mWhat, index, kind, length,
+             size - 1);
+    if (std::memchr(begin, '\0', length)) fail("%s %d: a zero byte", mWhat, index);
+    copyStringN(out, size, begin, length);
+    mCursor = end + 1;
 }
 
 void CSceneText::endOfLine() {

@@ -1,5 +1,5 @@
-// textlines.h - reading a line-oriented scene text file (keyframed models, S3D scenes) with every
-// line, number and separator checked. Only scene/ includes this header.
+// textlines.h - reading a line-oriented text file (keyframed models, S3D scenes, skeletons and
+// their motion lists) with every line, number and separator checked.
 //
 // The rest of the file is read into memory at construction and taken apart line by line; a line
 // end may be LF or CRLF. Every refusal records why (foundation/failreason.h, with the line
@@ -22,6 +22,12 @@ public:
     CSceneText(std::FILE* file, const char* path, StopFn stop);
 
     int64_t bytesLeft() const { return int64_t(mText.size() - mAt); }
+    // Replaces the stop (a block of the file with a fatal text of its own); returns the old one.
+    StopFn setStop(StopFn stop) {
+        const StopFn old = mStop;
+        mStop = stop;
+        return old;
+    }
 
     // Steps to the next line, which `what` names in the reasons; false at the end of the text.
     bool nextLine(const char* what = "");
@@ -34,7 +40,16 @@ public:
     // A decimal floating-point number in the "C" locale ("%f" and "%g" forms, an exponent,
     // "inf" and "nan" included), blanks and a '+' before it allowed.
     double real();
+    // A real() that a finite float holds (rounded to the nearest float); anything else fails.
+    float finiteFloat();
     void comma();
+    // True when, after blanks, the line goes on with a decimal integer (a digit, or a sign and a
+    // digit); nothing is taken.
+    bool numberFollows();
+    // A text between double quotes ("<text>", blanks before it allowed) into out (size bytes):
+    // at least one character, no zero byte, the closing quote on the same line; "<what>
+    // <index>: a <kind> of N characters, at most M fit" when it does not fit.
+    void quotedText(char* out, size_t size, int32_t index, const char* kind);
     // Nothing but blanks left on the line.
     void endOfLine();
     // True when only blanks are left on the line.
@@ -52,6 +67,8 @@ public:
     // <index>: a zero byte".
     void lineText(char* out, size_t size, const char* what, int32_t index, const char* kind);
     long long lineNumber() const { return mLineNumber; }
+    // The file as the reports name it.
+    const char* path() const { return mPath; }
 
     // Records "line N: <reason>" and stops.
     [[noreturn]] [[gnu::format(printf, 2, 3)]] void fail(const char* format, ...);

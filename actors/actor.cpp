@@ -1,0 +1,498 @@
+// actor.cpp - the actor base: construction and destruction with the live-actor registry, pointer
+// validation, the base bodies of the virtual operations, transforms, checksums and editor slewing.
+#include "actors/actor.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "actors/actorclasses.h"
+#include "actors/actorutil.h"
+#include "actors/mission.h"
+#include "foundation/debugmem.h"
+#include "foundation/gtfo.h"
+#include "foundation/input.h"
+#include "foundation/strutil.h"
+#include "foundation/winproc.h"
+#include "raster/renderer.h"
+#include "sets/collision.h"
+#include "sets/pathmap.h"
+#include "skeletal/damage.h"
+#include "skeletal/freeviewer.h"
+#include "weapons/flies.h"
+#include "weapons/shot.h"
+
+int32_t gEditorTextColumn = 8;
+
+namespace {
+
+// The registry's own allocations stay out of the debug allocator's live list and leak report:
+// it lives as long as the program and is not the program's data.
+template <typename T>
+struct SMallocAllocator {
+    using value_type = T;
+    SMallocAllocator() = default;
+    template <typename U>
+    SMallocAllocator(const SMallocAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* p = std::malloc(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <typename U>
+    bool operator==(const SMallocAllocator<U>&) const {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const SMallocAllocator<U>&) const {
+        return false;
+    }
+};
+
+struct SDeadName {
+    char text[ACTOR_NAME_SIZE];
+};
+
+using LiveSet = std::unordered_set<const void*, std::hash<const void*>, std::equal_to<const void*>,
+                                   SMallocAllocator<const void*>>;
+using DeadMap =
+    std::unordered_map<const void*, SDeadName, std::hash<const void*>, std::equal_to<const void*>,
+                       SMallocAllocator<std::pair<const void* const, SDeadName>>>;
+
+// Built on first use and never destroyed, so that actors destroyed during static destruction
+// still find them.
+LiveSet& liveActors() {
+    static LiveSet* live = new (std::malloc(sizeof(LiveSet))) LiveSet();
+    return *live;
+}
+DeadMap& deadActors() {
+    static DeadMap* dead = new (std::malloc(sizeof(DeadMap))) DeadMap();
+    return *dead;
+}
+
+// Scan codes read by the slew.
+constexpr int KEY_NO_SLEW = 41;
+constexpr int KEY_G = 34;
+constexpr int MOUSE_RIGHT_BIT = 2;
+
+} // namespace
+
+// --- Construction, destruction, allocation ---------------------------------------------------
+
+CMorvexActor::CMorvexActor()
+    : name{}, location{0.0f, 0.0f, 0.0f, 0}, orient(0.0f, 0.0f, 0.0f), matrix{},
+      processPriority(100), createStatus(ACTOR_ALIVE), setListIndex(0), wasCreated(0),
+      createProb(1.0f), createEvent{}, floorActor(nullptr), pendingMove(0.0f, 0.0f, 0.0f),
+      pendingTurn(0.0f, 0.0f, 0.0f), drawNormal(1), drawLate(0), collisionExempt(0),
+      noProcess(0), scale{0x10000, 0x10000, 0x10000}, bloodOnFeet(0),
+      bloodKind(0), footstepTag{'s', 't', 'r', 0}, renderRecord{CVector(0.0f, 0.0f, 0.0f),
+                                                                {0.0f, 0.0f, 0.0f},
+                                                                31,
+                                                                0},
+      editorHidden(0), next(nullptr), prev(nullptr) {
+    copyString(createEvent, sizeof createEvent, "none");
+    matrix.setRotation(orient);
+    deadActors().erase(this);
+    liveActors().insert(this);
+}
+
+CMorvexActor::~CMorvexActor() {
+    createStatus = ACTOR_DESTROYED;
+    liveActors().erase(this);
+    SDeadName remembered{};
+    std::memcpy(remembered.text, safeActorName(this).text, ACTOR_NAME_SIZE - 1);
+    deadActors()[this] = remembered;
+}
+
+void* CMorvexActor::operator new(size_t size, const char* file, int line) noexcept {
+    return debugNew(size, file, line);
+}
+
+void CMorvexActor::operator delete(void* block, const char* file, int line) noexcept {
+    if (block) debugFree(block, file, line);
+}
+
+void CMorvexActor::operator delete(void* block) noexcept {
+    if (block) debugFree(block, __FILE__, __LINE__);
+}
+
+void destroyActor(CMorvexActor* actor) {
+    if (!actor) return;
+    CHECK_ACTOR(actor);
+    delete actor;
+}
+
+// --- Validation ------------------------------------------------------------------------------
+
+SSafeActorName safeActorName(const CMorvexActor* actor) {
+    SSafeActorName out{};
+    std::memcpy(out.text, actor->name, ACTOR_NAME_SIZE - 1);
+    return out;
+}
+
+void checkActor(const CMorvexActor* actor, const char* file, int line) {
+    if (!actor) {
+        GTFO("NULL actor pointer detected, %s line %d", file, line);
+    }
+    const uintptr_t address = reinterpret_cast<uintptr_t>(actor);
+    if (liveActors().count(actor) == 0) {
+        const auto dead = deadActors().find(actor);
+        if (dead == deadActors().end()) {
+            GTFO("Invalid actor pointer %08" PRIXPTR " detected at %s, line %d", address, file,
+                 line);
+        }
+        GTFO("Dangling/corrupt actor pointer detected at %s line %d:\nptr = %08" PRIXPTR
+             "\nname = %s\ncreateStatus = %d",
+             file, line, address, dead->second.text, int(ACTOR_DESTROYED));
+    }
+    if (actor->createStatus != ACTOR_ALIVE) {
+        GTFO("Dangling/corrupt actor pointer detected at %s line %d:\nptr = %08" PRIXPTR
+             "\nname = %s\ncreateStatus = %d",
+             file, line, address, safeActorName(actor).text, int(actor->createStatus));
+    }
+    const CVector p = actor->position();
+    const double distance = std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+    if (!(distance <= double(ACTOR_MAX_DISTANCE))) {
+        GTFO("Dangling/corrupt actor pointer detected at %s line %d:\nptr = %08" PRIXPTR
+             "\nname = %s\npos = %g,%g,%g",
+             file, line, address, safeActorName(actor).text, double(p.x), double(p.y), double(p.z));
+    }
+    int length = 0;
+    bool printable = true;
+    while (length < ACTOR_NAME_SIZE && actor->name[length] != '\0') {
+        const char c = actor->name[length];
+        if (c < ' ' || c > '~') printable = false;
+        ++length;
+    }
+    if (!printable || length > ACTOR_NAME_MAX) {
+        GTFO("Dangling/corrupt actor pointer detected at %s line %d:\nptr = %08" PRIXPTR
+             "\nname = %s",
+             file, line, address, safeActorName(actor).text);
+    }
+}
+
+// --- Virtual operations ----------------------------------------------------------------------
+
+void CMorvexActor::setup() {
+    CHECK_ACTOR(this);
+    bloodOnFeet = 0;
+    updateOrientation();
+    if (CPathMap* path = getPath()) {
+        path->setTarget(position(), 1);
+    }
+}
+
+void CMorvexActor::process() { CHECK_ACTOR(this); }
+
+int CMorvexActor::render() {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+int CMorvexActor::renderTransparent() {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+void CMorvexActor::renderBackground(int) { CHECK_ACTOR(this); }
+
+CBoundingBox3D& CMorvexActor::getBoundingBox(CBoundingBox3D& box) {
+    box.minimum = CVector(-4.0f, 0.0f, -4.0f);
+    box.maximum = CVector(4.0f, 8.0f, 4.0f);
+    return box;
+}
+
+// STAND-IN: the actor's footsteps (floor query, blood prints, footstep sounds) replace these
+// three; until then no footstep plays and the handle is 0.
+int CMorvexActor::footstep(float) { return 0; }
+int CMorvexActor::footstepAt(const CVector&, float) { return 0; }
+int CMorvexActor::playFootstep(const CVector&, int, float) { return 0; }
+
+// STAND-IN: the sound names and effects of the actors replace these four; until then no sound
+// plays and the handle is 0.
+int CMorvexActor::playSound(const char*) { return 0; }
+int CMorvexActor::playSoundTracked(const char*) { return 0; }
+int CMorvexActor::playSoundDelayed(const char*, float) { return 0; }
+int CMorvexActor::playSoundTrackedDelayed(const char*, float) { return 0; }
+
+int CMorvexActor::getCollisionType(SCollisionInfo&) {
+    CHECK_ACTOR(this);
+    return 1;
+}
+
+// STAND-IN: the actor's floor query through the set replaces this; until then it finds no
+// floor actor and answers height 0.
+float CMorvexActor::findFloor(float, CVector*) {
+    CHECK_ACTOR(this);
+    floorActor = nullptr;
+    return 0.0f;
+}
+
+int CMorvexActor::getGroundType() {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+int CMorvexActor::blocksCameraView() {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+int CMorvexActor::isMover() {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+void CMorvexActor::addObstacles() { CHECK_ACTOR(this); }
+
+int CMorvexActor::getAimPoints(CVector*) {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+int CMorvexActor::isMoving() {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+float CMorvexActor::getUseDistance(CMorvexActor*, const CVector&) {
+    CHECK_ACTOR(this);
+    return -1.0f;
+}
+
+void CMorvexActor::processActionButton(CHero*) {
+    CHECK_ACTOR(this);
+    GTFO("CMorvexActor::processActionButton - should never be called for this base class!");
+}
+
+void CMorvexActor::setPosition(const CVector& newPosition, const CVector& angles) {
+    CHECK_ACTOR(this);
+    location.x = newPosition.x;
+    location.y = newPosition.y;
+    location.z = newPosition.z;
+    orient = angles;
+    updateOrientation();
+}
+
+void CMorvexActor::onAddedToInventory(CInventory*) { CHECK_ACTOR(this); }
+
+int CMorvexActor::isUntargetable() { return 0; }
+
+// STAND-IN: the stick-shape classification replaces this; until then no actor is a stick.
+int CMorvexActor::getStickShape() {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+// STAND-IN: contact and beam damage replace this; until then the actor deals no damage.
+int CMorvexActor::dealDamage(int) {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+void CMorvexActor::getAttackInfo(int, SDamageInfo& info, CMorvexActor*) {
+    CHECK_ACTOR(this);
+    info.amount = 5.0f;
+    info.bleed = 0.4f;
+    info.damageKind = DAMAGE_KIND_MELEE;
+    info.knock = 0.2f;
+    info.source = this;
+    info.sourceCarrier = getCarrier();
+}
+
+void CMorvexActor::attackHit(int, SDamageInfo&, CMorvexActor*) {}
+
+int CMorvexActor::getPickupType(CMorvexActor*) {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+void CMorvexActor::setCarrier(CMorvexActor*) { CHECK_ACTOR(this); }
+
+void CMorvexActor::dropAt(const CVector*) { CHECK_ACTOR(this); }
+
+void CMorvexActor::releaseCarriedActor(CMorvexActor*) { CHECK_ACTOR(this); }
+
+CMorvexActor* CMorvexActor::getCarrier() {
+    CHECK_ACTOR(this);
+    return nullptr;
+}
+
+void CMorvexActor::getReflectorInfo(SReflectorInfo& info) {
+    CHECK_ACTOR(this);
+    info.held = 0;
+    info.holder = nullptr;
+    info.spanMin = -2.0f;
+    info.spanMax = 4.0f;
+    for (float& b : info.bounds) b = 0.0f;
+}
+
+int CMorvexActor::attachBeam(CMorvexActor*) {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+int CMorvexActor::reflectBeam(CVector&, const SHeroControls*) {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+void CMorvexActor::detachBeam(CMorvexActor*) { CHECK_ACTOR(this); }
+
+CFlies* CMorvexActor::getFlies(float a, float b) {
+    CHECK_ACTOR(this);
+    if (CFlies* flies = CFlies::findFollowing(this)) return flies;
+    return addFlies(this, a, b);
+}
+
+// STAND-IN: the actor's cylinder tests replace these two; until then no point or segment meets
+// the cylinder.
+int CMorvexActor::pointInCylinder(const CVector&, float) {
+    CHECK_ACTOR(this);
+    return 0;
+}
+int CMorvexActor::rayHitsCylinder(const CVector&, const CVector&, CVector*) {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+void CMorvexActor::laserHit(SShotInfo& shot) {
+    CHECK_ACTOR(this);
+    shot.continuation[0] = 0.0f;
+    shot.continuation[1] = shot.incomingAngle;
+    shot.continuation[2] = 0.0f;
+}
+
+float CMorvexActor::customRayIntersect(const CVector&, const CVector&, CVector*) {
+    CHECK_ACTOR(this);
+    GTFO("CMorvexActor::customRayIntersect should not be called for this base class");
+}
+
+int CMorvexActor::customIntersectCylinderXZ(SIntersectXZCylinder&) {
+    CHECK_ACTOR(this);
+    GTFO("CMorvexActor::customIntersectCylinderXZ should not be called for this base class");
+}
+
+float CMorvexActor::customGetFloorHeight(const CVector&, float, CVector*) {
+    CHECK_ACTOR(this);
+    GTFO("CMorvexActor::customGetFloorHeight should not be called for this base class");
+}
+
+CPathMap* CMorvexActor::getPath() {
+    CHECK_ACTOR(this);
+    return nullptr;
+}
+
+void CMorvexActor::addToChecksum(uint32_t& crc) {
+    CHECK_ACTOR(this);
+    crcAddString(crc, name);
+    crcAddVector(crc, position());
+    crcAddVector(crc, orient);
+    crcAddInt(crc, wasCreated);
+}
+
+SActorType* CMorvexActor::getActorType() {
+    CHECK_ACTOR(this);
+    GTFO("CMorvexActor::getActorType called.  Should never be called for this base class!");
+}
+
+void CMorvexActor::setRemoved(int setIndex) {
+    if (setIndex < location.set) --location.set;
+}
+
+void CMorvexActor::actorDeleted(CMorvexActor* actor) {
+    if (actor != nullptr && actor == getCarrier()) dropAt(nullptr);
+}
+
+void CMorvexActor::slew() {
+    wasCreated = 0;
+    if (getCarrier()) return;
+    if (!gKeyboard->isDown(KEY_NO_SLEW)) {
+        CFreeViewer viewer;
+        viewer.x = location.x;
+        viewer.y = location.y;
+        viewer.z = location.z;
+        viewer.pitch = orient.x;
+        viewer.heading = orient.y;
+        viewer.roll = orient.z;
+        viewer.update();
+        location.x = viewer.x;
+        location.y = viewer.y;
+        location.z = viewer.z;
+        orient = CVector(viewer.pitch, viewer.heading, viewer.roll);
+        updateOrientation();
+    }
+    if (gKeyboard->wasPressed(KEY_G)) gMission.dropActorToFloor(this);
+    if (gMouseButtons & MOUSE_RIGHT_BIT) gMission.placeActorAtMouse(this);
+}
+
+// STAND-IN: the property list (Name, Pos, PHB, Creation event, Probability) replaces this; until
+// then the actor offers no properties.
+void CMorvexActor::buildPropertyList(CActorPropertyList*) {}
+
+int CMorvexActor::editorCreate() { return 1; }
+
+int CMorvexActor::showEditorHelp(int row) {
+    row = drawHelpText(row, "Use standard slew keys to move:");
+    row = drawHelpText(row, "  Arrow keys move around");
+    row = drawHelpText(row, "  Q/A move up/down");
+    row = drawHelpText(row, "  End/PgDn rotate hozontally (heading)");
+    row = drawHelpText(row, "  F5/F8 Pitch");
+    row = drawHelpText(row, "  Home/PgUp bank");
+    row = drawHelpText(row, "");
+    row = drawHelpText(row, "Use right mouse button to move to the mouse cursor.");
+    row = drawHelpText(row, "");
+    return drawHelpLine(row, "G", "Position to ground.");
+}
+
+void CMorvexActor::addFilesToExtractList(std::FILE*) {}
+
+// STAND-IN: the actor text format (location, orient, wasCreated, createProb, createEvent)
+// replaces this; until then nothing is read or written.
+void CMorvexActor::archive() {}
+
+// --- Non-virtual operations ------------------------------------------------------------------
+
+const char* CMorvexActor::getTypeName() { return getActorType()->name; }
+
+void CMorvexActor::updateOrientation() {
+    orient.x = wrapAngle(orient.x);
+    orient.y = wrapAngle(orient.y);
+    orient.z = wrapAngle(orient.z);
+    matrix.setRotation(orient);
+}
+
+CVector& CMorvexActor::rotateToWorld(CVector& out, const CVector& v) const {
+    matrix.transformVector(out, v);
+    return out;
+}
+
+CVector& CMorvexActor::rotateToLocal(CVector& out, const CVector& v) const {
+    matrix.inverseTransformVector(out, v);
+    return out;
+}
+
+CVector& CMorvexActor::localToWorld(CVector& out, const CVector& p) const {
+    CVector turned;
+    matrix.transformVector(turned, p);
+    out = CVector(turned.x + location.x, turned.y + location.y, turned.z + location.z);
+    return out;
+}
+
+CVector& CMorvexActor::worldToLocal(CVector& out, const CVector& p) const {
+    const CVector d(p.x - location.x, p.y - location.y, p.z - location.z);
+    matrix.inverseTransformVector(out, d);
+    return out;
+}
+
+void CMorvexActor::setRenderTransform() {
+    gRenderer->translate(position());
+    gRenderer->pushTransform(orient, nullptr);
+}
+
+void CMorvexActor::restoreRenderTransform() { gRenderer->popTransform(); }

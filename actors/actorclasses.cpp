@@ -1,0 +1,62 @@
+// actorclasses.cpp - the records and version variables of the program's actor classes and their
+// registration from the ordered table.
+#include "actors/actorclasses.h"
+
+#include <cstring>
+
+#include "foundation/gtfo.h"
+
+#define GRIM_DEFINE_ACTOR_CLASS(name, parent, version, creation)                                   \
+    SActorType gType##name = {};                                                                   \
+    int32_t gVersion##name = version;
+GRIM_ACTOR_CLASSES(GRIM_DEFINE_ACTOR_CLASS)
+#undef GRIM_DEFINE_ACTOR_CLASS
+
+namespace {
+
+// The factory of a class whose module is not built yet.
+template <SActorType* RECORD>
+CMorvexActor* notBuiltYet() {
+    GTFO("Can't create actor of class %s: it is not built yet", RECORD->name);
+}
+
+struct SClassRow {
+    SActorType* record;
+    const char* name;
+    const char* parent; // "none" for the root
+    ActorFactory factory;
+    int32_t* versionVar;
+    int32_t currentVersion;
+};
+
+#define GRIM_FACTORY_abstract(name) nullptr
+#define GRIM_FACTORY_forward(name) &notBuiltYet<&gType##name>
+#define GRIM_FACTORY_built(name) &create##name
+#define GRIM_CLASS_ROW(name, parent, version, creation)                                            \
+    {&gType##name, #name, #parent, GRIM_FACTORY_##creation(name), &gVersion##name, version},
+const SClassRow CLASS_ROWS[] = {GRIM_ACTOR_CLASSES(GRIM_CLASS_ROW)};
+#undef GRIM_CLASS_ROW
+
+bool sRegistered = false;
+
+// Before the program's entry, as the registry's contract asks.
+[[maybe_unused]] const bool sRegisteredAtStart = (registerActorClasses(), true);
+
+} // namespace
+
+const int ACTOR_CLASS_COUNT = int(sizeof CLASS_ROWS / sizeof CLASS_ROWS[0]);
+
+void registerActorClasses() {
+    if (sRegistered) {
+        return;
+    }
+    sRegistered = true;
+    for (const SClassRow& row : CLASS_ROWS) {
+        SActorType* parent = nullptr;
+        if (std::strcmp(row.parent, "none") != 0) {
+            parent = findActorType(row.parent);
+        }
+        registerActorType(row.record, row.name, row.factory, row.versionVar, row.currentVersion,
+                          parent);
+    }
+}

@@ -1,0 +1,142 @@
+// actorclasses.h - the program's actor classes in their registration order, parents before
+// children (the order of the class version list that mission files carry), each with its record
+// gType<Class>, its format-version variable gVersion<Class> and its current version.
+//
+// The last column says how the registry creates one: abstract (no factory), forward (the class is
+// not built yet: creating one stops with "Can't create actor of class %s: it is not built yet"),
+// or built (the class's module defines CMorvexActor* create<Class>(), a new instance or null). A
+// class's module changes its row from forward to built. Never reorder rows: mission files keep
+// the order.
+#pragma once
+
+#include <cstdint>
+
+#include "actors/actortype.h"
+
+#define GRIM_ACTOR_CLASSES(X)                                                                      \
+    X(CMorvexActor, none, 7, abstract)                                                             \
+    X(CActorDestination, CMorvexActor, 4, forward)                                                 \
+    X(CAmmo, CMorvexActor, 1, forward)                                                             \
+    X(CAmmoBox, CMorvexActor, 4, forward)                                                          \
+    X(CAnvil, CMorvexActor, 1, forward)                                                            \
+    X(CBackgroundActor, CMorvexActor, 2, forward)                                                  \
+    X(CBarrier, CMorvexActor, 2, forward)                                                          \
+    X(CBat, CMorvexActor, 4, forward)                                                              \
+    X(CBattery, CMorvexActor, 1, forward)                                                          \
+    X(CBodyPart, CMorvexActor, 5, forward)                                                         \
+    X(CBoxActor, CMorvexActor, 15, forward)                                                        \
+    X(CChain, CMorvexActor, 4, forward)                                                            \
+    X(CCharacter, CMorvexActor, 6, abstract)                                                       \
+    X(CCrate, CMorvexActor, 2, forward)                                                            \
+    X(CCryptVessel, CMorvexActor, 4, forward)                                                      \
+    X(CCurtain, CMorvexActor, 6, forward)                                                          \
+    X(CDoor, CMorvexActor, 11, forward)                                                            \
+    X(CDrip, CMorvexActor, 6, forward)                                                             \
+    X(CEmitter, CMorvexActor, 7, forward)                                                          \
+    X(CFilmReel, CMorvexActor, 2, forward)                                                         \
+    X(CFlame, CMorvexActor, 7, forward)                                                            \
+    X(CFlameCan, CMorvexActor, 1, forward)                                                         \
+    X(CFlies, CMorvexActor, 3, forward)                                                            \
+    X(CFrankenstienMachine, CMorvexActor, 1, forward)                                              \
+    X(CGasMask, CMorvexActor, 1, forward)                                                          \
+    X(CGlass, CMorvexActor, 6, forward)                                                            \
+    X(CGrave, CMorvexActor, 4, forward)                                                            \
+    X(CHealthItem, CMorvexActor, 3, forward)                                                       \
+    X(CHeroPlaceholder, CMorvexActor, 1, forward)                                                  \
+    X(CKeyActor, CMorvexActor, 3, forward)                                                         \
+    X(CLadder, CMorvexActor, 2, forward)                                                           \
+    X(CLever, CMorvexActor, 8, forward)                                                            \
+    X(CLightCone, CMorvexActor, 2, forward)                                                        \
+    X(CMansionPuzzleCircle, CMorvexActor, 3, forward)                                              \
+    X(CMarquee, CMorvexActor, 1, forward)                                                          \
+    X(CMirrorHack, CMorvexActor, 1, forward)                                                       \
+    X(CPendulum, CMorvexActor, 8, forward)                                                         \
+    X(CPlatform, CMorvexActor, 11, forward)                                                        \
+    X(CSimBox, CMorvexActor, 3, forward)                                                           \
+    X(CSpike, CMorvexActor, 1, forward)                                                            \
+    X(CStairs, CMorvexActor, 2, forward)                                                           \
+    X(CTeleport, CMorvexActor, 1, forward)                                                         \
+    X(CTeleportDest, CMorvexActor, 1, forward)                                                     \
+    X(CTrap, CMorvexActor, 1, forward)                                                             \
+    X(CTrash, CMorvexActor, 1, forward)                                                            \
+    X(CTrigger, CMorvexActor, 11, forward)                                                         \
+    X(CVehicle, CMorvexActor, 3, forward)                                                          \
+    X(CWaterActor, CMorvexActor, 6, forward)                                                       \
+    X(CWeapon, CMorvexActor, 7, abstract)                                                          \
+    X(CEnemy, CCharacter, 10, abstract)                                                            \
+    X(CHero, CCharacter, 12, abstract)                                                             \
+    X(CNPC, CCharacter, 4, forward)                                                                \
+    X(CArmour, CEnemy, 1, forward)                                                                 \
+    X(CBatCreature, CEnemy, 1, forward)                                                            \
+    X(CBatman, CEnemy, 3, forward)                                                                 \
+    X(CBeast, CEnemy, 1, forward)                                                                  \
+    X(CBiggs, CEnemy, 1, forward)                                                                  \
+    X(CBoneGuy, CEnemy, 5, forward)                                                                \
+    X(CBride, CEnemy, 4, forward)                                                                  \
+    X(CBugs, CEnemy, 1, forward)                                                                   \
+    X(CDraculaBride, CEnemy, 9, forward)                                                           \
+    X(CDrone, CEnemy, 2, forward)                                                                  \
+    X(CGargoyle, CEnemy, 2, forward)                                                               \
+    X(CGhoul, CEnemy, 7, forward)                                                                  \
+    X(CHotMorvex, CEnemy, 1, forward)                                                              \
+    X(CImp, CEnemy, 1, forward)                                                                    \
+    X(CLarva, CEnemy, 2, forward)                                                                  \
+    X(CMimic, CEnemy, 3, forward)                                                                  \
+    X(CMobster, CEnemy, 7, forward)                                                                \
+    X(CSentinel, CEnemy, 2, forward)                                                               \
+    X(CSmiley, CEnemy, 1, forward)                                                                 \
+    X(CSuccubus, CEnemy, 1, forward)                                                               \
+    X(CTVBat, CEnemy, 5, forward)                                                                  \
+    X(CTentacle, CEnemy, 2, forward)                                                               \
+    X(CVampireBoss, CEnemy, 4, forward)                                                            \
+    X(CWerewolf, CEnemy, 6, forward)                                                               \
+    X(CZombie, CEnemy, 11, forward)                                                                \
+    X(CZombieCow, CEnemy, 2, forward)                                                              \
+    X(CZombieDog, CEnemy, 2, forward)                                                              \
+    X(CBaron, CHero, 2, forward)                                                                   \
+    X(CColonel, CHero, 1, forward)                                                                 \
+    X(CGabriella, CHero, 3, forward)                                                               \
+    X(CHaystack, CHero, 1, forward)                                                                \
+    X(CIcePick, CHero, 1, forward)                                                                 \
+    X(CMoloch, CHero, 1, forward)                                                                  \
+    X(CScat, CHero, 1, forward)                                                                    \
+    X(CStranger, CHero, 9, forward)                                                                \
+    X(CSvetlana, CHero, 1, forward)                                                                \
+    X(CBassPlayer, CNPC, 1, forward)                                                               \
+    X(CDrummer, CNPC, 1, forward)                                                                  \
+    X(CHighPriestOfGardath, CNPC, 1, forward)                                                      \
+    X(CHiram, CNPC, 1, forward)                                                                    \
+    X(CHostage, CNPC, 12, forward)                                                                 \
+    X(CPassenger, CNPC, 6, forward)                                                                \
+    X(CBaronWeapon, CWeapon, 1, forward)                                                           \
+    X(CCrossbow, CWeapon, 1, forward)                                                              \
+    X(CDynamite, CWeapon, 1, forward)                                                              \
+    X(CElephantGun, CWeapon, 1, forward)                                                           \
+    X(CFlameThrower, CWeapon, 1, forward)                                                          \
+    X(CFlashlight, CWeapon, 1, forward)                                                            \
+    X(CGun, CWeapon, 1, forward)                                                                   \
+    X(CLightGun, CWeapon, 1, forward)                                                              \
+    X(CMelee, CWeapon, 7, forward)                                                                 \
+    X(CShotgun, CWeapon, 1, forward)                                                               \
+    X(CShovel, CWeapon, 1, forward)                                                                \
+    X(CTommyGun, CWeapon, 1, forward)                                                              \
+    X(CTurret, CWeapon, 2, forward)                                                                \
+    X(CFilmProjector, CActorDestination, 2, forward)                                               \
+    X(CLightActor, CBoxActor, 2, forward)                                                          \
+    X(CTempleStone, CBoxActor, 1, forward)                                                         \
+    X(CConveyor, CPlatform, 2, forward)                                                            \
+    X(CMineCar, CPlatform, 1, forward)                                                             \
+    X(CWayPoint, CTrigger, 2, forward)
+
+#define GRIM_DECLARE_ACTOR_CLASS(name, parent, version, creation)                                  \
+    extern SActorType gType##name;                                                                 \
+    extern int32_t gVersion##name;
+GRIM_ACTOR_CLASSES(GRIM_DECLARE_ACTOR_CLASS)
+#undef GRIM_DECLARE_ACTOR_CLASS
+
+// The number of rows (113).
+extern const int ACTOR_CLASS_COUNT;
+
+// Registers every row once, in order; later calls do nothing. The registry calls it before it
+// answers, and a static initialiser calls it before the program's entry runs.
+void registerActorClasses();

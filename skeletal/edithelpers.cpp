@@ -1,0 +1,18 @@
+// edithelpers.cpp - the skeleton editor's file helpers.
+#include "skeletal/edithelpers.h"
+
+#include <cstdint>
+
+#include "foundation/pod.h"
+#include "foundation/podfile.h"
+#include "ui/edtools.h"
+
+void warnIfInPods(const char* folder, const char* name) {
+    int32_t member = 0;
+    const CPodFile* pod = gPod->findInPods(folder, name, &member);
+    if (!pod) return;
+    gEdTools->message("%s\\%s already exists in a mounted pod file:\n%s\nI'm still saving it to "
+                      "the local file,\nbut just thought you would want to know about the\none "
+                      "in the pod.",
+                      folder, name, pod->path);
+}
