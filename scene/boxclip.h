@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 
 class CMorvexTriangle;
 

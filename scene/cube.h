@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 #include "scene/triangle.h"
 
 constexpr int VOXEL_BYTES = 64;

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 #include "raster/texturecache.h"
 
 constexpr int PART_NAME_BYTES = 32;

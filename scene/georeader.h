@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 
 class CGeoReader {
 public:

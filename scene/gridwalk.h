@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 
 // How an end's cell follows from its fractional coordinate.
 enum class EWalkCell { eFloor, eTruncate };

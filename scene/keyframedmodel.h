@@ -17,8 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "actors/boundingbox.h"
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 #include "raster/texturecache.h"
 #include "scene/floatmath.h"
 #include "scene/triangle.h"

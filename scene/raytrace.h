@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 #include "scene/cube.h"
 #include "scene/triangle.h"
 

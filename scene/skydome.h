@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 #include "raster/texturecache.h"
 
 constexpr int SKY_AZIMUTH_STEPS = 16;                             // quads around

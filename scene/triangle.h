@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 
 struct SIntersectXZCylinder;
 

@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
-#include "actors/vector.h"
 #include "foundation/input.h"
+#include "foundation/vecmath.h"
 #include "game/game.h"
 #include "raster/renderer.h"
-#include "scene/floatmath.h"
 
 CSpotView gSpotView;
 
