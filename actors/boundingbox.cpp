@@ -78,6 +78,17 @@ bool shadowLightSeesBox() {
     return gShadowLight->isRectLit(left >> 16, right >> 16, top >> 16, bottom >> 16) != 0;
 }
 
+// The box's centre (midpoint of the corners, into centre) projected through the current camera.
+SVertex48 projectCentre(const CBoundingBox3D& box, CVector& centre) {
+    centre = CVector((box.minimum.x + box.maximum.x) * 0.5f, (box.minimum.y + box.maximum.y) * 0.5f,
+                     (box.minimum.z + box.maximum.z) * 0.5f);
+    int32_t fixedCentre[3];
+    centre.toFixedPoint(fixedCentre);
+    SVertex48 projected{};
+    projectPoint(&projected, fixedCentre);
+    return projected;
+}
+
 } // namespace
 
 bool CBoundingBox3D::isVisible() const {
@@ -116,12 +127,8 @@ bool CBoundingBox3D::isVisible() const {
         gObjectFogLevel = 0;
         return true;
     }
-    const CVector centre((minimum.x + maximum.x) * 0.5f, (minimum.y + maximum.y) * 0.5f,
-                         (minimum.z + maximum.z) * 0.5f);
-    int32_t fixedCentre[3];
-    centre.toFixedPoint(fixedCentre);
-    SVertex48 projected{};
-    projectPoint(&projected, fixedCentre);
+    CVector centre;
+    const SVertex48 projected = projectCentre(*this, centre);
     constexpr float TO_WORLD = 1.0f / 256.0f;
     const CVector worldCentre(centre.x + float(gModelPosition[0]) * TO_WORLD,
                               centre.y + float(gModelPosition[1]) * TO_WORLD,
@@ -131,12 +138,8 @@ bool CBoundingBox3D::isVisible() const {
 }
 
 float CBoundingBox3D::getScreenHeight() const {
-    const CVector centre((minimum.x + maximum.x) * 0.5f, (minimum.y + maximum.y) * 0.5f,
-                         (minimum.z + maximum.z) * 0.5f);
-    int32_t fixedCentre[3];
-    centre.toFixedPoint(fixedCentre);
-    SVertex48 projected{};
-    projectPoint(&projected, fixedCentre);
+    CVector centre;
+    const SVertex48 projected = projectCentre(*this, centre);
     if (projected.z <= 0) return 99999.0f;
     const float depth = float(projected.z) / 256.0f;
     const float viewScale = float(gView.projectionScale);
