@@ -18,6 +18,7 @@
 #include "foundation/input.h"
 #include "foundation/strutil.h"
 #include "foundation/winproc.h"
+#include "platform/hostalloc.h"
 #include "raster/renderer.h"
 #include "sets/collision.h"
 #include "sets/pathmap.h"
@@ -30,42 +31,19 @@ int32_t gEditorTextColumn = 8;
 
 namespace {
 
-// The registry's own allocations stay out of the debug allocator's live list and leak report:
-// it lives as long as the program and is not the program's data.
-template <typename T>
-struct SMallocAllocator {
-    using value_type = T;
-    SMallocAllocator() = default;
-    template <typename U>
-    SMallocAllocator(const SMallocAllocator<U>&) {}
-    T* allocate(size_t n) {
-        void* p = std::malloc(n * sizeof(T));
-        if (!p) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t) { std::free(p); }
-    template <typename U>
-    bool operator==(const SMallocAllocator<U>&) const {
-        return true;
-    }
-    template <typename U>
-    bool operator!=(const SMallocAllocator<U>&) const {
-        return false;
-    }
-};
-
 struct SDeadName {
     char text[ACTOR_NAME_SIZE];
 };
 
 using LiveSet = std::unordered_set<const void*, std::hash<const void*>, std::equal_to<const void*>,
-                                   SMallocAllocator<const void*>>;
+                                   plat::CHostAllocator<const void*>>;
 using DeadMap =
     std::unordered_map<const void*, SDeadName, std::hash<const void*>, std::equal_to<const void*>,
-                       SMallocAllocator<std::pair<const void* const, SDeadName>>>;
+                       plat::CHostAllocator<std::pair<const void* const, SDeadName>>>;
 
 // Built on first use and never destroyed, so that actors destroyed during static destruction
-// still find them.
+// still find them; their memory comes from the C heap, out of the debug allocator's live list and
+// leak report (the registry is not the program's data).
 LiveSet& liveActors() {
     static LiveSet* live = new (std::malloc(sizeof(LiveSet))) LiveSet();
     return *live;

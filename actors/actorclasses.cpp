@@ -15,6 +15,7 @@ GRIM_ACTOR_CLASSES(GRIM_DEFINE_ACTOR_CLASS)
 namespace {
 
 // The factory of a class whose module is not built yet.
+// STAND-IN: each actor class's module replaces its forward factory (its row becomes "built").
 template <SActorType* RECORD>
 CMorvexActor* notBuiltYet() {
     GTFO("Can't create actor of class %s: it is not built yet", RECORD->name);

@@ -1,8 +1,10 @@
-// vecmath.cpp - the shared maths types: CVector's layout, CBoundingBox3D's segment test and
-// CMatrix (see vecmath.h for the rotation convention).
+// vecmath.cpp - the shared maths types: CVector's layout and length, CBoundingBox3D's pure
+// operations and segment test, and CMatrix (see vecmath.h for the rotation convention).
 #include "foundation/vecmath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <type_traits>
 
 #include "foundation/gtfo.h"
@@ -11,6 +13,110 @@ static_assert(sizeof(CVector) == 3 * sizeof(float), "CVector is three packed flo
 static_assert(std::is_trivially_copyable_v<CVector>, "CVector is copied as plain memory");
 static_assert(sizeof(CBoundingBox3D) == 6 * sizeof(float), "a box is six packed floats");
 static_assert(std::is_trivially_copyable_v<CBoundingBox3D>, "a box is copied as plain memory");
+
+// --- CVector ---------------------------------------------------------------------------------
+
+float CVector::length() const { return std::sqrt(x * x + y * y + z * z); }
+
+void CVector::setZero() { x = y = z = 0.0f; }
+
+void CVector::toFixedPoint(int32_t out[3]) const {
+    out[0] = truncToInt32(std::nearbyint(double(x) * 256.0));
+    out[1] = truncToInt32(std::nearbyint(double(y) * 256.0));
+    out[2] = truncToInt32(std::nearbyint(double(z) * 256.0));
+}
+
+float distanceBetween(const CVector& a, const CVector& b) {
+    return CVector(a.x - b.x, a.y - b.y, a.z - b.z).length();
+}
+
+// --- CBoundingBox3D --------------------------------------------------------------------------
+
+namespace {
+constexpr float EMPTY_BOUND = 1e37f;
+
+// The three coordinates of a vector, by axis.
+constexpr float CVector::*AXES[3] = {&CVector::x, &CVector::y, &CVector::z};
+} // namespace
+
+void CBoundingBox3D::clear() {
+    minimum = CVector(EMPTY_BOUND, EMPTY_BOUND, EMPTY_BOUND);
+    maximum = CVector(-EMPTY_BOUND, -EMPTY_BOUND, -EMPTY_BOUND);
+}
+
+bool CBoundingBox3D::isEmpty() const {
+    return minimum.x > maximum.x || minimum.y > maximum.y || minimum.z > maximum.z;
+}
+
+void CBoundingBox3D::normalize() {
+    for (float CVector::*a : AXES) {
+        if (minimum.*a > maximum.*a) std::swap(minimum.*a, maximum.*a);
+    }
+}
+
+void CBoundingBox3D::addPoint(const CVector& p) {
+    for (float CVector::*a : AXES) {
+        if (p.*a < minimum.*a) minimum.*a = p.*a;
+        if (p.*a > maximum.*a) maximum.*a = p.*a;
+    }
+}
+
+void CBoundingBox3D::setFromVectors(int count, const CVector* points) {
+    minimum = maximum = points[0];
+    for (int i = 1; i < count; ++i) {
+        for (float CVector::*a : AXES) {
+            if (points[i].*a < minimum.*a)
+                minimum.*a = points[i].*a;
+            else if (points[i].*a > maximum.*a)
+                maximum.*a = points[i].*a;
+        }
+    }
+}
+
+void CBoundingBox3D::setFromPoints(int count, const int32_t (*points)[3]) {
+    int32_t lo[3] = {points[0][0], points[0][1], points[0][2]};
+    int32_t hi[3] = {lo[0], lo[1], lo[2]};
+    for (int i = 1; i < count; ++i) {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], points[i][a]);
+            hi[a] = std::max(hi[a], points[i][a]);
+        }
+    }
+    constexpr float SCALE = 1.0f / 256.0f;
+    minimum = CVector(float(lo[0]) * SCALE, float(lo[1]) * SCALE, float(lo[2]) * SCALE);
+    maximum = CVector(float(hi[0]) * SCALE, float(hi[1]) * SCALE, float(hi[2]) * SCALE);
+}
+
+CVector& CBoundingBox3D::getCorner(CVector& out, int corner) const {
+    out = CVector((corner & 1) ? maximum.x : minimum.x, (corner & 2) ? maximum.y : minimum.y,
+                  (corner & 4) ? maximum.z : minimum.z);
+    return out;
+}
+
+bool CBoundingBox3D::intersects(const CBoundingBox3D& other) const {
+    return minimum.x <= other.maximum.x && other.minimum.x <= maximum.x &&
+           minimum.y <= other.maximum.y && other.minimum.y <= maximum.y &&
+           minimum.z <= other.maximum.z && other.minimum.z <= maximum.z;
+}
+
+float CBoundingBox3D::getMaxCoordinate() const {
+    if (maximum.x > maximum.y && maximum.x > maximum.z) return maximum.x;
+    if (maximum.y > maximum.z) return maximum.y;
+    return maximum.z;
+}
+
+CVector& CBoundingBox3D::closestPoint(const CVector& p, CVector& out) const {
+    out = CVector(std::clamp(p.x, minimum.x, maximum.x), std::clamp(p.y, minimum.y, maximum.y),
+                  std::clamp(p.z, minimum.z, maximum.z));
+    return out;
+}
+
+bool CBoundingBox3D::isWithinDistance(const CVector& p, float distance) const {
+    CVector clamped;
+    closestPoint(p, clamped);
+    const float dx = p.x - clamped.x, dy = p.y - clamped.y, dz = p.z - clamped.z;
+    return dx * dx + dy * dy + dz * dz <= distance * distance;
+}
 
 float CBoundingBox3D::intersectLine(const CVector& start, const CVector& delta,
                                     CVector* normal) const {

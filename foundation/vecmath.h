@@ -7,8 +7,9 @@
 // direction of an orientation is M * (0, 0, 1). The rotation helpers at the end serve CMatrix
 // here and the transforms built on it.
 //
-// STAND-IN: the actor framework's box operations (clear, points, corners, overlap, visibility,
-// screen height, drawing) complete CBoundingBox3D.
+// CBoundingBox3D's visibility test, screen height and drawing reach the renderer, the camera, the
+// shadow light and the set: they are declared here and defined by the actor framework
+// (actors/boundingbox.cpp), so that this module includes nothing above it.
 #pragma once
 
 #include <cmath>
@@ -22,16 +23,65 @@ public:
     CVector() {}
     CVector(float xValue, float yValue, float zValue) : x(xValue), y(yValue), z(zValue) {}
 
+    // sqrt(x^2 + y^2 + z^2) in single precision.
+    float length() const;
+    void setZero();
+    // Each coordinate times 256 to the nearest integer (ties to even; NaN or out of range gives
+    // INT32_MIN): the renderer's 24.8 form of model points.
+    void toFixedPoint(int32_t out[3]) const;
+
     float x, y, z;
 };
+
+// The Euclidean distance between two points.
+float distanceBetween(const CVector& a, const CVector& b);
 
 // The component of v on axis 0 (x), 1 (y) or 2 (z; any other value).
 inline float axisOf(const CVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 // --- CBoundingBox3D --------------------------------------------------------------------------
-// Six floats (minimum x, y, z, then maximum x, y, z, world units).
+// Six floats (minimum x, y, z, then maximum x, y, z, world units); an aggregate whose empty
+// constructor leaves them unset. The empty box (clear) has every minimum at 1e37 and every
+// maximum at -1e37. Corners are numbered 0..7 by three bits: bit 0 takes the maximum x, bit 1 the
+// maximum y, bit 2 the maximum z (0 the minimum corner, 7 the maximum corner). An actor's box is
+// in its local frame; isVisible, getScreenHeight and draw take a box in world coordinates.
 class CBoundingBox3D {
 public:
+    // The empty box.
+    void clear();
+    // True when the minimum exceeds the maximum on any axis.
+    bool isEmpty() const;
+    // Swaps minimum and maximum on each axis where the minimum is the greater.
+    void normalize();
+    // Grows the box to hold the point (both bounds are tested on every axis).
+    void addPoint(const CVector& p);
+    // The box of count (at least 1) points: both corners start at the first; each further
+    // point lowers the minimum where below it, else raises the maximum where above it.
+    void setFromVectors(int count, const CVector* points);
+    // The box of count (at least 1) 24.8 integer points, each bound then times 1/256.
+    void setFromPoints(int count, const int32_t (*points)[3]);
+    // Corner 0..7 (see above) into out; returns out.
+    CVector& getCorner(CVector& out, int corner) const;
+    // True when the boxes overlap or touch on all three axes (closed intervals).
+    bool intersects(const CBoundingBox3D& other) const;
+    // The largest of max x, max y, max z (max x when above both, else max y when above max z,
+    // else max z).
+    float getMaxCoordinate() const;
+    // The point clamped into the box per axis, into out; returns out.
+    CVector& closestPoint(const CVector& p, CVector& out) const;
+    // True when the point lies within distance of the box (squared distances compared).
+    bool isWithinDistance(const CVector& p, float distance) const;
+
+    // Defined by the actor framework (actors/boundingbox.cpp), drawing-time only:
+    // True when the box may show in the current pass of the current camera (clip codes, the
+    // camera's box test, in the shadow pass the shadow light's mask); sets the object fog level
+    // for what is drawn next. Uses the vertex pool's first eight entries; allocates nothing.
+    bool isVisible() const;
+    // The projected height in screen units; 99999.0 when the centre is at or behind the camera.
+    float getScreenHeight() const;
+    // Draws the six faces flat in colour 708 through the set's vertex transform (debug views).
+    void draw() const;
+
     // The fraction 0..1 along start .. start + delta at which the segment enters the box (a slab
     // test on the segment, not an endless ray; the bounds are closed); 0 when the start lies
     // inside, with normal (when given) -delta normalised or zero; -1.0 when it misses. On an

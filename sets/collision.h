@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 
 class CDeformableModelInstance;
 class CKeyFramedModelInstance;

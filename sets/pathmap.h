@@ -1,7 +1,7 @@
 // pathmap.h - the set's path maps, as far as the actors reach them: the target an actor sets.
 #pragma once
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 
 // STAND-IN: the set's path maps complete this class (maps, their build and the path search).
 class CPathMap {
