@@ -1,4 +1,4 @@
-# The two set-up commands: `make run` and `make test` (and `make bench`, `make fuzz`).
+# The two set-up commands: `make run` and `make test` (and `make bench`, `make fuzz`, `make tsan`).
 # Each installs what is missing, configures with CMake and Ninja, and builds.
 
 JOBS      ?= $(shell nproc)
@@ -6,12 +6,13 @@ RELEASE   := build/release
 TESTBUILD := build/test
 BENCHBUILD:= build/bench
 FUZZBUILD := build/fuzz
+TSANBUILD := build/tsan
 # make fuzz: seconds each target runs, and the targets (all when empty), e.g.
 # make fuzz FUZZ_SECONDS=10 FUZZ_TARGETS="font_fuzz lzw_fuzz"
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: all setup run test bench fuzz clean
+.PHONY: all setup run test bench fuzz tsan clean
 
 all: test
 
@@ -41,6 +42,10 @@ fuzz:
 		-DGRIM_TESTS=OFF -DGRIM_FUZZ=ON -DGRIM_SANITIZE=ON
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 	bash scripts/fuzz.sh $(FUZZBUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+tsan: setup
+	cmake -S . -B $(TSANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGRIM_TSAN=ON
+	bash scripts/tsan.sh $(TSANBUILD) $(JOBS)
 
 clean:
 	rm -rf build

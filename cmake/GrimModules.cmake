@@ -69,7 +69,8 @@ function(grim_test name)
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "GRIM_HEADLESS=1")
 endfunction()
 
-# Every *_test.cpp of a tests/<folder> becomes a test program of its own, named after the file.
+# Every *_test.cpp of a tests/<folder> becomes a test program of its own, named after the file;
+# its tests carry the program's name as their label (ctest -L picks programs by it).
 # RUNS_PROGRAM: the folder's tests run grimedit on the generated sample folder, so each program
 # is built after both.
 function(grim_test_folder)
@@ -78,7 +79,7 @@ function(grim_test_folder)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
-    grim_test(${n} SOURCES ${t} ${_support} LIBS ${T_LIBS})
+    grim_test(${n} SOURCES ${t} ${_support} LIBS ${T_LIBS} LABELS ${n})
     if(T_RUNS_PROGRAM)
       add_dependencies(${n} grimedit sample)
     endif()

@@ -70,6 +70,7 @@ uint32_t pullAudioOutput(SAudioStream& stream, uint8_t* out, uint32_t count) {
     const uint32_t wanted = count;
     if (const uint8_t* ring = stream.source.ring) {
         const uint32_t size = stream.source.ringBytes;
+        if (stream.source.published) stream.source.published->load(std::memory_order_acquire);
         uint32_t position = stream.source.playPosition->load() % size;
         while (count > 0) {
             const uint32_t n = std::min(count, size - position);

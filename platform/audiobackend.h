@@ -19,10 +19,14 @@
 
 namespace plat::detail {
 
+// A looping buffer's writer writes behind the play position it has read, and publishes each
+// write by a release increment of `published` (its unlock); the reader acquires `published`
+// before it copies and stores the play position after, so each side sees the other's bytes.
 struct SAudioSource {
     const uint8_t* ring = nullptr; // a looping buffer's memory, or null
     uint32_t ringBytes = 0;
     std::atomic<uint32_t>* playPosition = nullptr;
+    const std::atomic<uint32_t>* published = nullptr; // the writer's unlock count
 };
 
 } // namespace plat::detail

@@ -24,10 +24,13 @@ struct SAudioDevice {
 
 namespace {
 
-// The memory a buffer and its duplicates share.
+// The memory a buffer and its duplicates share. Each unlock adds one to `published` with a
+// release store; the host's thread loads it with acquire before it reads the bytes, so that
+// what the caller wrote before an unlock is what the host reads after it.
 struct SBufferMemory {
     HostVector<uint8_t> bytes;
     int refs = 1;
+    std::atomic<uint32_t> published{0};
 };
 
 struct S3DValues {
@@ -344,6 +347,7 @@ AudioResult unlockAudioBuffer(SAudioBuffer* buffer, void* first, uint32_t firstB
         return n == 0 || (q >= begin && q + n <= end);
     };
     if (!inside(first, firstBytes) || !inside(second, secondBytes)) return AUDIO_INVALID_PARAM;
+    buffer->memory->published.fetch_add(1, std::memory_order_release);
     audioLog("buffer %d unlock", buffer->id);
     return AUDIO_OK;
 }
@@ -362,6 +366,7 @@ AudioResult playAudioBuffer(SAudioBuffer* buffer, bool looping) {
         stream->source.ring = buffer->memory->bytes.data();
         stream->source.ringBytes = uint32_t(buffer->memory->bytes.size());
         stream->source.playPosition = &buffer->playPosition;
+        stream->source.published = &buffer->memory->published;
         if (const AudioResult opened = audioOps().openStream(*stream)) {
             hostDelete(stream);
             return opened;

@@ -21,8 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 struct SPaced {
     SAudioStream* stream;
-    Clock::time_point since;
-    uint64_t frames; // moved since `since`
+    Clock::time_point since; // the first pass that served the stream
+    uint64_t frames;         // moved since `since`
+    bool started = false;    // a pass has served it
 };
 
 // The paced streams and the thread that serves them while there are any.
@@ -46,6 +47,13 @@ void pacePass(HostVector<uint8_t>& scratch) {
     const Clock::time_point now = Clock::now();
     for (SPaced& paced : p.streams) {
         SAudioStream& s = *paced.stream;
+        // The stream's clock starts with the first pass that serves it, as a device starts to
+        // play when its thread runs: a thread that starts late does not catch up at once.
+        if (!paced.started) {
+            paced.since = now;
+            paced.started = true;
+            continue;
+        }
         const double seconds = std::chrono::duration<double>(now - paced.since).count();
         const uint64_t due = uint64_t(seconds * s.format.rate);
         if (due <= paced.frames) continue;
@@ -110,7 +118,7 @@ void paceAudioStream(SAudioStream& stream) {
     std::lock_guard<std::mutex> control(p.control);
     {
         std::lock_guard<std::mutex> g(p.lock);
-        p.streams.push_back(SPaced{&stream, Clock::now(), 0});
+        p.streams.push_back(SPaced{&stream, Clock::now(), 0, false});
     }
     if (p.thread.joinable()) return;
     p.stop = false;

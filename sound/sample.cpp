@@ -176,10 +176,15 @@ double SampleInfo::cvtPlaybackPos(double pos, int32_t from, int32_t to) const {
 
 double SampleInfo::wrapPlaybackPos(double pos, int32_t type) const {
     double fraction = cvtPlaybackPos(pos, type, SFX_POS_FRACTION);
-    if (getLoopKind() != SAMPLE_PLAYS_ONCE)
+    // A position that is not a number (a caller's 0/0) or infinite has no place in the sample:
+    // it counts as the start, as does a looping position that rounds onto the end.
+    if (!std::isfinite(fraction)) fraction = 0.0;
+    if (getLoopKind() != SAMPLE_PLAYS_ONCE) {
         fraction -= std::floor(fraction);
-    else
+        if (fraction >= 1.0) fraction = 0.0;
+    } else {
         fraction = std::clamp(fraction, 0.0, 1.0);
+    }
     return cvtPlaybackPos(fraction, SFX_POS_FRACTION, type);
 }
 

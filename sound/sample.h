@@ -64,7 +64,8 @@ struct SampleInfo {
     // sfx.h). A fraction with an unknown length (0 or less) and an unknown type are fatal.
     double cvtPlaybackPos(double pos, int32_t from, int32_t to) const;
     // A position kept inside the sample: its fraction's fractional part for a looping sample,
-    // the fraction clamped to 0 .. 1 otherwise; needs a known length.
+    // the fraction clamped to 0 .. 1 otherwise; a position that is not finite is the start.
+    // Needs a known length.
     double wrapPlaybackPos(double pos, int32_t type) const;
 };
 

@@ -2,10 +2,14 @@
 // length tool.
 #include "sound/soundfiletools.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
@@ -31,7 +35,8 @@ namespace {
 constexpr int KEY_ESCAPE = 1;
 constexpr int TEST_MESSAGE_SIZE = 512;
 constexpr double TEST_POLL_SECONDS = 0.05;
-constexpr float TEST_FREQUENCY = 10.0f; // ten times faster than normal
+constexpr double HOST_BUFFER_SECONDS = 0.1; // what the host buffers behind a device's ring
+constexpr float TEST_FREQUENCY = 10.0f;     // ten times faster than normal
 constexpr double TEST_DISTANCE = 20.0;
 constexpr int ENTRY_SIZE = 2 * MAX_PATH_SIZE + 64;
 constexpr int DECODE_BATCH = 512; // samples per decoder read
@@ -52,12 +57,24 @@ void sideName(char* out, const char* name, const char* extension) {
     changeExtension(out, extension);
 }
 
-// The line ends of a piece read by fgets cut off; true when the piece ended its line.
-bool cutLineEnd(char* piece) {
-    size_t length = std::strlen(piece);
-    const bool ended = length > 0 && piece[length - 1] == '\n';
-    if (ended) piece[--length] = 0;
-    if (length > 0 && piece[length - 1] == '\r') piece[--length] = 0;
+// The next piece of the bytes from `at` as fgets would read it into a buffer of SFX_LINE_PIECE:
+// through the next line end, or SFX_LINE_PIECE - 1 bytes, whichever comes first. NUL bytes are
+// kept. Moves `at` past it.
+std::string nextSfxPiece(const std::string& bytes, size_t& at) {
+    const size_t most = std::min(bytes.size() - at, size_t(SFX_LINE_PIECE - 1));
+    const size_t newline = bytes.find('\n', at);
+    const size_t length =
+        newline != std::string::npos && newline - at < most ? newline - at + 1 : most;
+    std::string piece = bytes.substr(at, length);
+    at += length;
+    return piece;
+}
+
+// The line ends of a piece cut off; true when the piece ended its line.
+bool cutLineEnd(std::string& piece) {
+    const bool ended = !piece.empty() && piece.back() == '\n';
+    if (ended) piece.pop_back();
+    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
     return ended;
 }
 
@@ -133,8 +150,21 @@ const char* testPlaySample(const char* name) {
         previous = position;
         sleepSeconds(TEST_POLL_SECONDS);
     }
+    // 4. The mixer's position runs ahead of what is heard by the output's ring: a device that
+    //    mixes in software still plays up to its latency of mixed sound, and the host's buffer
+    //    behind it. The sound is heard whole before it is killed and before output may stop.
+    if (!result && !isHwSoundMixingActive()) {
+        const int polls = int(
+            std::ceil((double(getMaxSwSoundLatency()) + HOST_BUFFER_SECONDS) / TEST_POLL_SECONDS));
+        for (int i = 0; i < polls && !result; ++i) {
+            if (escapeHeld()) {
+                copyString(sTestMessage, sizeof sTestMessage, "Canceled");
+                result = sTestMessage;
+            }
+            sleepSeconds(TEST_POLL_SECONDS);
+        }
+    }
     killSfx(handle);
-    // 4.
     return result;
 }
 
@@ -246,43 +276,59 @@ void storeMp3LengthInSfx(const char* path) {
 }
 
 void setSfxLengthLine(const char* sfxPath, int32_t frames) {
-    // 3. The lines, and the one that sets the length. A missing file has none.
-    CStrList lines;
+    // 3. The lines, and the one that sets the length. A missing file has none. The bytes are
+    //    read whole and cut as the definition reader cuts them, so that a NUL byte inside a line
+    //    cuts nothing here: such a line is reported and written back byte for byte.
+    std::vector<std::string> lines;
     int lengthLine = -1;
     SFileInfo existing;
     copyString(existing.name, sizeof existing.name, sfxPath);
     if (getDiskFileInfo(&existing)) {
         std::FILE* in = DEBUG_FOPEN(sfxPath, "rb");
         if (!in) GTFO("Can't open %s", sfxPath);
-        char piece[SFX_LINE_PIECE];
+        std::string bytes;
+        char block[4096];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;)
+            bytes.append(block, got);
+        const bool failed = std::ferror(in) != 0;
+        DEBUG_FCLOSE(in);
+        if (failed) GTFO("Can't open %s", sfxPath);
+        int lineNo = 1;
         bool lineOpen = false; // the last piece was cut before its line end
-        while (std::fgets(piece, sizeof piece, in)) {
+        for (size_t at = 0; at < bytes.size();) {
+            std::string piece = nextSfxPiece(bytes, at);
             const bool continued = lineOpen;
             lineOpen = !cutLineEnd(piece);
             // The line end of a line that filled its pieces exactly makes no line of its own.
-            if (continued && !lineOpen && !piece[0]) continue;
-            if (isLengthLine(piece)) {
-                if (lengthLine >= 0) {
-                    DEBUG_FCLOSE(in);
-                    GTFO("Multiple 'length' statements found in %s", sfxPath);
-                }
-                lengthLine = lines.getCount();
+            if (continued && !lineOpen && piece.empty()) {
+                ++lineNo;
+                continue;
             }
-            lines.add(piece);
+            if (piece.find('\0') != std::string::npos)
+                logSoundError("setSfxLengthLine - line %d of %s holds a NUL byte\n", lineNo,
+                              sfxPath);
+            if (isLengthLine(piece.c_str())) {
+                if (lengthLine >= 0) GTFO("Multiple 'length' statements found in %s", sfxPath);
+                lengthLine = int(lines.size());
+            }
+            lines.push_back(std::move(piece));
+            if (!lineOpen) ++lineNo;
         }
-        DEBUG_FCLOSE(in);
     }
     // 4. The length line, in place or at the end.
     char length[64];
     std::snprintf(length, sizeof length, "length = %d", frames);
     if (lengthLine >= 0)
-        lines.set(lengthLine, length);
+        lines[size_t(lengthLine)] = length;
     else
-        lines.add(length);
+        lines.emplace_back(length);
     // 5. Written back through a temporary file.
     CSafeSave save(sfxPath);
     std::FILE* out = save.open("wb");
     if (!out) GTFO("Can't create %s", sfxPath);
-    for (int i = 0; i < lines.getCount(); ++i) std::fprintf(out, "%s\n", lines.get(i));
+    for (const std::string& line : lines) {
+        std::fwrite(line.data(), 1, line.size(), out);
+        std::fputc('\n', out);
+    }
     if (!save.commit()) GTFO("Can't create %s", sfxPath);
 }

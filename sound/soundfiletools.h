@@ -13,8 +13,11 @@
 // played to its end or its position wrapped (a looping sample); otherwise the reason:
 // "Can't get sample info for %s", "Sample %s has unknown or invalid length", "Error playing %s"
 // (no sound could be started: output inactive, the channel disabled, no sample) or "Canceled"
-// (Escape held while it played). A sound still playing when the wait ends is killed. The text
-// lives in one buffer of 512 characters that the next call overwrites.
+// (Escape held while it played). The wait ends when the sound has been heard: under software
+// mixing the mixer runs ahead of the device by the output's ring, so after the mixer's end the
+// wait goes on for the maximum software latency and the host's buffer (0.1 s). A sound still
+// playing when the wait ends is killed. The text lives in one buffer of 512 characters that the
+// next call overwrites.
 const char* testPlaySample(const char* name);
 
 // The check of the sound folder (archives first, then the disk), listing what it finds: ".sfx"
@@ -41,7 +44,9 @@ void storeMp3LengthInSfx(const char* path);
 // Steps 3 to 5 of storeMp3LengthInSfx: sets the length line of the definition file `sfxPath` (a
 // program path on the disk) to `frames`. The file is read as lines of at most 299 characters (a
 // longer line is kept as several) and written back through a temporary file renamed over it, so
-// that a failed write never loses it. Fatal: a second length line ("Multiple 'length' statements
+// that a failed write never loses it. A line holding a NUL byte is reported through the sound
+// error report with its line number and written back byte for byte (only its text before the
+// NUL, which is all the definition reader sees, can make it the length line). Fatal: a second length line ("Multiple 'length' statements
 // found in %s", the file untouched), a file that exists but cannot be read ("Can't open %s"), and
 // a file that cannot be written ("Can't create %s", the old file kept).
 void setSfxLengthLine(const char* sfxPath, int32_t frames);

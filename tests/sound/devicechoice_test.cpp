@@ -176,6 +176,20 @@ TEST(ConvertSampleFormat, ConvertsWidthsChannelsRatesAndSigns) {
         {"16-bit signed to unsigned", 16, 1, 100, 1, words({0, 0x0102}), 16, 1, 100, 0, 2,
          words({0x8000, 0x8102})},
         {"no frames", 16, 1, 100, 1, words({5}), 8, 1, 100, 0, 0, bytes({0xAA})},
+        // Unsigned channels on both sides of silence average to silence, not to full scale.
+        {"8-bit unsigned stereo to mono", 8, 2, 100, 0, bytes({0x7F, 0x80, 0x80, 0x81, 0, 0xFF}), 8,
+         1, 100, 0, 3, bytes({0x7F, 0x80, 0x7F})},
+        {"8-bit unsigned stereo to signed mono", 8, 2, 100, 0, bytes({0x7F, 0x80, 0xFF, 0xFF}), 8,
+         1, 100, 1, 2, bytes({0xFF, 0x7F})},
+        {"8-bit unsigned stereo to 16-bit mono", 8, 2, 100, 0,
+         bytes({0x7F, 0x80, 0x80, 0x80, 0x00, 0x00, 0xFF, 0xFF}), 16, 1, 100, 1, 4,
+         words({-128, 0, -32768, 0x7F00})},
+        {"8-bit unsigned stereo to unsigned 16-bit mono", 8, 2, 100, 0, bytes({0x7F, 0x80}), 16, 1,
+         100, 0, 1, words({0x8000 - 128})},
+        {"8-bit signed stereo to unsigned mono", 8, 2, 100, 1, bytes({0xFF, 0x00}), 8, 1, 100, 0, 1,
+         bytes({0x7F})},
+        {"16-bit unsigned stereo to mono", 16, 2, 100, 0, words({0x7FFF, -32768}), 16, 1, 100, 1, 1,
+         words({-1})},
     };
     for (const SCase& c : cases) {
         std::vector<uint8_t> out(c.expected.size(), 0xAA);

@@ -191,6 +191,44 @@ TEST_F(MixerTest, LoopRestartsAtFrameZeroWhateverTheStep) {
     }
 }
 
+// A start position that is not a number or infinite plays from frame 0, once or looping, and so
+// does one before the start of a sample that plays once (a looping one wraps it), on the 16-bit
+// stereo path and the general one (mono output, 8-bit samples).
+TEST_F(MixerTest, StartPositionsOutsideTheSamplePlayFromTheStart) {
+    for (int bits : {16, 8}) {
+        for (int channels : {1, 2}) {
+            for (int outChannels : {2, 1}) {
+                for (bool loops : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << bits << "-bit, " << channels << " to " << outChannels
+                                 << " channels" << (loops ? ", looping" : ""));
+                    const auto play = [&](double start, int32_t type) {
+                        SetUp();
+                        writeSound("v.wav",
+                                   makeWav(bits, channels, 22050, rampPcm(bits, channels, 300)));
+                        if (loops) writeSound("v.klp", "1");
+                        startOutput(16, outChannels, 22050);
+                        setNextSfxStartPos(start, type);
+                        const SfxHandle h = startSfxNonSpatial("v.wav");
+                        EXPECT_NE(h, 0u);
+                        EXPECT_EQ(getSfxPlaybackPos(h, SFX_POS_FRAMES), 0.0);
+                        std::vector<uint8_t> pcm = pull(400);
+                        TearDown();
+                        return pcm;
+                    };
+                    const std::vector<uint8_t> fromZero = play(0.0, SFX_POS_FRAMES);
+                    std::vector<double> starts = {std::nan(""), INFINITY, -INFINITY};
+                    if (!loops) starts.push_back(-1.0);
+                    for (double start : starts) {
+                        for (int32_t type : {SFX_POS_FRAMES, SFX_POS_SECONDS, SFX_POS_FRACTION})
+                            EXPECT_EQ(play(start, type), fromZero) << start << " type " << type;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(MixerTest, RateZeroMixesNothingAndStaysLive) {
     writeSound("v.wav", makeWav(8, 1, 0, std::string(500, char(200))));
     startOutput(16, 2, 22050);

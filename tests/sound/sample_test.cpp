@@ -24,15 +24,20 @@ constexpr int SHORT_FRAMES = 1000;
 class SampleTest : public CSoundTest {
 protected:
     // A stream of `name` bound to slot `index` as startSfx binds one, under the sound lock
-    // (released by unbind).
+    // (released by unbind). The slot is set up whole, whatever an earlier test left in it.
     SfxSample* bindStream(int index, const char* name) {
         lockSound();
         SfxSample* s = openSampleStream(index, name);
         if (s) {
-            gSfxSlots[index].sample = s;
+            SfxSlot& slot = gSfxSlots[index];
+            slot.options = SfxOptions();
+            slot.hwSfx = 0;
+            slot.effFreq = 1.0f;
+            slot.region = 0;
+            slot.bufPos = 0.0;
+            slot.sample = s;
             ++s->refCount;
-            gSfxSlots[index].serial.store(77);
-            gSfxSlots[index].bufPos = 0.0;
+            slot.serial.store(77);
         }
         return s;
     }

@@ -1,7 +1,8 @@
 // sdlaudio_test.cpp - the sound devices over SDL2, on SDL's disk driver (its output and input
 // files in the test's folder): through the DirectSound and the waveOut device a scene plays
 // byte for byte as the same scene mixed offline, output goes on while the main thread holds the
-// sound lock, and recording delivers the input file converted.
+// sound lock, a test play is heard whole although output stops right after it, and recording
+// delivers the input file converted.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,8 +17,10 @@
 #include "sound/sfx.h"
 #include "sound/sounddevices.h"
 #include "sound/soundlock.h"
+#include "sound/soundfiletools.h"
 #include "sound/soundoutput.h"
 #include "tests/sound/soundtest.h"
+#include "tests/support/heard.h"
 #include "tests/support/testhome.h"
 
 using namespace soundtest;
@@ -148,6 +151,21 @@ TEST_F(SdlAudioTest, TheWaveOutDevicePlaysTheSceneAsMixedOffline) {
     playScene(SOUND_DEVICE_WAVE, 4, played, blockFrames);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(played == mixedOffline(4, blockFrames));
+}
+
+TEST_F(SdlAudioTest, ATestPlayIsHeardWholeBeforeOutputStops) {
+    // Half a second played ten times faster: 1,103 frames at 22,050 Hz.
+    writeSound("a.wav", makeWav(16, 2, 22050, rampPcm(16, 2, 11025)));
+    openKind(SOUND_DEVICE_DIRECTSOUND);
+    ASSERT_EQ(soundStart(), 1);
+    EXPECT_EQ(testPlaySample("a.wav"), nullptr);
+    ASSERT_EQ(soundStop(), 1);
+    ASSERT_EQ(closeSoundDevice(), 1);
+    const std::vector<uint8_t> played = testhome::readBytes(outFile());
+    const std::vector<heard::SSound> sounds = heard::sounds(played, 2);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_TRUE(sounds[0].ended);
+    EXPECT_NEAR(double(sounds[0].frames), 1103.0, 2.0);
 }
 
 TEST_F(SdlAudioTest, RecordingDeliversTheInputFileConverted) {

@@ -17,19 +17,23 @@
 #include "sound/sample.h"
 #include "sound/samplefile.h"
 #include "sound/sfx.h"
+#include "sound/sound3d.h"
 #include "sound/sounddevices.h"
 #include "sound/sounderror.h"
 #include "sound/soundfiletools.h"
 #include "sound/soundoutput.h"
+#include "sound/soundthread.h"
 #include "tests/sound/mp3test.h"
 #include "tests/sound/soundtest.h"
 #include "tests/support/golden.h"
+#include "tests/support/heard.h"
 #include "tests/support/testhome.h"
 #include "tests/ui/edtools_testutil.h"
 
 using namespace soundtest;
 using testing::HasSubstr;
 using testing::Not;
+using namespace std::string_literals;
 
 namespace {
 
@@ -105,6 +109,56 @@ TEST_F(TestPlayTest, PlaysToTheEndOrReportsWhyNot) {
     enableSfxChannel(0, 1);
 }
 
+// Each tested sound reaches the device whole, in order, before output stops as the folder check
+// stops it: the fake backend plays the DirectSound device's ring at the real-time pace and
+// records what it played. The sounds are the same as the software test device mixes them
+// offline, ten times faster from (0, 0, 20).
+TEST_F(TestPlayTest, EachSoundIsHeardWholeBeforeOutputStops) {
+    writeSound("a.wav", wavOf(0.5));
+    writeSound("b.mp3", lameMp3());
+    storeMp3LengthInSfx("sound\\b.mp3");
+    // Offline: the mixer alone, as a test play places the sound.
+    std::vector<std::vector<uint8_t>> offline;
+    for (const char* name : {"b.mp3", "a.wav"}) {
+        mSoftware.blockFrames = mSoftware.pullFrames = 1392;
+        mSoftware.pcm.clear();
+        ASSERT_EQ(adoptSoundDevice(&mSoftware), 1);
+        ASSERT_EQ(soundStart(), 1);
+        setListenerPos(0.0, 0.0, 0.0);
+        setListenerOrient(1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0);
+        pushSfxOptions();
+        setNextSfxPos(0.0, 0.0, 20.0);
+        setNextSfxFreq(10.0f);
+        ASSERT_NE(startSfx(name), 0u);
+        popSfxOptions();
+        for (int i = 0; i < 8; ++i) soundThreadPoll();
+        ASSERT_EQ(closeSoundDevice(), 1);
+        offline.push_back(mSoftware.pcm);
+    }
+    // Played through the device, then output stops at once.
+    plat::audiotest::setFakeAutoPlay(true);
+    forgetSoundDevicesForTest();
+    selectSoundDevice(-1);
+    ASSERT_EQ(openSoundDevice(), 1);
+    ASSERT_EQ(soundStart(), 1);
+    EXPECT_EQ(testPlaySample("b.mp3"), nullptr);
+    EXPECT_EQ(testPlaySample("a.wav"), nullptr);
+    ASSERT_EQ(soundStop(), 1);
+    const std::vector<uint8_t> played = plat::audiotest::fakePlayed();
+    plat::audiotest::setFakeAutoPlay(false);
+    const std::vector<heard::SSound> sounds = heard::sounds(played, 2);
+    ASSERT_EQ(sounds.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "b.mp3" : "a.wav");
+        const std::vector<heard::SSound> expected = heard::sounds(offline[i], 2);
+        ASSERT_EQ(expected.size(), 1u);
+        ASSERT_TRUE(expected[0].ended);
+        EXPECT_TRUE(sounds[i].ended);
+        ASSERT_EQ(sounds[i].frames, expected[0].frames);
+        EXPECT_EQ(heard::values(played, 2, sounds[i]), heard::values(offline[i], 2, expected[0]));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The MP3 length tool
 // ---------------------------------------------------------------------------------------------
@@ -143,6 +197,21 @@ TEST_F(StoreLengthTest, WritesTheFrameCountAndKeepsTheOtherLines) {
     storeMp3LengthInSfx("srcsound\\b.mp3");
     EXPECT_EQ(testhome::readFile("srcsound/b.sfx"),
               comment.substr(0, 299) + "\n" + comment.substr(299) + "\n" + length);
+    // A line holding a NUL byte is reported with its line number and kept byte for byte, and
+    // so is the empty line after it.
+    const std::string withNul = "a\0b\n\nlength = 1\n"s;
+    testhome::writeFile("srcsound/b.sfx", withNul);
+    storeMp3LengthInSfx("srcsound\\b.mp3");
+    EXPECT_EQ(testhome::readFile("srcsound/b.sfx"), "a\0b\n\n"s + length);
+    EXPECT_THAT(consoleLog(), HasSubstr("line 1 of srcsound\\b.sfx holds a NUL byte"));
+    // Past a long line the count goes by lines, not pieces; a NUL in the length line's comment
+    // leaves it the length line.
+    testhome::writeFile("srcsound/b.sfx", comment + "\n" + "x\0\r\nlength = 2 //\0\n"s);
+    storeMp3LengthInSfx("srcsound\\b.mp3");
+    EXPECT_EQ(testhome::readFile("srcsound/b.sfx"),
+              comment.substr(0, 299) + "\n" + comment.substr(299) + "\n" + "x\0\n"s + length);
+    EXPECT_THAT(consoleLog(), HasSubstr("line 2 of srcsound\\b.sfx holds a NUL byte"));
+    EXPECT_THAT(consoleLog(), HasSubstr("line 3 of srcsound\\b.sfx holds a NUL byte"));
     // The sample reads the length back.
     writeSound("r.mp3", mp3);
     storeMp3LengthInSfx("sound\\r.mp3");

@@ -129,9 +129,14 @@ TEST_F(SoundThreadTest, MainThreadPlaysWhileTheThreadMixes) {
     std::mt19937 rng(7);
     float tracked[3] = {0, 0, 0};
     const char* const names[] = {"short.wav", "loop.wav", "long.wav", "missing.wav"};
+    // Two seconds, and longer (at most 30) while a slow build (ThreadSanitizer) has not yet
+    // started and mixed enough.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int started = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    for (auto now = std::chrono::steady_clock::now();
+         now < end || ((started <= 50 || polls() <= 50) && now < latest);
+         now = std::chrono::steady_clock::now()) {
         setNextSfxChannel(int(rng() % 4));
         setNextSfxFreq(0.5f + float(rng() % 30) / 10.0f);
         const char* name = names[rng() % 4];

@@ -3,20 +3,26 @@
 // source folder srcsound, whose MP3 gets its length in a new .sfx before both are copied into
 // the sound folder; then Q, the check of the sound folder, over fixtures that give each of its
 // findings once, and shows them in its pick list; Escape three times leaves the list, the file
-// manager and the front end.
+// manager and the front end. Sound goes through SDL's disk driver into a file (the display
+// cannot open, so the program runs headless on its own), where both test plays of the check are
+// heard whole and in order: the MP3 as mpg123 decodes it, within 3 LSB, ten times faster.
 //
 // GRIM_UPDATE_GOLDEN=1 rewrites tests/data/e2e/soundtools_problems.png (the pick list's window
 // only: the pointer stays in the top left corner, outside it).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/golden.h"
+#include "tests/support/heard.h"
 #include "tests/support/testhome.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +80,40 @@ std::string withBadByteRate(std::string wav) {
     return wav;
 }
 
+// The largest difference between a heard test play (16-bit stereo, every channel scaled by a
+// gain of its own) and the decoded PCM played `step` frames per output frame, over the offsets
+// of the sound's start before its first frame heard (the decoder's leading silence).
+int worstDifference(const std::vector<int16_t>& heard, const std::string& decoded, int step) {
+    const size_t decodedFrames = decoded.size() / 4;
+    const auto source = [&](size_t frame, int c) {
+        int16_t v;
+        std::memcpy(&v, decoded.data() + frame * 4 + size_t(c) * 2, 2);
+        return double(v);
+    };
+    const size_t heardFrames = heard.size() / 2;
+    int best = INT32_MAX;
+    for (size_t lead = 0; lead * step < decodedFrames && lead < 400; ++lead) {
+        int worst = 0;
+        for (int c = 0; c < 2 && worst < best; ++c) {
+            double hp = 0, pp = 0;
+            for (size_t j = 0; j < heardFrames && (j + lead) * step < decodedFrames; ++j) {
+                const double p = source((j + lead) * step, c);
+                hp += heard[2 * j + size_t(c)] * p;
+                pp += p * p;
+            }
+            const double gain = pp > 0 ? hp / pp : 0;
+            for (size_t j = 0; j < heardFrames && worst < best; ++j) {
+                const size_t from = (j + lead) * step;
+                const double expected = from < decodedFrames ? gain * source(from, c) : 0.0;
+                worst = std::max(worst,
+                                 int(std::lround(std::abs(heard[2 * j + size_t(c)] - expected))));
+            }
+        }
+        best = std::min(best, worst);
+    }
+    return best;
+}
+
 // Sets a file's modification time `seconds` before that of `reference`.
 void makeOlder(const std::string& path, const std::string& reference, int seconds) {
     fs::last_write_time(path, fs::last_write_time(reference) - std::chrono::seconds(seconds));
@@ -116,7 +156,12 @@ TEST(SoundToolsRun, RefreshCopiesTheLengthAlongAndTheCheckListsEveryProblem) {
     script.replace(at, std::strlen("problems.png"), temp.file("problems.png"));
     testhome::writeFile(temp.file("input.txt"), script);
 
-    testhome::CChildProcess child = testhome::startGrimedit(home, temp.file("input.txt"));
+    const std::string output = temp.file("out.raw");
+    testhome::CChildProcess child = testhome::startGrimedit(home, temp.file("input.txt"),
+                                                            {{"GRIM_HEADLESS", "0"},
+                                                             {"SDL_VIDEODRIVER", "none"},
+                                                             {"SDL_AUDIODRIVER", "disk"},
+                                                             {"SDL_DISKAUDIOFILE", output}});
     ASSERT_TRUE(child.started());
     const testhome::SChildRun result = child.finish(RUN_TIMEOUT_MS);
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -136,6 +181,16 @@ TEST(SoundToolsRun, RefreshCopiesTheLengthAlongAndTheCheckListsEveryProblem) {
     ASSERT_EQ(height, 480);
     golden::expectImage("e2e/soundtools_problems", LIST.right - LIST.left + 1,
                         LIST.bottom - LIST.top + 1, golden::cutImage(frame, width, LIST));
+    // Q played b.mp3, then c.wav (the other files have problems found before a test play),
+    // each whole before output stopped: ten times faster, at 22,050 Hz 16-bit stereo.
+    const std::vector<uint8_t> played = testhome::readBytes(output);
+    const std::vector<heard::SSound> sounds = heard::sounds(played, 2);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_TRUE(sounds[0].ended);
+    EXPECT_TRUE(sounds[1].ended);
+    EXPECT_NEAR(double(sounds[1].frames), 11025.0 / 10, 3.0);
+    EXPECT_NEAR(double(sounds[0].frames), double(frames) / 10, 130.0); // less lame's padding
+    EXPECT_LE(worstDifference(heard::values(played, 2, sounds[0]), decoded, 10), 3);
     // The bad WAV's record in the sound error report.
     EXPECT_THAT(testhome::readFile(home + "/sounderr.txt"),
                 HasSubstr("Msg: WAV file is invalid: Invalid bytes/sec value"));
