@@ -1,6 +1,8 @@
 // fullscreen_test.cpp - grimedit in its default full-screen window on a virtual X display
 // without a window manager (Xvfb): the loading picture fills the screen's width at its aspect
 // ratio, black bars above and below, and shows whole, as the headless run's golden frame has it.
+// In a window, with SDL's accelerated renderer (Mesa's OpenGL driver), a run ended with Escape
+// ends cleanly: the driver's blocks are not the program's leaks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -67,6 +69,57 @@ TEST(FullScreen, LoadingPictureShowsWholeOnAScreenWithoutAWindowManager) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     EXPECT_EQ(difference, "") << "the screen never showed the whole loading picture";
+}
+
+// The window of a windowed run sits in the middle of the screen (no window manager moves it).
+TEST(Windowed, EscapeEndsARunWithTheAcceleratedRendererCleanly) {
+    if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    int width = 0, height = 0;
+    plat::HostVector<uint32_t> loading;
+    plat::HostString error;
+    const std::string golden = std::string(GRIM_TEST_DATA) + "/e2e/loading.png";
+    ASSERT_TRUE(plat::readPng(golden.c_str(), &width, &height, loading, &error)) << error;
+
+    constexpr int SCREEN = 800, LEFT = (SCREEN - 640) / 2, TOP = (SCREEN - 480) / 2;
+    testhome::CTempFolder temp;
+    const std::string home = temp.path() + "/home";
+    testhome::prepareGrimeditFolder(home);
+    xvfb::CXvfb server(SCREEN, SCREEN);
+    ASSERT_TRUE(server.started());
+    // The renderer SDL chooses by itself; the leak check of the run is the program's own (the
+    // sanitizer's would list the driver's blocks).
+    testhome::CChildProcess grimedit({GRIM_TEST_GRIMEDIT},
+                                     {{"GRIM_HOME", home},
+                                      {"GRIM_HEADLESS", "0"},
+                                      {"GRIM_WINDOWED", "1"},
+                                      {"DISPLAY", server.display()},
+                                      {"WAYLAND_DISPLAY", ""},
+                                      {"SDL_VIDEODRIVER", ""},
+                                      {"SDL_RENDER_DRIVER", ""},
+                                      {"SDL_FRAMEBUFFER_ACCELERATION", ""},
+                                      {"ASAN_OPTIONS", "detect_leaks=0"}},
+                                     true);
+    ASSERT_TRUE(grimedit.started());
+    bool shown = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (!shown && std::chrono::steady_clock::now() < giveUp && grimedit.running()) {
+        xvfb::SScreen screen;
+        if (server.readScreen(screen) && screen.width == SCREEN && screen.height == SCREEN) {
+            shown = true;
+            for (int y = 0; y < 480 && shown; y += 7)
+                for (int x = 0; x < 640 && shown; x += 5)
+                    shown = screen.rgb(uint32_t(LEFT + x), uint32_t(TOP + y)) ==
+                            loading[size_t(y) * 640 + size_t(x)];
+        }
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(shown) << "the window never showed the loading picture";
+    ASSERT_TRUE(server.pressKey(0xff1b)) << "no XTEST to press Escape with";
+    const testhome::SChildRun run = grimedit.finish(WAIT_MS);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(testhome::exists(home + "/memdbg.txt"))
+        << testhome::readFile(home + "/memdbg.txt");
+    EXPECT_FALSE(testhome::exists(home + "/gtfo.txt")) << testhome::readFile(home + "/gtfo.txt");
 }
 
 } // namespace
