@@ -67,7 +67,10 @@ const char* programFile(const char* name) {
     thread_local char buffer[PATH_MAX + 256];
     const char* folder = state().folder;
     bool root = std::strcmp(folder, "/") == 0;
-    std::snprintf(buffer, sizeof(buffer), "%s%s%s", folder, root ? "" : "/", name ? name : "");
+    // A path longer than the buffer is cut, as the contract says.
+    if (std::snprintf(buffer, sizeof(buffer), "%s%s%s", folder, root ? "" : "/", name ? name : "") <
+        0)
+        buffer[0] = 0;
     return buffer;
 }
 
