@@ -25,6 +25,12 @@ struct SSdl {
     bool hasFrame = false;
     bool vsync = false;     // the renderer waits for the display's refresh
     Uint64 nextPresent = 0; // performance-counter time the next frame is due
+    // The frame last put into the texture (pixels, then the palette of an 8-bit frame), so that
+    // the same frame again is not uploaded and drawn again; and the frame that a 16-, 24- or
+    // 32-bit mode's primary surface is written into.
+    HostVector<uint8_t> uploaded;
+    HostVector<uint8_t> primary;
+    int primaryPitch = 0;
     SDL_Joystick* joysticks[4] = {};
 };
 
@@ -53,14 +59,16 @@ Uint64 refreshPeriod() {
     return SDL_GetPerformanceFrequency() / Uint64(hz);
 }
 
-// Shows a new frame no faster than the display refreshes: the renderer's vsync waits where it was
+// Shows a frame no faster than the display refreshes: the renderer's vsync waits where it was
 // granted; where it was refused (or returns at once, as on a virtual display) the rest of the
 // refresh period is slept, so that a program waiting at a still picture does not spin a core.
-void presentPaced() {
-    redraw();
+// A frame the same as the one on the screen is not drawn again (the window shows it already;
+// exposure and resizing redraw it), only waited for.
+void presentPaced(bool changed) {
+    if (changed) redraw();
     const Uint64 period = refreshPeriod();
     // With vsync the wait is the renderer's; the sleep only catches a vsync that does not wait.
-    const Uint64 floor = gSdl.vsync ? period / 2 : period;
+    const Uint64 floor = gSdl.vsync && changed ? period / 2 : period;
     const Uint64 now = SDL_GetPerformanceCounter();
     if (gSdl.nextPresent > now && gSdl.nextPresent - now <= period) {
         const Uint64 ms = (gSdl.nextPresent - now) * 1000 / SDL_GetPerformanceFrequency();
@@ -215,10 +223,40 @@ bool textureFor(const SDisplayView& view) {
     return gSdl.texture != nullptr;
 }
 
+// True when the frame (rows of rowBytes, pitch apart, and the palette when given) differs from
+// the one last uploaded into the texture; it is then kept as the last one.
+bool frameChanged(const uint8_t* pixels, size_t rowBytes, size_t pitch, int height,
+                  const uint8_t* palette) {
+    const size_t bytes = rowBytes * size_t(height) + (palette ? 768 : 0);
+    bool changed = !gSdl.hasFrame || gSdl.uploaded.size() != bytes;
+    if (!changed) {
+        for (int y = 0; y < height && !changed; ++y)
+            changed = std::memcmp(gSdl.uploaded.data() + size_t(y) * rowBytes,
+                                  pixels + size_t(y) * pitch, rowBytes) != 0;
+        if (palette && !changed)
+            changed =
+                std::memcmp(gSdl.uploaded.data() + rowBytes * size_t(height), palette, 768) != 0;
+    }
+    if (changed) {
+        gSdl.uploaded.resize(bytes);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(gSdl.uploaded.data() + size_t(y) * rowBytes, pixels + size_t(y) * pitch,
+                        rowBytes);
+        if (palette) std::memcpy(gSdl.uploaded.data() + rowBytes * size_t(height), palette, 768);
+    }
+    return changed;
+}
+
 // Shows the display surface: copied into the texture row by row (8-bit pixels through the
 // palette).
 void sdlPresent(const SDisplayView& view, bool shown) {
     if (!shown || !view.pixels || !textureFor(view)) return;
+    const size_t viewRowBytes = size_t(view.width) * size_t(view.format.bitsPerPixel / 8);
+    if (!frameChanged(view.pixels, viewRowBytes, size_t(view.pitch), view.height,
+                      view.format.bitsPerPixel == 8 ? view.palette : nullptr)) {
+        presentPaced(false);
+        return;
+    }
     void* texels = nullptr;
     int texPitch = 0;
     if (SDL_LockTexture(gSdl.texture, nullptr, &texels, &texPitch) != 0) return;
@@ -234,24 +272,30 @@ void sdlPresent(const SDisplayView& view, bool shown) {
     }
     SDL_UnlockTexture(gSdl.texture);
     gSdl.hasFrame = true;
-    presentPaced();
+    presentPaced(true);
 }
 
-// The primary surface of 16-, 24- and 32-bit modes is the texture itself: the frame is written
-// into it once. 8-bit frames go through the display surface and the palette.
+// The primary surface of 16-, 24- and 32-bit modes is a frame in the texture's format, written
+// whole before it is shown; presenting it uploads it into the texture when it changed. 8-bit
+// frames go through the display surface and the palette.
 bool sdlLockPrimary(const SDisplayView& view, void** pixels, int* pitch) {
     if (view.format.bitsPerPixel == 8 || !textureFor(view)) return false;
-    return SDL_LockTexture(gSdl.texture, nullptr, pixels, pitch) == 0;
+    gSdl.primaryPitch = view.width * (view.format.bitsPerPixel / 8);
+    gSdl.primary.resize(size_t(gSdl.primaryPitch) * size_t(view.height));
+    *pixels = gSdl.primary.data();
+    *pitch = gSdl.primaryPitch;
+    return true;
 }
 
-void sdlUnlockPrimary() {
-    if (gSdl.texture) SDL_UnlockTexture(gSdl.texture);
-}
+void sdlUnlockPrimary() {}
 
-void sdlPresentPrimary(const SDisplayView&, bool shown) {
-    if (!shown || !gSdl.texture) return;
+void sdlPresentPrimary(const SDisplayView& view, bool shown) {
+    if (!shown || !gSdl.texture || gSdl.primary.empty()) return;
+    const size_t pitch = size_t(gSdl.primaryPitch);
+    const bool changed = frameChanged(gSdl.primary.data(), pitch, pitch, view.height, nullptr);
+    if (changed) SDL_UpdateTexture(gSdl.texture, nullptr, gSdl.primary.data(), gSdl.primaryPitch);
     gSdl.hasFrame = true;
-    presentPaced();
+    presentPaced(changed);
 }
 
 void sdlPoll() {
