@@ -290,8 +290,10 @@ void reportLeaks() {
 
 // The leak checker: constructed before every other static object of the program (priority
 // 101 runs first) and therefore destroyed after all of them, so what they free is not reported.
-// Static objects of shared libraries are built before the program's and destroyed after this
-// check; what they allocate through the global operators are host blocks, never in the list.
+// Static objects of shared libraries are built before the program's (or, for a library loaded
+// at run time, inside the host call that loads it) and destroyed after this check; what they
+// allocate through the global operators are host blocks, never in the list (debugnew_app.cpp
+// tells the two kinds apart).
 // A process that ends through a fatal report never runs the destructor.
 class CLeakChecker {
 public:

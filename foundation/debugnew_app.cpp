@@ -1,11 +1,15 @@
 // debugnew_app.cpp - the global operator new and delete of grimedit: every C++ allocation of
 // the program goes through the debug allocator (the test programs keep the C++ library's).
 //
-// Only the program's own code is tracked: a block is the program's when the code calling
-// operator new lies in the executable's text. Shared libraries (the host's, and the C++
-// library's own out-of-line code) get host blocks, which the leak report never lists: their
-// static objects are built before the program's leak checker and destroyed after it, and some
-// keep what they allocate until the process ends. operator delete frees either kind.
+// Only the program's own blocks are tracked. A block is the host's (untracked, never in the leak
+// report, the heap check or the usage dump) when the code calling operator new lies outside the
+// executable's text (the C++ library's own out-of-line code, a host library), when the thread
+// is inside a call into a host library through the platform layer, or when the program did not
+// start the thread. The last two matter because the executable's own template instances (its
+// std::string, say) serve the host libraries as well: a video driver loaded at run time builds
+// its static objects through them inside the call that loads it, allocates on threads of its
+// own, and keeps what it allocates until after the leak checker has run. operator delete frees
+// either kind.
 //
 // The plain forms may not return null: they take at least one byte and stop with "Out of
 // memory" when the allocator has none. Code that tests an allocation for null uses the nothrow
@@ -17,6 +21,7 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
+#include "platform/hostalloc.h"
 
 // The bounds of the executable's code, set by the linker.
 extern "C" const char __executable_start[];
@@ -33,7 +38,8 @@ bool calledByProgram(const void* returnAddress) {
 
 void* allocate(std::size_t size, const void* caller) {
     if (size == 0) size = 1;
-    return calledByProgram(caller) ? operatorNew(size) : hostNew(size);
+    return calledByProgram(caller) && !plat::hostOwnsAllocations() ? operatorNew(size)
+                                                                   : hostNew(size);
 }
 
 void* allocateOrStop(std::size_t size, const void* caller) {

@@ -442,7 +442,9 @@ std::FILE* openInDir(const char* folder, const char* name, const char* mode) {
             if (!hostFolder.empty()) mkdir(hostFolder.c_str(), 0777);
         }
         std::FILE* stream = debugFopen(joined, nullptr, mode, __FILE__, __LINE__);
-        return stream ? stream : openFailed(errno);
+        if (!stream) return openFailed(errno);
+        errno = 0;
+        return stream;
     }
 
     SFileInfo info;
@@ -468,6 +470,7 @@ std::FILE* openInDir(const char* folder, const char* name, const char* mode) {
             return openFailed(EIO);
         }
     }
+    errno = 0; // what failed before this open (a probe of another place) is not a failure now
     return stream;
 }
 

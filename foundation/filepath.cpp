@@ -29,18 +29,18 @@ SPathParts splitPathParts(const char* path) {
     SPathParts parts;
     const char* rest = path;
     if (path[0] && path[1] == ':') rest = path + 2;
-    parts.drive.assign(path, rest);
+    parts.drive = std::string(path, rest);
 
     const char* fileName = rest;
     for (const char* p = rest; *p; ++p)
         if (isSeparator(*p)) fileName = p + 1;
-    parts.folder.assign(rest, fileName);
+    parts.folder = std::string(rest, fileName);
 
     const char* end = fileName + std::strlen(fileName);
     const char* dot = std::strrchr(fileName, '.');
     if (!dot) dot = end;
-    parts.name.assign(fileName, dot);
-    parts.extension.assign(dot, end);
+    parts.name = std::string(fileName, dot);
+    parts.extension = std::string(dot, end);
     return parts;
 }
 

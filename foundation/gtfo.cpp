@@ -17,6 +17,7 @@
 #include "foundation/clock.h"
 #include "foundation/debugmem.h"
 #include "foundation/failreason.h"
+#include "foundation/strutil.h"
 #include "platform/platform.h"
 #include "raster/screen.h"
 #include "sound/sound.h"
@@ -32,6 +33,7 @@ constexpr size_t BOX_TEXT_SIZE = 6000;
 
 char sMessage[MESSAGE_SIZE];
 char sBoxText[BOX_TEXT_SIZE];
+char sReason[FAIL_REASON_SIZE];
 FatalTestHook sFatalTestHook = nullptr;
 
 // gtfo.txt is a program path: it lives in the program folder whatever the current folder is.
@@ -72,7 +74,9 @@ void gtfo(const char* format, ...) {
         std::abort();
     }
 
-    // 2. The flag is set; keep the failure's error number before anything can change it.
+    // 2. The flag is set; keep the failure's error number before anything can change it. The
+    //    file layer and the message pump clear errno after their own successful calls, so a
+    //    number left by an earlier, unrelated failure does not show.
     const int failureErrno = errno;
     va_list args;
     va_start(args, format);
@@ -97,15 +101,23 @@ void gtfo(const char* format, ...) {
         char timeText[64];
         formatReportTime(timeText, sizeof timeText);
         std::fprintf(log, "Time: %s", timeText);
-        std::fprintf(log, "errno = %d (%s)\n", failureErrno, std::strerror(failureErrno));
+        if (failureErrno != 0)
+            std::fprintf(log, "errno = %d (%s)\n", failureErrno, std::strerror(failureErrno));
         debugFclose(log, __FILE__, __LINE__);
     }
 
     // 4a. Standard error (stderr.txt once start-up redirected it): the reason a reader gave for
-    //     refusing its file, when one is pending, on the line before the report.
+    //     refusing its file, when one is pending, on the line before the report; the same two
+    //     lines on the terminal or pipe the program was started with, where someone reads them.
+    copyString(sReason, sizeof sReason, pendingFailReason());
     writeFailReason(stderr);
     std::fprintf(stderr, "Fatal: %s\n", sMessage);
     std::fflush(stderr);
+    if (std::FILE* terminal = plat::userTerminal()) {
+        if (sReason[0]) std::fprintf(terminal, "%s\n", sReason);
+        std::fprintf(terminal, "Fatal: %s\n", sMessage);
+        std::fflush(terminal);
+    }
 
     // 5.-7. Give the desktop back: sound, the display, the timer period.
     gSound.shutdown();

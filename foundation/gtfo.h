@@ -3,8 +3,10 @@
 // Call sites use GTFO(format, ...), which records the source file and line in gGtfoFile and
 // gGtfoLine and then calls gtfo. gtfo appends a record to gtfo.txt, writes the reason a file
 // reader gave for a refusal (foundation/failreason.h), when one is pending, and then the line
-// "Fatal: <message>" to standard error, takes sound and the display down, shows the fatal box
-// and ends the process with exit code 1. It never returns.
+// "Fatal: <message>" to standard error (and both lines again to the terminal or pipe the program
+// was started with, once standard error has been redirected to stderr.txt), takes sound and the
+// display down, shows the fatal box and ends the process with exit code 1. It never returns.
+// The record's errno line is there only when errno is set at the stop.
 #pragma once
 
 #include <atomic>

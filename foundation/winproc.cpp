@@ -1,6 +1,8 @@
 // winproc.cpp - the window procedure, the message pump and the hook table.
 #include "foundation/winproc.h"
 
+#include <cerrno>
+
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
@@ -161,6 +163,8 @@ int pumpMessages() {
         gKeyReleased[i] = 0;
     }
 
+    // A new frame: an error number left by an earlier frame's calls belongs to no failure now.
+    errno = 0;
     for (;;) {
         plat::SMessage msg;
         while (plat::peekMessage(msg)) windowProc(msg);

@@ -75,6 +75,7 @@ void pacePass(HostVector<uint8_t>& scratch) {
 }
 
 void paceBody() {
+    markProgramThread();
     SPacing& p = pacing();
     HostVector<uint8_t> scratch(SCRATCH_BYTES);
     while (!p.stop.load()) {

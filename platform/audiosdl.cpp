@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/audiobackend.h"
+#include "platform/hostalloc.h"
 
 namespace plat::detail {
 namespace {
@@ -118,20 +119,21 @@ void sdlRunCapture(SAudioStream& stream, bool run) {
 
 } // namespace
 
+// Every operation is a host call (SDL and the sound server's client library it loads).
 constinit const SAudioOps SDL_AUDIO{
-    .start = sdlStart,
-    .outputCount = sdlOutputCount,
-    .outputName = sdlOutputName,
-    .defaultOutput = sdlDefaultOutput,
-    .captureCount = sdlCaptureCount,
-    .captureName = sdlCaptureName,
-    .captureFormats = sdlCaptureFormats,
-    .caps = sdlCaps,
-    .openStream = sdlOpenStream,
-    .closeStream = sdlCloseStream,
-    .lockStream = sdlLockStream,
-    .unlockStream = sdlUnlockStream,
-    .runCapture = sdlRunCapture,
+    .start = SHostCallOf<sdlStart>::call,
+    .outputCount = SHostCallOf<sdlOutputCount>::call,
+    .outputName = SHostCallOf<sdlOutputName>::call,
+    .defaultOutput = SHostCallOf<sdlDefaultOutput>::call,
+    .captureCount = SHostCallOf<sdlCaptureCount>::call,
+    .captureName = SHostCallOf<sdlCaptureName>::call,
+    .captureFormats = SHostCallOf<sdlCaptureFormats>::call,
+    .caps = SHostCallOf<sdlCaps>::call,
+    .openStream = SHostCallOf<sdlOpenStream>::call,
+    .closeStream = SHostCallOf<sdlCloseStream>::call,
+    .lockStream = SHostCallOf<sdlLockStream>::call,
+    .unlockStream = SHostCallOf<sdlUnlockStream>::call,
+    .runCapture = SHostCallOf<sdlRunCapture>::call,
 };
 
 } // namespace plat::detail

@@ -9,6 +9,7 @@
 #include "platform/png.h"
 #include "platform/sysinfo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -34,6 +35,7 @@ struct SHeadless {
     HostVector<SScriptEvent> script;
     HostString scriptName;
     size_t next = 0;
+    HostString typing; // the rest of a char line still to be typed
     headless::FrameHook frameHook = nullptr;
     void* frameHookContext = nullptr;
     bool clipboardSet = false; // the in-memory clipboard, UTF-8
@@ -58,11 +60,32 @@ HostString shotPath(const HostString& name) {
     return p;
 }
 
+// The characters a script types in one frame: the program's typed-character queue holds 19, and
+// it is read empty once a frame, so a longer text is typed over as many frames as it needs.
+constexpr int CHARACTERS_PER_FRAME = 19;
+
+// The character a key-down of the script types besides the key message, as the host's text
+// input would for a US keyboard: none while Ctrl or Alt is held.
+int typedCharacter(int code) {
+    if (detail::keyHeld(eKeyLeftCtrl) || detail::keyHeld(eKeyRightCtrl) ||
+        detail::keyHeld(eKeyLeftAlt) || detail::keyHeld(eKeyRightAlt))
+        return 0;
+    return usCharacterOfKeyCode(code,
+                                detail::keyHeld(eKeyLeftShift) || detail::keyHeld(eKeyRightShift));
+}
+
 void runEvent(const SScriptEvent& ev) {
     switch (ev.verb) {
-    case eVerbDown: detail::keyEvent(ev.a, true, usLetterOfKeyCode(ev.a)); break;
+    case eVerbDown: {
+        const int typed = typedCharacter(ev.a);
+        detail::keyEvent(ev.a, true, usLetterOfKeyCode(ev.a));
+        if (typed) detail::queueMessage(eMsgChar, uint32_t(typed), 0);
+        break;
+    }
     case eVerbUp: detail::keyEvent(ev.a, false, 0); break;
-    case eVerbChar: headless::injectText(ev.text.c_str()); break;
+    case eVerbChar:
+        state().typing = ev.text;
+        break;
     case eVerbMouse: detail::mouseMoved(ev.a, ev.b); break;
     case eVerbPress: headless::injectButton(ev.a, true); break;
     case eVerbRelease: headless::injectButton(ev.a, false); break;
@@ -85,6 +108,7 @@ bool loadScriptFile(const char* path) {
     SHeadless& s = state();
     s.script.clear();
     s.next = 0;
+    s.typing.clear();
     s.scriptName = path ? path : "";
     HostString host = s.scriptName;
     if (!host.empty() && host[0] != '/' && *detail::launchFolder())
@@ -184,10 +208,31 @@ void headlessPresentPrimary(const detail::SDisplayView& view, bool shown) {
     recordShownFrame(view);
 }
 
+// Types up to `budget` characters of the pending char line; returns what is left of the budget.
+int typeSome(int budget) {
+    HostString& typing = state().typing;
+    const size_t count = std::min(typing.size(), size_t(budget));
+    for (size_t i = 0; i < count; ++i)
+        detail::queueMessage(eMsgChar, static_cast<unsigned char>(typing[i]), 0);
+    typing.erase(0, count);
+    return budget - int(count);
+}
+
+// The events of the frame in script order. An event waits while an earlier char line is still
+// being typed, and a key that types a character waits for room in this frame's characters.
 void headlessFrameCounted(uint32_t frame) {
     SHeadless& s = state();
-    while (s.next < s.script.size() && s.script[s.next].frame <= frame)
-        runEvent(s.script[s.next++]);
+    int budget = typeSome(CHARACTERS_PER_FRAME);
+    while (s.typing.empty() && s.next < s.script.size() && s.script[s.next].frame <= frame) {
+        const SScriptEvent& ev = s.script[s.next];
+        if (ev.verb == eVerbDown && typedCharacter(ev.a)) {
+            if (budget == 0) break;
+            --budget;
+        }
+        ++s.next;
+        runEvent(ev);
+        if (ev.verb == eVerbChar) budget = typeSome(budget);
+    }
     if (s.frameHook) s.frameHook(frame, s.frameHookContext);
 }
 
@@ -307,6 +352,7 @@ void reset() {
     s.script.clear();
     s.scriptName.clear();
     s.next = 0;
+    s.typing.clear();
     s.frameHook = nullptr;
     s.frameHookContext = nullptr;
 }

@@ -80,6 +80,12 @@ constexpr SKeyPair KEY_TABLE[] = {
 // The letters of the set-1 codes 16..50 on the US layout (0 where the key is no letter).
 constexpr char US_LETTERS[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
 
+// What the keys with codes 2..57 type on the US layout, without and with Shift (0: nothing;
+// the codes between are Enter, Ctrl, the Shifts, keypad * and Alt, which type no character).
+constexpr char US_PLAIN[] = "1234567890-=\0\0qwertyuiop[]\0\0asdfghjkl;'`\0\\zxcvbnm,./\0\0\0 ";
+constexpr char US_SHIFTED[] = "!@#$%^&*()_+\0\0QWERTYUIOP{}\0\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0\0\0 ";
+static_assert(sizeof US_PLAIN == 57 && sizeof US_SHIFTED == 57, "codes 2..57 and the end");
+
 } // namespace
 
 int keyCodeFromScancode(int scancode) {
@@ -117,6 +123,11 @@ int controlCharacter(int code, int letter, bool ctrl, bool alt) {
 int usLetterOfKeyCode(int code) {
     if (code < 16 || code > 50) return 0;
     return US_LETTERS[code - 16];
+}
+
+int usCharacterOfKeyCode(int code, bool shift) {
+    if (code < 2 || code > 57) return 0;
+    return static_cast<unsigned char>((shift ? US_SHIFTED : US_PLAIN)[code - 2]);
 }
 
 namespace {

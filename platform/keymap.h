@@ -27,6 +27,11 @@ int controlCharacter(int code, int letter, bool ctrl, bool alt);
 // backend types with it.
 int usLetterOfKeyCode(int code);
 
+// The printable character a key types on the US layout (letters, digits, punctuation, Space),
+// with or without Shift held; 0 for a key that types none. The headless backend types with it as
+// a real keyboard's text input would.
+int usCharacterOfKeyCode(int code, bool shift);
+
 // The Windows-1252 byte of a Unicode code point, or -1 when the code page has none (control
 // characters give -1 too).
 int cp1252FromUnicode(uint32_t codePoint);

@@ -43,6 +43,11 @@ void overrideProgramFolder(const char* path);
 // stderr.txt. Message boxes of the headless backend and single-instance notes are written here.
 std::FILE* originalStderr();
 
+// The original standard error when it is a terminal or a pipe (someone reads it) and standard
+// error has been redirected away from it since; null otherwise. The fatal stop writes its reason
+// here as well, so that it is not only in stderr.txt.
+std::FILE* userTerminal();
+
 // Ends the process at once with the code (no static destructors, no atexit handlers).
 [[noreturn]] void exitNow(int code);
 

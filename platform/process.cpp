@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -66,7 +67,10 @@ const char* programFile(const char* name) {
     thread_local char buffer[PATH_MAX + 256];
     const char* folder = state().folder;
     bool root = std::strcmp(folder, "/") == 0;
-    std::snprintf(buffer, sizeof(buffer), "%s%s%s", folder, root ? "" : "/", name ? name : "");
+    // A path longer than the buffer is cut, as the contract says.
+    if (std::snprintf(buffer, sizeof(buffer), "%s%s%s", folder, root ? "" : "/", name ? name : "") <
+        0)
+        buffer[0] = 0;
     return buffer;
 }
 
@@ -81,6 +85,18 @@ void overrideProgramFolder(const char* path) {
 bool enterProgramFolder() { return chdir(state().folder) == 0; }
 
 std::FILE* originalStderr() { return state().originalErr; }
+
+std::FILE* userTerminal() {
+    std::FILE* original = state().originalErr;
+    if (!original) return nullptr;
+    struct stat was, now;
+    if (fstat(fileno(original), &was) != 0) return nullptr;
+    if (!isatty(fileno(original)) && !S_ISFIFO(was.st_mode)) return nullptr;
+    // Standard error was never redirected: what is written there already reaches the user.
+    if (fstat(fileno(stderr), &now) == 0 && now.st_dev == was.st_dev && now.st_ino == was.st_ino)
+        return nullptr;
+    return original;
+}
 
 namespace detail {
 const char* launchFolder() { return state().launch; }

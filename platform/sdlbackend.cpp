@@ -2,6 +2,7 @@
 // or a plain window with GRIM_WINDOWED=1), host events to window messages, present through a
 // streaming texture, message boxes, joysticks and the system cursor.
 #include "platform/backend.h"
+#include "platform/hostalloc.h"
 #include "platform/keymap.h"
 #include "platform/pixelconvert.h"
 
@@ -22,6 +23,14 @@ struct SSdl {
     int width = 0, height = 0;          // of the texture (the display mode)
     int bits = 0;                       // the depth of the mode its format follows
     bool hasFrame = false;
+    bool vsync = false;     // the renderer waits for the display's refresh
+    Uint64 nextPresent = 0; // performance-counter time the next frame is due
+    // The frame last put into the texture (pixels, then the palette of an 8-bit frame), so that
+    // the same frame again is not uploaded and drawn again; and the frame that a 16-, 24- or
+    // 32-bit mode's primary surface is written into.
+    HostVector<uint8_t> uploaded;
+    HostVector<uint8_t> primary;
+    int primaryPitch = 0;
     SDL_Joystick* joysticks[4] = {};
 };
 
@@ -38,6 +47,34 @@ void redraw() {
     if (gSdl.texture && gSdl.hasFrame)
         SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, nullptr);
     SDL_RenderPresent(gSdl.renderer);
+}
+
+// The display's refresh period in performance-counter ticks (60 Hz when it does not say).
+Uint64 refreshPeriod() {
+    SDL_DisplayMode mode;
+    int hz = 60;
+    const int display = gSdl.window ? SDL_GetWindowDisplayIndex(gSdl.window) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        hz = mode.refresh_rate;
+    return SDL_GetPerformanceFrequency() / Uint64(hz);
+}
+
+// Shows a frame no faster than the display refreshes: the renderer's vsync waits where it was
+// granted; where it was refused (or returns at once, as on a virtual display) the rest of the
+// refresh period is slept, so that a program waiting at a still picture does not spin a core.
+// A frame the same as the one on the screen is not drawn again (the window shows it already;
+// exposure and resizing redraw it), only waited for.
+void presentPaced(bool changed) {
+    if (changed) redraw();
+    const Uint64 period = refreshPeriod();
+    // With vsync the wait is the renderer's; the sleep only catches a vsync that does not wait.
+    const Uint64 floor = gSdl.vsync && changed ? period / 2 : period;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (gSdl.nextPresent > now && gSdl.nextPresent - now <= period) {
+        const Uint64 ms = (gSdl.nextPresent - now) * 1000 / SDL_GetPerformanceFrequency();
+        if (ms > 0) SDL_Delay(Uint32(ms));
+    }
+    gSdl.nextPresent = SDL_GetPerformanceCounter() + floor;
 }
 
 int clampTo(int v, int limit) {
@@ -107,13 +144,18 @@ bool openWindow(const char* caption) {
     }
     gSdl.window = SDL_CreateWindow(caption, x, y, w, h, flags);
     if (!gSdl.window) return false;
-    gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
+    gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!gSdl.renderer) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
     if (!gSdl.renderer) gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, SDL_RENDERER_SOFTWARE);
     if (!gSdl.renderer) {
         SDL_DestroyWindow(gSdl.window);
         gSdl.window = nullptr;
         return false;
     }
+    SDL_RendererInfo info;
+    gSdl.vsync = SDL_GetRendererInfo(gSdl.renderer, &info) == 0 &&
+                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    gSdl.nextPresent = 0;
     // The program draws its own cursor over the window.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -181,10 +223,40 @@ bool textureFor(const SDisplayView& view) {
     return gSdl.texture != nullptr;
 }
 
+// True when the frame (rows of rowBytes, pitch apart, and the palette when given) differs from
+// the one last uploaded into the texture; it is then kept as the last one.
+bool frameChanged(const uint8_t* pixels, size_t rowBytes, size_t pitch, int height,
+                  const uint8_t* palette) {
+    const size_t bytes = rowBytes * size_t(height) + (palette ? 768 : 0);
+    bool changed = !gSdl.hasFrame || gSdl.uploaded.size() != bytes;
+    if (!changed) {
+        for (int y = 0; y < height && !changed; ++y)
+            changed = std::memcmp(gSdl.uploaded.data() + size_t(y) * rowBytes,
+                                  pixels + size_t(y) * pitch, rowBytes) != 0;
+        if (palette && !changed)
+            changed =
+                std::memcmp(gSdl.uploaded.data() + rowBytes * size_t(height), palette, 768) != 0;
+    }
+    if (changed) {
+        gSdl.uploaded.resize(bytes);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(gSdl.uploaded.data() + size_t(y) * rowBytes, pixels + size_t(y) * pitch,
+                        rowBytes);
+        if (palette) std::memcpy(gSdl.uploaded.data() + rowBytes * size_t(height), palette, 768);
+    }
+    return changed;
+}
+
 // Shows the display surface: copied into the texture row by row (8-bit pixels through the
 // palette).
 void sdlPresent(const SDisplayView& view, bool shown) {
     if (!shown || !view.pixels || !textureFor(view)) return;
+    const size_t viewRowBytes = size_t(view.width) * size_t(view.format.bitsPerPixel / 8);
+    if (!frameChanged(view.pixels, viewRowBytes, size_t(view.pitch), view.height,
+                      view.format.bitsPerPixel == 8 ? view.palette : nullptr)) {
+        presentPaced(false);
+        return;
+    }
     void* texels = nullptr;
     int texPitch = 0;
     if (SDL_LockTexture(gSdl.texture, nullptr, &texels, &texPitch) != 0) return;
@@ -200,24 +272,30 @@ void sdlPresent(const SDisplayView& view, bool shown) {
     }
     SDL_UnlockTexture(gSdl.texture);
     gSdl.hasFrame = true;
-    redraw();
+    presentPaced(true);
 }
 
-// The primary surface of 16-, 24- and 32-bit modes is the texture itself: the frame is written
-// into it once. 8-bit frames go through the display surface and the palette.
+// The primary surface of 16-, 24- and 32-bit modes is a frame in the texture's format, written
+// whole before it is shown; presenting it uploads it into the texture when it changed. 8-bit
+// frames go through the display surface and the palette.
 bool sdlLockPrimary(const SDisplayView& view, void** pixels, int* pitch) {
     if (view.format.bitsPerPixel == 8 || !textureFor(view)) return false;
-    return SDL_LockTexture(gSdl.texture, nullptr, pixels, pitch) == 0;
+    gSdl.primaryPitch = view.width * (view.format.bitsPerPixel / 8);
+    gSdl.primary.resize(size_t(gSdl.primaryPitch) * size_t(view.height));
+    *pixels = gSdl.primary.data();
+    *pitch = gSdl.primaryPitch;
+    return true;
 }
 
-void sdlUnlockPrimary() {
-    if (gSdl.texture) SDL_UnlockTexture(gSdl.texture);
-}
+void sdlUnlockPrimary() {}
 
-void sdlPresentPrimary(const SDisplayView&, bool shown) {
-    if (!shown || !gSdl.texture) return;
+void sdlPresentPrimary(const SDisplayView& view, bool shown) {
+    if (!shown || !gSdl.texture || gSdl.primary.empty()) return;
+    const size_t pitch = size_t(gSdl.primaryPitch);
+    const bool changed = frameChanged(gSdl.primary.data(), pitch, pitch, view.height, nullptr);
+    if (changed) SDL_UpdateTexture(gSdl.texture, nullptr, gSdl.primary.data(), gSdl.primaryPitch);
     gSdl.hasFrame = true;
-    redraw();
+    presentPaced(changed);
 }
 
 void sdlPoll() {
@@ -382,29 +460,31 @@ bool sdlGetClipboard(HostString& utf8) {
 
 } // namespace
 
+// Every operation is a host call: SDL and the video driver it loads (Mesa's, with its C++
+// compiler library) allocate through the program's operator new.
 constinit const SBackendOps SDL_BACKEND{
-    .start = sdlOpenVideo,
-    .createWindow = sdlCreateWindow,
-    .destroyWindow = sdlDestroyWindow,
-    .raiseWindow = sdlRaise,
-    .minimiseWindow = sdlMinimise,
-    .focusWindow = sdlFocus,
+    .start = SHostCallOf<sdlOpenVideo>::call,
+    .createWindow = SHostCallOf<sdlCreateWindow>::call,
+    .destroyWindow = SHostCallOf<sdlDestroyWindow>::call,
+    .raiseWindow = SHostCallOf<sdlRaise>::call,
+    .minimiseWindow = SHostCallOf<sdlMinimise>::call,
+    .focusWindow = SHostCallOf<sdlFocus>::call,
     .windowHandle = []() -> void* { return gSdl.window; },
-    .raiseRequested = sdlRaise,
-    .poll = sdlPoll,
-    .modeChanged = sdlModeChanged,
-    .present = sdlPresent,
-    .lockPrimary = sdlLockPrimary,
-    .unlockPrimary = sdlUnlockPrimary,
-    .presentPrimary = sdlPresentPrimary,
-    .messageBox = sdlMessageBox,
-    .joystickCaps = sdlJoystickCaps,
-    .joystickPosition = sdlJoystickPosition,
-    .setCursorPosition = sdlSetCursorPosition,
-    .showCursor = sdlShowCursor,
-    .keyName = sdlKeyName,
-    .setClipboard = sdlSetClipboard,
-    .getClipboard = sdlGetClipboard,
+    .raiseRequested = SHostCallOf<sdlRaise>::call,
+    .poll = SHostCallOf<sdlPoll>::call,
+    .modeChanged = SHostCallOf<sdlModeChanged>::call,
+    .present = SHostCallOf<sdlPresent>::call,
+    .lockPrimary = SHostCallOf<sdlLockPrimary>::call,
+    .unlockPrimary = SHostCallOf<sdlUnlockPrimary>::call,
+    .presentPrimary = SHostCallOf<sdlPresentPrimary>::call,
+    .messageBox = SHostCallOf<sdlMessageBox>::call,
+    .joystickCaps = SHostCallOf<sdlJoystickCaps>::call,
+    .joystickPosition = SHostCallOf<sdlJoystickPosition>::call,
+    .setCursorPosition = SHostCallOf<sdlSetCursorPosition>::call,
+    .showCursor = SHostCallOf<sdlShowCursor>::call,
+    .keyName = SHostCallOf<sdlKeyName>::call,
+    .setClipboard = SHostCallOf<sdlSetClipboard>::call,
+    .getClipboard = SHostCallOf<sdlGetClipboard>::call,
 };
 
 } // namespace plat::detail

@@ -1,5 +1,6 @@
 // threads.cpp - recursive mutexes with millisecond time-outs, threads and thread priorities.
 #include "platform/platform.h"
+#include "platform/hostalloc.h"
 
 #include <atomic>
 #include <cerrno>
@@ -84,7 +85,13 @@ bool applyPriority(pid_t tid, int priority) {
     return ok;
 }
 
+// Whose allocations this thread makes: the depth of host calls it is in, and whether the program
+// started it (-1: not known yet).
+thread_local int tHostCalls = 0;
+thread_local int tProgramThread = -1;
+
 void* trampoline(void* p) {
+    markProgramThread();
     SThread* t = static_cast<SThread*>(p);
     t->tid = currentTid();
     t->start(t->param);
@@ -92,6 +99,18 @@ void* trampoline(void* p) {
 }
 
 } // namespace
+
+CHostCall::CHostCall() { ++tHostCalls; }
+CHostCall::~CHostCall() { --tHostCalls; }
+
+void markProgramThread() { tProgramThread = 1; }
+
+bool hostOwnsAllocations() {
+    if (tHostCalls > 0) return true;
+    // A thread not marked is the program's only when it is the main thread.
+    if (tProgramThread < 0) tProgramThread = currentTid() == getpid() ? 1 : 0;
+    return tProgramThread == 0;
+}
 
 void* createMutex() {
     void* p = std::malloc(sizeof(SMutex));

@@ -28,14 +28,21 @@ struct SFontDesign {
     const char* face;      // DejaVu font file
     int pixelSize;         // pixels per em
     std::vector<SYOffset> offsets;
+    int pixelWidth = 0; // pixels per em across, when narrower than pixelSize (0: as high)
 };
 
 // The six program fonts: medium (loading and exit screens, in-game text), tiny, theme (menus),
 // debug (the editors), console, micro. Sizes and backgrounds are those the font table loads;
 // the vertical offsets are those it sets.
+//
+// The medium font draws the longest fixed lines, centred on the 640-pixel screen: the monitor
+// calibration's second page is 110 characters, 23 of them spaces of the font table's 9 pixels.
+// A narrow face rendered narrower than high keeps it inside the screen (628 pixels) at a height
+// that stays readable; tests/sample/sample_load_test.cpp measures every such text.
+// clang-format off
 const SFontDesign FONTS[] = {
-    {"zyrfont.raw", 310, 430, 0, true, "DejaVuSans-Bold.ttf", 18,
-     {{32, 126, 3}, {192, 223, 1}}},
+    {"zyrfont.raw", 310, 430, 0, true, "DejaVuSansCondensed-Bold.ttf", 12,
+     {{32, 126, 3}, {192, 223, 1}}, 7},
     {"zyrsmall.raw", 248, 344, 0, true, "DejaVuSans.ttf", 13, {{32, 126, 2}}},
     {"menufont.raw", 250, 575, 0, true, "DejaVuSerif-Bold.ttf", 26,
      {{32, 126, 3}, {192, 223, 0}, {224, 255, 1}}},
@@ -43,6 +50,7 @@ const SFontDesign FONTS[] = {
     {"fnte_f.RAW", 148, 236, 255, false, "DejaVuSansMono.ttf", 11, {{32, 126, 3}}},
     {"micro.raw", 148, 236, 0, true, "DejaVuSans.ttf", 9, {{32, 126, 1}}},
 };
+// clang-format on
 
 int yOffsetOf(const SFontDesign& font, int code) {
     int offset = 0;
@@ -76,7 +84,7 @@ std::string greyRamp(bool blackBackground255) {
 void makeFont(SampleFiles& files, const SFontDesign& font, const std::string& fontFolder,
               bool report) {
     CFontFace face(fontFolder + "/" + font.face);
-    face.setPixelSize(font.pixelSize);
+    face.setPixelSize(font.pixelSize, font.pixelWidth);
     const bool monochrome = !font.blended;
     const int emptyWidth = std::max(1, face.render(' ', monochrome).advance - 1);
 

@@ -34,8 +34,8 @@ CFontFace::~CFontFace() {
     if (mLibrary) FT_Done_FreeType(static_cast<FT_Library>(mLibrary));
 }
 
-void CFontFace::setPixelSize(int pixels) {
-    if (int error = FT_Set_Pixel_Sizes(face(mFace), 0, FT_UInt(pixels)))
+void CFontFace::setPixelSize(int pixels, int widthPixels) {
+    if (int error = FT_Set_Pixel_Sizes(face(mFace), FT_UInt(widthPixels), FT_UInt(pixels)))
         fail(mPath, "cannot set the size", error);
 }
 

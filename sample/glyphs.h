@@ -32,8 +32,8 @@ public:
     CFontFace(const CFontFace&) = delete;
     CFontFace& operator=(const CFontFace&) = delete;
 
-    // Selects the size: pixels per em.
-    void setPixelSize(int pixels);
+    // Selects the size: pixels per em, as high and (0) as wide, or narrower (widthPixels).
+    void setPixelSize(int pixels, int widthPixels = 0);
     // Renders the glyph of a Unicode code point, anti-aliased (light hinting) or monochrome
     // (coverage 0 or 255, full hinting). A code point the font lacks gives an empty image
     // with the advance of its missing-glyph box.

@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   mpg123 lame twolame  # reference decoder and encoders of the MP3 tests and benchmark
-  xvfb xauth
+  xvfb xauth libxtst6 libgl1-mesa-dri  # the X tests: a virtual display, key presses, OpenGL
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-dev)

@@ -50,7 +50,7 @@ bool changeFolder(const std::string& from, const char* path, std::string& out) {
     }
     std::string folder;
     for (const std::string& part : parts) folder += "\\" + part;
-    if (folder.empty()) folder = "\\";
+    if (folder.empty()) folder.push_back('\\');
     if (folder.size() >= size_t(MAX_PATH_SIZE)) return false;
     if (folder != "\\") {
         const int32_t attributes = getFileAttributes(nullptr, folder.c_str());

@@ -176,7 +176,7 @@ float CMorvexRaytrace::getFloorHeightInRadius(const CVector& p, float radius, in
                                               CVector* normal) const {
     float best = -1.0e30f;
     const CVector top(p.x, p.y + 2.0f, p.z);
-    int32_t x0, x1, z0, z1;
+    int32_t x0 = 0, x1 = -1, z0 = 0, z1 = -1; // no cells unless both spans are found
     const bool columns =
         cellSpan(p.x - minimum.x - radius, p.x - minimum.x + radius, cellSize.x, nx, x0, x1) &&
         cellSpan(p.z - minimum.z - radius, p.z - minimum.z + radius, cellSize.z, nz, z0, z1);

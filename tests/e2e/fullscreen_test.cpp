@@ -1,10 +1,13 @@
 // fullscreen_test.cpp - grimedit in its default full-screen window on a virtual X display
 // without a window manager (Xvfb): the loading picture fills the screen's width at its aspect
 // ratio, black bars above and below, and shows whole, as the headless run's golden frame has it.
+// In a window, with SDL's accelerated renderer (Mesa's OpenGL driver), a run ended with Escape
+// ends cleanly: the driver's blocks are not the program's leaks.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -17,6 +20,48 @@ namespace {
 // 640 x 480 on 1280 x 1024: twice the size, 32 rows of black above and below.
 constexpr int SCREEN_WIDTH = 1280, SCREEN_HEIGHT = 1024, SCALE = 2, BAR = 32;
 constexpr int WAIT_MS = 120000;
+
+// The loading picture as the headless run's golden frame has it (640 x 480, 0xRRGGBB).
+bool readLoadingFrame(plat::HostVector<uint32_t>& frame) {
+    int width = 0, height = 0;
+    plat::HostString error;
+    const std::string golden = std::string(GRIM_TEST_DATA) + "/e2e/loading.png";
+    return plat::readPng(golden.c_str(), &width, &height, frame, &error) && width == 640 &&
+           height == 480;
+}
+
+// grimedit on the server's display, on a fresh copy of the sample folder in `home`, with the
+// variables of `extra` on top.
+testhome::CChildProcess startOnDisplay(const std::string& home, const xvfb::CXvfb& server,
+                                       testhome::Env extra = {}) {
+    testhome::prepareGrimeditFolder(home);
+    testhome::Env env = {{"GRIM_HOME", home},
+                         {"GRIM_HEADLESS", "0"},
+                         {"DISPLAY", server.display()},
+                         {"WAYLAND_DISPLAY", ""},
+                         {"SDL_VIDEODRIVER", ""}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return testhome::CChildProcess({GRIM_TEST_GRIMEDIT}, env, true);
+}
+
+// Reads the screen until `difference` finds nothing to tell (it names the first pixel that
+// differs, "" when none does) or the program ends or the time is up; returns the last answer.
+std::string waitForScreen(const xvfb::CXvfb& server, const testhome::CChildProcess& grimedit,
+                          int width, int height,
+                          const std::function<std::string(const xvfb::SScreen&)>& difference) {
+    std::string last = "no screen";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (std::chrono::steady_clock::now() < giveUp && grimedit.running()) {
+        xvfb::SScreen screen;
+        if (server.readScreen(screen) && screen.width == uint32_t(width) &&
+            screen.height == uint32_t(height)) {
+            last = difference(screen);
+            if (last.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return last;
+}
 
 // The first pixel where the screen differs from the frame scaled into it, or "" when none does.
 std::string firstDifference(const xvfb::SScreen& screen, const plat::HostVector<uint32_t>& frame) {
@@ -33,40 +78,57 @@ std::string firstDifference(const xvfb::SScreen& screen, const plat::HostVector<
 
 TEST(FullScreen, LoadingPictureShowsWholeOnAScreenWithoutAWindowManager) {
     if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
-    int width = 0, height = 0;
     plat::HostVector<uint32_t> loading;
-    plat::HostString error;
-    const std::string golden = std::string(GRIM_TEST_DATA) + "/e2e/loading.png";
-    ASSERT_TRUE(plat::readPng(golden.c_str(), &width, &height, loading, &error)) << error;
-    ASSERT_EQ(width, 640);
-    ASSERT_EQ(height, 480);
-
+    ASSERT_TRUE(readLoadingFrame(loading));
     testhome::CTempFolder temp;
-    const std::string home = temp.path() + "/home";
-    testhome::prepareGrimeditFolder(home);
     xvfb::CXvfb server(SCREEN_WIDTH, SCREEN_HEIGHT);
     ASSERT_TRUE(server.started());
-    testhome::CChildProcess grimedit({GRIM_TEST_GRIMEDIT},
-                                     {{"GRIM_HOME", home},
-                                      {"GRIM_HEADLESS", "0"},
-                                      {"DISPLAY", server.display()},
-                                      {"WAYLAND_DISPLAY", ""},
-                                      {"SDL_VIDEODRIVER", ""}},
-                                     true);
+    testhome::CChildProcess grimedit = startOnDisplay(temp.path() + "/home", server);
     ASSERT_TRUE(grimedit.started());
     // The loading picture stays on the screen until Escape: wait for it to show.
-    std::string difference = "no screen";
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-    while (std::chrono::steady_clock::now() < giveUp && grimedit.running()) {
-        xvfb::SScreen screen;
-        if (server.readScreen(screen) && screen.width == SCREEN_WIDTH &&
-            screen.height == SCREEN_HEIGHT) {
-            difference = firstDifference(screen, loading);
-            if (difference.empty()) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    EXPECT_EQ(difference, "") << "the screen never showed the whole loading picture";
+    EXPECT_EQ(waitForScreen(
+                  server, grimedit, SCREEN_WIDTH, SCREEN_HEIGHT,
+                  [&](const xvfb::SScreen& screen) { return firstDifference(screen, loading); }),
+              "")
+        << "the screen never showed the whole loading picture";
+}
+
+// In a window (in the middle of the screen: no window manager moves it), with the renderer SDL
+// chooses by itself: Escape at the loading picture ends the run with exit code 0 and no report.
+TEST(Windowed, EscapeEndsARunWithTheAcceleratedRendererCleanly) {
+    if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    plat::HostVector<uint32_t> loading;
+    ASSERT_TRUE(readLoadingFrame(loading));
+    constexpr int SCREEN = 800, LEFT = (SCREEN - 640) / 2, TOP = (SCREEN - 480) / 2;
+    testhome::CTempFolder temp;
+    const std::string home = temp.path() + "/home";
+    xvfb::CXvfb server(SCREEN, SCREEN);
+    ASSERT_TRUE(server.started());
+    // The leak check of the run is the program's own: the sanitizer's would list the driver's
+    // blocks, which are not the program's to free.
+    testhome::CChildProcess grimedit = startOnDisplay(home, server,
+                                                      {{"GRIM_WINDOWED", "1"},
+                                                       {"SDL_RENDER_DRIVER", ""},
+                                                       {"SDL_FRAMEBUFFER_ACCELERATION", ""},
+                                                       {"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_TRUE(grimedit.started());
+    ASSERT_EQ(waitForScreen(server, grimedit, SCREEN, SCREEN,
+                            [&](const xvfb::SScreen& screen) -> std::string {
+                                for (int y = 0; y < 480; y += 7)
+                                    for (int x = 0; x < 640; x += 5)
+                                        if (screen.rgb(uint32_t(LEFT + x), uint32_t(TOP + y)) !=
+                                            loading[size_t(y) * 640 + size_t(x)])
+                                            return std::to_string(x) + ", " + std::to_string(y);
+                                return "";
+                            }),
+              "")
+        << "the window never showed the loading picture";
+    ASSERT_TRUE(server.pressKey(0xff1b)) << "no XTEST to press Escape with";
+    const testhome::SChildRun run = grimedit.finish(WAIT_MS);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(testhome::exists(home + "/memdbg.txt"))
+        << testhome::readFile(home + "/memdbg.txt");
+    EXPECT_FALSE(testhome::exists(home + "/gtfo.txt")) << testhome::readFile(home + "/gtfo.txt");
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // picture it shows, a clean shutdown with the settings written back, the monitor calibration of
 // a first start, and the exit screen of a folder without "enemy.pod".
 //
+// A key that types a character answers "Press any key" as a typed character does, and a fatal
+// stop at start-up tells why on the standard error the program was started with.
+//
 // GRIM_UPDATE_GOLDEN=1 rewrites the golden images: tests/data/e2e/loading.png from the last frame
 // shot before Escape, calibration_first.png and calibration_last.png from the calibration's
 // first and last pages.
@@ -220,8 +223,9 @@ TEST_F(SampleRunTest, FirstStartRunsTheMonitorCalibrationBeforeTheLoadingPicture
     for (int page = 0; page < CALIBRATION_PAGES; ++page) {
         const SImage& shown = frames[size_t(FIRST_PAGE_FRAME + 2 * page)];
         EXPECT_EQ(shown.rgb, frames[size_t(FIRST_PAGE_FRAME + 2 * page + 1)].rgb) << page;
-        if (page > 0)
+        if (page > 0) {
             EXPECT_NE(shown.rgb, frames[size_t(FIRST_PAGE_FRAME + 2 * page - 1)].rgb) << page;
+        }
     }
     const SImage& first = frames[FIRST_PAGE_FRAME];
     const SImage& last = frames[FIRST_PAGE_FRAME + 2 * (CALIBRATION_PAGES - 1)];
@@ -327,6 +331,37 @@ TEST_F(SampleRunTest, WithoutTheArchiveShowsTheExitScreenUntilShiftEscapeAndAKey
     ASSERT_TRUE(readImage(shot(pressAnyKeyFrame), prompting));
     EXPECT_EQ(differingPixels(waiting, prompting, 0, 379), 0);
     EXPECT_GT(differingPixels(waiting, prompting, 380, 479), 200);
+}
+
+// Space pressed as a key (not typed as a character) answers the exit screen's "Press any key".
+TEST_F(SampleRunTest, SpaceAnswersTheExitScreensPressAnyKey) {
+    fs::remove(home("enemy.pod"));
+    constexpr int keysFrame = ESCAPE_FRAME + 10;
+    const std::string script =
+        std::to_string(ESCAPE_FRAME) + " key 1\n" + std::to_string(keysFrame) + " down 42\n" +
+        std::to_string(keysFrame) + " down 1\n" + std::to_string(keysFrame + 2) + " up 42\n" +
+        std::to_string(keysFrame + 2) + " up 1\n" + std::to_string(keysFrame + 10) + " key 57\n";
+    expectCleanEnd(run(script));
+}
+
+// A damaged message table stops start-up: the reason reaches the terminal or pipe the program
+// was started with, not only stderr.txt, and gtfo.txt has no error number that no failing call
+// set.
+TEST_F(SampleRunTest, AFatalStopAtStartTellsWhyOnTheOriginalStandardError) {
+    std::string table = testhome::readFile(home("msglist.txt"));
+    table += "stray line\n";
+    std::ofstream(home("msglist.txt"), std::ios::binary) << table;
+    const testhome::SChildRun result = run(std::to_string(ESCAPE_FRAME) + " key 1\n");
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    const size_t reason = result.err.find("msglist.txt: line ");
+    EXPECT_NE(reason, std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("the English text does not start with a double quote"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("Fatal: Error reading msglist.txt"), std::string::npos) << result.err;
+    const std::string gtfo = testhome::readFile(home("gtfo.txt"));
+    EXPECT_NE(gtfo.find("Msg: Error reading msglist.txt"), std::string::npos) << gtfo;
+    EXPECT_EQ(gtfo.find("errno"), std::string::npos) << gtfo;
 }
 
 } // namespace

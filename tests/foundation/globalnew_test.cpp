@@ -38,6 +38,22 @@ TEST_F(GlobalNewTest, TheProgramsOwnLeakIsStillReportedAlone) {
               std::string::npos);
 }
 
+// What is allocated inside a host call, or on a thread the program did not start, is the host's
+// even when program code (a template the program instantiated) serves the allocation: a video
+// driver keeps such blocks past the leak checker. A thread the program started is the program's.
+TEST_F(GlobalNewTest, BlocksOfHostCallsAndHostThreadsStayOutOfTheReport) {
+    for (const char* what : {"hostcall", "hostthread"}) {
+        const testhome::SChildRun run = runProbe(what);
+        EXPECT_EQ(run.exitCode, 0) << what << "\n" << run.err;
+        EXPECT_FALSE(testhome::exists(file("memdbg.txt")))
+            << what << "\n"
+            << testhome::readFile(file("memdbg.txt"));
+    }
+    const testhome::SChildRun run = runProbe("programthread");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(testhome::readFile(file("memdbg.txt")), "40 bytes, (unknown) line 0\n");
+}
+
 TEST_F(GlobalNewTest, ByteWrittenPastAHostBlockIsFatalWhenDeleted) {
     const testhome::SChildRun run = runProbe("hostoverrun");
     EXPECT_EQ(run.exitCode, 1) << run.err;

@@ -57,7 +57,8 @@ TEST_F(GtfoTest, RecordAndBoxNameTheBaseFileAndLineThenExitWithOne) {
                        std::to_string(c.line) + "\nTime: ";
     }
 
-    // Each report is appended: three records, in order, each with its time and errno lines.
+    // Each report is appended: three records, in order, each with its time line; an errno line
+    // only where errno was set.
     std::string text = readFile("gtfo.txt");
     std::istringstream lines(text);
     std::string line, withoutVariableLines;
@@ -67,11 +68,11 @@ TEST_F(GtfoTest, RecordAndBoxNameTheBaseFileAndLineThenExitWithOne) {
             EXPECT_THAT(line, testing::MatchesRegex("Time: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
                                                     "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}"));
             withoutVariableLines += "Time: ";
+            ++records;
             continue;
         }
         if (line.rfind("errno = ", 0) == 0) {
-            EXPECT_THAT(line, testing::MatchesRegex("errno = -?[0-9]+ \\(.*\\)"));
-            ++records;
+            EXPECT_THAT(line, testing::MatchesRegex("errno = [1-9][0-9]* \\(.*\\)"));
             continue;
         }
         withoutVariableLines += line + "\n";
@@ -88,6 +89,20 @@ TEST_F(GtfoTest, ReportKeepsTheFailuresErrorNumber) {
         },
         testing::ExitedWithCode(1), HasSubstr("Can't open thing"));
     EXPECT_THAT(readFile("gtfo.txt"), HasSubstr("errno = 2 (No such file or directory)\n"));
+}
+
+// A stop with errno clear (a failure no system call reported, such as a damaged line in a file
+// that opened and read well) has no errno line: a number left from earlier would mislead.
+TEST_F(GtfoTest, ReportWithoutAnErrorNumberHasNoErrnoLine) {
+    EXPECT_EXIT(
+        {
+            errno = 0;
+            failAt("x.cpp", 6, "Error reading thing");
+        },
+        testing::ExitedWithCode(1), HasSubstr("Error reading thing"));
+    const std::string text = readFile("gtfo.txt");
+    EXPECT_THAT(text, HasSubstr("Msg: Error reading thing\n"));
+    EXPECT_THAT(text, Not(HasSubstr("errno")));
 }
 
 TEST_F(GtfoTest, FailureWhileReportingAddsOneLineAndAbortsWithoutABox) {

@@ -1,10 +1,13 @@
 // winproc_test.cpp - the window procedure and the pump through the headless backend, counted
-// in pumpMessages calls (one call stands for one frame).
+// in pumpMessages calls (one call stands for one frame), and the input script typing into the
+// character queue frame by frame.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
 #include <chrono>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "foundation/input.h"
 #include "foundation/winproc.h"
@@ -214,4 +217,77 @@ TEST_F(PumpTest, HooksSeeMessagesInOrderAndAFourthIsFatal) {
     EXPECT_EQ(gMouseX, 5);
     EXPECT_EXIT(addWindowsMessageHook(countingHook0), testing::ExitedWithCode(1),
                 testing::HasSubstr("addWindowsMessageHook - too many!"));
+}
+
+namespace {
+
+// Runs an input script frame by frame as the program does (count the frame, read its messages,
+// read the typed characters); returns what each frame typed.
+std::vector<std::string> typedPerFrame(const std::string& script, int frames) {
+    for (int i = 0; i < 3; ++i) plat::present(false); // frames before the script's frame 1 ...
+    const uint32_t base = plat::frameCount();
+    std::string text;
+    size_t at = 0;
+    while (at < script.size()) {
+        size_t end = script.find('\n', at);
+        if (end == std::string::npos) end = script.size();
+        const std::string line = script.substr(at, end - at);
+        const size_t blank = line.find(' ');
+        text +=
+            std::to_string(base + std::stoul(line.substr(0, blank))) + line.substr(blank) + "\n";
+        at = end + 1;
+    }
+    testhome::writeFile("typing.txt", text); // ... so the script counts from this test's start
+    EXPECT_TRUE(plat::headless::loadScript(testhome::hostFile("typing.txt").c_str()));
+    std::vector<std::string> typed;
+    for (int frame = 0; frame < frames; ++frame) {
+        plat::present(false);
+        pumpMessages();
+        std::string got;
+        while (keyWaiting()) got += char(getKey());
+        typed.push_back(got);
+    }
+    return typed;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string all;
+    for (const std::string& p : parts) all += p;
+    return all;
+}
+
+} // namespace
+
+// A char line longer than the typed-character queue arrives whole, spread over the frames it
+// needs, and the events after it wait for it: nothing is dropped, nothing overtakes it.
+TEST_F(PumpTest, ALongCharLineIsTypedWholeOverSeveralFrames) {
+    const std::string line = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWX";
+    ASSERT_EQ(line.size(), 60u);
+    const std::vector<std::string> typed = typedPerFrame("1 char " + line + "\n2 key 28", 8);
+    EXPECT_EQ(joined(typed), line + "\r");
+    for (const std::string& frame : typed) EXPECT_LT(frame.size(), size_t(KEY_QUEUE_SLOTS));
+    EXPECT_EQ(typed[0], line.substr(0, KEY_QUEUE_SLOTS - 1));
+}
+
+// Keys that type a character on a US keyboard type it, as a real keyboard's text input does:
+// Space, digits, punctuation, letters (shifted with Shift held); not with Ctrl or Alt held.
+TEST_F(PumpTest, KeysTypeTheirCharactersAsAUsKeyboardDoes) {
+    const struct {
+        const char* script;
+        const char* typed;
+    } cases[] = {
+        {"1 key 57", " "},
+        {"1 key 2\n2 key 12\n3 key 51\n4 key 53\n5 key 43", "1-,/\\"},
+        {"1 key 30\n2 down 42\n3 key 30\n3 key 3\n4 key 40\n5 up 42", "aA@\""},
+        {"1 down 29\n2 key 30\n3 up 29", "\x01"},
+        {"1 down 56\n2 key 30\n3 up 56", ""},
+        {"1 key 29\n2 key 59\n3 key 328", ""},
+    };
+    for (const auto& c : cases) {
+        resetWindowProcState();
+        flushKeyQueue();
+        post(plat::eMsgActivateApp, 1);
+        pumpMessages();
+        EXPECT_EQ(joined(typedPerFrame(c.script, 8)), c.typed) << c.script;
+    }
 }

@@ -14,6 +14,7 @@
 #include "raster/palette.h"
 #include "raster/screen.h"
 #include "raster/texturecolors.h"
+#include "tests/support/fatalstop.h"
 #include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 #include "tests/ui/edtools_headless.h"
@@ -24,39 +25,13 @@ GRIM_TEST_PROGRAM_FOLDER();
 namespace fuzz {
 namespace {
 
-// Thrown by the fatal hook; caught by runInput.
-struct SFatalStop {};
-
-// GRIM_FUZZ_VERBOSE=1 writes each stop's reason and text to standard error.
-[[noreturn]] void endInputAtFatalStop(const char* message) {
-    static const bool verbose = std::getenv("GRIM_FUZZ_VERBOSE") != nullptr;
-    if (verbose) std::fprintf(stderr, "fatal stop: %s (%s)\n", message, pendingFailReason());
-    clearFailReason();
-    throw SFatalStop{};
-}
-
 SRunCounts sCounts;
 
 } // namespace
 
 bool runInput(const std::function<void()>& body, const std::function<void()>& afterStop) {
     rastertest::resetRasterState();
-    clearFailReason();
-    const SDebugMark mark = debugMark();
-    setFatalTestHook(endInputAtFatalStop);
-    bool finished = true;
-    try {
-        body();
-    } catch (const SFatalStop&) {
-        finished = false;
-    }
-    if (!finished && afterStop) {
-        try {
-            afterStop();
-        } catch (const SFatalStop&) {}
-    }
-    setFatalTestHook(nullptr);
-    if (!finished) debugReleaseSince(mark);
+    const bool finished = fatalstop::runUntilStop(body, afterStop);
     ++(finished ? sCounts.finished : sCounts.stopped);
     return finished;
 }

@@ -2,13 +2,16 @@
 // indices out of range, names without a NUL, 0 and 17 frames, periods of 0, random edits)
 // through everything that reads them: loadModel, loadModelBounds, the MRGLSize walk, the texture
 // preloader, the plane refresh, the palette manager's name gathering, the executor and the fast
-// walker. Each input runs in a child process of its own and must end drawn (exit 0) or through
-// the fatal report (exit 1), never by a signal or a sanitizer report.
+// walker. Each input runs in this process, as the fuzz target runs its inputs, and must end drawn
+// or through the fatal report (which then ends only that input), never by a crash or a
+// sanitizer report.
 #include "tests/raster/model_testutil.h"
 #include "tests/raster/screen_testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,7 +26,6 @@
 namespace {
 
 using namespace modeltest;
-using replay::runChild;
 
 // A model of nearly every record type the walkers step over.
 Words richModel() {
@@ -147,18 +149,31 @@ std::vector<SNameField> namesOf(const Words& w) {
 }
 
 // The child's screen, view and textures.
-void prepareChild() {
-    rastertest::resetRasterState();
-    static screentest::CMappedScreen* screen = new screentest::CMappedScreen(64, 48, 32);
-    (void)screen;
-    gView.matrix[0] = gView.matrix[4] = gView.matrix[8] = ONE;
-    for (int y = 0; y < 48; ++y) std::memset(gScreen.zRowTable[y], 0, 64 * 4);
-    allocTextureCache();
-}
+// The raster state reset, a small screen with a depth buffer and the texture cache, for one
+// input; what the input built goes with it (the cache also when a fatal stop ends the input).
+struct SFreshRaster {
+    SFreshRaster() { rastertest::resetRasterState(); }
+};
+
+class CModelStage {
+public:
+    CModelStage() {
+        gView.matrix[0] = gView.matrix[4] = gView.matrix[8] = ONE;
+        for (int y = 0; y < 48; ++y) std::memset(gScreen.zRowTable[y], 0, 64 * 4);
+        allocTextureCache();
+    }
+    ~CModelStage() { freeTextureCache(); }
+    CModelStage(const CModelStage&) = delete;
+    CModelStage& operator=(const CModelStage&) = delete;
+
+private:
+    SFreshRaster mFresh; // first: the screen below is made in the fresh state
+    screentest::CMappedScreen mScreen{64, 48, 32};
+};
 
 // What every reader does with a model that loaded.
 void readAll(const char* name) {
-    prepareChild();
+    CModelStage stage;
     int32_t* model = loadModel(name);
     SModelBounds bounds;
     loadModelBounds(&bounds, model);
@@ -171,13 +186,16 @@ void readAll(const char* name) {
 }
 
 void execute(const char* name, bool fast) {
-    prepareChild();
+    CModelStage stage;
     int32_t* model = loadModel(name);
     renderPrimList(model);
     if (fast) renderModel(model);
     renderPrimList(model);
     freeModel(model);
 }
+
+// Runs one input: 0 when every step ran, 1 when the fatal report stopped it.
+int runOne(const std::function<void()>& body) { return replay::runInProcess(body); }
 
 class ModelReplay : public testing::Test {
 protected:
@@ -190,10 +208,9 @@ protected:
                 bool fast) {
         for (size_t i = 0; i < inputs.size(); ++i) {
             testhome::writeFile("models/" + file, inputs[i]);
-            const std::string what = file + " input " + std::to_string(i);
-            (runChild([&] { readAll(entry); }, what + " (readers)") == 0 ? mLoaded : mStopped)++;
-            (runChild([&] { execute(entry, fast); }, what + " (executor)") == 0 ? mLoaded
-                                                                                : mStopped)++;
+            SCOPED_TRACE(file + " input " + std::to_string(i));
+            (runOne([&] { readAll(entry); }) == 0 ? mLoaded : mStopped)++;
+            (runOne([&] { execute(entry, fast); }) == 0 ? mLoaded : mStopped)++;
         }
     }
     int mLoaded = 0, mStopped = 0;
@@ -203,13 +220,13 @@ TEST_F(ModelReplay, DamagedPlainModels) {
     const Words rich = richModel();
     writeModel("rich.bin", rich);
     // The good model passes every reader.
-    EXPECT_EQ(runChild([] { readAll("rich.bin"); }, "good rich"), 0);
-    EXPECT_EQ(runChild([] { execute("rich.bin", false); }, "good rich executed"), 0);
+    EXPECT_EQ(runOne([] { readAll("rich.bin"); }), 0);
+    EXPECT_EQ(runOne([] { execute("rich.bin", false); }), 0);
     replay("rich.bin", mutate(rich, fieldsOf(rich), namesOf(rich), 17, 30), "rich.bin", false);
 
     const Words fast = fastModel(false);
     writeModel("fast.bin", fast);
-    EXPECT_EQ(runChild([] { execute("fast.bin", true); }, "good fast"), 0);
+    EXPECT_EQ(runOne([] { execute("fast.bin", true); }), 0);
     replay("fast.bin", mutate(fast, fieldsOf(fast), namesOf(fast), 23, 15), "fast.bin", true);
     const Words unsizable = fastModel(true);
     replay("odd.bin", mutate(unsizable, {27, 28, 33, 34, 38, 39}, {}, 29, 15), "odd.bin", false);
@@ -223,8 +240,8 @@ TEST_F(ModelReplay, DamagedKeyFrameModels) {
     writeModel("kf.bin", record);
     writeModel("b0.bin", base);
     writeModel("b1.bin", frame);
-    EXPECT_EQ(runChild([] { readAll("kf.bin"); }, "good key-frame model"), 0);
-    EXPECT_EQ(runChild([] { execute("kf.bin", false); }, "good key-frame model executed"), 0);
+    EXPECT_EQ(runOne([] { readAll("kf.bin"); }), 0);
+    EXPECT_EQ(runOne([] { execute("kf.bin", false); }), 0);
     replay("kf.bin", mutate(record, fieldsOf(record), namesOf(record), 31, 10), "kf.bin", false);
     writeModel("kf.bin", record);
     replay("b0.bin", mutate(base, fieldsOf(base), {}, 37, 15), "kf.bin", false);

@@ -57,6 +57,14 @@ TEST(SampleSettings, HoldsEverySectionHeaderAndOnlyTheFirstStartFlag) {
               "[Graphics]\nfirstTimeFlag=1\n[Sound]\n[Control]\n[Debug]\n[Editor]\n");
 }
 
+// Start-up's memory warnings send the user to README.TXT: the folder holds it, with the two
+// requirements that the warnings quote.
+TEST(SampleFolder, HasTheReadmeTheMemoryWarningsReferTo) {
+    const std::string readme = readText("README.TXT");
+    EXPECT_NE(readme.find("at least 64MB of system RAM"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("at least 200MB of free swap disk space"), std::string::npos) << readme;
+}
+
 TEST(SampleFolder, HasAnEmptyFogFolderForTheQuickMap) {
     ASSERT_TRUE(fs::is_directory(samplePath("fog")));
     EXPECT_TRUE(fs::is_empty(samplePath("fog")));

@@ -3,7 +3,8 @@
 // the quick map finds near colours in the screen palette's ramps, and the six program fonts,
 // loaded by the font table as start-up loads them, draw their text through CBitFont at 16 and 32
 // bits per pixel as the golden images show (tests/data/sample/fonts_16.png, fonts_32.png;
-// GRIM_UPDATE_GOLDEN=1 rewrites them).
+// GRIM_UPDATE_GOLDEN=1 rewrites them), and every fixed text the program draws fits the width it
+// is drawn in with the font it is drawn in.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -136,6 +137,47 @@ TEST_F(SampleLoadTest, QuickMapFindsNearColoursInTheRamps) {
                       9.0);
         EXPECT_LT(d, 40.0) << c[0] << "," << c[1] << "," << c[2] << " -> index " << index;
     }
+}
+
+// The program's fixed texts in the sample fonts. The centred screens (monitor calibration, exit
+// screen) centre on x 320 of the 640-pixel screen; a box is as wide as its longest line plus
+// four characters and must fit on the screen too.
+TEST_F(SampleLoadTest, EveryFixedTextFitsItsWidth) {
+    initFonts();
+    ASSERT_NE(gMediumFont, nullptr);
+    ASSERT_NE(gEdFont, nullptr);
+    const int boxWidth = 640 - 4 * gEdFont->maxWidth;
+    const struct {
+        CBitFont* font;
+        int width;
+        const char* text;
+    } texts[] = {
+        // The monitor calibration: the title and each page's instruction with its prompt.
+        {gMediumFont, 640, "Monitor calibration"},
+        {gMediumFont, 640, "1. Turn off all the lights in your room.  Press any key to continue."},
+        {gMediumFont, 640,
+         "2. Turn your brightness up, so that you see 3 bars on the left side of the screen.  "
+         "Press any key to continue."},
+        {gMediumFont, 640,
+         "3. Turn down the brightness, so that the left 2 bars become the same color.  Press any "
+         "key to continue."},
+        {gMediumFont, 640, "4. Turn your contrast all the way up.  Press any key to continue."},
+        {gMediumFont, 640, "You're done with calibration.  Press any key to continue."},
+        // The exit screen.
+        {gMediumFont, 640, "Thank you for playing Grimholt."},
+        {gMediumFont, 640, "The whole adventure awaits in the complete game."},
+        {gMediumFont, 640, "Press any key to continue..."},
+        // Start-up's memory warning boxes, with the widest figures they can show.
+        {gEdFont, boxWidth, "Windows is reporting 99999.9MB of system RAM."},
+        {gEdFont, boxWidth, "Grimholt requires at least 64MB of system RAM."},
+        {gEdFont, boxWidth, "If you think you have at least 64MB of system RAM"},
+        {gEdFont, boxWidth, "then ignore this message."},
+        {gEdFont, boxWidth, "See README.TXT for more information."},
+        {gEdFont, boxWidth, "Windows is reporting 99999.9MB of free swap disk space."},
+        {gEdFont, boxWidth, "Grimholt runs best with at least 200MB free."},
+    };
+    for (const auto& t : texts) EXPECT_LE(t.font->getTextWidth(t.text), t.width) << t.text;
+    releaseFonts();
 }
 
 class SampleFontsTest : public testing::TestWithParam<int> {

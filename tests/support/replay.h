@@ -1,5 +1,6 @@
-// replay.h - shared by the replay tests of binary formats: seeded damage to a good file, and a
-// child process per input for readers that may stop the program through the fatal report.
+// replay.h - shared by the replay tests of binary formats: seeded damage to a good file, and
+// each input run to its end or to a fatal stop, in this process (runInProcess, as the fuzz
+// targets run theirs) or in a child process of its own (runChild).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fatalstop.h"
 #include "tests/support/testhome.h"
 
 namespace replay {
@@ -73,6 +75,16 @@ inline int runChild(const std::function<void()>& body, const std::string& what) 
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << what << "\n" << err;
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << what << "\n" << err;
     return run.exitCode;
+}
+
+// Runs body in this process, as runChild would in a child: returns 0 when it returned and 1 when
+// the fatal report stopped it (afterStop then lets go of globals that point into what body
+// built; every block and file it took through the debug allocator is released). A crash or a
+// sanitizer report ends the test program, which fails the test. Hundreds of inputs take seconds
+// this way, where a child process each takes minutes under the sanitizers.
+inline int runInProcess(const std::function<void()>& body,
+                        const std::function<void()>& afterStop = {}) {
+    return fatalstop::runUntilStop(body, afterStop) ? 0 : 1;
 }
 
 } // namespace replay

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <dlfcn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,33 @@ public:
     const std::string& display() const { return mDisplay; }
     // The screen as it is now.
     bool readScreen(SScreen& screen) const { return screen.read(mFrames.file("Xvfb_screen0")); }
+
+    // Presses and releases the key of an X keysym (Escape: 0xff1b) through the XTEST extension,
+    // as a keyboard would: the window under the pointer gets it. The X libraries are loaded at
+    // run time (libX11, libXtst); false when they or the server cannot be had.
+    bool pressKey(unsigned long keysym) const {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        void* xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!x11 || !xtst) return false;
+        using OpenFn = void* (*)(const char*);
+        using CodeFn = unsigned char (*)(void*, unsigned long);
+        using FakeFn = int (*)(void*, unsigned, int, unsigned long);
+        using DisplayFn = int (*)(void*);
+        auto open = reinterpret_cast<OpenFn>(dlsym(x11, "XOpenDisplay"));
+        auto code = reinterpret_cast<CodeFn>(dlsym(x11, "XKeysymToKeycode"));
+        auto fake = reinterpret_cast<FakeFn>(dlsym(xtst, "XTestFakeKeyEvent"));
+        auto flush = reinterpret_cast<DisplayFn>(dlsym(x11, "XFlush"));
+        auto close = reinterpret_cast<DisplayFn>(dlsym(x11, "XCloseDisplay"));
+        if (!open || !code || !fake || !flush || !close) return false;
+        void* display = open(mDisplay.c_str());
+        if (!display) return false;
+        const unsigned keycode = code(display, keysym);
+        const bool sent =
+            keycode != 0 && fake(display, keycode, 1, 0) && fake(display, keycode, 0, 0);
+        flush(display);
+        close(display);
+        return sent;
+    }
 
 private:
     testhome::CTempFolder mFrames;
