@@ -25,9 +25,13 @@ constexpr int VOLUME_SIZE = 80; // 79 characters
 SPodBuildIo fileLayerIo() {
     SPodBuildIo io;
     io.openSource = [](void*, const char* source) { return DEBUG_FOPEN(source, "rb"); };
-    io.createFile = [](void*, const char* path) { return DEBUG_FOPEN(path, "wb"); };
+    io.createTemp = [](void*, const char* target, std::string* temp) {
+        return openSaveTemp(target, "wb", temp);
+    };
     io.closeFile = [](void*, std::FILE* stream) { return DEBUG_FCLOSE(stream); };
-    io.renameFile = [](void*, const char* from, const char* to) { return renameFile(from, to); };
+    io.replaceTarget = [](void*, const char* temp, const char* target) {
+        return replaceWithTemp(temp, target);
+    };
     io.removeFile = [](void*, const char* path) { return removeFile(path); };
     return io;
 }
