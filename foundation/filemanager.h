@@ -155,7 +155,8 @@ public:
     // file beside it), gives it the network time and makes it read-only. 1 on success.
     int getFromNetwork(const char* networkFolder, const char* name);
     // 1 checked out, 0 refused or failed (or the replace question answered No), -1 no user
-    // name (or the replace question cancelled).
+    // name (or the replace question cancelled). A name checkout.txt cannot hold
+    // (checkOutListCanHold) is refused with an error naming it before anything is written.
     int checkOut(const char* networkFolder, const char* name);
     // Releases the lock and restores the network copy; the result of getting it (0 when
     // nothing was chosen or the bookkeeping failed).
