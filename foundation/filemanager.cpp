@@ -91,7 +91,11 @@ void fileManager::readExtractList() {
     fileCount = 0;
     CFailReasonFile reading(nullptr, EXTRACT_LIST_FILE);
     std::FILE* in = DEBUG_FOPEN(EXTRACT_LIST_FILE, "rt");
-    if (!in) GTFO("Unable to open read level.lst");
+    if (!in) {
+        // A list not made yet is the user's to make: the tool goes on.
+        gEdTools->error("Unable to open read level.lst");
+        return 0;
+    }
     char line[FILE_LIST_NAME_SIZE];
     int lineNumber = 0;
     for (;;) {
@@ -133,6 +137,7 @@ void fileManager::addFileToList(const char* name) {
     if (!artFolder || !equalFolded(extension, ".RAW")) return;
     char opacity[MAX_PATH_SIZE];
     makePath(opacity, nullptr, folder, base, ".OPA");
+    return 1;
     const int32_t opacitySize = getFileSize(nullptr, opacity);
     if (opacitySize < 0) return;
     if (opacitySize != getFileSize(nullptr, name))

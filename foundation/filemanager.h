@@ -44,10 +44,11 @@ public:
     void closeExtractFile();
     // Empties the file list and fills it from level.lst: every line (leading blanks skipped,
     // blank lines skipped) upper-cased through addFileToList, then sorted by the archive name
-    // order. A missing file stops with "Unable to open read level.lst"; a line of 128
-    // characters or more, or one holding a NUL byte, stops with "Bad line in level.lst" (the
-    // reason, naming the line, on the line before).
-    void readExtractList();
+    // order, and returns 1. A missing or unreadable file shows the error "Unable to open read
+    // level.lst" and returns 0 with the list empty; a line of 128 characters or more, or one
+    // holding a NUL byte, stops with "Bad line in level.lst" (the reason, naming the line, on
+    // the line before).
+    int readExtractList();
     // Adds a name unless the list holds it already (exact comparison). A texture of the ART
     // folder with the extension RAW brings its opacity file ART\<name>.OPA along when that
     // exists (through the file-information hooks) with the same size; of another size it stops

@@ -76,7 +76,7 @@ int fileManager::buildPod(const char* podName, const char* volumeName) {
 
     // 1. The file list.
     gEdTools->showStatus("Sorting file list...");
-    readExtractList();
+    if (!readExtractList()) return 0;
     if (fileCount == 0) {
         gEdTools->error("No files!!");
         return 0;

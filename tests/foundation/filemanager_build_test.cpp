@@ -204,8 +204,6 @@ TEST_F(FileManagerBuild, TheListsLimitsAreFatal) {
             }
         },
         "Too many files for one archive \\(at most 9999\\)");
-    std::filesystem::remove(testhome::hostFile("level.lst"));
-    EXPECT_DEATH(gFileManager.readExtractList(), "Unable to open read level.lst");
 }
 
 } // namespace
