@@ -120,6 +120,7 @@ void fileManager::readExtractList() {
     for (size_t i = 0; i < order.size(); ++i)
         std::memcpy(&sorted[i * FILE_LIST_NAME_SIZE], fileList[order[i]], FILE_LIST_NAME_SIZE);
     if (!sorted.empty()) std::memcpy(fileList, sorted.data(), sorted.size());
+    return 1;
 }
 
 void fileManager::addFileToList(const char* name) {
@@ -137,7 +138,6 @@ void fileManager::addFileToList(const char* name) {
     if (!artFolder || !equalFolded(extension, ".RAW")) return;
     char opacity[MAX_PATH_SIZE];
     makePath(opacity, nullptr, folder, base, ".OPA");
-    return 1;
     const int32_t opacitySize = getFileSize(nullptr, opacity);
     if (opacitySize < 0) return;
     if (opacitySize != getFileSize(nullptr, name))
