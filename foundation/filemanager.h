@@ -132,11 +132,13 @@ public:
     void buildFromResponseFile();
     // For each file of sourceFolder matching the wildcard: its destination path goes to the
     // open extract list; it is copied (through a temporary file, then the source's time) when
-    // the destination is missing, of another size or more than 1 s off in time. Failures stop
-    // with "Can't get info on %s", "Can't open %s", "Error reading %s", "Can't create %s",
-    // "Error writing %s".
-    void copyNewerFiles(const char* sourceFolder, const char* wildcard,
-                        const char* destinationFolder);
+    // the destination is missing, of another size or more than 1 s off in time (a read-only
+    // destination is not replaced). 1 when every file is in place; a failure shows the error
+    // "Can't get info on %s", "Can't open %s", "Error reading %s", "Can't create %s" or "Error
+    // writing %s" and returns 0, the files copied so far and the destination of the failed
+    // one as they were.
+    int copyNewerFiles(const char* sourceFolder, const char* wildcard,
+                       const char* destinationFolder);
 
     // --- Version control ------------------------------------------------------------------------
     // The folder of checkout.txt and the history files (program path; "" unsets it). Every
@@ -231,8 +233,9 @@ void buildPodFromSet();
 // Chooses a *.vox response file, writes the files of its tagged lines to level.lst and builds.
 void buildPodFromExtendedResponseFile();
 // Creates the sound folder, brings the mp3 lengths of the source folder up to date and copies
-// newer *.wav, *.mp3, *.klp, *.vol and *.sfx files from it into the sound folder.
-void refreshSoundDirectory(const char* sourceFolder);
+// newer *.wav, *.mp3, *.klp, *.vol and *.sfx files from it into the sound folder. False when a
+// copy failed (after its error box).
+bool refreshSoundDirectory(const char* sourceFolder);
 // For each *.mp3 of the folder whose .sfx is missing or more than 1 s older, has the sound
 // system store its length ("Can't access %s" is fatal for a file that vanished).
 void computeSoundLengths(const char* folder);

@@ -130,7 +130,7 @@ bool addTaggedFiles(const SVoxEntry& entry) {
     if (equalFolded(entry.tag, "file"))
         std::fprintf(stream, "%s\n", entry.path);
     else if (equalFolded(entry.tag, "sounds"))
-        refreshSoundDirectory(entry.path);
+        return refreshSoundDirectory(entry.path);
     else if (equalFolded(entry.tag, "msn"))
         addMissionFiles(stream, entry.path);
     else if (equalFolded(entry.tag, "kfm"))
@@ -305,11 +305,12 @@ void buildPodFromExtendedResponseFile() {
 // Sounds
 // ---------------------------------------------------------------------------------------------
 
-void refreshSoundDirectory(const char* sourceFolder) {
+bool refreshSoundDirectory(const char* sourceFolder) {
     makeFolder("sound");
     computeSoundLengths(sourceFolder);
     for (const char* pattern : {"*.wav", "*.mp3", "*.klp", "*.vol", "*.sfx"})
-        gFileManager.copyNewerFiles(sourceFolder, pattern, "sound");
+        if (!gFileManager.copyNewerFiles(sourceFolder, pattern, "sound")) return false;
+    return true;
 }
 
 void computeSoundLengths(const char* folder) {
@@ -330,8 +331,8 @@ void computeSoundLengths(const char* folder) {
     }
 }
 
-void fileManager::copyNewerFiles(const char* sourceFolder, const char* wildcard,
-                                 const char* destinationFolder) {
+int fileManager::copyNewerFiles(const char* sourceFolder, const char* wildcard,
+                                const char* destinationFolder) {
     char pattern[MAX_PATH_SIZE];
     joinPath(pattern, sourceFolder, wildcard);
     CFileFinder finder;
@@ -343,7 +344,10 @@ void fileManager::copyNewerFiles(const char* sourceFolder, const char* wildcard,
         joinPath(to, destinationFolder, finder.name);
         if (extractListStream) std::fprintf(extractListStream, "%s\n", to);
         SFileInfo source, destination;
-        if (!diskFileInfo(from, &source)) GTFO("Can't get info on %s", from);
+        if (!diskFileInfo(from, &source)) {
+            gEdTools->error("Can't get info on %s", from);
+            return 0;
+        }
         if (diskFileInfo(to, &destination) && destination.size == source.size &&
             std::abs(int64_t(destination.time) - source.time) <= 1) {
             if (!skipping) gEdTools->showStatus("Skipping files already in sync...");
@@ -353,17 +357,30 @@ void fileManager::copyNewerFiles(const char* sourceFolder, const char* wildcard,
         skipping = false;
         gEdTools->showStatus("Copying %s -> %s", from, to);
         std::FILE* in = DEBUG_FOPEN(from, "rb");
-        if (!in) GTFO("Can't open %s", from);
+        if (!in) {
+            gEdTools->error("Can't open %s", from);
+            return 0;
+        }
         CSafeSave save(to);
         std::FILE* out = save.open("wb");
         if (!out) {
             DEBUG_FCLOSE(in);
-            GTFO("Can't create %s", to);
+            gEdTools->error("Can't create %s", to);
+            return 0;
         }
         const ECopyResult copied = copyBytes(in, out, source.size, COPY_BLOCK, nullptr);
         DEBUG_FCLOSE(in);
-        if (copied == eCopyReadError) GTFO("Error reading %s", from);
-        if (copied == eCopyWriteError || !save.commit()) GTFO("Error writing %s", to);
+        if (copied == eCopyReadError) {
+            gEdTools->error("Error reading %s", from);
+            return 0;
+        }
+        if (copied == eCopyWriteError || !save.commit()) {
+            gEdTools->error("Error writing %s", to);
+            return 0;
+        }
         if (!setFileTime(to, source.time)) warnFileTime(to);
     }
 }
+        // The files are the user's: one that vanished or cannot be read or written ends the
+        // copy with a box, and the file manager goes on.
+    return 1;

@@ -4,6 +4,7 @@
 #include "tests/foundation/filemanager_testutil.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -32,6 +33,39 @@ TEST_F(FileManagerUserFiles, AMissingFileEndsTheActionNotTheProgram) {
         fileManagerMenu();
         EXPECT_TRUE(driver.finished()) << driver.pending();
         EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+    }
+}
+
+// The sound copy: a source that cannot be opened, a destination that is read-only or whose
+// write fails: a box naming the file, 0, the destination as it was and no temporary file left.
+TEST_F(FileManagerUserFiles, AFailedSoundCopyIsABoxAndKeepsTheOldFile) {
+    struct SCase {
+        const char* name;
+        std::function<void()> arm;
+        const char* box;
+    };
+    const std::vector<SCase> cases = {
+        {"source refused", [] { setOpenFailure("a.wav"); }, "Error: Can't open src\\a.wav"},
+        {"read-only destination",
+         [] { ASSERT_EQ(setFileAttributes("sound\\a.wav", eAttrReadOnly), 1); },
+         "Error: Can't create sound\\a.wav"},
+        {"write fails", [] { setWriteFailure("a.wav.tmp", 3); },
+         "Error: Error writing sound\\a.wav"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testhome::writeFile("src/a.wav", "the new sound");
+        testhome::writeFile("sound/a.wav", "old");
+        c.arm();
+        dialogs::CDialogDriver driver;
+        driver.on(c.box, "enter");
+        EXPECT_EQ(gFileManager.copyNewerFiles("src", "*.wav", "sound"), 0);
+        EXPECT_TRUE(driver.finished()) << driver.pending();
+        setOpenFailure(nullptr);
+        setWriteFailure(nullptr, 0);
+        EXPECT_EQ(testhome::readFile("sound/a.wav"), "old");
+        EXPECT_FALSE(testhome::exists("sound/a.wav.tmp"));
+        setFileAttributes("sound\\a.wav", 0);
     }
 }
 
