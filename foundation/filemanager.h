@@ -120,11 +120,14 @@ public:
     // Appends the archive paths of pod.ini; nothing when it is missing. A bad count or entry
     // stops with "Error parsing POD.INI".
     void readPodIniList(CStrList* list);
-    // Rewrites pod.ini from the list (through a temporary file); failure stops with
-    // "Can't create POD.INI!".
-    void writePodIniList(CStrList* list);
+    // Rewrites pod.ini from the list (through a temporary file). A name the list cannot hold
+    // (podIniCanHold: it holds a blank) is left out after the error "%s can't be mounted:
+    // pod.ini can't hold a name with blanks."; the rest is written. False when it cannot, after
+    // the error "Can't re-write pod.ini" (a read-only list) or "Can't create POD.INI!"; the old
+    // list then stays as it was.
+    bool writePodIniList(CStrList* list);
     // 1 when pod.ini exists or was created now (with every archive of the program folder, or
-    // none), 0 when the user declined.
+    // none), 0 when the user declined or it could not be written.
     int ensurePodIni();
 
     // --- The menu's builders ------------------------------------------------------------------

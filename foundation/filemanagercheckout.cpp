@@ -657,8 +657,7 @@ int fileManager::checkOutPod(const char* networkFolder, const char* podName) {
     readPodIniList(&mounted);
     const int entry = findInPodIniList(&mounted, chosen);
     if (entry >= 0) mounted.removeAt(entry);
-    writePodIniList(&mounted);
-    remountAll();
+    if (writePodIniList(&mounted)) remountAll();
     return result;
 }
 

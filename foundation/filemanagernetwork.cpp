@@ -393,8 +393,7 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
     quiet = wasQuiet;
 
     // 8. pod.ini and the summary.
-    const bool rewritten = mountedCount > 0 || dismounted > 0;
-    if (rewritten) writePodIniList(&mounted);
+    const bool rewritten = (mountedCount > 0 || dismounted > 0) && writePodIniList(&mounted);
     std::string summary;
     if (copied) summary += formatText("%d pods copied\n", copied);
     if (extracted) summary += formatText("%d pods extracted\n", extracted);

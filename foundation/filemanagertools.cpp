@@ -269,8 +269,7 @@ void fileManager::extractPod(const char* podName, int offerDismount) {
     if (!gEdTools->askYesNo("%s is currently mounted.\nDo you want to dismount it now?", path))
         return;
     mounted.removeAt(entry);
-    writePodIniList(&mounted);
-    remountAll();
+    if (writePodIniList(&mounted)) remountAll();
 }
 
 void fileManager::extractInteractively() {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "foundation/podini.h"
+
 namespace {
 
 using fmtest::CFileManagerTest;
@@ -67,6 +69,37 @@ TEST_F(FileManagerUserFiles, AFailedSoundCopyIsABoxAndKeepsTheOldFile) {
         EXPECT_FALSE(testhome::exists("sound/a.wav.tmp"));
         setFileAttributes("sound\\a.wav", 0);
     }
+}
+
+// A pod.ini that cannot be rewritten: a box, the old list and the mount table as they were.
+TEST_F(FileManagerUserFiles, APodIniThatCannotBeRewrittenKeepsTheOldList) {
+    testhome::writeFile("A.POD", podwriter::buildPod2({{"DATA\\A.TXT", "a", 0}}));
+    testhome::writeFile("B.POD", podwriter::buildPod2({{"DATA\\B.TXT", "b", 0}}));
+    testhome::writeFile("pod.ini", "1\nA.POD\n");
+    gPod->readPodIni();
+    ASSERT_EQ(gPod->getCount(), 1);
+    ASSERT_EQ(setFileAttributes("pod.ini", eAttrReadOnly), 1);
+    dialogs::CDialogDriver driver;
+    driver.on("Select PODs you wish to have mounted", "down|enter")
+        .on("Select PODs you wish to have mounted", "esc")
+        .on("Error: Can't re-write pod.ini", "enter");
+    gFileManager.selectMountedPods();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(testhome::readFile("pod.ini"), "1\nA.POD\n");
+    EXPECT_EQ(gPod->getCount(), 1);
+    setFileAttributes("pod.ini", 0);
+
+    // A write that fails.
+    setPodIniWriteFailure(true);
+    dialogs::CDialogDriver writing;
+    writing.on("Select PODs you wish to have mounted", "down|enter")
+        .on("Select PODs you wish to have mounted", "esc")
+        .on("Error: Can't create POD.INI!", "enter");
+    gFileManager.selectMountedPods();
+    setPodIniWriteFailure(false);
+    EXPECT_TRUE(writing.finished()) << writing.pending();
+    EXPECT_EQ(testhome::readFile("pod.ini"), "1\nA.POD\n");
+    EXPECT_EQ(gPod->getCount(), 1);
 }
 
 } // namespace
