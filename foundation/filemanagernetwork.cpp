@@ -351,8 +351,6 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
                 gEdTools->error("Can't open %s", pod.networkPath);
                 break;
             }
-            // The mounted copy is dropped from the live mount table before it is replaced.
-            gPod->dismountFile(pod.localPath);
             CSafeSave save(pod.localPath);
             std::FILE* out = save.open("wb");
             if (!out) {
@@ -362,9 +360,18 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
             }
             const ECopyResult result = copyBytes(in, out, -1, 32768, nullptr);
             DEBUG_FCLOSE(in);
-            if (result == eCopyReadError) GTFO("Error reading %s", pod.networkPath);
-            if (result == eCopyWriteError || !save.commit())
-                GTFO("Error writing %s", pod.localPath);
+            // A failed copy leaves the local archive, and its place in the mount table, as
+            // they were.
+            if (result == eCopyReadError) {
+                gEdTools->error("Error reading %s", pod.networkPath);
+                break;
+            }
+            if (result == eCopyWriteError || !save.commit()) {
+                gEdTools->error("Error writing %s", pod.localPath);
+                break;
+            }
+            // The mounted copy leaves the live mount table once its file was replaced.
+            gPod->dismountFile(pod.localPath);
             if (!setFileTime(pod.localPath, pod.networkTime)) warnFileTime(pod.localPath);
             if (versionControl && !mine && !setFileAttributes(pod.localPath, eAttrReadOnly))
                 gEdTools->warning("Warning: couldn't mark %s as read-only.", pod.localPath);
