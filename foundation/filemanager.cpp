@@ -123,7 +123,13 @@ void fileManager::readExtractList() {
     return 1;
 }
 
-void fileManager::addFileToList(const char* name) {
+void fileManager::addFileToList(const char* listed) {
+    // Members are named with the program's separator, which the mount table compares exactly:
+    // a name listed with '/' is the same member as with '\'.
+    char name[FILE_LIST_NAME_SIZE];
+    copyString(name, sizeof name, listed);
+    for (char* p = name; *p; ++p)
+        if (*p == '/') *p = '\\';
     for (int32_t i = 0; i < fileCount; ++i)
         if (std::strcmp(fileList[i], name) == 0) return;
     if (fileCount >= FILE_LIST_SLOTS - 1)
@@ -133,8 +139,7 @@ void fileManager::addFileToList(const char* name) {
     // A texture of the ART folder brings its opacity file along.
     char drive[MAX_PATH_SIZE], folder[MAX_PATH_SIZE], base[MAX_PATH_SIZE], extension[MAX_PATH_SIZE];
     splitPath(name, drive, folder, base, extension);
-    const bool artFolder =
-        !drive[0] && (equalFolded(folder, "ART\\") || equalFolded(folder, "ART/"));
+    const bool artFolder = !drive[0] && equalFolded(folder, "ART\\");
     if (!artFolder || !equalFolded(extension, ".RAW")) return;
     char opacity[MAX_PATH_SIZE];
     makePath(opacity, nullptr, folder, base, ".OPA");

@@ -49,7 +49,8 @@ public:
     // holding a NUL byte, stops with "Bad line in level.lst" (the reason, naming the line, on
     // the line before).
     int readExtractList();
-    // Adds a name unless the list holds it already (exact comparison). A texture of the ART
+    // Adds a name, each '/' turned into '\' (the separator member names are stored and found
+    // with), unless the list holds it already (exact comparison). A texture of the ART
     // folder with the extension RAW brings its opacity file ART\<name>.OPA along when that
     // exists (through the file-information hooks) with the same size; of another size it stops
     // with "%s is not the same size as %s" (opacity name, texture name). The 10,000th name
@@ -75,7 +76,8 @@ public:
     // most) are taken, the old archive's audit trail is kept and this build's records added,
     // and the archive is written beside the old one and renamed over it (foundation/podbuild.h);
     // then every archive is remounted and the result offered with the catalogue, audit trail
-    // and CRC check. Returns 1 when the archive file was attempted, 0 when the build ended
+    // and CRC check. A name that is not a plain name of the program folder (isPlainName) is
+    // refused with "Can't create %s". Returns 1 when the archive file was attempted, 0 when the build ended
     // before (no files, Escape, read-only target, no user name, missing files).
     int buildPod(const char* podName, const char* volumeName);
     // Status "Remounting all pods...", every archive dismounted, the mount list built again.

@@ -89,6 +89,11 @@ int fileManager::buildPod(const char* podName, const char* volumeName) {
     } else if (!gEdTools->inputFilename("Enter name of .POD to build", "", "pod", name, 0)) {
         return 0;
     }
+    // The archive goes into the program folder: a name with a folder, a drive or ".." is refused.
+    if (!isPlainName(name)) {
+        gEdTools->error("Can't create %s", name);
+        return 0;
+    }
     const int32_t attributes = getFileAttributes(nullptr, name);
     if (attributes >= 0 && (attributes & eAttrReadOnly)) {
         gEdTools->error("%s exists and is read only.  Cannot build POD.", name);
