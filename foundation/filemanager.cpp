@@ -14,6 +14,7 @@
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/podfile.h"
+#include "foundation/safesave.h"
 #include "foundation/strutil.h"
 #include "foundation/sysservices.h"
 #include "raster/model.h"
@@ -75,19 +76,35 @@ CMorvexFileManager::CMorvexFileManager() {
 // The extract list
 // ---------------------------------------------------------------------------------------------
 
-void fileManager::openExtractFile() {
-    closeExtractFile();
-    extractListStream = DEBUG_FOPEN(EXTRACT_LIST_FILE, "wt");
-    if (!extractListStream) GTFO("fileManager::openExtractFile - Unable to open level.lst");
+int fileManager::openExtractFile() {
+    abandonExtractFile();
+    // The new list goes to a temporary file: level.lst keeps its bytes until the list is whole.
+    mExtractSave = new CSafeSave(EXTRACT_LIST_FILE);
+    extractListStream = mExtractSave->open("wt");
+    if (extractListStream) return 1;
+    abandonExtractFile();
+    gEdTools->error("fileManager::openExtractFile - Unable to open level.lst");
+    return 0;
 }
 
-void fileManager::closeExtractFile() {
-    if (!extractListStream) return;
-    DEBUG_FCLOSE(extractListStream);
+int fileManager::closeExtractFile() {
+    if (!mExtractSave) return 1;
+    const bool saved = mExtractSave->commit();
+    delete mExtractSave;
+    mExtractSave = nullptr;
+    extractListStream = nullptr;
+    if (saved) return 1;
+    gEdTools->error("Error writing %s", EXTRACT_LIST_FILE);
+    return 0;
+}
+
+void fileManager::abandonExtractFile() {
+    delete mExtractSave; // closes and removes the temporary file
+    mExtractSave = nullptr;
     extractListStream = nullptr;
 }
 
-void fileManager::readExtractList() {
+int fileManager::readExtractList() {
     fileCount = 0;
     CFailReasonFile reading(nullptr, EXTRACT_LIST_FILE);
     std::FILE* in = DEBUG_FOPEN(EXTRACT_LIST_FILE, "rt");

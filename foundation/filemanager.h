@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
+class CSafeSave;
 class CStrList;
 struct SPodAuditRecord;
 
@@ -31,17 +32,24 @@ class fileManager {
 public:
     // Asks before overwriting (1), not quiet (0), no extract list open, an empty file list.
     fileManager();
-    // An extract list still open at exit is left to the open-file report of the debug allocator.
+    // An extract list still open at exit is left to the open-file and leak reports of the debug
+    // allocator.
     virtual ~fileManager() = default;
     fileManager(const fileManager&) = delete;
     fileManager& operator=(const fileManager&) = delete;
 
     // --- The extract list and the file list ---------------------------------------------------
-    // Creates level.lst for writing and keeps the stream; failure stops with
-    // "fileManager::openExtractFile - Unable to open level.lst".
-    void openExtractFile();
-    // Closes the stream when open.
-    void closeExtractFile();
+    // Begins a new level.lst and keeps its stream: the list is written to a temporary file
+    // (CSafeSave), and level.lst keeps its old bytes until closeExtractFile puts the new list in
+    // place. 1 on success; a failure shows the error "fileManager::openExtractFile - Unable to
+    // open level.lst" and returns 0.
+    int openExtractFile();
+    // Puts the list written since openExtractFile in place of level.lst (nothing when none is
+    // open: 1). 0 when it could not, after the error "Error writing level.lst"; the old list
+    // then stays.
+    int closeExtractFile();
+    // Drops the list written since openExtractFile: level.lst stays as it was.
+    void abandonExtractFile();
     // Empties the file list and fills it from level.lst: every line (leading blanks skipped,
     // blank lines skipped) upper-cased through addFileToList, then sorted by the archive name
     // order, and returns 1. A missing or unreadable file shows the error "Unable to open read
@@ -133,7 +141,9 @@ public:
     int ensurePodIni();
 
     // --- The menu's builders ------------------------------------------------------------------
-    // Copies a response file ("Enter response filename") into level.lst and builds.
+    // Copies a response file ("Enter response filename", a name of up to 255 characters) into
+    // level.lst and builds. The response file is read whole before level.lst changes (level.lst
+    // itself keeps its bytes); a failure leaves level.lst as it was.
     void buildFromResponseFile();
     // For each file of sourceFolder matching the wildcard: its destination path goes to the
     // open extract list; it is copied (through a temporary file, then the source's time) when
@@ -201,7 +211,7 @@ public:
     void updatePodsFromNetwork(const char* networkFolder);
 
     // --- State (field order of the design) ----------------------------------------------------
-    std::FILE* extractListStream = nullptr;              // level.lst while it is written
+    std::FILE* extractListStream = nullptr;              // the new level.lst while it is written
     int32_t fileCount = 0;                               // names in fileList
     char fileList[FILE_LIST_SLOTS][FILE_LIST_NAME_SIZE]; // upper case, sorted after reading
     int32_t askBeforeOverwrite = 1;                      // extraction asks before replacing
@@ -209,6 +219,7 @@ public:
 
 private:
     char mUserName[FILE_MANAGER_USER_SIZE] = {};
+    CSafeSave* mExtractSave = nullptr; // the new level.lst while it is written (owned)
 };
 
 // The program's file manager: adds nothing to fileManager.
