@@ -340,4 +340,21 @@ TEST_F(CheckOut, UndoingAnArchivesCheckOutRestoresTheNetworkCopy) {
     EXPECT_EQ(gPod->getCount(), 1);
 }
 
+// The check-out taken away while the check-in waits for its question: the check-in stops with its
+// message, the network file and the list as they were, no temporary network file left.
+TEST_F(CheckOut, ACheckOutLostDuringTheCheckInStopsIt) {
+    checkOutA();
+    testhome::writeFile("data/a.txt", "my changed version");
+    dialogs::CDialogDriver driver;
+    driver
+        .on("Keep data\\a.txt checked out after updating to network?", "type:n",
+            [this] { testhome::writeFile(mControl.file("checkout.txt"), "data\\b.txt = bob\n"); })
+        .on("Error: Hell froze - we no longer have the file checked out!!!!", "enter");
+    EXPECT_EQ(gFileManager.checkIn(mNetwork.path().c_str(), "data\\a.txt"), 0);
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(testhome::readFile(net("data/a.txt")), "network version");
+    EXPECT_EQ(list(), "data\\b.txt = bob\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(net("data")), {}), 1);
+}
+
 } // namespace
