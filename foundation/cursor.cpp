@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "foundation/frametime.h"
 #include "foundation/winproc.h"
-#include "game/frametime.h"
 #include "raster/pipeline3d.h"
 
 CMouse gMouse;

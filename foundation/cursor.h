@@ -3,7 +3,7 @@
 //
 // Frames (art folder): slots 0-7 "crsr1".."crsr8", 8-14 "flame1".."flame7", 15-21
 // "crsrskll1".."crsrskll7", 22-29 all "crsrskll7". The animation runs at 32 frames per second
-// of the game's frame time (game/frametime.h). Main thread only.
+// of the game's frame time (foundation/frametime.h). Main thread only.
 #pragma once
 
 #include <cstdint>

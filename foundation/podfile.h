@@ -155,7 +155,7 @@ public:
     // bytes from 8 for "POD2" and "POD3"). 1 when everything held; 0 otherwise, and always for
     // ".epd" and closed objects (nothing checked). progress may be null.
     int checkCrc(SPodCrcCheck* result, const SPodCrcProgress* progress) const;
-    // The same checks shown in the editor toolkit's windows (foundation/podverify.cpp): the
+    // The same checks shown in the editor toolkit's windows (editors/files/podverify.cpp): the
     // progress window "Checking individual file CRCs", the pick list "!!!CRC CHECK FAILED!! on
     // these files:" of the failing members and the status line "Verifying CRC for %s...".
     int verifyPodCrc() const;
@@ -172,8 +172,6 @@ int verifyPodFile(const char* fileName);
 // when it cannot be opened, "Invalid pod version for %s: %d" for ".epd"). 1 on success, 0 when
 // the archive could not be read or written. No window.
 int storePodCrc(const char* fileName);
-// storePodCrc after the toolkit's status line "Computing CRC over entire pod: %s...".
-int writePodCrc(const char* fileName);
 
 // Member name order: bytes compared with A-Z folded to a-z (so "_" sorts between the digits and
 // the letters); <0, 0, >0 like strcmp.

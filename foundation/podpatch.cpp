@@ -6,6 +6,7 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/podfile.h"
+#include "ui/edtools.h"
 
 namespace {
 
@@ -92,4 +93,9 @@ int patchPodMember(const char* archivePath, int32_t memberOffset, int32_t member
         return -1;
     if (!epd && !writePodCrc(archivePath)) return -1;
     return 1;
+}
+
+int writePodCrc(const char* fileName) {
+    gEdTools->showStatus("Computing CRC over entire pod: %s...", fileName);
+    return storePodCrc(fileName);
 }

@@ -11,3 +11,7 @@
 // archive cannot be opened or written.
 int patchPodMember(const char* archivePath, int32_t memberOffset, int32_t memberSize,
                    const void* data, int32_t length);
+
+// storePodCrc (foundation/podfile.h) after the toolkit's status line "Computing CRC over entire
+// pod: %s...".
+int writePodCrc(const char* fileName);

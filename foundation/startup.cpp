@@ -12,9 +12,10 @@
 #include "foundation/crandom.h"
 #include "foundation/cursor.h"
 #include "foundation/debugmem.h"
+#include "foundation/editorentries.h"
 #include "foundation/exitscreen.h"
 #include "foundation/fastfloat.h"
-#include "foundation/filemanager.h"
+#include "editors/files/filemanager.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
@@ -36,7 +37,7 @@
 #include "raster/screen.h"
 #include "raster/texturecache.h"
 #include "scene/filter.h"
-#include "scene/keyframedmanager.h"
+#include "scene/models/keyframedmanager.h"
 #include "skeletal/deformable.h"
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
@@ -46,6 +47,8 @@
 char gProgramFolder[PROGRAM_FOLDER_SIZE];
 // The one file manager, built before the program's entry and destroyed at exit.
 CMorvexFileManager gFileManager;
+// The editors' entries for the runtime.
+SEditorEntries gEditorEntries = {openFileManager};
 uint32_t gPhysicalMemory = 0;
 uint32_t gFreePageFile = 0;
 

@@ -3,7 +3,7 @@
 // Ctrl+D or Ctrl+L.
 #include "game/frontend.h"
 
-#include "foundation/filemanager.h"
+#include "foundation/editorentries.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "foundation/winproc.h"
@@ -29,6 +29,5 @@ int frontEndLoop() {
 // STAND-IN: the debug/editor menu of the front end replaces this, which offers only the file
 // manager.
 void editorMainMenu() {
-    if (!gFileManager.ensurePodIni()) return;
-    fileManagerMenu();
+    if (gEditorEntries.fileManager) gEditorEntries.fileManager();
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "foundation/clock.h"
-#include "game/frametime.h"
+#include "foundation/frametime.h"
 
 namespace {
 CGame sGame;
@@ -15,7 +15,7 @@ CGame* const gGame = &sGame;
 CGame::CGame() { setDefaultKeys(); }
 
 void CGame::slamDT(float seconds) {
-    frameTime = seconds;
+    gFrameSeconds = seconds;
     gFrameTime = int32_t(double(seconds) * 65536.0);
 }
 
@@ -27,7 +27,7 @@ void CGame::updateFrameTime() {
     const int32_t ticks = int32_t(now - frameStart); // the clock wraps; differences do not
     const int32_t step = std::clamp(ticks / 18, 0, MAX_STEP);
     gFrameTime = int32_t(double(step) * double(gameSpeed));
-    frameTime = float(double(gFrameTime) / 65536.0);
+    gFrameSeconds = float(double(gFrameTime) / 65536.0);
     frameStart = now;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "foundation/frametime.h"
+
 class CGame {
 public:
     // Every setting at its default; the key bindings and mouse settings of control scheme 0.
@@ -20,16 +22,15 @@ public:
     void startFrameTimer();
     // Takes the step since the start of the frame: (ticks now - start) / 18 in 16.16 seconds,
     // 0 when negative, at most 0x4000 (0.25 s), scaled by the game speed; stores it as the global
-    // frame time gFrameTime (16.16 seconds) and as the game's frame time in seconds, and starts
+    // frame time gFrameTime (16.16 seconds) and in seconds as gFrameSeconds, and starts
     // the next frame.
     void updateFrameTime();
-    // The step of the last frame in seconds; no side effects.
-    float getFrameTime() const { return frameTime; }
-    // Forces the frame step (seconds): into the game's frame time and, as 16.16 seconds
-    // (truncated), into the global frame time gFrameTime.
+    // The step of the last frame in seconds (gFrameSeconds); no side effects.
+    float getFrameTime() const { return gFrameSeconds; }
+    // Forces the frame step (seconds): into gFrameSeconds and, as 16.16 seconds (truncated),
+    // into the global frame time gFrameTime.
     void slamDT(float seconds);
 
-    float frameTime = 0.0f;  // seconds
     uint32_t frameStart = 0; // clock ticks at the start of the frame
     // STAND-IN: the game loop's speed setting replaces this constant; until then frames step at
     // the speed of the clock.

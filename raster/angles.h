@@ -1,7 +1,7 @@
 // angles.h - the pitch and heading of a float direction vector.
 #pragma once
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 
 // Writes the angle vector of direction (radians): bank (z) 0, heading (y) = atan2(x, z), pitch
 // (x) = -atan2(y, sqrt(x*x + z*z)). A vertical direction (x and z both zero, either sign) gets

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/vecmath.h"   // truncToInt32, the x86 truncating conversion
+
 constexpr int32_t FIXED_ONE = 65536;
 constexpr int SIN_TABLE_SIZE = 257;      // 256 steps per turn plus entry 256 = entry 0
 constexpr int MATRIX_STACK_DEPTH = 10;
@@ -19,13 +21,6 @@ constexpr int WINDOW_STACK_DEPTH = 10;
 // 16.16 product: (a * b) >> 16 in 64 bits (arithmetic shift), the result kept to 32 bits.
 inline int32_t fixMul(int32_t a, int32_t b) {
     return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 16);
-}
-
-// Double to int32 as the x86 truncating conversion does it: toward zero; NaN or a value
-// outside the int32 range gives INT32_MIN (never undefined behaviour).
-inline int32_t truncToInt32(double value) {
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(value);
 }
 
 // --- Sine and cosine -----------------------------------------------------------------------

@@ -30,11 +30,10 @@
 
 #include <cstdint>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 #include "raster/pipeline3d.h"
 #include "raster/spanfill.h"
 #include "raster/texturecache.h"
-#include "scene/floatmath.h"
 
 // SPackedTriangle (18 bytes) is defined with the driver interface (raster/driverabi.h).
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 
 struct SSplineBasis {
     float w[4];   // position weights

@@ -9,8 +9,8 @@
 
 #include "foundation/console.h"
 #include "foundation/debugmem.h"
+#include "foundation/frametime.h"
 #include "foundation/gtfo.h"
-#include "game/frametime.h"
 #include "raster/backend.h"
 #include "raster/fixedmath.h"
 #include "raster/hwdriver.h"

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 #include "raster/displaylist.h"
 #include "raster/screen.h"
 #include "scene/dirtyruns.h"

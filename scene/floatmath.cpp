@@ -10,40 +10,6 @@
 namespace {
 
 constexpr float PI = 3.14159265359f;
-constexpr float HALF_PI = 1.57079632679f;
-
-// The rotation of an angle vector, M = Ry(heading) * Rx(pitch) * Rz(bank).
-void rotationOfAngles(float r[3][3], const CVector& angles) {
-    const float sp = std::sin(angles.x), cp = std::cos(angles.x);
-    const float sh = std::sin(angles.y), ch = std::cos(angles.y);
-    const float sb = std::sin(angles.z), cb = std::cos(angles.z);
-    r[0][0] = ch * cb + sh * sp * sb;
-    r[0][1] = sh * sp * cb - ch * sb;
-    r[0][2] = sh * cp;
-    r[1][0] = cp * sb;
-    r[1][1] = cp * cb;
-    r[1][2] = -sp;
-    r[2][0] = sp * ch * sb - sh * cb;
-    r[2][1] = sp * ch * cb + sh * sb;
-    r[2][2] = cp * ch;
-}
-
-// Angles of a rotation whose element (i, j) is read through the accessor; shared by the matrix
-// and transform forms (plain, row-normalised and transposed).
-template <typename Element>
-void anglesOfRotation(CVector& angles, Element r) {
-    const float sp = -r(1, 2);
-    if (sp > -1.0f && sp < 1.0f) {
-        angles.x = std::asin(sp);
-        const float cp = std::sqrt(1.0f - sp * sp);
-        angles.y = angleFromSinCos(r(0, 2) / cp, r(2, 2) / cp);
-        angles.z = angleFromSinCos(r(1, 0) / cp, r(1, 1) / cp);
-    } else {
-        angles.x = sp <= -1.0f ? -HALF_PI : HALF_PI;
-        angles.z = 0.0f;
-        angles.y = angleFromSinCos(-r(2, 0), r(0, 0));
-    }
-}
 
 // 1 / length of each row of a 3x3 block, or 0 for a row of length 0.
 template <typename Row>
@@ -53,27 +19,6 @@ void rowFactors(float factor[3], Row row) {
             std::sqrt(row(i, 0) * row(i, 0) + row(i, 1) * row(i, 1) + row(i, 2) * row(i, 2));
         factor[i] = length > 0.0f ? 1.0f / length : 0.0f;
     }
-}
-
-template <typename Element>
-float determinantOf(Element r) {
-    return r(0, 0) * (r(1, 1) * r(2, 2) - r(1, 2) * r(2, 1)) -
-           r(0, 1) * (r(1, 0) * r(2, 2) - r(1, 2) * r(2, 0)) +
-           r(0, 2) * (r(1, 0) * r(2, 1) - r(1, 1) * r(2, 0));
-}
-
-// out = adjugate(r) / det.
-template <typename Element>
-void inverseOf(float out[3][3], Element r, float det) {
-    out[0][0] = (r(1, 1) * r(2, 2) - r(1, 2) * r(2, 1)) / det;
-    out[0][1] = (r(0, 2) * r(2, 1) - r(0, 1) * r(2, 2)) / det;
-    out[0][2] = (r(0, 1) * r(1, 2) - r(0, 2) * r(1, 1)) / det;
-    out[1][0] = (r(1, 2) * r(2, 0) - r(1, 0) * r(2, 2)) / det;
-    out[1][1] = (r(0, 0) * r(2, 2) - r(0, 2) * r(2, 0)) / det;
-    out[1][2] = (r(0, 2) * r(1, 0) - r(0, 0) * r(1, 2)) / det;
-    out[2][0] = (r(1, 0) * r(2, 1) - r(1, 1) * r(2, 0)) / det;
-    out[2][1] = (r(0, 1) * r(2, 0) - r(0, 0) * r(2, 1)) / det;
-    out[2][2] = (r(0, 0) * r(1, 1) - r(0, 1) * r(1, 0)) / det;
 }
 
 struct SRow {
@@ -104,69 +49,6 @@ SRow addScaled(const SRow& a, const SRow& b, float scale) {
 
 } // namespace
 
-float angleFromSinCos(float sine, float cosine) {
-    float theta;
-    if (sine > -0.707f && sine < 0.707f) {
-        theta = std::asin(sine);
-        if (cosine < 0.0f) theta = PI - theta;
-    } else {
-        if (cosine <= -1.0f)
-            theta = PI;
-        else if (cosine >= 1.0f)
-            theta = 0.0f;
-        else
-            theta = std::acos(cosine);
-        if (sine < 0.0f) theta = -theta;
-    }
-    if (theta < -PI)
-        theta += 2.0f * PI;
-    else if (theta > PI)
-        theta -= 2.0f * PI;
-    return theta;
-}
-
-// ---------------------------------------------------------------------------------------------
-// CMatrix
-// ---------------------------------------------------------------------------------------------
-
-void CMatrix::setRotation(const CVector& angles) { rotationOfAngles(m, angles); }
-
-void CMatrix::getAngles(CVector& angles) const {
-    anglesOfRotation(angles, [this](int i, int j) { return m[i][j]; });
-}
-
-void CMatrix::transformVector(CVector& out, const CVector& v) const {
-    const CVector in = v; // out may alias v
-    out.x = m[0][0] * in.x + m[0][1] * in.y + m[0][2] * in.z;
-    out.y = m[1][0] * in.x + m[1][1] * in.y + m[1][2] * in.z;
-    out.z = m[2][0] * in.x + m[2][1] * in.y + m[2][2] * in.z;
-}
-
-void CMatrix::inverseTransformVector(CVector& out, const CVector& v) const {
-    const CVector in = v;
-    out.x = m[0][0] * in.x + m[1][0] * in.y + m[2][0] * in.z;
-    out.y = m[0][1] * in.x + m[1][1] * in.y + m[2][1] * in.z;
-    out.z = m[0][2] * in.x + m[1][2] * in.y + m[2][2] * in.z;
-}
-
-CMatrix CMatrix::multiply(const CMatrix& a, const CMatrix& b) {
-    CMatrix out;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            out.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
-    return out;
-}
-
-void CMatrix::invert() {
-    auto element = [this](int i, int j) { return m[i][j]; };
-    const float det = determinantOf(element);
-    if (det == 0.0f) GTFO("CMatrix::invert - Singular matrix");
-    float out[3][3];
-    inverseOf(out, element, det);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m[i][j] = out[i][j];
-}
-
 // ---------------------------------------------------------------------------------------------
 // CXform
 // ---------------------------------------------------------------------------------------------
@@ -185,7 +67,7 @@ void CXform::clearTranslation() { m[0][3] = m[1][3] = m[2][3] = 0.0f; }
 
 void CXform::set(const CVector& position, const CVector& angles) {
     float r[3][3];
-    rotationOfAngles(r, angles);
+    rotation::ofAngles(r, angles);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) m[i][j] = r[i][j];
     m[0][3] = position.x;
@@ -195,7 +77,7 @@ void CXform::set(const CVector& position, const CVector& angles) {
 
 void CXform::setView(const CVector& position, const CVector& angles) {
     float r[3][3];
-    rotationOfAngles(r, angles);
+    rotation::ofAngles(r, angles);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) m[i][j] = r[j][i];
     for (int i = 0; i < 3; ++i)
@@ -305,17 +187,17 @@ CXform CXform::multiply(const CXform& first, const CXform& second) {
 void CXform::postMultiply(const CXform& other) { *this = multiply(*this, other); }
 
 float CXform::determinant() const {
-    return determinantOf([this](int i, int j) { return m[i][j]; });
+    return rotation::determinantOf([this](int i, int j) { return m[i][j]; });
 }
 
 int CXform::isMirrored() const { return determinant() < 0.0f ? 1 : 0; }
 
 CXform CXform::inverse() const {
     auto element = [this](int i, int j) { return m[i][j]; };
-    const float det = determinantOf(element);
+    const float det = rotation::determinantOf(element);
     if (det == 0.0f) GTFO("inverse() - Singular matrix");
     float r[3][3];
-    inverseOf(r, element, det);
+    rotation::inverseOf(r, element, det);
     CXform out;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) out.m[i][j] = r[i][j];
@@ -333,14 +215,14 @@ CVector CXform::getInverseTranslation() const { return inverse().getTranslation(
 void CXform::getAngles(CVector& angles) const {
     float f[3];
     rowFactors(f, [this](int i, int j) { return m[i][j]; });
-    anglesOfRotation(angles, [this, &f](int i, int j) { return m[i][j] * f[i]; });
+    rotation::anglesOf(angles, [this, &f](int i, int j) { return m[i][j] * f[i]; });
 }
 
 void CXform::getViewAngles(CVector& angles) const {
     float f[3];
     rowFactors(f, [this](int i, int j) { return m[i][j]; });
     // Element (i, j) of the transposed rotation is stored at (j, i), scaled by its row's factor.
-    anglesOfRotation(angles, [this, &f](int i, int j) { return m[j][i] * f[j]; });
+    rotation::anglesOf(angles, [this, &f](int i, int j) { return m[j][i] * f[j]; });
 }
 
 void CXform::normalizeRows() {

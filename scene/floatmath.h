@@ -1,5 +1,5 @@
-// floatmath.h - float rotations and transforms: CMatrix (3x3), CXform (3x3 plus translation)
-// and CQuat (quaternion), all with one convention.
+// floatmath.h - float rotations and transforms: CMatrix (3x3, in foundation/vecmath.h), CXform
+// (3x3 plus translation) and CQuat (quaternion), all with one convention.
 //
 // Convention:
 // - Vectors are columns: R maps v to R * v, (R * v)[i] = sum over j of R[i][j] * v[j].
@@ -16,44 +16,7 @@
 // owned by the caller. Only an exactly singular inversion is fatal.
 #pragma once
 
-#include <cstdint>
-
-#include "actors/vector.h"
-#include "raster/fixedmath.h"
-
-// The angle in -pi..pi of a sine and cosine pair: asin near the horizontal (|s| < 0.707), acos
-// near the vertical, so the result is accurate everywhere.
-float angleFromSinCos(float sine, float cosine);
-
-// A coordinate or length in world units as the renderer's 24.8 units: times 256, truncated
-// toward zero (truncToInt32: NaN or out of range gives INT32_MIN).
-inline int32_t fixedUnitsOf(float value) { return truncToInt32(double(value) * 256.0); }
-// A point in world units as the renderer's 24.8 point, component by component.
-inline void fixedPointOf(const CVector& v, int32_t out[3]) {
-    out[0] = fixedUnitsOf(v.x);
-    out[1] = fixedUnitsOf(v.y);
-    out[2] = fixedUnitsOf(v.z);
-}
-// A 24.8 point (positions of models and geometry) in world units: each component / 256.
-inline CVector worldPointOf(const int32_t p[3]) {
-    return CVector(float(p[0]) / 256.0f, float(p[1]) / 256.0f, float(p[2]) / 256.0f);
-}
-
-class CMatrix {
-public:
-    void setRotation(const CVector& angles);
-    void getAngles(CVector& angles) const;
-    void transformVector(CVector& out, const CVector& v) const;           // out = M * v
-    void inverseTransformVector(CVector& out, const CVector& v) const;    // out = M^T * v
-    static CMatrix multiply(const CMatrix& a, const CMatrix& b);          // a * b
-    // Column c of M, M * the unit vector of axis c: for an orientation, the object's right (0),
-    // up (1) or forward (2) direction in the world.
-    CVector column(int c) const { return CVector(m[0][c], m[1][c], m[2][c]); }
-    // Replaces M by its inverse; a determinant of exactly zero is fatal.
-    void invert();
-
-    float m[3][3];   // row-major
-};
+#include "foundation/vecmath.h"
 
 class CXform {
 public:

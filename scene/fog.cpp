@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/crandom.h"
-#include "game/frametime.h"
+#include "foundation/frametime.h"
 #include "raster/fixedmath.h"
 #include "raster/hwdriver.h"
 #include "raster/screen.h"

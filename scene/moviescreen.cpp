@@ -8,8 +8,8 @@
 #include "foundation/debugmem.h"
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
+#include "foundation/frametime.h"
 #include "foundation/gtfo.h"
-#include "game/frametime.h"
 #include "scene/filter.h"
 
 CFilterFX gMovieScreen;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 #include "scene/floatmath.h"
 
 struct SPointLight {

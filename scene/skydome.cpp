@@ -9,7 +9,7 @@
 #include "raster/fixedmath.h"
 #include "raster/pipeline3d.h"
 #include "raster/renderer.h"
-#include "scene/raytrace.h"
+#include "scene/world/raytrace.h"
 
 SSky gSky;
 CVector gSkyDomeCentre;

@@ -1,5 +1,5 @@
 // skydome.h - the sky dome: a textured half-sphere of quads drawn around the whole set, sized
-// from the extent of the set's world geometry (scene/raytrace.h).
+// from the extent of the set's world geometry (scene/world/raytrace.h).
 //
 // Units: the centre and radius are world units; the dome enters the renderer at x 256. The dome
 // uses the vertex pool's entries 0..71 (68 dome vertices, then the four corners of the cap) and
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 #include "raster/texturecache.h"
 
 constexpr int SKY_AZIMUTH_STEPS = 16;                             // quads around

@@ -14,7 +14,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 folders=()
 for d in platform foundation raster ui scene sound sets actors skeletal game characters monsters \
-         weapons props shape meshopt plugins tools; do
+         weapons props shape meshopt plugins tools editors; do
     [ -d "$d" ] && folders+=("$d")
 done
 

@@ -5,9 +5,13 @@
 # Usage: scripts/check_layers.sh [TREE]   (TREE defaults to the repository this script lives in)
 #
 # Rules (HACKING.md explains them):
-#  - The subsystem folders form layers, from the ground up in the order of LAYERS below. A file
-#    may include a header of its own folder or of a lower one. An include that points up is a
-#    fault unless scripts/layers_allowed.txt lists it.
+#  - The subsystem folders form layers, from the ground up in the order of LAYERS below; the
+#    folders of one entry (the game world) are peers. A file may include a header of its own
+#    folder, of a peer or of a lower folder. An include that points up is a fault unless
+#    scripts/layers_allowed.txt lists it.
+#  - editors/ is the top layer: only editors/ and start-up (EDITOR_ENTRY_FILES) include its
+#    headers, whatever scripts/layers_allowed.txt says; the runtime opens an editor through the
+#    entries that start-up fills.
 #  - Host headers (SDL, libav*, FreeType, fontconfig, libpng, the operating system's) are included
 #    only by platform/, the file layer, the socket layer and the sample generator. The C and C++
 #    standard headers, the compiler's intrinsics headers and the archive layer's CRC library are
@@ -17,8 +21,12 @@ set -uo pipefail
 tree=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 allowed_file="$tree/scripts/layers_allowed.txt"
 
-LAYERS=(platform foundation raster ui scene sound sets actors skeletal game characters monsters
-        weapons props shape meshopt plugins tools)
+LAYERS=(platform foundation raster ui scene sound
+        "sets actors skeletal game characters monsters weapons props"
+        shape meshopt plugins tools editors)
+
+# The only files outside editors/ that include an editor's header: start-up fills the entries.
+EDITOR_ENTRY_FILES=(foundation/startup.cpp foundation/startup.h)
 
 # Files that may include host headers besides platform/ and sample/: the file and socket layers.
 HOST_FILES=(foundation/fileio.cpp foundation/hostpath.cpp foundation/filefind.cpp
@@ -37,7 +45,13 @@ C_HEADERS=(assert.h ctype.h errno.h float.h inttypes.h limits.h locale.h math.h 
            signal.h stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h wchar.h wctype.h)
 
 declare -A rank
-for i in "${!LAYERS[@]}"; do rank[${LAYERS[$i]}]=$i; done
+FOLDERS=()
+for i in "${!LAYERS[@]}"; do
+    for f in ${LAYERS[$i]}; do
+        rank[$f]=$i
+        FOLDERS+=("$f")
+    done
+done
 
 in_list() {
     local needle=$1; shift
@@ -46,12 +60,20 @@ in_list() {
     return 1
 }
 
-# The allowed upward includes: "FILE-PATTERN HEADER-PATTERN  reason" per line, shell patterns.
+# The allowed upward includes: "FILE HEADER-PATTERN  reason" per line, the header a shell pattern.
+# A rule names one including file: a wildcard there is a fault of the list itself.
 allow_from=()
 allow_to=()
+list_faults=()
 if [ -f "$allowed_file" ]; then
+    listno=0
     while read -r from to _; do
+        listno=$((listno + 1))
         case "$from" in ''|'#'*) continue ;; esac
+        if [[ $from == *[\*?[]* ]]; then
+            list_faults+=("scripts/layers_allowed.txt:$listno: wildcard on the including side ($from)")
+            continue
+        fi
         allow_from+=("$from")
         allow_to+=("$to")
     done < "$allowed_file"
@@ -73,9 +95,10 @@ fault() {
     echo "$1"
     faults=$((faults + 1))
 }
+for f in "${list_faults[@]}"; do fault "$f"; done
 
 cd "$tree" || exit 2
-for folder in "${LAYERS[@]}"; do
+for folder in "${FOLDERS[@]}"; do
     [ -d "$folder" ] || continue
     while IFS= read -r -d '' file; do
         file=${file#./}
@@ -89,6 +112,11 @@ for folder in "${LAYERS[@]}"; do
                 to=${header%%/*}
                 [ "$to" = "$header" ] && continue          # a header beside the file
                 [ -n "${rank[$to]+x}" ] || continue         # not an engine folder
+                if [ "$to" = editors ] && [ "$folder" != editors ]; then
+                    in_list "$file" "${EDITOR_ENTRY_FILES[@]}" ||
+                        fault "$file:$lineno: include of $header outside editors/ (the runtime never includes an editor; start-up fills its entries)"
+                    continue
+                fi
                 if (( ${rank[$to]} > ${rank[$folder]} )) && ! is_allowed "$file" "$header"; then
                     fault "$file:$lineno: upward include of $header ($folder/ is below $to/)"
                 fi

@@ -2,7 +2,7 @@
 // file of the data folder. Constructed and destroyed around one use. Main thread only.
 #pragma once
 
-#include "actors/vector.h"
+#include "foundation/vecmath.h"
 
 class CCourse {
 public:

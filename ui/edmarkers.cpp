@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "actors/vector.h"
 #include "foundation/debugmem.h"
 #include "foundation/strutil.h"
+#include "foundation/vecmath.h"
 #include "raster/fixedmath.h"
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"

@@ -8,11 +8,11 @@
 #include <system_error>
 #include <type_traits>
 
-#include "actors/vector.h"
 #include "foundation/input.h"
 #include "foundation/msgtable.h"
 #include "foundation/screendevice.h"
 #include "foundation/strutil.h"
+#include "foundation/vecmath.h"
 #include "raster/keyboardclear.h"
 #include "ui/bitfont.h"
 #include "ui/edcontrols.h"

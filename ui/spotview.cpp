@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
-#include "actors/vector.h"
+#include "foundation/frametime.h"
 #include "foundation/input.h"
-#include "game/game.h"
+#include "foundation/vecmath.h"
 #include "raster/renderer.h"
-#include "scene/floatmath.h"
 
 CSpotView gSpotView;
 
@@ -34,7 +33,7 @@ void CSpotView::resetToHome(int groups) {
 void CSpotView::processKeys(int groups) {
     CKeyboard& keys = *gKeyboard;
     const float speed = keys.isDown(56) ? 0.05f : keys.isDown(42) ? 4.0f : 1.0f;
-    const float t = speed * gGame->getFrameTime();
+    const float t = speed * gFrameSeconds;
     const float angleStep = t * PI;
     const float distanceStep = t * std::max(1.0f, 1.5f * distance);
     const float panStep = t * std::max(1.0f, distance);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/cursor.h"
+#include "foundation/frametime.h"
 #include "foundation/winproc.h"
-#include "game/frametime.h"
 #include "raster/pipeline3d.h"
 #include "tests/raster/screen_testutil.h"
 #include "tests/support/testhome.h"

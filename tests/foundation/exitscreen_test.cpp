@@ -8,9 +8,9 @@
 
 #include "foundation/clock.h"
 #include "foundation/exitscreen.h"
+#include "foundation/frametime.h"
 #include "foundation/screendevice.h"
 #include "foundation/winproc.h"
-#include "game/frametime.h"
 #include "platform/headless.h"
 #include "raster/alphabitmap.h"
 #include "raster/backend.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/checkoutlist.h"
+#include "editors/files/checkoutlist.h"
 #include "foundation/debugmem.h"
 #include "tests/fuzz/fuzzsupport.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/extractlist.h"
+#include "editors/files/filemanager.h"
 #include "foundation/debugmem.h"
-#include "foundation/extractlist.h"
 #include "foundation/failreason.h"
-#include "foundation/filemanager.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

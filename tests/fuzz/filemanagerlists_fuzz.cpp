@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/filemanager.h"
+#include "editors/files/filemanager.h"
 #include "foundation/podfile.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "ui/strlist.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/frametime.h"
+#include "foundation/frametime.h"
 #include "scene/filter.h"
 #include "scene/light.h"
 #include "scene/moviescreen.h"

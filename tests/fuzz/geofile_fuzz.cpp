@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/raytrace.h"
+#include "scene/world/raytrace.h"
 #include "tests/fuzz/fuzzsupport.h"
-#include "tests/scene/geometry_testutil.h"
+#include "tests/scene/world/geometry_testutil.h"
 #include "tests/support/testhome.h"
 
 namespace {

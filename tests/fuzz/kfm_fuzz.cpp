@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "foundation/debugmem.h"
-#include "scene/keyframedmodel.h"
-#include "scene/raytrace.h"
+#include "scene/models/keyframedmodel.h"
+#include "scene/world/raytrace.h"
 #include "sets/cylinderquery.h"
 #include "tests/fuzz/fuzzsupport.h"
-#include "tests/scene/kfm_testutil.h"
+#include "tests/scene/models/kfm_testutil.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "scene/keyframedmodel.h"
+#include "scene/models/keyframedmodel.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/clock.h"
-#include "game/frametime.h"
+#include "foundation/frametime.h"
 #include "game/game.h"
 #include "tests/support/testhome.h"
 

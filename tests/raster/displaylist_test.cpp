@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/frametime.h"
+#include "foundation/frametime.h"
 #include "platform/platform.h"
 #include "raster/clipper.h"
 #include "raster/displaylist.h"

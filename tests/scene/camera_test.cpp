@@ -12,7 +12,7 @@
 #include <string>
 
 #include "foundation/console.h"
-#include "game/frametime.h"
+#include "foundation/frametime.h"
 #include "raster/palette.h"
 
 using scenerig::CRig;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/frametime.h"
+#include "foundation/frametime.h"
 #include "scene/filter.h"
 #include "scene/moviescreen.h"
 #include "tests/support/testhome.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/crandom.h"
-#include "game/frametime.h"
+#include "foundation/frametime.h"
 #include "tests/scene/fogtestwriter.h"
 
 using scenerig::CRig;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/raytrace.h"
 #include "scene/skydome.h"
+#include "scene/world/raytrace.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 

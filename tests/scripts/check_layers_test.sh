@@ -18,7 +18,7 @@ copy_tree() {
     local dest=$1
     mkdir -p "$dest"
     (cd "$src" && for d in platform foundation raster ui scene sound sets actors skeletal game \
-        characters monsters weapons props shape meshopt plugins tools scripts; do
+        characters monsters weapons props shape meshopt plugins tools editors scripts; do
         [ -d "$d" ] && cp -r "$d" "$dest/"
     done)
 }
@@ -55,8 +55,18 @@ expect_fault host_macro ui/bitfont.cpp '#include FT_FREETYPE_H' 'host header FT_
 expect_clean downward game/game.cpp '#include "raster/screen.h"'
 expect_clean standard raster/screen.cpp '#include <cstdint>'
 expect_clean intrinsics raster/screen.cpp '#include <immintrin.h>'
-expect_clean listed scene/floatmath.cpp '#include "actors/vector.h"'
+expect_clean listed scene/light.cpp '#include "game/game.h"'
 expect_clean file_layer foundation/fileio.cpp '#include <unistd.h>'
+expect_clean peers sets/set.cpp '#include "props/props.h"'
+expect_clean peers_down game/game.cpp '#include "sets/set.h"'
+expect_fault world_from_scene scene/camera.cpp '#include "actors/mission.h"' 'upward include of actors/mission.h'
+expect_fault editor_from_runtime game/frontend.cpp '#include "editors/files/filemanager.h"' 'include of editors/files/filemanager.h outside editors/'
+expect_fault editor_from_listed foundation/settings.cpp '#include "editors/models/kfmeditor.h"' 'include of editors/models/kfmeditor.h outside editors/'
+expect_fault editor_from_tool tools/dismount.cpp '#include "editors/files/filemanager.h"' 'include of editors/files/filemanager.h outside editors/'
+expect_clean editor_from_startup foundation/startup.cpp '#include "editors/models/kfmeditor.h"'
+# A rule with a wildcard on the including side is refused, and allows nothing.
+expect_fault wildcard_rule scripts/layers_allowed.txt 'foundation/*.cpp  game/game.h  a wildcard' 'wildcard on the including side'
+expect_clean editor_to_runtime editors/models/kfmeditor.cpp '#include "game/game.h"'
 
 if [ $failures -ne 0 ]; then
     echo "$failures failure(s)"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "actors/vector.h"
+#include "foundation/frametime.h"
 #include "foundation/input.h"
 #include "foundation/winproc.h"
-#include "game/frametime.h"
 #include "game/game.h"
 #include "raster/renderer.h"
 #include "ui/spotview.h"

@@ -1,0 +1,388 @@
+// keyframedfile.cpp - the .kfm files of a keyframed model: loading (text versions 5 to 8, binary
+// versions 3 and 4) with every count, index and length checked before use, and saving the text
+// form (version 8).
+#include "scene/models/keyframedmodel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "foundation/debugmem.h"
+#include "foundation/failreason.h"
+#include "foundation/fileio.h"
+#include "foundation/gtfo.h"
+#include "foundation/strutil.h"
+#include "scene/models/textlines.h"
+#include "scene/world/georeader.h"
+#include "ui/safesave.h"
+
+namespace {
+
+constexpr const char* MODEL_FOLDER = "models";
+constexpr const char* TEXT_READ_ERROR = "Error reading KFM model";
+constexpr const char* BINARY_READ_ERROR = "Error reading keyframed model file";
+constexpr int32_t FIRST_TEXT_VERSION = 5;
+constexpr int32_t FIRST_BINARY_VERSION = 3;
+constexpr int32_t LAST_BINARY_VERSION = 4;
+constexpr int BINARY_POLY_BYTES = 72;
+constexpr int BINARY_TEXTURE_BYTES = TEXTURE_SHORT_REF_BYTES; // type, hint, 16-byte name
+constexpr int BINARY_PART_BYTES = 8;
+
+// Fewest bytes each line of the text form takes ("0,0,0\n", "0,3,0,0,0,0,0,0,0,0,0\n", "\n",
+// "0,0\n"): the counts of a file are checked against what it holds before anything is allocated.
+constexpr int64_t MIN_VERTEX_LINE = 6;
+constexpr int64_t MIN_POLY_LINE = 22;
+constexpr int64_t MIN_TEXTURE_LINE = 1;
+constexpr int64_t MIN_PART_LINE = 4;
+
+struct SCounts {
+    int32_t vertices, polys, textures, parts, frames;
+};
+
+// Bytes that the counts take at the least, with the bytes of one vertex, polygon, texture and
+// part; INT64_MAX when that overflows.
+int64_t neededBytes(const SCounts& c, int64_t vertex, int64_t poly, int64_t texture, int64_t part) {
+    int64_t total = 0, term = 0;
+    const bool overflow = __builtin_mul_overflow(int64_t(c.frames) * c.vertices, vertex, &term) ||
+                          __builtin_add_overflow(total, term, &total) ||
+                          __builtin_add_overflow(total, int64_t(c.polys) * poly, &total) ||
+                          __builtin_add_overflow(total, int64_t(c.textures) * texture, &total) ||
+                          __builtin_add_overflow(total, int64_t(c.parts) * part, &total);
+    return overflow ? INT64_MAX : total;
+}
+
+// models\<name>, as the reports name the file.
+std::string modelPath(const char* name) { return std::string(MODEL_FOLDER) + "\\" + name; }
+
+// Counts that a file may hold: none negative, and frames for any vertex or polygon. Records why
+// not (foundation/failreason.h).
+bool countsAreSound(const SCounts& c) {
+    if (c.vertices < 0 || c.polys < 0 || c.textures < 0 || c.parts < 0 || c.frames < 0)
+        return failReason("negative count: %d vertices, %d polygons, %d textures, %d parts, %d "
+                          "frames",
+                          c.vertices, c.polys, c.textures, c.parts, c.frames);
+    if (c.frames < 1 && (c.vertices > 0 || c.polys > 0))
+        return failReason("%d vertices and %d polygons in %d frames", c.vertices, c.polys,
+                          c.frames);
+    return true;
+}
+
+// A polygon's corner count and the vertex indices of its corners.
+bool polyIsSound(const SKeyFramedPoly& poly, int32_t index, int32_t vertexCount) {
+    if (poly.cornerCount != 3 && poly.cornerCount != 4)
+        return failReason("polygon %d has %d corners", index, poly.cornerCount);
+    for (int k = 0; k < poly.cornerCount; ++k)
+        if (poly.corner[k][0] < 0 || poly.corner[k][0] >= vertexCount)
+            return failReason("polygon %d, corner %d: vertex %d outside 0..%d", index, k,
+                              poly.corner[k][0], vertexCount - 1);
+    return true;
+}
+
+// The parts' ranges: no negative count, and together no more than the model holds.
+bool partsAreSound(const CKeyFramedModel& m) {
+    int64_t vertices = 0, polys = 0;
+    for (int32_t i = 0; i < m.partCount; ++i) {
+        const SKeyFramedPart& p = m.parts[i];
+        if (p.vertexCount < 0 || p.polyCount < 0)
+            return failReason("part %d has %d vertices and %d polygons", i, p.vertexCount,
+                              p.polyCount);
+        vertices += p.vertexCount;
+        polys += p.polyCount;
+    }
+    if (vertices > m.vertexCount || polys > m.polyCount)
+        return failReason("the parts hold %lld vertices and %lld polygons, the model %d and %d",
+                          (long long)vertices, (long long)polys, m.vertexCount, m.polyCount);
+    return true;
+}
+
+// The text reader's stop: a refused text file names itself on the report's second line.
+[[noreturn]] void stopTextRead(const char* path) { GTFO("%s\n%s", TEXT_READ_ERROR, path); }
+
+// ---------------------------------------------------------------------------------------------
+// The binary form
+// ---------------------------------------------------------------------------------------------
+
+void decodePoly(const uint8_t* p, SKeyFramedPoly& poly) {
+    int32_t* words = reinterpret_cast<int32_t*>(&poly);
+    for (int w = 0; w < BINARY_POLY_BYTES / 4; ++w) words[w] = geoGetI32(p + 4 * w);
+}
+
+// Reads count int32 values in chunks.
+void readInts(CGeoReader& reader, int32_t* out, int64_t count, const char* what) {
+    uint8_t chunk[12 * 1024];
+    while (count > 0) {
+        const int64_t n = std::min<int64_t>(count, int64_t(sizeof chunk / 4));
+        reader.read(chunk, size_t(n) * 4, what);
+        for (int64_t i = 0; i < n; ++i) out[i] = geoGetI32(chunk + 4 * i);
+        out += n;
+        count -= n;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------------------------
+
+void CKeyFramedModel::load(const char* modelName) {
+    freeMemory();
+    const char* shown = modelName ? modelName : "";
+    CFailReasonFile opening(MODEL_FOLDER, shown);
+    if (std::strlen(shown) >= size_t(KFM_NAME_SIZE)) {
+        failReason("the name has %zu characters, at most %d fit", std::strlen(shown),
+                   KFM_NAME_SIZE - 1);
+        GTFO("Can't open keyframed model %s", shown);
+    }
+    std::FILE* file = openInDir(MODEL_FOLDER, shown, "rb");
+    if (!file) {
+        recordOpenFailure();
+        GTFO("Can't open keyframed model %s", shown);
+    }
+    copyString(name, sizeof name, shown);
+    const int first = std::fgetc(file);
+    if (first == '/') {
+        DEBUG_FCLOSE(file);
+        file = openInDir(MODEL_FOLDER, shown, "rt");
+        if (!file) {
+            recordOpenFailure();
+            GTFO("Can't open keyframed model %s", shown);
+        }
+        readText(file);
+    } else {
+        std::fseek(file, 0, SEEK_SET);
+        readBinary(file);
+    }
+    DEBUG_FCLOSE(file);
+    computeBounds();
+    for (STextureRef& texture : textures) texture.hint = 0;
+    if (frameCount == 1) calcNormals();
+}
+
+void CKeyFramedModel::readText(std::FILE* file) {
+    const std::string path = modelPath(name);
+    CFailReasonFile reading(MODEL_FOLDER, name);
+    CSceneText text(file, path.c_str(), stopTextRead);
+
+    // The version and the counts.
+    text.skipLine();
+    const int32_t version = text.lineValue("version");
+    if (version < FIRST_TEXT_VERSION) {
+        failReason("the text form has versions %d to %d", FIRST_TEXT_VERSION, KFM_TEXT_VERSION);
+        GTFO("KFM file is invalid version %d", version);
+    }
+    if (version > KFM_TEXT_VERSION) {
+        failReason("the text form has versions %d to %d", FIRST_TEXT_VERSION, KFM_TEXT_VERSION);
+        GTFO("KFM file is version %d, this .exe can only handle up to version %d", version,
+             KFM_TEXT_VERSION);
+    }
+    text.skipLine();
+    text.valueLine("counts");
+    SCounts c;
+    c.vertices = text.number();
+    text.comma();
+    c.polys = text.number();
+    text.comma();
+    c.textures = text.number();
+    text.comma();
+    c.parts = text.number();
+    text.comma();
+    c.frames = text.number();
+    text.endOfLine();
+    if (!countsAreSound(c)) GTFO("%s\n%s", TEXT_READ_ERROR, path.c_str());
+    const int64_t needed =
+        neededBytes(c, MIN_VERTEX_LINE, MIN_POLY_LINE, MIN_TEXTURE_LINE, MIN_PART_LINE);
+    if (needed > text.bytesLeft())
+        text.fail("the counts need at least %lld bytes, %lld are left", (long long)needed,
+                  (long long)text.bytesLeft());
+    allocate(c.vertices, c.polys, c.textures, c.parts, c.frames);
+
+    // The flags of each version.
+    text.skipLine();
+    const int32_t useCollisionList = text.lineValue("useCollisionListFlag");
+    if (version >= 6) {
+        text.skipLine();
+        transparentPixelFlag = text.lineValue("transparentPixelFlag");
+    }
+    if (version >= 8) {
+        text.skipLine();
+        disableBackfaceCulling = text.lineValue("disableBackfaceCulling");
+    }
+    int32_t envMapList = 0;
+    if (version >= 7) {
+        text.skipLine();
+        envMapList = text.lineValue("envMapListFlag");
+    }
+
+    // Vertices, polygons, opacities, textures, parts.
+    text.skipLine();
+    const int64_t positionCount = int64_t(frameCount) * vertexCount;
+    for (int64_t i = 0; i < positionCount; ++i) {
+        text.valueLine("vertex");
+        int32_t* p = positions + i * 3;
+        p[0] = text.number();
+        text.comma();
+        p[1] = text.number();
+        text.comma();
+        p[2] = text.number();
+        text.endOfLine();
+    }
+    text.skipLine();
+    for (int32_t i = 0; i < polyCount; ++i) {
+        text.valueLine("polygon");
+        SKeyFramedPoly& poly = polys[i];
+        polyTexture[i] = text.number();
+        text.comma();
+        poly.cornerCount = text.number();
+        if (poly.cornerCount != 3 && poly.cornerCount != 4)
+            text.fail("polygon %d has %d corners", i, poly.cornerCount);
+        for (int k = 0; k < poly.cornerCount; ++k)
+            for (int w = 0; w < 3; ++w) {
+                text.comma();
+                poly.corner[k][w] = text.number();
+            }
+        text.endOfLine();
+        if (!polyIsSound(poly, i, vertexCount)) GTFO("%s\n%s", TEXT_READ_ERROR, path.c_str());
+    }
+    if (envMapList) {
+        if (polyCount > 0) {
+            envMapOpacity = static_cast<uint8_t*>(DEBUG_MALLOC(size_t(polyCount)));
+            if (!envMapOpacity) GTFO("Out of memory for envMapOpacList");
+        }
+        text.skipLine();
+        for (int32_t i = 0; i < polyCount; ++i) {
+            const int32_t opacity = text.lineValue("envMapOpacity");
+            if (opacity < 0 || opacity > 255)
+                text.fail("opacity %d of polygon %d outside 0..255", opacity, i);
+            envMapOpacity[i] = uint8_t(opacity);
+        }
+    }
+    text.skipLine();
+    for (int32_t i = 0; i < textureCount; ++i) {
+        text.valueLine("texture");
+        text.lineText(textures[i].name, sizeof textures[i].name, "texture", i, "name");
+        textures[i].type = TEXTURE_REF_TYPE;
+    }
+    text.skipLine();
+    for (int32_t i = 0; i < partCount; ++i) {
+        text.valueLine("part");
+        parts[i].vertexCount = text.number();
+        text.comma();
+        parts[i].polyCount = text.number();
+        text.endOfLine();
+    }
+    if (!partsAreSound(*this)) GTFO("%s\n%s", TEXT_READ_ERROR, path.c_str());
+    if (std::ferror(file)) text.fail("the file could not be read");
+    if (useCollisionList) buildCollisionTriList();
+}
+
+void CKeyFramedModel::readBinary(std::FILE* file) {
+    const std::string path = modelPath(name);
+    CFailReasonFile reading(MODEL_FOLDER, name);
+    CGeoReader reader(file, path.c_str(), BINARY_READ_ERROR, BINARY_READ_ERROR);
+    const int32_t version = reader.readInt("version");
+    if (version < FIRST_BINARY_VERSION || version > LAST_BINARY_VERSION) {
+        failReason("the binary form has versions %d and %d", FIRST_BINARY_VERSION,
+                   LAST_BINARY_VERSION);
+        GTFO("KFM file is invalid version %d", version);
+    }
+    SCounts c;
+    c.vertices = reader.readInt("vertexCount");
+    c.polys = reader.readInt("polyCount");
+    c.textures = reader.readInt("textureCount");
+    c.parts = reader.readInt("partCount");
+    c.frames = reader.readInt("frameCount");
+    const int32_t useCollisionList = version == 4 ? reader.readInt("useCollisionListFlag") : 0;
+    if (!countsAreSound(c)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
+    reader.require(
+        neededBytes(c, 12, BINARY_POLY_BYTES + 4, BINARY_TEXTURE_BYTES, BINARY_PART_BYTES),
+        "the model");
+    allocate(c.vertices, c.polys, c.textures, c.parts, c.frames);
+
+    readInts(reader, positions, int64_t(frameCount) * vertexCount * 3, "positions");
+    uint8_t record[BINARY_POLY_BYTES];
+    for (int32_t i = 0; i < polyCount; ++i) {
+        reader.read(record, sizeof record, "polygon");
+        decodePoly(record, polys[i]);
+        if (!polyIsSound(polys[i], i, vertexCount)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
+    }
+    readInts(reader, polyTexture, polyCount, "texture indices");
+    std::memset(textures, 0, sizeof textures);
+    for (int32_t i = 0; i < textureCount; ++i) {
+        uint8_t entry[BINARY_TEXTURE_BYTES];
+        reader.read(entry, sizeof entry, "texture entry");
+        textures[i].type = geoGetI32(entry);
+        textures[i].hint = geoGetI32(entry + 4);
+        // A name of all 16 bytes has no terminator in the file; it keeps its 16 characters.
+        copyStringN(textures[i].name, sizeof textures[i].name,
+                    reinterpret_cast<const char*>(entry + 8),
+                    strnlen(reinterpret_cast<const char*>(entry + 8), TEXTURE_SHORT_NAME_SIZE));
+    }
+    for (int32_t i = 0; i < partCount; ++i) {
+        parts[i].vertexCount = reader.readInt("part vertexCount");
+        parts[i].polyCount = reader.readInt("part polyCount");
+    }
+    if (!partsAreSound(*this)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
+    if (std::ferror(file)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
+    if (useCollisionList) buildCollisionTriList();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+// ---------------------------------------------------------------------------------------------
+
+void CKeyFramedModel::saveText(const char* path) {
+    std::string failure;
+    if (!trySaveText(path, &failure)) GTFO("%s", failure.c_str());
+}
+
+int CKeyFramedModel::trySaveText(const char* path, std::string* failure) {
+    const char* given = path ? path : "";
+    std::string target = std::strpbrk(given, ":\\") ? std::string(given) : modelPath(given);
+    bool created = false, written = false;
+    if (target.size() < size_t(MAX_PATH_SIZE)) {
+        CSafeSave save(target.c_str());
+        if (std::FILE* f = save.open("w")) {
+            created = true;
+            std::fprintf(f, "// .KFM version\n%d\n", KFM_TEXT_VERSION);
+            std::fprintf(f, "// vertexCount,polyCount,textureCount,partCount,frameCount\n");
+            std::fprintf(f, "%d,%d,%d,%d,%d\n", vertexCount, polyCount, textureCount, partCount,
+                         frameCount);
+            std::fprintf(f, "// useCollisionListFlag\n%d\n", collisionTriangles ? 1 : 0);
+            std::fprintf(f, "// transparentPixelFlag\n%d\n", transparentPixelFlag);
+            std::fprintf(f, "// disableBackfaceCulling\n%d\n", disableBackfaceCulling);
+            std::fprintf(f, "// envMapListFlag\n%d\n", envMapOpacity ? 1 : 0);
+            std::fprintf(f, "// vertex list: x,y,z\n");
+            const int64_t positionCount = int64_t(frameCount) * vertexCount;
+            for (int64_t i = 0; i < positionCount; ++i) {
+                const int32_t* p = positions + i * 3;
+                std::fprintf(f, "%d,%d,%d\n", p[0], p[1], p[2]);
+            }
+            std::fprintf(f, "// poly list: textureIndex, n, verts(index,x2s,y2s)\n");
+            for (int32_t i = 0; i < polyCount; ++i) {
+                const SKeyFramedPoly& poly = polys[i];
+                std::fprintf(f, "%d,%d", polyTexture[i], poly.cornerCount);
+                const int n = std::clamp(poly.cornerCount, 0, KFM_MAX_CORNERS);
+                for (int k = 0; k < n; ++k)
+                    std::fprintf(f, ", %d,%d,%d", poly.corner[k][0], poly.corner[k][1],
+                                 poly.corner[k][2]);
+                std::fputc('\n', f);
+            }
+            if (envMapOpacity) {
+                std::fprintf(f, "// envMapOpacity list\n");
+                for (int32_t i = 0; i < polyCount; ++i) std::fprintf(f, "%d\n", envMapOpacity[i]);
+            }
+            std::fprintf(f, "// texture list\n");
+            for (int32_t i = 0; i < textureCount; ++i) std::fprintf(f, "%s\n", textures[i].name);
+            std::fprintf(f, "// part list (vertexCount, polyCount)\n");
+            for (int32_t i = 0; i < partCount; ++i)
+                std::fprintf(f, "%d,%d\n", parts[i].vertexCount, parts[i].polyCount);
+            written = save.commit();
+        }
+    }
+    if (!created)
+        *failure = "Can't create morvex model " + target;
+    else if (!written)
+        *failure = "Error writing model to " + target;
+    return created && written;
+}

@@ -1,0 +1,258 @@
+// keyframedmodel.cpp - CKeyFramedModel's memory, bounds, vertex normals, drawing and the lists of
+// files it needs.
+#include "scene/models/keyframedmodel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "foundation/debugmem.h"
+#include "foundation/fileio.h"
+#include "foundation/gtfo.h"
+#include "foundation/strutil.h"
+#include "raster/pipeline3d.h"
+#include "raster/renderer.h"
+#include "sets/set.h"
+
+namespace {
+
+// A cleared block of count elements, or null for none; false when it cannot be had.
+template <typename T>
+bool allocCleared(T*& out, int64_t count) {
+    out = nullptr;
+    if (count <= 0) return true;
+    if (uint64_t(count) > SIZE_MAX / sizeof(T)) return false;
+    out = static_cast<T*>(DEBUG_CALLOC(size_t(count), sizeof(T)));
+    return out != nullptr;
+}
+
+template <typename T>
+void release(T*& block) {
+    if (block) DEBUG_FREE(block);
+    block = nullptr;
+}
+
+} // namespace
+
+CKeyFramedModel::CKeyFramedModel()
+    : frameCount(0), vertexCount(0), vertexNormals(nullptr), positions(nullptr), polyCount(0),
+      polys(nullptr), polyTexture(nullptr), envMapOpacity(nullptr), textureCount(0),
+      partCount(0), bounds{CVector(0, 0, 0), CVector(0, 0, 0)}, frameBounds(nullptr),
+      collisionTriangleCount(0), collisionTriangles(nullptr), transparentPixelFlag(0),
+      disableBackfaceCulling(0), collisionAngles(0, 0, 0) {
+    name[0] = '\0';
+    std::memset(textures, 0, sizeof textures);
+    std::memset(parts, 0, sizeof parts);
+    collisionMatrix.setRotation(collisionAngles);
+}
+
+CKeyFramedModel::~CKeyFramedModel() { freeMemory(); }
+
+// ---------------------------------------------------------------------------------------------
+// Memory
+// ---------------------------------------------------------------------------------------------
+
+void CKeyFramedModel::allocate(int32_t newVertexCount, int32_t newPolyCount,
+                               int32_t newTextureCount, int32_t newPartCount,
+                               int32_t newFrameCount) {
+    freeMemory();
+    vertexCount = newVertexCount;
+    polyCount = newPolyCount;
+    textureCount = newTextureCount;
+    partCount = newPartCount;
+    frameCount = newFrameCount;
+    if (textureCount > KFM_MAX_TEXTURES) GTFO("Too many materials!");
+    if (partCount > KFM_MAX_PARTS) GTFO("Too many parts!");
+    const bool counted = vertexCount >= 0 && polyCount >= 0 && textureCount >= 0 &&
+                         partCount >= 0 && frameCount >= 0;
+    if (!counted || !allocCleared(positions, int64_t(frameCount) * vertexCount * 3) ||
+        !allocCleared(polys, polyCount) || !allocCleared(polyTexture, polyCount) ||
+        !allocCleared(frameBounds, frameCount)) {
+        const int32_t frames = frameCount, vertices = vertexCount, polygons = polyCount;
+        freeMemory();
+        GTFO("Out of memory in CKeyFramedModel::allocate.  frameCount=%d, vertexCount=%d, "
+             "polyCount=%d",
+             frames, vertices, polygons);
+    }
+    if (frameCount == 1 && !allocCleared(vertexNormals, int64_t(vertexCount) * 3)) {
+        const int32_t vertices = vertexCount;
+        freeMemory();
+        GTFO("Out of memory for vertex normals in CKeyFramedModel::allocate.  vertexCount=%d",
+             vertices);
+    }
+}
+
+void CKeyFramedModel::freeMemory() {
+    release(vertexNormals);
+    release(positions);
+    release(polys);
+    release(polyTexture);
+    release(envMapOpacity);
+    release(frameBounds);
+    release(collisionTriangles);
+    frameCount = vertexCount = polyCount = textureCount = partCount = 0;
+    collisionTriangleCount = 0;
+    transparentPixelFlag = disableBackfaceCulling = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------------------------
+
+int32_t CKeyFramedModel::clampFrame(int32_t frame) const {
+    if (frame >= frameCount) frame = frameCount - 1;
+    return frame < 0 ? 0 : frame;
+}
+
+const int32_t* CKeyFramedModel::getFrameVertices(int32_t frame) const {
+    if (frameCount < 1 || !positions) return positions;
+    return positions + int64_t(clampFrame(frame)) * vertexCount * 3;
+}
+
+void CKeyFramedModel::computeBounds() {
+    bounds = CBoundingBox3D{CVector(0, 0, 0), CVector(0, 0, 0)};
+    if (!frameBounds) return;
+    for (int32_t f = 0; f < frameCount; ++f) {
+        CBoundingBox3D& box = frameBounds[f];
+        box = CBoundingBox3D{CVector(0, 0, 0), CVector(0, 0, 0)};
+        const int32_t* p = getFrameVertices(f);
+        for (int32_t i = 0; i < vertexCount; ++i, p += 3) {
+            const CVector v = worldPointOf(p);
+            if (i == 0) {
+                box.minimum = box.maximum = v;
+                continue;
+            }
+            box.minimum = CVector(std::min(box.minimum.x, v.x), std::min(box.minimum.y, v.y),
+                                  std::min(box.minimum.z, v.z));
+            box.maximum = CVector(std::max(box.maximum.x, v.x), std::max(box.maximum.y, v.y),
+                                  std::max(box.maximum.z, v.z));
+        }
+        if (f == 0) {
+            bounds = box;
+            continue;
+        }
+        bounds.minimum = CVector(std::min(bounds.minimum.x, box.minimum.x),
+                                 std::min(bounds.minimum.y, box.minimum.y),
+                                 std::min(bounds.minimum.z, box.minimum.z));
+        bounds.maximum = CVector(std::max(bounds.maximum.x, box.maximum.x),
+                                 std::max(bounds.maximum.y, box.maximum.y),
+                                 std::max(bounds.maximum.z, box.maximum.z));
+    }
+}
+
+void CKeyFramedModel::calcNormals() {
+    if (vertexCount < 1) return; // nothing to compute, and no array to hold it
+    if (!vertexNormals) GTFO("CKeyFramedModel::calcNormals() - vertexNormalList not allocated!");
+    // Sums in 64 bits: a vertex shared by many polygons adds many normals of up to 65535.
+    std::vector<int64_t> sums(size_t(vertexCount) * 3, 0);
+    for (int32_t i = 0; i < polyCount; ++i) {
+        SKeyFramedPoly& poly = polys[i];
+        const int n = poly.cornerCount;
+        if (n < 3 || n > KFM_MAX_CORNERS) continue;
+        bool inside = true;
+        for (int k = 0; k < n; ++k)
+            inside = inside && poly.corner[k][0] >= 0 && poly.corner[k][0] < vertexCount;
+        if (!inside) continue;
+        computeTexFacePlane(positions, reinterpret_cast<int32_t*>(&poly));
+        for (int k = 0; k < n; ++k) {
+            int64_t* sum = &sums[size_t(poly.corner[k][0]) * 3];
+            for (int a = 0; a < 3; ++a) sum[a] += poly.normal[a];
+        }
+    }
+    for (int32_t v = 0; v < vertexCount; ++v) {
+        const int64_t* sum = &sums[size_t(v) * 3];
+        const double length =
+            std::sqrt(double(sum[0]) * double(sum[0]) + double(sum[1]) * double(sum[1]) +
+                      double(sum[2]) * double(sum[2]));
+        for (int a = 0; a < 3; ++a)
+            vertexNormals[int64_t(v) * 3 + a] =
+                length > 0.0 ? int32_t(double(sum[a]) * KFM_VERTEX_NORMAL_LENGTH / length) : 0;
+    }
+}
+
+int32_t CKeyFramedModel::textureIndexOf(int32_t poly) const {
+    const int32_t index = polyTexture[poly];
+    return index >= 0 && index < textureCount ? index : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------
+
+void CKeyFramedModel::preloadTextures() {
+    for (int32_t i = 0; i < textureCount; ++i) gRenderer->texture(&textures[i]);
+}
+
+void CKeyFramedModel::draw(int32_t frame, const int32_t* partMask, int32_t mode) {
+    if (polyCount < 1 || frameCount < 1) return;
+    // 1. The frame into the camera, lit.
+    const int32_t* frameVertices = getFrameVertices(frame);
+    gSet.rotateVerticies(vertexCount, frameVertices);
+    gSet.lightVerticies(vertexCount, polyCount, reinterpret_cast<const int32_t*>(polys),
+                        frameVertices, 4, vertexNormals);
+    // 2. Culling.
+    CMorvexRenderer& renderer = *gRenderer;
+    if (disableBackfaceCulling) {
+        renderer.setScreenCulling(0);
+        renderer.setFaceCulling(0);
+    } else {
+        renderer.setScreenCulling(1);
+    }
+    // 3. Part by part, in runs of one texture.
+    const bool shadow = renderer.getShadowMode() != 0;
+    const bool oneRun = textureCount < 2 || shadow;
+    int32_t selected = -1;
+    int32_t first = 0;
+    for (int32_t part = 0; part < partCount && first < polyCount; ++part) {
+        const int32_t count = std::min(parts[part].polyCount, polyCount - first);
+        const int32_t end = first + count;
+        if (count > 0 && (!partMask || partMask[part])) {
+            if (oneRun) {
+                if (!shadow) renderer.texture(&textures[0]);
+                gSet.drawPolygons(reinterpret_cast<const int32_t*>(polys + first), count, mode);
+            } else {
+                for (int32_t run = first; run < end;) {
+                    const int32_t texture = textureIndexOf(run);
+                    int32_t next = run + 1;
+                    while (next < end && textureIndexOf(next) == texture) ++next;
+                    if (texture != selected) {
+                        renderer.texture(&textures[texture]);
+                        selected = texture;
+                    }
+                    gSet.drawPolygons(reinterpret_cast<const int32_t*>(polys + run), next - run,
+                                      mode);
+                    run = next;
+                }
+            }
+        }
+        first = end;
+    }
+    // 4. Back to the renderer's usual switches.
+    renderer.setScreenCulling(0);
+    renderer.setClipping(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// File lists
+// ---------------------------------------------------------------------------------------------
+
+void CKeyFramedModel::writeTextureRefs(std::FILE* file, int withoutRaw) const {
+    for (int32_t i = 0; i < textureCount; ++i) {
+        char base[TEXTURE_NAME_SIZE];
+        copyString(base, sizeof base, textures[i].name);
+        removeExtension(base);
+        if (!withoutRaw) std::fprintf(file, "ART\\%s.RAW\n", base);
+        std::fprintf(file, "ART\\%s.ACT\n", base);
+    }
+}
+
+void writeModelRefsByName(std::FILE* file, const char* name) {
+    std::fprintf(file, "models\\%s\n", name);
+    CKeyFramedModel* model = new (std::nothrow) CKeyFramedModel;
+    if (!model) GTFO("Out of memory.");
+    model->load(name);
+    model->writeTextureRefs(file, 0);
+    delete model;
+}

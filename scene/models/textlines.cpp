@@ -1,0 +1,128 @@
+// textlines.cpp - the checked line reader of the scene layer's text files.
+#include "scene/models/textlines.h"
+
+#include <charconv>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/failreason.h"
+#include "foundation/fileio.h"
+#include "foundation/strutil.h"
+
+CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop) : mPath(path), mStop(stop) {
+    // One read of what the stream says it holds, then whatever else it delivers.
+    const long expected = streamBytesLeft(file);
+    mText.resize(expected > 0 ? size_t(expected) : 0);
+    mText.resize(std::fread(mText.data(), 1, mText.size(), file));
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        mText.append(chunk, got);
+    if (std::ferror(file)) fail("the file could not be read");
+}
+
+bool CSceneText::nextLine(const char* what) {
+    if (mAt >= mText.size()) return false;
+    mWhat = what;
+    const char* begin = mText.data() + mAt;
+    const char* textEnd = mText.data() + mText.size();
+    const char* end = static_cast<const char*>(std::memchr(begin, '\n', size_t(textEnd - begin)));
+    mAt = end ? size_t(end - mText.data()) + 1 : mText.size();
+    if (!end) end = textEnd;
+    while (end > begin && end[-1] == '\r') --end; // a line end the host left
+    mLine = mCursor = begin;
+    mLineEnd = end;
+    ++mLineNumber;
+    return true;
+}
+
+void CSceneText::skipLine() {
+    if (!nextLine()) fail("the file ends before line %lld", mLineNumber + 1);
+}
+
+void CSceneText::valueLine(const char* what) {
+    if (!nextLine(what)) fail("the file ends before line %lld (%s)", mLineNumber + 1, what);
+}
+
+int32_t CSceneText::number() {
+    skipBlanks();
+    const char* p = mCursor;
+    const bool negative = p < mLineEnd && *p == '-';
+    if (p < mLineEnd && (*p == '-' || *p == '+')) ++p;
+    if (p == mLineEnd || *p < '0' || *p > '9') fail("%s: a number expected", mWhat);
+    int64_t value = 0;
+    for (; p < mLineEnd && *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > int64_t(INT32_MAX) + 1) fail("%s: a number beyond 32 bits", mWhat);
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) fail("%s: a number beyond 32 bits", mWhat);
+    mCursor = p;
+    return int32_t(value);
+}
+
+double CSceneText::real() {
+    skipBlanks();
+    const char* p = mCursor;
+    if (p < mLineEnd && *p == '+' && p + 1 < mLineEnd && p[1] != '-') ++p;
+    double value = 0.0;
+    const std::from_chars_result r =
+        std::from_chars(p, mLineEnd, value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) fail("%s: a number out of range", mWhat);
+    if (r.ec != std::errc() || r.ptr == p) fail("%s: a number expected", mWhat);
+    mCursor = r.ptr;
+    return value;
+}
+
+void CSceneText::comma() {
+    skipBlanks();
+    if (mCursor == mLineEnd || *mCursor != ',') fail("%s: a comma expected", mWhat);
+    ++mCursor;
+}
+
+void CSceneText::endOfLine() {
+    if (!lineIsBlank()) fail("%s: unexpected text after the values", mWhat);
+}
+
+bool CSceneText::lineIsBlank() {
+    skipBlanks();
+    return mCursor == mLineEnd;
+}
+
+std::string CSceneText::word() {
+    skipBlanks();
+    const char* begin = mCursor;
+    while (mCursor < mLineEnd && *mCursor != ' ' && *mCursor != '\t') ++mCursor;
+    return std::string(begin, size_t(mCursor - begin));
+}
+
+int32_t CSceneText::lineValue(const char* what) {
+    valueLine(what);
+    const int32_t value = number();
+    endOfLine();
+    return value;
+}
+
+void CSceneText::lineText(char* out, size_t size, const char* what, int32_t index,
+                          const char* kind) {
+    const size_t length = size_t(mLineEnd - mLine);
+    if (length >= size)
+        fail("%s %d: a %s of %zu characters, at most %zu fit", what, index, kind, length, size - 1);
+    if (std::memchr(mLine, '\0', length)) fail("%s %d: a zero byte", what, index);
+    copyStringN(out, size, mLine, length);
+}
+
+void CSceneText::fail(const char* format, ...) {
+    char reason[FAIL_REASON_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(reason, sizeof reason, format, args);
+    va_end(args);
+    failReason("line %lld: %s", mLineNumber, reason);
+    mStop(mPath);
+    std::abort(); // the stop never returns
+}
+
+void CSceneText::skipBlanks() {
+    while (mCursor < mLineEnd && (*mCursor == ' ' || *mCursor == '\t')) ++mCursor;
+}

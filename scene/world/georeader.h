@@ -1,0 +1,45 @@
+// georeader.h - reading a binary scene file (world geometry, keyframed models) with every count
+// checked before use. Only scene/ includes this header.
+//
+// The reader knows how many bytes the file has left. A read that cannot be satisfied stops with
+// the reader's read-error text (for world geometry "CMorvexRaytrace::loadBinary - error reading
+// file"), a file that contradicts itself or its length with its corrupt-file text
+// ("CMorvexRaytrace::loadBinary - corrupt file"); both name the file on the report's second
+// line, and the reason (what was read, at which byte) goes on the line before the report
+// (foundation/failreason.h). Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "foundation/vecmath.h"
+
+class CGeoReader {
+public:
+    // name: the file as the reports name it ("data\level.geo"); may be empty. The two texts
+    // are the fatal reports of a short read and of a corrupt file; all three must outlive the
+    // reader.
+    CGeoReader(std::FILE* file, const char* name,
+               const char* readError = "CMorvexRaytrace::loadBinary - error reading file",
+               const char* corruptError = "CMorvexRaytrace::loadBinary - corrupt file");
+
+    int64_t bytesLeft() const { return mLeft; }
+    int64_t position() const { return mPosition; }
+    // Exactly length bytes, or the read-error stop.
+    void read(void* out, size_t length, const char* what);
+    int32_t readInt(const char* what);
+    float readFloat(const char* what);
+    CVector readVector(const char* what);
+    // The corrupt-file stop unless bytes more bytes are left.
+    void require(int64_t bytes, const char* what);
+    [[noreturn]] void corrupt(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    std::FILE* mFile;
+    const char* mName;
+    const char* mReadError;
+    const char* mCorruptError;
+    int64_t mLeft;
+    int64_t mPosition = 0;
+};

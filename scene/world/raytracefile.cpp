@@ -1,0 +1,333 @@
+// raytracefile.cpp - the world geometry file: reading versions 1 to 4 (older ones converted in
+// memory), writing version 4, and what load does with a converted old file.
+#include "scene/world/raytrace.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "foundation/debugmem.h"
+#include "foundation/failreason.h"
+#include "foundation/fileio.h"
+#include "foundation/gtfo.h"
+#include "foundation/podpatch.h"
+#include "scene/world/cubepart.h"
+#include "scene/world/georeader.h"
+#include "ui/safesave.h"
+#include "ui/edtools.h"
+
+namespace {
+
+constexpr int64_t OLD_TRIANGLE_BYTES = TRIANGLE_RECORD_BYTES + 1; // record and ground type
+
+// Fewest bytes one cell takes in a file of each version (v4: an empty cube; v3: a count; v1 and
+// v2: a count and the voxel bytes).
+int64_t smallestCell(int32_t version) {
+    return version == 4 ? GEO_CUBE_HEADER_BYTES : version == 3 ? 4 : 4 + VOXEL_BYTES;
+}
+
+// A triangle record of an old file, with its projection axis checked.
+void decodeOldTriangle(CGeoReader& reader, const uint8_t* record, CMorvexTriangle& t) {
+    t.decode(record);
+    if (t.axis < 0 || t.axis > 2) reader.corrupt("triangle with projection axis %d", t.axis);
+}
+
+// Appends one cube's version-4 record.
+void encodeCube(std::vector<uint8_t>& out, const CMorvexCube& cube) {
+    const int32_t v = cube.vertexCount, t = cube.triangleCount;
+    const size_t at = out.size();
+    out.resize(at + GEO_CUBE_HEADER_BYTES + size_t(v) * 12 +
+               size_t(t) * CUBE_TRIANGLE_RECORD_BYTES + (t ? size_t(t) + VOXEL_BYTES : 0));
+    uint8_t* p = out.data() + at;
+    geoPutVector(p, cube.minimum);
+    geoPutVector(p + 12, cube.maximum);
+    geoPutU32(p + 24, uint32_t(v));
+    geoPutU32(p + 28, uint32_t(t));
+    p += GEO_CUBE_HEADER_BYTES;
+    for (int32_t i = 0; i < v; ++i, p += 12) geoPutVector(p, cube.vertices[i]);
+    for (int32_t i = 0; i < t; ++i, p += CUBE_TRIANGLE_RECORD_BYTES)
+        cube.triangles[i].encode(p, cube.vertices);
+    if (t) {
+        std::memcpy(p, cube.groundTypes, size_t(t));
+        std::memcpy(p + t, cube.voxelBits, VOXEL_BYTES);
+    }
+}
+
+void encodeHeader(std::vector<uint8_t>& out, const CMorvexRaytrace& g) {
+    out.resize(GEO_HEADER_BYTES);
+    uint8_t* p = out.data();
+    geoPutU32(p, uint32_t(GEO_VERSION));
+    geoPutU32(p + 4, uint32_t(g.nx));
+    geoPutU32(p + 8, uint32_t(g.ny));
+    geoPutU32(p + 12, uint32_t(g.nz));
+    geoPutVector(p + 16, g.minimum);
+    geoPutVector(p + 28, g.maximum);
+    geoPutVector(p + 40, g.cellSize);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------------------------
+
+void CMorvexRaytrace::loadBinary(std::FILE* file, const char* name) {
+    CFailReasonFile reading(nullptr, name ? name : "");
+    freeNewCubeList();
+    gGeometryConverted = 0;
+    CGeoReader reader(file, name);
+    const int32_t version = reader.readInt("version");
+    if (version < 1) GTFO("CMorvexRaytrace::loadBinary - invalid version");
+    if (version > GEO_VERSION) GTFO("CMorvexRaytrace::loadBinary - file is newer than .exe!");
+    const int32_t x = reader.readInt("nx"), y = reader.readInt("ny"), z = reader.readInt("nz");
+    minimum = reader.readVector("grid minimum");
+    maximum = reader.readVector("grid maximum");
+    cellSize = reader.readVector("cell size");
+    voxelSize = CVector(cellSize.x / 8.0f, cellSize.y * 0.125f, cellSize.z * 0.125f);
+    if (x < 1 || y < 1 || z < 1) reader.corrupt("grid of %d x %d x %d cells", x, y, z);
+    // The cells the file has room for; x * y fits 64 bits, x * y * z need not, so z is compared
+    // with what is left per layer.
+    const int64_t room = reader.bytesLeft() / smallestCell(version);
+    if (z > room / (int64_t(x) * y))
+        reader.corrupt("grid of %d x %d x %d cells needs at least %lld bytes per cell, the file "
+                       "has %lld left",
+                       x, y, z, (long long)smallestCell(version), (long long)reader.bytesLeft());
+    nx = x;
+    ny = y;
+    nz = z;
+    if (version == GEO_VERSION) {
+        readCubes(reader);
+    } else {
+        readOldCells(reader, version);
+        convertOldCells();
+    }
+    if (std::ferror(file)) GTFO("CMorvexRaytrace::loadBinary - error reading file\n%s", name);
+}
+
+void CMorvexRaytrace::readCubes(CGeoReader& reader) {
+    allocNewCubeList();
+    std::vector<uint8_t> bytes;
+    const int64_t cells = cellCount();
+    for (int64_t i = 0; i < cells; ++i) {
+        CMorvexCube& cube = cubes[i];
+        uint8_t head[GEO_CUBE_HEADER_BYTES];
+        reader.read(head, sizeof head, "cube header");
+        geoGetVector(head, cube.minimum);
+        geoGetVector(head + 12, cube.maximum);
+        const int32_t v = geoGetI32(head + 24), t = geoGetI32(head + 28);
+        if (v < 0 || t < 0 || (v == 0) != (t == 0))
+            reader.corrupt("cube %lld: %d vertices and %d triangles", (long long)i, v, t);
+        if (t == 0) continue;
+        const int64_t size =
+            int64_t(v) * 12 + int64_t(t) * CUBE_TRIANGLE_RECORD_BYTES + t + VOXEL_BYTES;
+        reader.require(size, "cube");
+        cube.vertexCount = v;
+        cube.triangleCount = t;
+        cube.allocMemory();
+        bytes.resize(size_t(size));
+        reader.read(bytes.data(), bytes.size(), "cube vertices and triangles");
+        const uint8_t* p = bytes.data();
+        for (int32_t k = 0; k < v; ++k, p += 12) geoGetVector(p, cube.vertices[k]);
+        for (int32_t k = 0; k < t; ++k, p += CUBE_TRIANGLE_RECORD_BYTES)
+            if (!cube.triangles[k].decode(p, cube.vertices, v))
+                reader.corrupt("cube %lld, triangle %d: a vertex index outside 0..%d or a "
+                               "projection axis outside 0..2",
+                               (long long)i, k, v - 1);
+        std::memcpy(cube.groundTypes, p, size_t(t));
+        std::memcpy(cube.voxelBits, p + t, VOXEL_BYTES);
+        std::memcpy(cube.staticVoxelBits, p + t, VOXEL_BYTES);
+    }
+}
+
+void CMorvexRaytrace::readOldCells(CGeoReader& reader, int32_t version) {
+    allocCubeList();
+    const int64_t cells = cellCount();
+    std::vector<uint8_t> bytes;
+    int64_t total = 0;
+    for (int64_t i = 0; i < cells; ++i) {
+        SOldCube& cell = oldCubes[i];
+        const int32_t count = reader.readInt("cell triangle count");
+        CVector corner;
+        getCellOrigin(corner, int32_t(i));
+        if (version == 3) {
+            if (count <= 0) continue; // no triangles, voxel bits clear (the list is zeroed)
+            cell.triangleCount = count;
+            cell.part = new (std::nothrow) CMorvexPart;
+            if (!cell.part) GTFO("Out of memory for cube model loading dtrace database");
+            cell.part->read(reader, &corner);
+            reader.read(cell.voxels, VOXEL_BYTES, "cell voxel bits");
+            total += count;
+            // Every triangle and its ground type follow the cells.
+            reader.require(total * OLD_TRIANGLE_BYTES, "the cells' triangles");
+            continue;
+        }
+        if (count < 0) reader.corrupt("cell %lld with a triangle count of %d", (long long)i, count);
+        cell.triangleCount = count;
+        if (count != 0) {
+            reader.require(int64_t(count) *
+                               (version == 2 ? OLD_TRIANGLE_BYTES : TRIANGLE_RECORD_BYTES),
+                           "cell triangles");
+            cell.triangles = static_cast<CMorvexTriangle*>(
+                DEBUG_MALLOC(sizeof(CMorvexTriangle) * size_t(count)));
+            cell.groundTypes = static_cast<uint8_t*>(DEBUG_MALLOC(size_t(count)));
+            if (!cell.triangles || !cell.groundTypes)
+                GTFO("CMorvexRaytrace::loadBinary - out of memory!");
+            bytes.resize(size_t(count) * TRIANGLE_RECORD_BYTES);
+            reader.read(bytes.data(), bytes.size(), "cell triangles");
+            for (int32_t k = 0; k < count; ++k)
+                decodeOldTriangle(reader, bytes.data() + size_t(k) * TRIANGLE_RECORD_BYTES,
+                                  cell.triangles[k]);
+            cell.part = new (std::nothrow) CMorvexPart;
+            if (!cell.part) GTFO("Out of memory for cube model loading dtrace database");
+            cell.part->read(reader, &corner);
+        }
+        reader.read(cell.voxels, VOXEL_BYTES, "cell voxel bits");
+        if (count == 0) continue;
+        if (version == 1)
+            std::memset(cell.groundTypes, 0, size_t(count));
+        else
+            reader.read(cell.groundTypes, size_t(count), "cell ground types");
+        total += count;
+    }
+
+    if (version == 3) {
+        // All triangles of all cells in cell order, then their ground types.
+        triangleCount = int32_t(total);
+        allocTriList();
+        bytes.resize(size_t(total) * TRIANGLE_RECORD_BYTES);
+        reader.read(bytes.data(), bytes.size(), "triangles");
+        for (int64_t k = 0; k < total; ++k)
+            decodeOldTriangle(reader, bytes.data() + size_t(k) * TRIANGLE_RECORD_BYTES,
+                              triangles[k]);
+        reader.read(groundTypes, size_t(total), "ground types");
+        int64_t at = 0;
+        for (int64_t i = 0; i < cells; ++i) {
+            SOldCube& cell = oldCubes[i];
+            if (cell.triangleCount <= 0) continue;
+            cell.triangles = triangles + at;
+            cell.groundTypes = groundTypes + at;
+            at += cell.triangleCount;
+        }
+        return;
+    }
+
+    // Versions 1 and 2: the cells' own arrays consolidated into the building list.
+    gEdTools->openPercentageWindow("Consolidating raytrace geometry arrays...");
+    freeTriList();
+    triangleCount = int32_t(total);
+    allocTriList();
+    int64_t at = 0;
+    for (int64_t i = 0; i < cells; ++i) {
+        SOldCube& cell = oldCubes[i];
+        if (cell.triangleCount > 0) {
+            std::memcpy(static_cast<void*>(triangles + at), cell.triangles,
+                        sizeof(CMorvexTriangle) * size_t(cell.triangleCount));
+            std::memcpy(groundTypes + at, cell.groundTypes, size_t(cell.triangleCount));
+            DEBUG_FREE(cell.triangles);
+            DEBUG_FREE(cell.groundTypes);
+            cell.triangles = triangles + at;
+            cell.groundTypes = groundTypes + at;
+            at += cell.triangleCount;
+        }
+        gEdTools->updatePercentageWindow(float(i + 1), float(cells));
+    }
+    gEdTools->closeWindow();
+}
+
+void CMorvexRaytrace::convertOldCells() {
+    allocNewCubeList();
+    gEdTools->openPercentageWindow("Converting .GEO file to version 4");
+    const int64_t cells = cellCount();
+    for (int64_t i = 0; i < cells; ++i) {
+        const SOldCube& cell = oldCubes[i];
+        CVector lower;
+        getCellOrigin(lower, int32_t(i));
+        const CVector upper(lower.x + cellSize.x, lower.y + cellSize.y, lower.z + cellSize.z);
+        cubes[i].convertOld(lower, upper, cell.triangles, cell.triangleCount, cell.groundTypes,
+                            cell.voxels);
+        if (i % 16 == 0) gEdTools->updatePercentageWindow(float(i + 1), float(cells));
+    }
+    gEdTools->closeWindow();
+    freeCubeList();
+    freeTriList();
+    gGeometryConverted = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------------------------
+
+void CMorvexRaytrace::encodeBinary(std::vector<uint8_t>& out) const {
+    encodeHeader(out, *this);
+    const int64_t cells = cubes ? cellCount() : 0;
+    for (int64_t i = 0; i < cells; ++i) encodeCube(out, cubes[i]);
+}
+
+void CMorvexRaytrace::saveBinary(std::FILE* file) const {
+    std::vector<uint8_t> chunk;
+    encodeHeader(chunk, *this);
+    bool ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+    const int64_t cells = cubes ? cellCount() : 0;
+    for (int64_t i = 0; ok && i < cells; ++i) {
+        chunk.clear();
+        encodeCube(chunk, cubes[i]);
+        ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+    }
+    if (!ok || std::ferror(file)) GTFO("CMorvexRaytrace::saveBinary - error writing file");
+}
+
+void CMorvexRaytrace::save(const char* name) const {
+    char path[MAX_PATH_SIZE];
+    if (!name || !staysInsideFolder(name) || std::strlen(name) + 6 >= sizeof path)
+        GTFO("CMorvexRaytrace::save - Unable to save file");
+    joinPath(path, "data", name);
+    // openInDir's write mode makes the data folder when it is missing; the file it makes is the
+    // temporary file the safe save then writes.
+    const std::string temporary = std::string(name) + ".tmp";
+    std::FILE* probe = openInDir("data", temporary.c_str(), "wb");
+    if (!probe) GTFO("CMorvexRaytrace::save - Unable to save file");
+    DEBUG_FCLOSE(probe);
+    CSafeSave safe(path);
+    std::FILE* file = safe.open("wb");
+    if (!file) GTFO("CMorvexRaytrace::save - Unable to save file");
+    saveBinary(file);
+    if (!safe.commit()) GTFO("CMorvexRaytrace::saveBinary - error writing file");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading by name
+// ---------------------------------------------------------------------------------------------
+
+int CMorvexRaytrace::load(const char* name) {
+    std::FILE* file = openInDir("data", name, "rb");
+    if (!file) return 0;
+    char path[MAX_PATH_SIZE];
+    joinPath(path, "data", name);
+    loadBinary(file, path);
+    DEBUG_FCLOSE(file);
+    if (!gGeometryConverted) return 1;
+
+    SFileInfo info;
+    std::memset(&info, 0, sizeof info);
+    std::memcpy(info.name, path, sizeof path);
+    if (!fileExists(&info) || !info.inArchive) {
+        save(name);
+        return 1;
+    }
+    if (gEdTools->askYesNo("Old .GEO file %s exists in file:\n%s\nShall I patch it?\nIf you're "
+                           "not sure what this means, type N.",
+                           name, info.containerPath))
+        patchArchiveMember(info.containerPath, info.offset, info.size);
+    return 1;
+}
+
+int CMorvexRaytrace::patchArchiveMember(const char* archivePath, int32_t memberOffset,
+                                        int32_t memberSize) const {
+    std::vector<uint8_t> bytes;
+    encodeBinary(bytes);
+    if (bytes.size() > size_t(memberSize > 0 ? memberSize : 0)) return 0;
+    const int result =
+        patchPodMember(archivePath, memberOffset, memberSize, bytes.data(), int32_t(bytes.size()));
+    if (result < 0) GTFO("Can't rewrite .POD file for unknown reason");
+    return result;
+}

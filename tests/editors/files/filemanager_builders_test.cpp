@@ -1,0 +1,175 @@
+// filemanager_builders_test.cpp - the file manager menu and its list builders: the extended
+// response file's tags, the old-school response file, the sound folder's refresh with its
+// time tolerance, the boxes of operations that are not built yet, and the menu's lower-case keys
+// reaching the sound tools.
+#include "tests/editors/files/filemanager_testutil.h"
+
+#include <filesystem>
+
+#include "sound/sounderror.h"
+
+namespace {
+
+using fmtest::CFileManagerTest;
+using fmtest::JULY_4_1999;
+
+class FileManagerBuilders : public CFileManagerTest {
+protected:
+    // A source folder of sound files outside the program folder, as a program path.
+    std::string soundSource() {
+        const std::string folder = mSource.path() + "/newsounds";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    // The response file chosen and the name and volume questions answered with their defaults.
+    static dialogs::CDialogDriver& chooseResponseFile(dialogs::CDialogDriver& driver) {
+        return driver.on("Select response file.", "enter")
+            .on("Enter POD name to build", "enter")
+            .on("Enter volume name", "enter");
+    }
+    testhome::CTempFolder mSource;
+};
+
+TEST_F(FileManagerBuilders, AResponseFileBuildsItsTaggedLines) {
+    const std::string source = soundSource();
+    testhome::writeFile(source + "/hit.wav", "wave");
+    testhome::writeFile(source + "/hit.sfx", "length=1");
+    testhome::writeFile("art/door.raw", "door");
+    testhome::writeFile("LEVEL.VOX", "  art\\door.raw  \n"
+                                     "// a comment line\n"
+                                     "\n"
+                                     "sounds: " +
+                                         source +
+                                         "   // the new sounds\n"
+                                         "FILE: art\\door.raw\n");
+    dialogs::CDialogDriver driver;
+    chooseResponseFile(driver).on("Successfully built LEVEL.POD", "enter");
+    buildPodFromExtendedResponseFile();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+    EXPECT_EQ(testhome::readFile("level.lst"),
+              "art\\door.raw\nsound\\hit.wav\nsound\\hit.sfx\nart\\door.raw\n");
+    EXPECT_EQ(testhome::readFile("sound/hit.wav"), "wave");
+    EXPECT_EQ(memberNames("LEVEL.POD"),
+              (std::vector<std::string>{"ART\\DOOR.RAW", "SOUND\\HIT.SFX", "SOUND\\HIT.WAV"}));
+    EXPECT_STREQ(testhome::readFile("LEVEL.POD").c_str() + 8, "LEVEL");
+}
+
+TEST_F(FileManagerBuilders, AnUnknownTagOrAMissionStopsTheBuilder) {
+    testhome::writeFile("art/door.raw", "door");
+    testhome::writeFile("BAD.VOX", "art\\door.raw\nwav: boom.wav\n");
+    dialogs::CDialogDriver driver;
+    chooseResponseFile(driver).on("Error: Invalid tag \"wav\"", "enter");
+    buildPodFromExtendedResponseFile();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_FALSE(testhome::exists("BAD.POD"));
+
+    // The mission services are stand-ins: their box, and nothing is built. The incomplete list
+    // never replaces the level list there was.
+    std::filesystem::remove(testhome::hostFile("BAD.VOX"));
+    testhome::writeFile("level.lst", "DATA\\EARLIER.TXT\n");
+    testhome::writeFile("MISSION.VOX", "art\\door.raw\nmsn: level1.msn\n");
+    dialogs::CDialogDriver mission;
+    chooseResponseFile(mission).on("Error: CMorvexMission::load is not built yet.", "enter");
+    buildPodFromExtendedResponseFile();
+    EXPECT_TRUE(mission.finished()) << mission.pending();
+    EXPECT_TRUE(mission.unexpected().empty()) << mission.pending();
+    EXPECT_FALSE(testhome::exists("MISSION.POD"));
+    EXPECT_EQ(testhome::readFile("level.lst"), "DATA\\EARLIER.TXT\n");
+    EXPECT_FALSE(testhome::exists("level.lst.tmp"));
+}
+
+TEST_F(FileManagerBuilders, AnOldSchoolResponseFileIsCopiedUnchanged) {
+    testhome::writeFile("art/door.raw", "door");
+    testhome::writeFile("files.rsp", "art\\door.raw\r\n");
+    dialogs::CDialogDriver driver;
+    driver.on("Enter response filename", "type:files.rsp|enter")
+        .on("Enter name of .POD to build", "type:old|enter")
+        .on("Enter volume name", "type:v|enter")
+        .on("Successfully built OLD.POD", "enter");
+    gFileManager.buildFromResponseFile();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(testhome::readFile("level.lst"), "art\\door.raw\r\n");
+    EXPECT_EQ(memberNames("OLD.POD"), std::vector<std::string>{"ART\\DOOR.RAW"});
+
+    dialogs::CDialogDriver missing;
+    missing.on("Enter response filename", "type:nothere|enter")
+        .on("Error: Unable to open response file!", "enter");
+    gFileManager.buildFromResponseFile();
+    EXPECT_TRUE(missing.finished()) << missing.pending();
+}
+
+TEST_F(FileManagerBuilders, TheSoundRefreshCopiesOnlyWhatIsOutOfStep) {
+    const std::string source = soundSource();
+    testhome::writeFile(source + "/a.wav", "aaaa");
+    testhome::writeFile(source + "/b.wav", "bbbb");
+    testhome::writeFile(source + "/c.klp", "cc");
+    testhome::writeFile(source + "/skip.txt", "not a sound");
+    for (const char* name : {"/a.wav", "/b.wav", "/c.klp"}) touch(source + name, JULY_4_1999);
+
+    gFileManager.openExtractFile();
+    refreshSoundDirectory(source.c_str());
+    gFileManager.closeExtractFile();
+    EXPECT_EQ(testhome::readFile("level.lst"), "sound\\a.wav\nsound\\b.wav\nsound\\c.klp\n");
+    EXPECT_EQ(getFileTime("sound", "a.wav"), JULY_4_1999);
+    EXPECT_FALSE(testhome::exists("sound/skip.txt"));
+
+    // In step, 1 s off, 2 s off: only the last is copied, and takes the source's time.
+    testhome::writeFile("sound/a.wav", "AAAA");
+    testhome::writeFile("sound/b.wav", "BBBB");
+    touch("sound/a.wav", JULY_4_1999 + 1);
+    touch("sound/b.wav", JULY_4_1999 - 2);
+    dialogs::CDialogDriver driver;
+    refreshSoundDirectory(source.c_str());
+    EXPECT_EQ(testhome::readFile("sound/a.wav"), "AAAA");
+    EXPECT_EQ(testhome::readFile("sound/b.wav"), "bbbb");
+    EXPECT_EQ(getFileTime("sound", "b.wav"), JULY_4_1999);
+    EXPECT_TRUE(driver.wasShown("Copying "));
+
+    // A second refresh copies nothing.
+    dialogs::CDialogDriver again;
+    refreshSoundDirectory(source.c_str());
+    EXPECT_FALSE(again.wasShown("Copying "));
+    EXPECT_TRUE(again.wasShown("Skipping files already in sync..."));
+    EXPECT_STREQ(gEdToolsState.messages[eEdStatus], "Skipping files already in sync...");
+}
+
+TEST_F(FileManagerBuilders, TheMenuTakesLowerCaseKeysForTheSoundTools) {
+    const std::string source = soundSource();
+    testhome::writeFile(source + "/song.mp3", "mp3");
+    dialogs::CDialogDriver driver;
+    driver.on("", "type:r")
+        .on("Enter source directory containing sound files", "type:" + source + "|enter")
+        .on("", "type:q")
+        .on("Error: Can't start sound output to test sounds", "enter")
+        .on("", "esc");
+    fileManagerMenu();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+    // r: the length tool ran on the source's mp3 (the source's folder joined with the program's
+    // separator), which holds no MPEG frame, so it wrote no definition and reported the file;
+    // the refresh went on copying.
+    const std::string mp3 = source + "\\song.mp3";
+    EXPECT_TRUE(driver.wasShown("Computing length of " + mp3));
+    EXPECT_NE(testhome::readFile(SOUND_ERROR_LOG)
+                  .find("Msg: storeMp3LengthInSfx - no MPEG audio frames in " + mp3),
+              std::string::npos);
+    EXPECT_FALSE(testhome::exists(source + "/song.sfx"));
+    EXPECT_EQ(testhome::readFile("sound/song.mp3"), "mp3");
+    EXPECT_EQ(testhome::readFile("level.lst"), "sound\\song.mp3\n");
+    // q: the folder check looked for orphaned definitions, then found no output in this test
+    // program to play the files with.
+    EXPECT_TRUE(driver.wasShown("Searching for orphaned sfx files"));
+}
+
+TEST_F(FileManagerBuilders, ASetBuildStopsAtTheSetStandIn) {
+    testhome::writeFile("models/castle.set", "set");
+    dialogs::CDialogDriver driver;
+    driver.on("Select set to build pod.", "enter")
+        .on("Error: CMorvexSet::load is not built yet.", "enter");
+    buildPodFromSet();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+}
+
+} // namespace
