@@ -2,7 +2,7 @@
 // pod.ini writer and the file manager's tools on them): a read-only target is never replaced and
 // keeps bytes and mode, a replaced file keeps its permission bits, and a temporary file never
 // meets an existing file, whatever its case.
-#include "tests/foundation/filemanager_testutil.h"
+#include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
 #include <functional>

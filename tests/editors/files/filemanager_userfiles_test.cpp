@@ -1,7 +1,7 @@
 // filemanager_userfiles_test.cpp - the file manager keeps the user's work: a file the user names
 // or chooses that is missing or cannot be written ends the action with an error box naming it,
 // and the menu stays open; damaged content stays fatal (tested beside its readers).
-#include "tests/foundation/filemanager_testutil.h"
+#include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
 #include <functional>
