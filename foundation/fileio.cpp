@@ -161,6 +161,39 @@ std::FILE* openHostFile(const char* programPath, const char* mode) {
     return stream;
 }
 
+std::FILE* openSaveTemp(const char* programTarget, const char* mode, std::string* programTemp) {
+    const std::string target = programTarget ? hostPathOf(programTarget) : std::string();
+    if (target.empty() || !mode || !programTemp) return nullptr;
+    std::string hostTemp;
+    const int fd = createSaveTemp(target.c_str(), &hostTemp);
+    if (fd < 0) return nullptr;
+    close(fd);
+    const std::string temp = saveTempSibling(programTarget, hostTemp.c_str());
+    std::FILE* stream = hostPathOf(temp.c_str()) == hostTemp
+                            ? debugFopen(temp.c_str(), nullptr, mode, __FILE__, __LINE__)
+                            : nullptr;
+    if (!stream) {
+        const int error = errno;
+        std::remove(hostTemp.c_str());
+        errno = error;
+        return nullptr;
+    }
+    *programTemp = temp;
+    return stream;
+}
+
+int replaceWithTemp(const char* programTemp, const char* programTarget) {
+    {
+        SFailureHooks& hooks = failureHooks();
+        std::lock_guard<std::mutex> guard(hooks.lock);
+        if (armedFor(hooks.rename, programTemp) || armedFor(hooks.rename, programTarget)) return -1;
+    }
+    const std::string from = hostPathOf(programTemp);
+    const std::string to = hostPathOf(programTarget);
+    if (from.empty() || to.empty()) return -1;
+    return replaceWithSaveTemp(from.c_str(), to.c_str()) ? 0 : -1;
+}
+
 int removeFile(const char* programPath) {
     std::string host = hostPathOf(programPath);
     if (host.empty()) return -1;

@@ -38,10 +38,45 @@ std::string hostPathOf(const char* programPath);
 // is null or empty.
 bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, size_t size);
 
+// Saving through a temporary file: the one way the program's saves (CSafeSave, the archive
+// writer, the pod.ini writer) make and place their temporary files. Host paths; part of the
+// base library.
+//
+// True when the host file exists as a regular file without its owner's write bit: the read-only
+// mark, which holds for every user (root too), as the version control relies on it.
+bool hostFileReadOnly(const char* hostFile);
+// Creates a new empty file beside hostTarget for writing, exclusively, so that it never meets an
+// existing file: "<target>.tmp", else "<target>.<n>.tmp" with the first n that is free. Returns
+// its descriptor (the caller closes it) with its path in *hostTemp; -1 with errno set when the
+// target is read-only (EACCES) or nothing could be created.
+int createSaveTemp(const char* hostTarget, std::string* hostTemp);
+// createSaveTemp with the descriptor opened as a C stream in the write mode; null (nothing left
+// behind) on failure.
+std::FILE* openHostSaveTemp(const char* hostTarget, const char* mode, std::string* hostTemp);
+// Renames the temporary file over the target. An existing target passes its permission bits
+// (and, where the host allows, its owner) to the new file; a read-only target is refused (false,
+// errno EACCES, nothing moved). False when the rename fails; the caller removes the temporary
+// file.
+bool replaceWithSaveTemp(const char* hostTemp, const char* hostTarget);
+// The program path of a temporary file made for programTarget: the target's folder as the
+// program gave it, and the temporary file's own name.
+std::string saveTempSibling(const char* programTarget, const char* hostTemp);
+
 // Opens a program path with a C library mode (untracked; used by the tracked open of the debug
 // allocator and by the few opens that must not be tracked). Null when the path cannot be mapped
 // or the open fails.
 std::FILE* openHostFile(const char* programPath, const char* mode);
+
+// The program side of a save through a temporary file. openSaveTemp creates the temporary file
+// for programTarget (createSaveTemp) and opens it with the tracked open in the given write
+// mode; its program path goes to *programTemp. Null on failure: a read-only target, a path that
+// cannot be mapped, a refused create or open (nothing is left behind). The open-failure and
+// write-failure hooks below apply to the temporary file's name.
+std::FILE* openSaveTemp(const char* programTarget, const char* mode, std::string* programTemp);
+// Puts the closed temporary file in place of the target (replaceWithSaveTemp): 0 on success, -1
+// on failure (a read-only target, a failed rename, the rename-failure hook below); the caller
+// removes the temporary file then.
+int replaceWithTemp(const char* programTemp, const char* programTarget);
 
 // remove() and rename() for program paths; 0 on success, -1 on failure (as the C library).
 int removeFile(const char* programPath);

@@ -1,14 +1,18 @@
 // hostpath.cpp - the one mapping of program paths to host paths: components matched without
-// regard to case against the host's folders, relative paths taken from a base folder. Part of the
+// regard to case against the host's folders, relative paths taken from a base folder; and the
+// host side of every save through a temporary file. Part of the
 // base library that the dismount tool links too, so it calls nothing but the C and C++ libraries,
 // the host's file system and the string helpers.
 #include "foundation/fileio.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/strutil.h"
 
@@ -69,4 +73,91 @@ bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, si
     if (host.size() >= size) return false;
     std::memcpy(out, host.c_str(), host.size() + 1);
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving through a temporary file
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int SAVE_TEMP_ATTEMPTS = 1000;
+
+const char* baseNameOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+} // namespace
+
+bool hostFileReadOnly(const char* hostFile) {
+    struct stat st;
+    return hostFile && stat(hostFile, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
+int createSaveTemp(const char* hostTarget, std::string* hostTemp) {
+    if (!hostTarget || !*hostTarget || !hostTemp) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (hostFileReadOnly(hostTarget)) {
+        errno = EACCES;
+        return -1;
+    }
+    const std::string target = hostTarget;
+    for (int attempt = 0; attempt < SAVE_TEMP_ATTEMPTS; ++attempt) {
+        const std::string name =
+            attempt == 0 ? target + ".tmp" : target + "." + std::to_string(attempt) + ".tmp";
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *hostTemp = name;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+std::FILE* openHostSaveTemp(const char* hostTarget, const char* mode, std::string* hostTemp) {
+    if (!mode || !hostTemp) return nullptr;
+    std::string temp;
+    const int fd = createSaveTemp(hostTarget, &temp);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = fdopen(fd, mode);
+    if (!stream) {
+        const int error = errno;
+        close(fd);
+        unlink(temp.c_str());
+        errno = error;
+        return nullptr;
+    }
+    *hostTemp = temp;
+    return stream;
+}
+
+bool replaceWithSaveTemp(const char* hostTemp, const char* hostTarget) {
+    if (!hostTemp || !hostTarget) return false;
+    struct stat st;
+    if (stat(hostTarget, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (!(st.st_mode & S_IWUSR)) {
+            errno = EACCES;
+            return false;
+        }
+        // The replaced file keeps its permission bits, and its owner where the host lets us.
+        if (chmod(hostTemp, st.st_mode & 07777) != 0) return false;
+        struct stat made;
+        if (stat(hostTemp, &made) == 0 && (made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
+            chown(hostTemp, st.st_uid, st.st_gid) != 0) {
+            // Only a privileged user may give a file away; the new file stays the saver's.
+        }
+    }
+    return rename(hostTemp, hostTarget) == 0;
+}
+
+std::string saveTempSibling(const char* programTarget, const char* hostTemp) {
+    std::string program = programTarget ? programTarget : "";
+    const size_t separator = program.find_last_of("\\/");
+    program.erase(separator == std::string::npos ? 0 : separator + 1);
+    return program + baseNameOf(hostTemp ? hostTemp : "");
 }

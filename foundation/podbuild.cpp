@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/fileio.h"
 #include "foundation/podcrc.h"
 #include "foundation/strutil.h"
 
@@ -78,7 +79,7 @@ private:
 // The temporary file of one build: closed and removed unless it was renamed into place.
 class CBuildFile {
 public:
-    CBuildFile(const SPodBuildIo& io, const std::string& path) : mIo(io), mPath(path) {}
+    CBuildFile(const SPodBuildIo& io, const std::string& target) : mIo(io), mTarget(target) {}
     ~CBuildFile() {
         if (mStream) mIo.closeFile(mIo.context, mStream);
         if (mMade && !mRenamed) mIo.removeFile(mIo.context, mPath.c_str());
@@ -87,7 +88,7 @@ public:
     CBuildFile& operator=(const CBuildFile&) = delete;
 
     bool create() {
-        mStream = mIo.createFile(mIo.context, mPath.c_str());
+        mStream = mIo.createTemp(mIo.context, mTarget.c_str(), &mPath);
         mMade = mStream != nullptr;
         return mMade;
     }
@@ -99,14 +100,15 @@ public:
         mStream = nullptr;
         return written && closed;
     }
-    bool renameTo(const std::string& target) {
-        mRenamed = mIo.renameFile(mIo.context, mPath.c_str(), target.c_str()) == 0;
+    bool replaceTarget() {
+        mRenamed = mIo.replaceTarget(mIo.context, mPath.c_str(), mTarget.c_str()) == 0;
         return mRenamed;
     }
 
 private:
     const SPodBuildIo& mIo;
-    std::string mPath;
+    std::string mTarget;
+    std::string mPath; // the temporary file, once made
     std::FILE* mStream = nullptr;
     bool mMade = false;
     bool mRenamed = false;
@@ -155,9 +157,13 @@ void encodeAuditRecord(const SPodAuditRecord& record, unsigned char* out) {
 SPodBuildIo hostPodBuildIo() {
     SPodBuildIo io;
     io.openSource = [](void*, const char* source) { return std::fopen(source, "rb"); };
-    io.createFile = [](void*, const char* path) { return std::fopen(path, "wb"); };
+    io.createTemp = [](void*, const char* target, std::string* temp) {
+        return openHostSaveTemp(target, "wb", temp);
+    };
     io.closeFile = [](void*, std::FILE* stream) { return std::fclose(stream); };
-    io.renameFile = [](void*, const char* from, const char* to) { return std::rename(from, to); };
+    io.replaceTarget = [](void*, const char* temp, const char* target) {
+        return replaceWithSaveTemp(temp, target) ? 0 : -1;
+    };
     io.removeFile = [](void*, const char* path) { return std::remove(path); };
     return io;
 }
@@ -196,7 +202,7 @@ SPodBuildResult writePod2Archive(const SPodBuildInput& input, const SPodBuildIo&
     if (dataStart + result.dataBytes + maxAudit > INT32_MAX)
         return failed(result, ePodBuildTooLarge, input.target);
 
-    CBuildFile temp(io, input.target + ".tmp");
+    CBuildFile temp(io, input.target);
     if (!temp.create()) return failed(result, ePodBuildCannotCreate, input.target);
     std::FILE* out = temp.stream();
     if (std::fseek(out, long(dataStart), SEEK_SET) != 0)
@@ -271,7 +277,7 @@ SPodBuildResult writePod2Archive(const SPodBuildInput& input, const SPodBuildIo&
         std::fwrite(head.data(), 1, head.size(), out) != head.size())
         return failed(result, ePodBuildWriteError, input.target);
     if (!temp.close()) return failed(result, ePodBuildWriteError, input.target);
-    if (!temp.renameTo(input.target)) return failed(result, ePodBuildCannotReplace, input.target);
+    if (!temp.replaceTarget()) return failed(result, ePodBuildCannotReplace, input.target);
     result.podSize = dataStart + result.dataBytes + int64_t(audit.size());
     return result;
 }

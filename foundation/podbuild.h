@@ -1,8 +1,9 @@
 // podbuild.h - writing a "POD2" archive: the members copied from their files with their CRCs,
 // the audit trail of the archive it replaces carried over and extended by this build's records,
-// and the whole-file CRC stored. The archive is written to a temporary file beside it
-// ("<archive>.tmp") and renamed over it only when every write and the close succeeded, so a
-// build that fails leaves the old archive as it was and no temporary file.
+// and the whole-file CRC stored. The archive is written to a temporary file made beside it for
+// this build (foundation/fileio.h: createSaveTemp, never an existing file) and renamed over it
+// only when every write and the close succeeded, so a build that fails leaves the old archive
+// as it was and no temporary file. A read-only archive is never replaced.
 //
 // Part of the base library: no platform layer, allocator, fatal stop or toolkit. Files are
 // reached through an SPodBuildIo record that the caller fills (the engine: its file layer;
@@ -45,10 +46,14 @@ struct SPodBuildInput {
 
 // The file access of a build. Every function gets `context`.
 struct SPodBuildIo {
-    std::FILE* (*openSource)(void* context, const char* source);        // binary reading; null
-    std::FILE* (*createFile)(void* context, const char* path);          // binary writing; null
-    int (*closeFile)(void* context, std::FILE* stream);                 // 0 on success
-    int (*renameFile)(void* context, const char* from, const char* to); // 0 on success
+    std::FILE* (*openSource)(void* context, const char* source); // binary reading; null
+    // A new temporary file beside the target for binary writing, its path into *temp; null when
+    // the target is read-only or nothing can be created.
+    std::FILE* (*createTemp)(void* context, const char* target, std::string* temp);
+    int (*closeFile)(void* context, std::FILE* stream); // 0 on success
+    // The temporary file in place of the target, keeping an existing target's permission bits;
+    // a read-only target is refused. 0 on success.
+    int (*replaceTarget)(void* context, const char* temp, const char* target);
     int (*removeFile)(void* context, const char* path);
     void* context = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/failreason.h"
+#include "foundation/fileio.h"
 
 namespace {
 
@@ -81,12 +82,19 @@ EPodIniEntry readPodIniEntry(std::FILE* in, char* out, int maxChars, int index, 
     return result;
 }
 
+bool podIniCanHold(const std::string& path) {
+    if (path.empty()) return false;
+    for (char c : path)
+        if (c == 0 || isBlank(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 void setPodIniWriteFailure(bool fail) { sFailWrite = fail; }
 
 bool writePodIni(const std::string& hostFile, const std::vector<std::string>& entries) {
     if (hostFile.empty()) return false;
-    const std::string temp = hostFile + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "w");
+    std::string temp;
+    std::FILE* out = openHostSaveTemp(hostFile.c_str(), "w", &temp);
     if (!out) return false;
     bool ok = std::fprintf(out, "%d\n", int(entries.size())) > 0;
     for (const std::string& entry : entries) {
@@ -96,7 +104,7 @@ bool writePodIni(const std::string& hostFile, const std::vector<std::string>& en
     if (sFailWrite) ok = false;
     ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
     ok = std::fclose(out) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), hostFile.c_str()) == 0;
+    if (ok) ok = replaceWithSaveTemp(temp.c_str(), hostFile.c_str());
     if (!ok) std::remove(temp.c_str());
     return ok;
 }

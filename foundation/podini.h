@@ -29,10 +29,15 @@ enum EPodIniEntry {
 // and the count read before it.
 EPodIniEntry readPodIniEntry(std::FILE* in, char* out, int maxChars, int index, int count);
 
+// True when the list can hold the archive path as one entry: not empty and without the blanks
+// (space, tab, line breaks, vertical tab, form feed) and NUL bytes its reader splits or stops on.
+bool podIniCanHold(const std::string& path);
+
 // Rewrites the list at hostFile (a host path) as "%d\n" and then "%s\n" per entry: the text goes
-// to hostFile + ".tmp" in the same folder, every write and the close are checked, and only then
-// is it renamed over hostFile. False on any failure, the temporary file removed and the old list
-// left whole.
+// to a temporary file made beside it (foundation/fileio.h: createSaveTemp), every write and the
+// close are checked, and only then is it renamed over hostFile, which keeps its permission bits.
+// False on any failure, the temporary file removed and the old list left whole; a read-only
+// list (no owner write bit) is never replaced.
 bool writePodIni(const std::string& hostFile, const std::vector<std::string>& entries);
 // Test hook: while set, writePodIni fails as a failed write would (after making the temporary
 // file, which it then removes).

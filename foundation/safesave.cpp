@@ -4,27 +4,25 @@
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 
-CSafeSave::CSafeSave(const char* path) : mPath(path ? path : ""), mTemp(mPath + ".tmp") {}
+CSafeSave::CSafeSave(const char* path) : mPath(path ? path : "") {}
 
 CSafeSave::CSafeSave(const char* folder, const char* name) {
     char path[MAX_PATH_SIZE];
     if (!folder || !*folder || !contentPath(path, folder, name)) return;
     mPath = path;
-    mTemp = mPath + ".tmp";
     mFolder = folder;
-    mTempName = std::string(name) + ".tmp";
 }
 
 CSafeSave::~CSafeSave() {
     if (mFile) DEBUG_FCLOSE(mFile);
-    if (!mDone && !mPath.empty()) removeFile(mTemp.c_str());
+    if (!mDone && !mTemp.empty()) removeFile(mTemp.c_str());
 }
 
 std::FILE* CSafeSave::open(const char* mode) {
-    if (mPath.empty() || mFile) return nullptr;
-    // openInDir's write mode makes the folder first and opens through the tracked open too.
-    mFile = mFolder.empty() ? DEBUG_FOPEN(mTemp.c_str(), mode)
-                            : openInDir(mFolder.c_str(), mTempName.c_str(), mode);
+    if (mPath.empty() || mFile || !mTemp.empty()) return nullptr;
+    // The content form makes its folder (one level) first, as openInDir's write mode does.
+    if (!mFolder.empty()) makeFolder(mFolder.c_str());
+    mFile = openSaveTemp(mPath.c_str(), mode, &mTemp);
     return mFile;
 }
 
@@ -34,7 +32,7 @@ bool CSafeSave::commit() {
     const bool closed = DEBUG_FCLOSE(mFile) == 0;
     mFile = nullptr;
     if (!written || !closed) return false;
-    if (renameFile(mTemp.c_str(), mPath.c_str()) != 0) return false;
+    if (replaceWithTemp(mTemp.c_str(), mPath.c_str()) != 0) return false;
     mDone = true;
     return true;
 }

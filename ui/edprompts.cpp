@@ -1,6 +1,7 @@
 // edprompts.cpp - the toolkit's modal prompts: text, hidden text, integer, float, double,
 // vector and file name, on the line editor.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -65,6 +66,10 @@ bool readNumber(const char*& p, T* out) {
     p = r.ptr;
     return true;
 }
+
+// The characters a file name takes, typed or pasted: printable, no blank, and no '\', ':' or
+// '/', so that the name stays in the folder it is given.
+bool fileNameCharacter(char c) { return c > 32 && c <= 126 && c != '\\' && c != ':' && c != '/'; }
 
 // One or more blanks and commas (scanf's "%*[ ,]").
 bool skipSeparators(const char*& p) {
@@ -148,7 +153,14 @@ int runNumberInput(const char* prompt, T* value, int checkRange, T min, T max, i
                                                   : "Please enter a valid number.");
             continue;
         }
-        if (checkRange && (read < min || read > max)) {
+        // NaN compares neither below nor above a range: it and the infinities are no number.
+        bool finite = true;
+        if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(read);
+        if (!finite && !checkRange) {
+            gEdTools->error("Please enter a valid number.");
+            continue;
+        }
+        if (checkRange && (!finite || read < min || read > max)) {
             gEdTools->error(rangeFormat, min, max);
             continue;
         }
@@ -207,11 +219,17 @@ int CEditorTools::inputFilename(const char* prompt, const char* directory,
                                 const char* defaultExtension, char* buffer, int flags) {
     if (!directory) directory = "";
     if (!defaultExtension) defaultExtension = "";
+    // A given name the field cannot hold whole is refused, never cut to another name.
+    const bool fits = (flags & 1) && std::strlen(buffer) < size_t(FILENAME_EDIT_SIZE);
+    if ((flags & 1) && !fits)
+        error("%s is too long for this field (at most %d characters).", buffer,
+              FILENAME_EDIT_SIZE - 1);
     CBitFont& font = edtools::font();
     openCenteredWindow(30 * gEdToolsState.charWidth, 2 * gEdToolsState.lineHeight, prompt, 0);
     const SClipWindow client = gScreen.clipWindow;
     CInputString input;
-    input.init((flags & 1) ? buffer : nullptr, FILENAME_EDIT_SIZE, 0);
+    input.init(fits ? buffer : nullptr, FILENAME_EDIT_SIZE, 0);
+    input.filter = fileNameCharacter;
     const edtools::CPlainKeyCodes plainKeys;
     const char* directoryLabel = translate("Directory: ");
     const char* nameLabel = translate("Filename: ");
@@ -256,7 +274,7 @@ int CEditorTools::inputFilename(const char* prompt, const char* directory,
                 accepted = true;
             } else if (c == 8) {
                 input.backspace();
-            } else if (c > 32 && c <= 126 && c != '\\' && c != ':' && c != '/') {
+            } else if (c <= 126 && fileNameCharacter(char(c))) {
                 input.deleteSelection();
                 input.insertChar(char(c), 1);
                 input.dropSelection();

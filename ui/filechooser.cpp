@@ -147,7 +147,15 @@ int CEditorTools::browseForFile(const char* title, const char* pattern, char* pa
         if (chosen < fileItems) {
             char name[MAX_PATH_SIZE];
             entryFileName(list, chosen, name);
-            makePath(path, nullptr, folder.c_str(), name, nullptr);
+            // A path that does not fit would be cut to another name: refused, the browser
+            // stays open.
+            const std::string chosenPath = inFolder(folder, name);
+            if (chosenPath.size() >= size_t(MAX_PATH_SIZE)) {
+                error("%s is too long (at most %d characters).", chosenPath.c_str(),
+                      MAX_PATH_SIZE - 1);
+                continue;
+            }
+            copyString(path, MAX_PATH_SIZE, chosenPath.c_str());
             return 1;
         }
         if (chosen < list.getCount() - 1) {

@@ -2,7 +2,9 @@
 #include "ui/inputstring.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "foundation/clock.h"
 #include "foundation/gtfo.h"
@@ -38,6 +40,7 @@ void CInputString::init(const char* initial, int newSize, int newHidden) {
     cursor = length;
     anchor = 0;
     hidden = newHidden;
+    filter = nullptr;
 }
 
 void CInputString::insertChar(char ch, int advance) {
@@ -87,13 +90,23 @@ void CInputString::copySelection() {
 }
 
 void CInputString::paste() {
+    std::string taken;
     for (const char* p = gEdTools->getClipboardText(); *p; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 32 && c <= 126)
-            insertChar(char(c), 1);
-        else if (c == '\t')
-            insertChar(' ', 1);
+        const char ch = c == '\t' ? ' ' : char(c);
+        if (!(c >= 32 && c <= 126) && c != '\t') continue;
+        if (filter && !filter(ch)) continue;
+        taken += ch;
     }
+    // A filtered field (a file name) takes a pasted text whole or not at all: a cut name would
+    // name another file.
+    if (filter && int64_t(length) + int64_t(taken.size()) > int64_t(size) - 1) {
+        gEdTools->error("%s is too long for this field (at most %d characters).", taken.c_str(),
+                        int(size) - 1);
+        dropSelection();
+        return;
+    }
+    for (char ch : taken) insertChar(ch, 1);
     dropSelection();
 }
 

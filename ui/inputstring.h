@@ -31,7 +31,9 @@ public:
     void backspace();
     void copySelection(); // the selection onto the clipboard
     // Every printable character (32..126) of the clipboard at the cursor, a tab as a blank;
-    // the other characters are dropped.
+    // the other characters are dropped. With a filter, only the characters it accepts are
+    // taken, as typing takes them, and a text that would not fit whole is refused with an
+    // error box naming it (nothing pasted).
     void paste();
     // Left, Right, Home, End; Ctrl+X/C/V/Insert/Delete; Shift+Insert/Delete; Delete; Shift
     // extends the selection.
@@ -50,4 +52,6 @@ public:
     int32_t cursor = 0;
     int32_t anchor = 0;
     int32_t hidden = 0;
+    // The characters the prompt takes (null: every printable one); init clears it.
+    bool (*filter)(char c) = nullptr;
 };

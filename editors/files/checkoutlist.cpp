@@ -158,6 +158,14 @@ int CCheckOutList::find(const char* file) const {
     return -1;
 }
 
+bool checkOutListCanHold(const char* file) {
+    if (!file || !file[0]) return false;
+    const size_t length = std::strlen(file);
+    if (length >= size_t(CHECKOUT_FILE_SIZE)) return false;
+    if (isBlank((unsigned char)file[0]) || isBlank((unsigned char)file[length - 1])) return false;
+    return std::strpbrk(file, "=\r\n") == nullptr;
+}
+
 ECheckOutParse CCheckOutList::parseQuietly(std::FILE* stream, SCheckOutEntry* duplicate) {
     clear();
     if (std::fseek(stream, 0, SEEK_SET) != 0) return eParseIoError;

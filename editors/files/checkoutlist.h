@@ -25,6 +25,10 @@ constexpr const char* CHECKOUT_LIST_FILE = "checkout.txt";
 // (*missing set when the file does not exist; a missing file is not retried).
 std::FILE* openSharedFile(const char* path, const char* mode, bool* missing);
 
+// True when a line "<file> = <user>" reads back as this file: a name of 1 to 259 characters
+// without '=', line breaks or NUL bytes, and without blanks at either end.
+bool checkOutListCanHold(const char* file);
+
 struct SCheckOutEntry {
     char file[CHECKOUT_FILE_SIZE];
     char user[CHECKOUT_USER_SIZE];

@@ -14,6 +14,7 @@
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/podfile.h"
+#include "foundation/safesave.h"
 #include "foundation/strutil.h"
 #include "foundation/sysservices.h"
 #include "raster/model.h"
@@ -75,23 +76,43 @@ CMorvexFileManager::CMorvexFileManager() {
 // The extract list
 // ---------------------------------------------------------------------------------------------
 
-void fileManager::openExtractFile() {
-    closeExtractFile();
-    extractListStream = DEBUG_FOPEN(EXTRACT_LIST_FILE, "wt");
-    if (!extractListStream) GTFO("fileManager::openExtractFile - Unable to open level.lst");
+int fileManager::openExtractFile() {
+    abandonExtractFile();
+    // The new list goes to a temporary file: level.lst keeps its bytes until the list is whole.
+    mExtractSave = new CSafeSave(EXTRACT_LIST_FILE);
+    extractListStream = mExtractSave->open("wt");
+    if (extractListStream) return 1;
+    abandonExtractFile();
+    gEdTools->error("fileManager::openExtractFile - Unable to open level.lst");
+    return 0;
 }
 
-void fileManager::closeExtractFile() {
-    if (!extractListStream) return;
-    DEBUG_FCLOSE(extractListStream);
+int fileManager::closeExtractFile() {
+    if (!mExtractSave) return 1;
+    const bool saved = mExtractSave->commit();
+    delete mExtractSave;
+    mExtractSave = nullptr;
+    extractListStream = nullptr;
+    if (saved) return 1;
+    gEdTools->error("Error writing %s", EXTRACT_LIST_FILE);
+    return 0;
+}
+
+void fileManager::abandonExtractFile() {
+    delete mExtractSave; // closes and removes the temporary file
+    mExtractSave = nullptr;
     extractListStream = nullptr;
 }
 
-void fileManager::readExtractList() {
+int fileManager::readExtractList() {
     fileCount = 0;
     CFailReasonFile reading(nullptr, EXTRACT_LIST_FILE);
     std::FILE* in = DEBUG_FOPEN(EXTRACT_LIST_FILE, "rt");
-    if (!in) GTFO("Unable to open read level.lst");
+    if (!in) {
+        // A list not made yet is the user's to make: the tool goes on.
+        gEdTools->error("Unable to open read level.lst");
+        return 0;
+    }
     char line[FILE_LIST_NAME_SIZE];
     int lineNumber = 0;
     for (;;) {
@@ -116,9 +137,16 @@ void fileManager::readExtractList() {
     for (size_t i = 0; i < order.size(); ++i)
         std::memcpy(&sorted[i * FILE_LIST_NAME_SIZE], fileList[order[i]], FILE_LIST_NAME_SIZE);
     if (!sorted.empty()) std::memcpy(fileList, sorted.data(), sorted.size());
+    return 1;
 }
 
-void fileManager::addFileToList(const char* name) {
+void fileManager::addFileToList(const char* listed) {
+    // Members are named with the program's separator, which the mount table compares exactly:
+    // a name listed with '/' is the same member as with '\'.
+    char name[FILE_LIST_NAME_SIZE];
+    copyString(name, sizeof name, listed);
+    for (char* p = name; *p; ++p)
+        if (*p == '/') *p = '\\';
     for (int32_t i = 0; i < fileCount; ++i)
         if (std::strcmp(fileList[i], name) == 0) return;
     if (fileCount >= FILE_LIST_SLOTS - 1)
@@ -128,8 +156,7 @@ void fileManager::addFileToList(const char* name) {
     // A texture of the ART folder brings its opacity file along.
     char drive[MAX_PATH_SIZE], folder[MAX_PATH_SIZE], base[MAX_PATH_SIZE], extension[MAX_PATH_SIZE];
     splitPath(name, drive, folder, base, extension);
-    const bool artFolder =
-        !drive[0] && (equalFolded(folder, "ART\\") || equalFolded(folder, "ART/"));
+    const bool artFolder = !drive[0] && equalFolded(folder, "ART\\");
     if (!artFolder || !equalFolded(extension, ".RAW")) return;
     char opacity[MAX_PATH_SIZE];
     makePath(opacity, nullptr, folder, base, ".OPA");

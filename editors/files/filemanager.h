@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
+class CSafeSave;
 class CStrList;
 struct SPodAuditRecord;
 
@@ -31,24 +32,33 @@ class fileManager {
 public:
     // Asks before overwriting (1), not quiet (0), no extract list open, an empty file list.
     fileManager();
-    // An extract list still open at exit is left to the open-file report of the debug allocator.
+    // An extract list still open at exit is left to the open-file and leak reports of the debug
+    // allocator.
     virtual ~fileManager() = default;
     fileManager(const fileManager&) = delete;
     fileManager& operator=(const fileManager&) = delete;
 
     // --- The extract list and the file list ---------------------------------------------------
-    // Creates level.lst for writing and keeps the stream; failure stops with
-    // "fileManager::openExtractFile - Unable to open level.lst".
-    void openExtractFile();
-    // Closes the stream when open.
-    void closeExtractFile();
+    // Begins a new level.lst and keeps its stream: the list is written to a temporary file
+    // (CSafeSave), and level.lst keeps its old bytes until closeExtractFile puts the new list in
+    // place. 1 on success; a failure shows the error "fileManager::openExtractFile - Unable to
+    // open level.lst" and returns 0.
+    int openExtractFile();
+    // Puts the list written since openExtractFile in place of level.lst (nothing when none is
+    // open: 1). 0 when it could not, after the error "Error writing level.lst"; the old list
+    // then stays.
+    int closeExtractFile();
+    // Drops the list written since openExtractFile: level.lst stays as it was.
+    void abandonExtractFile();
     // Empties the file list and fills it from level.lst: every line (leading blanks skipped,
     // blank lines skipped) upper-cased through addFileToList, then sorted by the archive name
-    // order. A missing file stops with "Unable to open read level.lst"; a line of 128
-    // characters or more, or one holding a NUL byte, stops with "Bad line in level.lst" (the
-    // reason, naming the line, on the line before).
-    void readExtractList();
-    // Adds a name unless the list holds it already (exact comparison). A texture of the ART
+    // order, and returns 1. A missing or unreadable file shows the error "Unable to open read
+    // level.lst" and returns 0 with the list empty; a line of 128 characters or more, or one
+    // holding a NUL byte, stops with "Bad line in level.lst" (the reason, naming the line, on
+    // the line before).
+    int readExtractList();
+    // Adds a name, each '/' turned into '\' (the separator member names are stored and found
+    // with), unless the list holds it already (exact comparison). A texture of the ART
     // folder with the extension RAW brings its opacity file ART\<name>.OPA along when that
     // exists (through the file-information hooks) with the same size; of another size it stops
     // with "%s is not the same size as %s" (opacity name, texture name). The 10,000th name
@@ -74,7 +84,8 @@ public:
     // most) are taken, the old archive's audit trail is kept and this build's records added,
     // and the archive is written beside the old one and renamed over it (foundation/podbuild.h);
     // then every archive is remounted and the result offered with the catalogue, audit trail
-    // and CRC check. Returns 1 when the archive file was attempted, 0 when the build ended
+    // and CRC check. A name that is not a plain name of the program folder (isPlainName) is
+    // refused with "Can't create %s". Returns 1 when the archive file was attempted, 0 when the build ended
     // before (no files, Escape, read-only target, no user name, missing files).
     int buildPod(const char* podName, const char* volumeName);
     // Status "Remounting all pods...", every archive dismounted, the mount list built again.
@@ -119,23 +130,30 @@ public:
     // Appends the archive paths of pod.ini; nothing when it is missing. A bad count or entry
     // stops with "Error parsing POD.INI".
     void readPodIniList(CStrList* list);
-    // Rewrites pod.ini from the list (through a temporary file); failure stops with
-    // "Can't create POD.INI!".
-    void writePodIniList(CStrList* list);
+    // Rewrites pod.ini from the list (through a temporary file). A name the list cannot hold
+    // (podIniCanHold: it holds a blank) is left out after the error "%s can't be mounted:
+    // pod.ini can't hold a name with blanks."; the rest is written. False when it cannot, after
+    // the error "Can't re-write pod.ini" (a read-only list) or "Can't create POD.INI!"; the old
+    // list then stays as it was.
+    bool writePodIniList(CStrList* list);
     // 1 when pod.ini exists or was created now (with every archive of the program folder, or
-    // none), 0 when the user declined.
+    // none), 0 when the user declined or it could not be written.
     int ensurePodIni();
 
     // --- The menu's builders ------------------------------------------------------------------
-    // Copies a response file ("Enter response filename") into level.lst and builds.
+    // Copies a response file ("Enter response filename", a name of up to 255 characters) into
+    // level.lst and builds. The response file is read whole before level.lst changes (level.lst
+    // itself keeps its bytes); a failure leaves level.lst as it was.
     void buildFromResponseFile();
     // For each file of sourceFolder matching the wildcard: its destination path goes to the
     // open extract list; it is copied (through a temporary file, then the source's time) when
-    // the destination is missing, of another size or more than 1 s off in time. Failures stop
-    // with "Can't get info on %s", "Can't open %s", "Error reading %s", "Can't create %s",
-    // "Error writing %s".
-    void copyNewerFiles(const char* sourceFolder, const char* wildcard,
-                        const char* destinationFolder);
+    // the destination is missing, of another size or more than 1 s off in time (a read-only
+    // destination is not replaced). 1 when every file is in place; a failure shows the error
+    // "Can't get info on %s", "Can't open %s", "Error reading %s", "Can't create %s" or "Error
+    // writing %s" and returns 0, the files copied so far and the destination of the failed
+    // one as they were.
+    int copyNewerFiles(const char* sourceFolder, const char* wildcard,
+                       const char* destinationFolder);
 
     // --- Version control ------------------------------------------------------------------------
     // The folder of checkout.txt and the history files (program path; "" unsets it). Every
@@ -155,7 +173,8 @@ public:
     // file beside it), gives it the network time and makes it read-only. 1 on success.
     int getFromNetwork(const char* networkFolder, const char* name);
     // 1 checked out, 0 refused or failed (or the replace question answered No), -1 no user
-    // name (or the replace question cancelled).
+    // name (or the replace question cancelled). A name checkout.txt cannot hold
+    // (checkOutListCanHold) is refused with an error naming it before anything is written.
     int checkOut(const char* networkFolder, const char* name);
     // Releases the lock and restores the network copy; the result of getting it (0 when
     // nothing was chosen or the bookkeeping failed).
@@ -192,7 +211,7 @@ public:
     void updatePodsFromNetwork(const char* networkFolder);
 
     // --- State (field order of the design) ----------------------------------------------------
-    std::FILE* extractListStream = nullptr;              // level.lst while it is written
+    std::FILE* extractListStream = nullptr;              // the new level.lst while it is written
     int32_t fileCount = 0;                               // names in fileList
     char fileList[FILE_LIST_SLOTS][FILE_LIST_NAME_SIZE]; // upper case, sorted after reading
     int32_t askBeforeOverwrite = 1;                      // extraction asks before replacing
@@ -200,6 +219,7 @@ public:
 
 private:
     char mUserName[FILE_MANAGER_USER_SIZE] = {};
+    CSafeSave* mExtractSave = nullptr; // the new level.lst while it is written (owned)
 };
 
 // The program's file manager: adds nothing to fileManager.
@@ -231,8 +251,9 @@ void buildPodFromSet();
 // Chooses a *.vox response file, writes the files of its tagged lines to level.lst and builds.
 void buildPodFromExtendedResponseFile();
 // Creates the sound folder, brings the mp3 lengths of the source folder up to date and copies
-// newer *.wav, *.mp3, *.klp, *.vol and *.sfx files from it into the sound folder.
-void refreshSoundDirectory(const char* sourceFolder);
+// newer *.wav, *.mp3, *.klp, *.vol and *.sfx files from it into the sound folder. False when a
+// copy failed (after its error box).
+bool refreshSoundDirectory(const char* sourceFolder);
 // For each *.mp3 of the folder whose .sfx is missing or more than 1 s older, has the sound
 // system store its length ("Can't access %s" is fatal for a file that vanished).
 void computeSoundLengths(const char* folder);

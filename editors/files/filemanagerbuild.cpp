@@ -25,9 +25,13 @@ constexpr int VOLUME_SIZE = 80; // 79 characters
 SPodBuildIo fileLayerIo() {
     SPodBuildIo io;
     io.openSource = [](void*, const char* source) { return DEBUG_FOPEN(source, "rb"); };
-    io.createFile = [](void*, const char* path) { return DEBUG_FOPEN(path, "wb"); };
+    io.createTemp = [](void*, const char* target, std::string* temp) {
+        return openSaveTemp(target, "wb", temp);
+    };
     io.closeFile = [](void*, std::FILE* stream) { return DEBUG_FCLOSE(stream); };
-    io.renameFile = [](void*, const char* from, const char* to) { return renameFile(from, to); };
+    io.replaceTarget = [](void*, const char* temp, const char* target) {
+        return replaceWithTemp(temp, target);
+    };
     io.removeFile = [](void*, const char* path) { return removeFile(path); };
     return io;
 }
@@ -72,7 +76,7 @@ int fileManager::buildPod(const char* podName, const char* volumeName) {
 
     // 1. The file list.
     gEdTools->showStatus("Sorting file list...");
-    readExtractList();
+    if (!readExtractList()) return 0;
     if (fileCount == 0) {
         gEdTools->error("No files!!");
         return 0;
@@ -83,6 +87,11 @@ int fileManager::buildPod(const char* podName, const char* volumeName) {
     if (podName) {
         copyString(name, sizeof name, podName);
     } else if (!gEdTools->inputFilename("Enter name of .POD to build", "", "pod", name, 0)) {
+        return 0;
+    }
+    // The archive goes into the program folder: a name with a folder, a drive or ".." is refused.
+    if (!isPlainName(name)) {
+        gEdTools->error("Can't create %s", name);
         return 0;
     }
     const int32_t attributes = getFileAttributes(nullptr, name);

@@ -328,6 +328,13 @@ int fileManager::getFromNetwork(const char* networkFolder, const char* name) {
 int fileManager::checkOut(const char* networkFolder, const char* name) {
     if (!getUserName()) return -1;
     requireVersionControl();
+    // A name the list would read back as another file is refused before anything is written.
+    if (!checkOutListCanHold(name)) {
+        gEdTools->error("Can't check out %s: %s can't hold a file name with '=', a line break "
+                        "or blanks at its ends.",
+                        name, CHECKOUT_LIST_FILE);
+        return 0;
+    }
     {
         CCheckOutList list;
         if (!list.read() || refuseCheckedOut(list, name, userName())) return 0;
@@ -650,8 +657,7 @@ int fileManager::checkOutPod(const char* networkFolder, const char* podName) {
     readPodIniList(&mounted);
     const int entry = findInPodIniList(&mounted, chosen);
     if (entry >= 0) mounted.removeAt(entry);
-    writePodIniList(&mounted);
-    remountAll();
+    if (writePodIniList(&mounted)) remountAll();
     return result;
 }
 

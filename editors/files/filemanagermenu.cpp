@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "actors/mission.h"
 #include "foundation/debugmem.h"
@@ -39,7 +40,6 @@ constexpr int MENU_TOP = 20;
 constexpr int MENU_ROW = 11;
 constexpr int MENU_COLOUR = 255;
 constexpr size_t COPY_BLOCK = 65536;
-constexpr int RESPONSE_NAME_SIZE = 20;  // 19 characters
 constexpr int VOLUME_SIZE = 100;        // 99 characters
 constexpr int SOURCE_FOLDER_SIZE = 256; // 255 characters
 
@@ -72,6 +72,35 @@ bool reportStandIns() {
     clearStandIns();
     return true;
 }
+
+// The frame shown before the file manager opened (the loading picture, the front end's screen),
+// shown again when it closes: the menu draws over the whole frame buffer.
+class CKeptFrame {
+public:
+    CKeptFrame()
+        : mWidth(gScreen.width), mHeight(gScreen.height), mBits(gScreen.bitsPerPixel),
+          mRowBytes(size_t(mWidth) * size_t(mBits) / 8) {
+        mPixels.resize(mRowBytes * size_t(mHeight));
+        for (int y = 0; y < mHeight; ++y)
+            if (gScreen.rowTable[y])
+                std::memcpy(&mPixels[size_t(y) * mRowBytes], gScreen.rowTable[y], mRowBytes);
+    }
+    ~CKeptFrame() {
+        if (gScreen.width != mWidth || gScreen.height != mHeight || gScreen.bitsPerPixel != mBits)
+            return;
+        for (int y = 0; y < mHeight; ++y)
+            if (gScreen.rowTable[y])
+                std::memcpy(gScreen.rowTable[y], &mPixels[size_t(y) * mRowBytes], mRowBytes);
+        pagePresent();
+    }
+    CKeptFrame(const CKeptFrame&) = delete;
+    CKeptFrame& operator=(const CKeptFrame&) = delete;
+
+private:
+    int32_t mWidth, mHeight, mBits;
+    size_t mRowBytes;
+    std::vector<uint8_t> mPixels;
+};
 
 void drawMenu() {
     clearFrameBuffer();
@@ -130,7 +159,7 @@ bool addTaggedFiles(const SVoxEntry& entry) {
     if (equalFolded(entry.tag, "file"))
         std::fprintf(stream, "%s\n", entry.path);
     else if (equalFolded(entry.tag, "sounds"))
-        refreshSoundDirectory(entry.path);
+        return refreshSoundDirectory(entry.path);
     else if (equalFolded(entry.tag, "msn"))
         addMissionFiles(stream, entry.path);
     else if (equalFolded(entry.tag, "kfm"))
@@ -156,6 +185,7 @@ bool addTaggedFiles(const SVoxEntry& entry) {
 
 void fileManagerMenu() {
     fileManager& manager = gFileManager;
+    const CKeptFrame shownBefore;
     for (;;) {
         drawMenu();
         clearKeyboard();
@@ -201,9 +231,17 @@ void fileManagerMenu() {
             if (!gEdTools->inputString("Enter source directory containing sound files", source,
                                        sizeof source, 0))
                 break;
-            manager.openExtractFile();
-            refreshSoundDirectory(source);
-            manager.closeExtractFile();
+            // A folder that is not there is refused before level.lst is touched.
+            const int32_t attributes = getFileAttributes(nullptr, source);
+            if (attributes < 0 || !(attributes & eAttrFolder)) {
+                gEdTools->error("Can't find directory %s", source);
+                break;
+            }
+            if (!manager.openExtractFile()) break;
+            if (refreshSoundDirectory(source))
+                manager.closeExtractFile();
+            else
+                manager.abandonExtractFile();
             break;
         }
         case 'L':
@@ -233,22 +271,27 @@ void fileManagerMenu() {
 // ---------------------------------------------------------------------------------------------
 
 void fileManager::buildFromResponseFile() {
-    char name[RESPONSE_NAME_SIZE] = "";
+    char name[MAX_PATH_SIZE] = "";
     if (!gEdTools->inputString("Enter response filename", name, sizeof name, 0)) return;
     std::FILE* in = openInDir(nullptr, name, "rb");
     if (!in) {
         gEdTools->error("Unable to open response file!");
         return;
     }
-    openExtractFile();
+    if (!openExtractFile()) {
+        DEBUG_FCLOSE(in);
+        return;
+    }
+    // Read whole into the new list before it replaces level.lst, so level.lst given as the
+    // response file keeps its bytes.
     const ECopyResult copied = copyBytes(in, extractListStream, -1, COPY_BLOCK, nullptr);
     DEBUG_FCLOSE(in);
-    const bool written = std::fflush(extractListStream) == 0 && !std::ferror(extractListStream);
-    closeExtractFile();
-    if (copied != eCopyDone || !written) {
+    if (copied != eCopyDone) {
+        abandonExtractFile();
         gEdTools->error("Unable to open response file!");
         return;
     }
+    if (!closeExtractFile()) return;
     buildPod(nullptr, nullptr);
 }
 
@@ -256,10 +299,14 @@ void buildPodFromSet() {
     char name[MAX_PATH_SIZE] = "";
     if (!gEdTools->chooseFile("Select set to build pod.", "models", "*.set", name, 0)) return;
     clearStandIns();
-    gFileManager.openExtractFile();
+    if (!gFileManager.openExtractFile()) return;
     addSetFiles(gFileManager.extractListStream, name);
-    gFileManager.closeExtractFile();
-    if (reportStandIns()) return;
+    // An incomplete list never replaces level.lst.
+    if (reportStandIns()) {
+        gFileManager.abandonExtractFile();
+        return;
+    }
+    if (!gFileManager.closeExtractFile()) return;
     gFileManager.buildPod(nullptr, nullptr);
 }
 
@@ -282,7 +329,10 @@ void buildPodFromExtendedResponseFile() {
         return;
     }
     clearStandIns();
-    gFileManager.openExtractFile();
+    if (!gFileManager.openExtractFile()) {
+        DEBUG_FCLOSE(in);
+        return;
+    }
     SVoxEntry entry;
     int lineNumber = 0;
     bool complete = true;
@@ -296,8 +346,12 @@ void buildPodFromExtendedResponseFile() {
         }
     }
     DEBUG_FCLOSE(in);
-    gFileManager.closeExtractFile();
-    if (reportStandIns() || !complete) return;
+    // An incomplete list never replaces level.lst.
+    if (reportStandIns() || !complete) {
+        gFileManager.abandonExtractFile();
+        return;
+    }
+    if (!gFileManager.closeExtractFile()) return;
     gFileManager.buildPod(podName, volume);
 }
 
@@ -305,11 +359,12 @@ void buildPodFromExtendedResponseFile() {
 // Sounds
 // ---------------------------------------------------------------------------------------------
 
-void refreshSoundDirectory(const char* sourceFolder) {
+bool refreshSoundDirectory(const char* sourceFolder) {
     makeFolder("sound");
     computeSoundLengths(sourceFolder);
     for (const char* pattern : {"*.wav", "*.mp3", "*.klp", "*.vol", "*.sfx"})
-        gFileManager.copyNewerFiles(sourceFolder, pattern, "sound");
+        if (!gFileManager.copyNewerFiles(sourceFolder, pattern, "sound")) return false;
+    return true;
 }
 
 void computeSoundLengths(const char* folder) {
@@ -330,8 +385,8 @@ void computeSoundLengths(const char* folder) {
     }
 }
 
-void fileManager::copyNewerFiles(const char* sourceFolder, const char* wildcard,
-                                 const char* destinationFolder) {
+int fileManager::copyNewerFiles(const char* sourceFolder, const char* wildcard,
+                                const char* destinationFolder) {
     char pattern[MAX_PATH_SIZE];
     joinPath(pattern, sourceFolder, wildcard);
     CFileFinder finder;
@@ -342,8 +397,13 @@ void fileManager::copyNewerFiles(const char* sourceFolder, const char* wildcard,
         joinPath(from, sourceFolder, finder.name);
         joinPath(to, destinationFolder, finder.name);
         if (extractListStream) std::fprintf(extractListStream, "%s\n", to);
+        // The files are the user's: one that vanished or cannot be read or written ends the
+        // copy with a box, and the file manager goes on.
         SFileInfo source, destination;
-        if (!diskFileInfo(from, &source)) GTFO("Can't get info on %s", from);
+        if (!diskFileInfo(from, &source)) {
+            gEdTools->error("Can't get info on %s", from);
+            return 0;
+        }
         if (diskFileInfo(to, &destination) && destination.size == source.size &&
             std::abs(int64_t(destination.time) - source.time) <= 1) {
             if (!skipping) gEdTools->showStatus("Skipping files already in sync...");
@@ -353,19 +413,30 @@ void fileManager::copyNewerFiles(const char* sourceFolder, const char* wildcard,
         skipping = false;
         gEdTools->showStatus("Copying %s -> %s", from, to);
         std::FILE* in = DEBUG_FOPEN(from, "rb");
-        if (!in) GTFO("Can't open %s", from);
+        if (!in) {
+            gEdTools->error("Can't open %s", from);
+            return 0;
+        }
         CSafeSave save(to);
         std::FILE* out = save.open("wb");
         if (!out) {
             DEBUG_FCLOSE(in);
-            GTFO("Can't create %s", to);
+            gEdTools->error("Can't create %s", to);
+            return 0;
         }
         const ECopyResult copied = copyBytes(in, out, source.size, COPY_BLOCK, nullptr);
         DEBUG_FCLOSE(in);
-        if (copied == eCopyReadError) GTFO("Error reading %s", from);
-        if (copied == eCopyWriteError || !save.commit()) GTFO("Error writing %s", to);
+        if (copied == eCopyReadError) {
+            gEdTools->error("Error reading %s", from);
+            return 0;
+        }
+        if (copied == eCopyWriteError || !save.commit()) {
+            gEdTools->error("Error writing %s", to);
+            return 0;
+        }
         if (!setFileTime(to, source.time)) warnFileTime(to);
     }
+    return 1;
 }
 
 void openFileManager() {

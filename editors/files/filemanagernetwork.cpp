@@ -351,8 +351,6 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
                 gEdTools->error("Can't open %s", pod.networkPath);
                 break;
             }
-            // The mounted copy is dropped from the live mount table before it is replaced.
-            gPod->dismountFile(pod.localPath);
             CSafeSave save(pod.localPath);
             std::FILE* out = save.open("wb");
             if (!out) {
@@ -362,9 +360,18 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
             }
             const ECopyResult result = copyBytes(in, out, -1, 32768, nullptr);
             DEBUG_FCLOSE(in);
-            if (result == eCopyReadError) GTFO("Error reading %s", pod.networkPath);
-            if (result == eCopyWriteError || !save.commit())
-                GTFO("Error writing %s", pod.localPath);
+            // A failed copy leaves the local archive, and its place in the mount table, as
+            // they were.
+            if (result == eCopyReadError) {
+                gEdTools->error("Error reading %s", pod.networkPath);
+                break;
+            }
+            if (result == eCopyWriteError || !save.commit()) {
+                gEdTools->error("Error writing %s", pod.localPath);
+                break;
+            }
+            // The mounted copy leaves the live mount table once its file was replaced.
+            gPod->dismountFile(pod.localPath);
             if (!setFileTime(pod.localPath, pod.networkTime)) warnFileTime(pod.localPath);
             if (versionControl && !mine && !setFileAttributes(pod.localPath, eAttrReadOnly))
                 gEdTools->warning("Warning: couldn't mark %s as read-only.", pod.localPath);
@@ -393,8 +400,7 @@ void fileManager::updatePodsFromNetwork(const char* networkFolder) {
     quiet = wasQuiet;
 
     // 8. pod.ini and the summary.
-    const bool rewritten = mountedCount > 0 || dismounted > 0;
-    if (rewritten) writePodIniList(&mounted);
+    const bool rewritten = (mountedCount > 0 || dismounted > 0) && writePodIniList(&mounted);
     std::string summary;
     if (copied) summary += formatText("%d pods copied\n", copied);
     if (extracted) summary += formatText("%d pods extracted\n", extracted);

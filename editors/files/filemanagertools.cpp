@@ -269,8 +269,7 @@ void fileManager::extractPod(const char* podName, int offerDismount) {
     if (!gEdTools->askYesNo("%s is currently mounted.\nDo you want to dismount it now?", path))
         return;
     mounted.removeAt(entry);
-    writePodIniList(&mounted);
-    remountAll();
+    if (writePodIniList(&mounted)) remountAll();
 }
 
 void fileManager::extractInteractively() {
@@ -559,9 +558,15 @@ void fileManager::removeAuditRecords(const char* podName, int32_t cutoff) {
         gEdTools->error("Can't open %s to remove audit records", path);
         return;
     }
+    // A read-only archive (not checked out) is never replaced.
     CSafeSave save(pod.path);
     std::FILE* out = save.open("wb");
-    bool ok = out != nullptr && pod.auditOffset >= POD2_HEADER_SIZE;
+    if (!out) {
+        DEBUG_FCLOSE(in);
+        gEdTools->error("Can't open %s to remove audit records", path);
+        return;
+    }
+    bool ok = pod.auditOffset >= POD2_HEADER_SIZE;
     std::vector<unsigned char> block(EXTRACT_BLOCK);
     ok = ok && std::fread(block.data(), 1, POD2_HEADER_SIZE, in) == size_t(POD2_HEADER_SIZE);
     if (ok) writeLe32(&block[92], uint32_t(auditListCount()));

@@ -30,11 +30,24 @@ void fileManager::readPodIniList(CStrList* list) {
     if (!ok) GTFO("Error parsing POD.INI");
 }
 
-void fileManager::writePodIniList(CStrList* list) {
+bool fileManager::writePodIniList(CStrList* list) {
+    // A name the list cannot hold would be read back as other names: it is left out.
     std::vector<std::string> entries;
-    for (int i = 0; i < list->getCount(); ++i) entries.emplace_back(list->get(i));
+    for (int i = 0; i < list->getCount(); ++i) {
+        if (podIniCanHold(list->get(i)))
+            entries.emplace_back(list->get(i));
+        else
+            gEdTools->error("%s can't be mounted: pod.ini can't hold a name with blanks.",
+                            list->get(i));
+    }
     const std::string host = hostPathOf(POD_INI_FILE);
-    if (host.empty() || !writePodIni(host, entries)) GTFO("Can't create POD.INI!");
+    if (!host.empty() && writePodIni(host, entries)) return true;
+    // The list as it was stays; the file manager goes on.
+    if (hostFileReadOnly(host.c_str()))
+        gEdTools->error("Can't re-write %s", POD_INI_FILE);
+    else
+        gEdTools->error("Can't create POD.INI!");
+    return false;
 }
 
 int findInPodIniList(const CStrList* list, const char* name) {
@@ -67,8 +80,7 @@ int fileManager::ensurePodIni() {
         for (int found = finder.findFirst("*.pod"); found; found = finder.open())
             if (!(finder.attributes & eAttrFolder)) archives.add(finder.name);
     }
-    writePodIniList(&archives);
-    return 1;
+    return writePodIniList(&archives) ? 1 : 0;
 }
 
 void fileManager::selectMountedPods() {
@@ -98,6 +110,5 @@ void fileManager::selectMountedPods() {
             mounted.add(candidates.get(chosen));
     }
     gEdTools->showStatus("Applying changes to POD.INI");
-    writePodIniList(&mounted);
-    remountAll();
+    if (writePodIniList(&mounted)) remountAll();
 }

@@ -20,7 +20,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
@@ -60,7 +62,14 @@ public:
 
     // Queues a step: when `match` is shown, the keys are typed.
     CDialogDriver& on(const std::string& match, const std::string& keys) {
-        mSteps.push_back({squeezed(match), keys});
+        mSteps.push_back({squeezed(match), keys, {}});
+        return *this;
+    }
+    // The same, running `action` first when `match` is shown: what another user or process
+    // changes while the box waits.
+    CDialogDriver& on(const std::string& match, const std::string& keys,
+                      std::function<void()> action) {
+        mSteps.push_back({squeezed(match), keys, std::move(action)});
         return *this;
     }
     // True when every queued step was answered.
@@ -91,6 +100,7 @@ private:
     struct SStep {
         std::string match;
         std::string keys;
+        std::function<void()> action; // may be empty
     };
 
     static void onFrame(uint32_t, void* context) { static_cast<CDialogDriver*>(context)->frame(); }
@@ -131,6 +141,7 @@ private:
             return;
         }
         if (!mSteps.empty() && matches(mSteps.front().match, shownNow, mQuietFrames)) {
+            if (mSteps.front().action) mSteps.front().action();
             splitGroups(mSteps.front().keys);
             mSteps.pop_front();
             mUnansweredFrames = 0;

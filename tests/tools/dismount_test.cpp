@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "foundation/podini.h"
@@ -320,8 +321,9 @@ TEST(Dismount, DamagedAndRandomListsRunCleanly) {
     EXPECT_GT(refused, 5);
 }
 
-// A rewrite that fails (the writer's failure hook, or a folder where the temporary file should
-// go) is reported and leaves the old pod.ini whole.
+// A rewrite that fails (the writer's failure hook, or a read-only pod.ini: the version
+// control's "not checked out" mark, which holds whoever runs the tool) is reported and leaves the
+// old pod.ini whole, byte for byte, mode and owner.
 TEST(Dismount, AFailedRewriteKeepsTheOldList) {
     struct SFailure {
         const char* name;
@@ -339,7 +341,7 @@ TEST(Dismount, AFailedRewriteKeepsTheOldList) {
          true,
          "Reading pod.ini...\nlevels.pod dismounted in pod.ini\nsfx.pod dismounted in pod.ini\n"
          "Writing new pod.ini with 0 pods now mounted...\nCan't re-write pod.ini\n"},
-        {"temporary file blocked",
+        {"read-only pod.ini",
          {"dismount", "/l", "sfx"},
          false,
          "sfx.pod dismounted in pod.ini\n\nCan't re-write pod.ini\n"},
@@ -348,7 +350,10 @@ TEST(Dismount, AFailedRewriteKeepsTheOldList) {
         SCOPED_TRACE(f.name);
         SLayout layout({{"run/pod.ini", TWO}});
         const std::string run = layout.folder.file("run");
-        if (!f.hook) fs::create_directories(run + "/pod.ini.tmp/keep");
+        const std::string list = run + "/pod.ini";
+        if (!f.hook) ASSERT_EQ(chmod(list.c_str(), 0444), 0);
+        struct stat before;
+        ASSERT_EQ(stat(list.c_str(), &before), 0);
         const testhome::SChildRun result = testhome::runForked([&] {
             fs::current_path(run);
             setPodIniWriteFailure(f.hook);
@@ -356,9 +361,31 @@ TEST(Dismount, AFailedRewriteKeepsTheOldList) {
         });
         EXPECT_EQ(result.out, f.out);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(testhome::readFile(run + "/pod.ini"), TWO);
-        EXPECT_EQ(fs::exists(run + "/pod.ini.tmp"), !f.hook);
+        EXPECT_EQ(testhome::readFile(list), TWO);
+        struct stat after;
+        ASSERT_EQ(stat(list.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(std::distance(fs::directory_iterator(run), {}), 1);
     }
+}
+
+// A file or folder where the temporary file would go is stepped over, never replaced.
+TEST(Dismount, ATemporaryNameInUseIsSteppedOver) {
+    SLayout layout({{"run/pod.ini", TWO}, {"run/pod.ini.tmp", "keep"}});
+    const std::string run = layout.folder.file("run");
+    fs::create_directories(run + "/pod.ini.1.tmp/keep");
+    const char* argv[] = {"dismount", "sfx"};
+    const testhome::SChildRun result = testhome::runForked([&] {
+        fs::current_path(run);
+        return runDismount(2, argv, stdout);
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(testhome::readFile(run + "/pod.ini.tmp"), "keep");
+    EXPECT_TRUE(fs::is_directory(run + "/pod.ini.1.tmp/keep"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(run), {}), 3);
+    EXPECT_EQ(testhome::readFile(run + "/pod.ini").substr(0, 2), "1\n");
 }
 
 } // namespace

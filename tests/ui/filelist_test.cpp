@@ -4,6 +4,7 @@
 #include "tests/ui/edtools_testutil.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "foundation/fileio.h"
 #include "foundation/pod.h"
 #include "tests/foundation/podfile_testwriter.h"
+#include "tests/support/dialogs.h"
 #include "ui/filelist.h"
 #include "ui/strlist.h"
 
@@ -152,6 +154,29 @@ TEST_F(Browser, ChangePathAsksAgainAfterAMissingFolder) {
     EXPECT_EQ(std::string(path), std::string(mProgramFolder) + "\\browse\\FILE.TXT");
     EXPECT_EQ(gEdToolsState.windowCount, 0);
     EXPECT_EQ(currentFolder(), mFolder);
+}
+
+// A file whose folder and name reach 256 characters is refused with a box naming the path, and
+// the browser stays open; one of 255 characters is given whole.
+TEST_F(Browser, APathThatDoesNotFitIsRefusedNotCut) {
+    const std::string folder = std::string(mProgramFolder) + "\\long";
+    const size_t nameChars = size_t(MAX_PATH_SIZE) - folder.size() - 1; // with the '\\'
+    ASSERT_GT(nameChars, 2u);
+    ASSERT_LT(nameChars, 250u);
+    const std::string tooLong = "A" + std::string(nameChars - 1, 'X');
+    const std::string fits = "B" + std::string(nameChars - 2, 'X');
+    testhome::writeFile("long/" + tooLong, "a");
+    testhome::writeFile("long/" + fits, "b");
+    char path[MAX_PATH_SIZE] = "long\\";
+    dialogs::CDialogDriver driver;
+    driver.on("Open", "enter")
+        .on("is too long (at most 255 characters).", "enter")
+        .on("Open", "down|enter");
+    EXPECT_EQ(gEdTools->browseForFile("Open", "*.*", path, 1), 1);
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_TRUE(driver.wasShown(folder + "\\" + tooLong)) << driver.pending();
+    EXPECT_EQ(std::string(path), folder + "\\" + fits);
+    EXPECT_EQ(std::strlen(path), size_t(MAX_PATH_SIZE - 1));
 }
 
 } // namespace

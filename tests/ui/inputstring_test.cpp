@@ -6,8 +6,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "actors/vector.h"
+#include "foundation/strutil.h"
+#include "tests/support/dialogs.h"
 #include "ui/inputstring.h"
 
 namespace {
@@ -294,6 +298,84 @@ TEST_F(Prompts, FileNamesTakeTheDefaultExtensionInUpperCase) {
     script({{2, "key 28"}});
     EXPECT_EQ(gEdTools->inputFilename("Save as", nullptr, "MDL", buffer, 1), 1);
     EXPECT_STREQ(buffer, "DOOR.KFM");
+}
+
+// NaN compares neither below nor above a range, and an infinity is no number either: each is
+// refused with the range text (or the number text without a range), the value unchanged.
+TEST_F(Prompts, NumberPromptsRefuseNanAndInfinity) {
+    struct SCase {
+        const char* typed;
+        int checkRange;
+        const char* floatError;
+        const char* doubleError;
+    } cases[] = {
+        {"nan", 1, "Please enter a valid number between 0.5 and 10.",
+         "Please enter a valid number between 0.25 and 1.5."},
+        {"-nan", 1, "Please enter a valid number between 0.5 and 10.",
+         "Please enter a valid number between 0.25 and 1.5."},
+        {"inf", 1, "Please enter a valid number between 0.5 and 10.",
+         "Please enter a valid number between 0.25 and 1.5."},
+        {"-infinity", 0, "Please enter a valid number.", "Please enter a valid number."},
+        {"NAN", 0, "Please enter a valid number.", "Please enter a valid number."},
+    };
+    for (const SCase& c : cases) {
+        float f = 2.5f;
+        script(answer(c.typed));
+        EXPECT_EQ(gEdTools->inputFloat("Scale", &f, c.checkRange, 0.5f, 10.0f, 0), 0) << c.typed;
+        EXPECT_EQ(f, 2.5f) << c.typed;
+        EXPECT_STREQ(gEdToolsState.messages[eEdError], c.floatError) << c.typed;
+        double d = 1.0;
+        script(answer(c.typed));
+        EXPECT_EQ(gEdTools->inputDouble("Value", &d, c.checkRange, 0.25, 1.5, 0), 0) << c.typed;
+        EXPECT_EQ(d, 1.0) << c.typed;
+        EXPECT_STREQ(gEdToolsState.messages[eEdError], c.doubleError) << c.typed;
+    }
+}
+
+// A paste into a file-name prompt goes through the characters typing takes; a text that would
+// not fit whole, pasted or given, is refused with a box naming it, never cut.
+TEST_F(Prompts, FileNamePastesObeyTheTypingFilter) {
+    struct SCase {
+        const char* name;
+        const char* clipboard;
+        const char* given; // the buffer's text with flag 1; null: none
+        std::vector<std::pair<std::string, std::string>> steps;
+        const char* result;
+    };
+    const std::string longName(25, 'l');
+    const std::vector<SCase> cases = {
+        {"separators, drive and blanks",
+         "..\\..\\evil/x:y z",
+         nullptr,
+         {{"Save as", "key:29 key:47|enter"}},
+         "....EVILXYZ"},
+        {"Shift+Insert", "a\\b", nullptr, {{"Save as", "key:42 key:82|enter"}}, "AB.MDL"},
+        {"too long to paste",
+         longName.c_str(),
+         nullptr,
+         {{"Save as", "key:29 key:47"},
+          {"Error: " + longName + " is too long for this field (at most 19 characters).", "enter"},
+          {"Save as", "type:b|enter"}},
+         "B.MDL"},
+        {"too long a given name",
+         "",
+         longName.c_str(),
+         {{"Error: " + longName + " is too long for this field", "enter"},
+          {"Save as", "type:c|enter"}},
+         "C.MDL"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gEdTools->setClipboardText(c.clipboard);
+        char buffer[EDTOOLS_FILENAME_SIZE] = "";
+        if (c.given) copyString(buffer, sizeof buffer, c.given);
+        dialogs::CDialogDriver driver;
+        for (const auto& [shown, keys] : c.steps) driver.on(shown, keys);
+        EXPECT_EQ(gEdTools->inputFilename("Save as", nullptr, "MDL", buffer, c.given ? 1 : 0), 1);
+        EXPECT_TRUE(driver.finished()) << driver.pending();
+        EXPECT_STREQ(buffer, c.result);
+    }
+    gEdTools->setClipboardText(nullptr);
 }
 
 } // namespace

@@ -292,4 +292,69 @@ TEST_F(CheckOut, AnArchiveIsCheckedOutExtractedAndCheckedInAgain) {
     EXPECT_EQ(testhome::readFile("pod.ini"), "0\n");
 }
 
+// Names that checkout.txt would read back as another file are refused before anything is
+// written; the list stays as it was, and the file stays free for a second user.
+TEST_F(CheckOut, NamesTheListCannotHoldAreRefused) {
+    checkOutA();
+    const std::string before = list();
+    for (const char* name : {"a=b.txt", "data\\x = bob.txt", "two\nlines.txt", " lead.txt",
+                             "trail.txt ", "cr\r.txt"}) {
+        SCOPED_TRACE(name);
+        testhome::writeFile(net(name), "x");
+        dialogs::CDialogDriver driver;
+        driver.on(std::string("Error: Can't check out ") + name, "enter");
+        EXPECT_EQ(gFileManager.checkOut(mNetwork.path().c_str(), name), 0);
+        EXPECT_TRUE(driver.finished()) << driver.pending();
+        EXPECT_EQ(list(), before);
+    }
+    EXPECT_TRUE(checkOutListCanHold("data\\plain name.txt"));
+    EXPECT_FALSE(checkOutListCanHold(""));
+    EXPECT_FALSE(checkOutListCanHold(std::string(CHECKOUT_FILE_SIZE, 'x').c_str()));
+    // Every other operation still reads the list.
+    setFileManagerUserForTest("bob");
+    dialogs::CDialogDriver other;
+    other.on("Error: data\\a.txt is currently checked out by ann", "enter");
+    EXPECT_EQ(gFileManager.checkOut(mNetwork.path().c_str(), "data\\a.txt"), 0);
+    EXPECT_TRUE(other.finished()) << other.pending();
+}
+
+// Undoing an archive's check-out: the entry leaves the list, the network copy comes back
+// read-only, and the loose files go on the first choice, which mounts the archive too.
+TEST_F(CheckOut, UndoingAnArchivesCheckOutRestoresTheNetworkCopy) {
+    const char* network = mNetwork.path().c_str();
+    const std::string pod = podwriter::buildPod2({{"LEVELS\\A.TXT", "first", JULY_4_1999}});
+    testhome::writeFile(net("levels.pod"), pod);
+    testhome::writeFile("pod.ini", "0\n");
+    dialogs::CDialogDriver driver;
+    driver.on("Extract and dismount now?", "enter");
+    ASSERT_EQ(gFileManager.checkOutPod(network, "levels.pod"), 1);
+    testhome::writeFile("levels.pod", "edited locally");
+    driver.on("Select file to undo check out", "enter").on("Undo checkout on levels.pod", "enter");
+    EXPECT_EQ(gFileManager.undoPodCheckOut(network, nullptr), 1);
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(list(), "");
+    EXPECT_EQ(testhome::readFile("levels.pod"), pod);
+    EXPECT_TRUE(readOnly("levels.pod"));
+    EXPECT_FALSE(testhome::exists("LEVELS/A.TXT"));
+    EXPECT_EQ(testhome::readFile("pod.ini"), "1\nlevels.pod\n");
+    EXPECT_EQ(gPod->getCount(), 1);
+}
+
+// The check-out taken away while the check-in waits for its question: the check-in stops with its
+// message, the network file and the list as they were, no temporary network file left.
+TEST_F(CheckOut, ACheckOutLostDuringTheCheckInStopsIt) {
+    checkOutA();
+    testhome::writeFile("data/a.txt", "my changed version");
+    dialogs::CDialogDriver driver;
+    driver
+        .on("Keep data\\a.txt checked out after updating to network?", "type:n",
+            [this] { testhome::writeFile(mControl.file("checkout.txt"), "data\\b.txt = bob\n"); })
+        .on("Error: Hell froze - we no longer have the file checked out!!!!", "enter");
+    EXPECT_EQ(gFileManager.checkIn(mNetwork.path().c_str(), "data\\a.txt"), 0);
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(testhome::readFile(net("data/a.txt")), "network version");
+    EXPECT_EQ(list(), "data\\b.txt = bob\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(net("data")), {}), 1);
+}
+
 } // namespace

@@ -49,6 +49,50 @@ TEST_F(FileManagerBuild, ANameListedTwiceInTwoCasesIsOneMemberWithItsOpacityFile
     EXPECT_EQ(bytes.substr(96 + 3 * 20, 13), std::string("ART\\DOOR.OPA\0", 13));
 }
 
+// Names listed with '/' are stored with '\\', found through the mount table either way, and a
+// name listed both ways is one member.
+TEST_F(FileManagerBuild, MemberNamesUseTheProgramsSeparator) {
+    struct SCase {
+        const char* list;
+        std::vector<std::string> members;
+    };
+    const std::vector<SCase> cases = {
+        {"data/a.txt\n", {"DATA\\A.TXT"}},
+        {"data/a.txt\nDATA\\A.TXT\ndata\\a.txt\n", {"DATA\\A.TXT"}},
+        {"data/sub/b.txt\ndata\\a.txt\n", {"DATA\\A.TXT", "DATA\\SUB\\B.TXT"}},
+    };
+    testhome::writeFile("data/a.txt", "alpha");
+    testhome::writeFile("data/sub/b.txt", "bravo");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.list);
+        testhome::writeFile("level.lst", c.list);
+        build("SEP.POD");
+        EXPECT_EQ(memberNames("SEP.POD"), c.members);
+        gPod->dismountAll();
+        gPod->mountPod("SEP.POD");
+        std::filesystem::rename(testhome::hostFile("data"), testhome::hostFile("moved"));
+        EXPECT_EQ(getFileSize("DATA", "A.TXT"), 5);
+        EXPECT_EQ(getFileSize("data", "a.txt"), 5);
+        std::filesystem::rename(testhome::hostFile("moved"), testhome::hostFile("data"));
+        gPod->dismountAll();
+    }
+}
+
+// The archive goes into the program folder: a target that is not a plain name is refused.
+TEST_F(FileManagerBuild, ATargetThatIsNotAPlainNameIsRefused) {
+    testhome::writeFile("data/a.txt", "alpha");
+    testhome::writeFile("level.lst", "data\\a.txt\n");
+    for (const char* target : {"..\\EVIL.POD", "sub/X.POD", "C:X.POD", "\\tmp\\X.POD", ".."}) {
+        SCOPED_TRACE(target);
+        dialogs::CDialogDriver driver;
+        driver.on(std::string("Error: Can't create ") + target, "enter");
+        EXPECT_EQ(gFileManager.buildPod(target, "vol"), 0);
+        EXPECT_TRUE(driver.finished()) << driver.pending();
+    }
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::path(testhome::programFolder()).parent_path() / "EVIL.POD"));
+}
+
 TEST_F(FileManagerBuild, AnOpacityFileOfAnotherSizeIsFatal) {
     testhome::writeFile("art/door.raw", std::string(64, 'r'));
     testhome::writeFile("art/door.opa", std::string(63, 'o'));
@@ -204,8 +248,6 @@ TEST_F(FileManagerBuild, TheListsLimitsAreFatal) {
             }
         },
         "Too many files for one archive \\(at most 9999\\)");
-    std::filesystem::remove(testhome::hostFile("level.lst"));
-    EXPECT_DEATH(gFileManager.readExtractList(), "Unable to open read level.lst");
 }
 
 } // namespace

@@ -64,8 +64,10 @@ TEST_F(FileManagerBuilders, AnUnknownTagOrAMissionStopsTheBuilder) {
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_FALSE(testhome::exists("BAD.POD"));
 
-    // The mission services are stand-ins: their box, and nothing is built.
+    // The mission services are stand-ins: their box, and nothing is built. The incomplete list
+    // never replaces the level list there was.
     std::filesystem::remove(testhome::hostFile("BAD.VOX"));
+    testhome::writeFile("level.lst", "DATA\\EARLIER.TXT\n");
     testhome::writeFile("MISSION.VOX", "art\\door.raw\nmsn: level1.msn\n");
     dialogs::CDialogDriver mission;
     chooseResponseFile(mission).on("Error: CMorvexMission::load is not built yet.", "enter");
@@ -73,7 +75,8 @@ TEST_F(FileManagerBuilders, AnUnknownTagOrAMissionStopsTheBuilder) {
     EXPECT_TRUE(mission.finished()) << mission.pending();
     EXPECT_TRUE(mission.unexpected().empty()) << mission.pending();
     EXPECT_FALSE(testhome::exists("MISSION.POD"));
-    EXPECT_EQ(testhome::readFile("level.lst"), "art\\door.raw\nWORLD\\level1.msn\n");
+    EXPECT_EQ(testhome::readFile("level.lst"), "DATA\\EARLIER.TXT\n");
+    EXPECT_FALSE(testhome::exists("level.lst.tmp"));
 }
 
 TEST_F(FileManagerBuilders, AnOldSchoolResponseFileIsCopiedUnchanged) {

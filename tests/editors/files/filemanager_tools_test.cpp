@@ -5,6 +5,7 @@
 #include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "ui/strlist.h"
 
@@ -277,6 +278,60 @@ TEST_F(FileManagerTools, WithoutPodIniTheQuestionCreatesOne) {
     EXPECT_EQ(testhome::readFile("pod.ini"), "2\nA.POD\nB.POD\n");
     EXPECT_EQ(gFileManager.ensurePodIni(), 1);
     EXPECT_TRUE(driver.finished()) << driver.pending();
+}
+
+// An archive name that pod.ini cannot hold (a blank) is left out with a box naming it, the rest
+// is written, and the list reads back as meant.
+TEST_F(FileManagerTools, MountListsLeaveOutNamesWithBlanks) {
+    struct SCase {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> listed; // pod.ini read back
+    };
+    const std::vector<SCase> cases = {
+        {"all pods mounted",
+         [this] {
+             dialogs::CDialogDriver driver;
+             driver.on("You do not have a POD.INI file.", "enter")
+                 .on("Error: my level.pod can't be mounted: pod.ini can't hold a name with "
+                     "blanks.",
+                     "enter");
+             EXPECT_EQ(gFileManager.ensurePodIni(), 1);
+             EXPECT_TRUE(driver.finished()) << driver.pending();
+         },
+         {"a.pod", "z.pod"}},
+        {"the mount selection",
+         [this] {
+             testhome::writeFile("pod.ini", "1\nz.pod\n");
+             dialogs::CDialogDriver driver;
+             driver.on("Select PODs you wish to have mounted", "down|enter")
+                 .on("Select PODs you wish to have mounted", "up|enter")
+                 .on("Select PODs you wish to have mounted", "esc")
+                 .on("Error: my level.pod can't be mounted", "enter");
+             gFileManager.selectMountedPods();
+             EXPECT_TRUE(driver.finished()) << driver.pending();
+         },
+         {"z.pod", "a.pod"}},
+        {"names without blanks",
+         [] {
+             CStrList list;
+             for (const char* name : {"b.pod", "sub\\c.pod", "a.pod"}) list.add(name);
+             EXPECT_TRUE(gFileManager.writePodIniList(&list));
+         },
+         {"b.pod", "sub\\c.pod", "a.pod"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(testhome::hostFile("pod.ini"));
+        for (const char* pod : {"a.pod", "my level.pod", "z.pod"})
+            testhome::writeFile(pod, podwriter::buildPod2({{std::string("M\\") + pod, "m", 0}}));
+        c.run();
+        CStrList read;
+        gFileManager.readPodIniList(&read);
+        std::vector<std::string> listed;
+        for (int i = 0; i < read.getCount(); ++i) listed.push_back(read.get(i));
+        EXPECT_EQ(listed, c.listed);
+    }
 }
 
 TEST_F(FileManagerTools, VerifyTellsAValidFromADamagedArchive) {

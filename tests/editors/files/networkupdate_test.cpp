@@ -4,6 +4,7 @@
 #include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "foundation/strutil.h"
 
@@ -136,6 +137,49 @@ TEST_F(NetworkUpdate, NothingDoneChangesNothing) {
         .on("Error: No POD files found in", "enter");
     gFileManager.updatePodsFromNetwork(mNetwork.path().c_str());
     EXPECT_TRUE(driver.finished()) << driver.pending();
+}
+
+// A copy over a mounted archive that fails keeps the archive in the live mount table, its file
+// whole, and nothing changed in the summary.
+TEST_F(NetworkUpdate, AFailedCopyKeepsTheArchiveMounted) {
+    struct SCase {
+        const char* name;
+        std::function<void()> arm;
+        const char* box;
+    };
+    const std::vector<SCase> cases = {
+        {"create fails", [] { setOpenFailure("oldm.pod.tmp"); },
+         "Error: Can't create local oldm.pod"},
+        {"write fails", [] { setWriteFailure("oldm.pod.tmp", 10); },
+         "Error: Error writing oldm.pod"},
+        {"read-only local copy", [] { ASSERT_EQ(setFileAttributes("oldm.pod", eAttrReadOnly), 1); },
+         "Error: oldm.pod exists and is read only.  Cannot copy POD."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        archive("oldm", JULY_4_1999, JULY_4_1999 - 10);
+        const std::string local = testhome::readFile("oldm.pod");
+        testhome::writeFile("pod.ini", "1\noldm.pod\n");
+        gPod->dismountAll();
+        gPod->readPodIni();
+        ASSERT_EQ(gPod->getCount(), 1);
+        c.arm();
+        dialogs::CDialogDriver driver;
+        driver.on("Enter path to update PODs from", "enter")
+            .on(ACTIONS_TITLE, "end|enter")
+            .on(c.box, "enter")
+            .on("Message: PODs not changed.", "enter");
+        gFileManager.updatePodsFromNetwork(mNetwork.path().c_str());
+        setOpenFailure(nullptr);
+        setWriteFailure(nullptr, 0);
+        EXPECT_TRUE(driver.finished()) << driver.pending();
+        EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+        EXPECT_EQ(gPod->getCount(), 1);
+        EXPECT_EQ(getFileSize("OLDM", "A.TXT"), 4);
+        EXPECT_EQ(testhome::readFile("oldm.pod"), local);
+        EXPECT_FALSE(testhome::exists("oldm.pod.tmp"));
+        setFileAttributes("oldm.pod", 0);
+    }
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+// filemanager_levellist_test.cpp - grimedit headless on a fresh copy of the sample folder, the file
+// manager driven as a user would through an input script: a response file of a 40-character name
+// becomes level.lst whole; option 4 given level.lst itself and option R given a folder that does
+// not exist leave level.lst byte for byte; leaving the file manager shows the frame shown before
+// it opened again.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/testhome.h"
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 120000;
+constexpr const char* RESPONSE = "a_response_file_with_a_long_name_0040.rsp"; // 41 characters
+constexpr const char* OLD_LIST = "DATA\\OLD.TXT\n";
+constexpr const char* NEW_LIST = "DATA\\NEW.TXT\n";
+
+// Each event leaves the screen it answers some frames to appear; a prompt's name is typed a few
+// characters a frame. "key 28" is Enter, "key 1" Escape.
+std::string script() {
+    std::string text = "8 shot before.png\n"
+                       "12 down 29\n"
+                       "13 key 32\n" // Ctrl+D: the pod.ini question
+                       "14 up 29\n"
+                       "24 key 28\n" // all pods mounted; the menu
+                       "34 char 4\n";
+    // 4 with the long response file name, ten characters a frame.
+    int frame = 44;
+    const std::string name = RESPONSE;
+    for (size_t at = 0; at < name.size(); at += 10)
+        text += std::to_string(frame++) + " char " + name.substr(at, 10) + "\n";
+    text += "50 key 28\n" // the list is copied; the build asks for the archive's name
+            "60 key 1\n"  // no build
+            "70 char 4\n"
+            "80 char level.lst\n"
+            "81 key 28\n"
+            "91 key 1\n"
+            "101 char r\n"
+            "111 char nowhere\n"
+            "112 key 28\n" // the box naming the folder
+            "122 key 28\n"
+            "132 key 1\n" // leaves the file manager
+            "142 shot after.png\n"
+            "152 key 1\n"; // leaves the front end
+    return text;
+}
+
+TEST(FileManagerLists, TheLevelListIsNeverLostAndLeavingRestoresTheFrame) {
+    testhome::CTempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string home = temp.path() + "/home";
+    ASSERT_TRUE(testhome::prepareGrimeditFolder(home));
+    std::ofstream(home + "/level.lst", std::ios::binary) << OLD_LIST;
+    std::ofstream(home + "/" + RESPONSE, std::ios::binary) << NEW_LIST;
+    std::string text = script();
+    for (const char* shot : {"before.png", "after.png"}) {
+        const size_t at = text.find(shot);
+        text.replace(at, std::strlen(shot), temp.file(shot));
+    }
+    std::ofstream(temp.file("input.txt")) << text;
+
+    testhome::CChildProcess child = testhome::startGrimedit(home, temp.file("input.txt"));
+    ASSERT_TRUE(child.started());
+    const testhome::SChildRun result = child.finish(RUN_TIMEOUT_MS);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(home + "/gtfo.txt"))
+        << testhome::readFile(home + "/gtfo.txt");
+    // The long name reached the reader whole; level.lst itself and the missing folder kept it.
+    EXPECT_EQ(testhome::readFile(home + "/level.lst"), NEW_LIST);
+    EXPECT_FALSE(std::filesystem::exists(home + "/level.lst.tmp"));
+    // The frame after leaving is the one before opening.
+    ASSERT_TRUE(std::filesystem::exists(temp.file("before.png")));
+    ASSERT_TRUE(std::filesystem::exists(temp.file("after.png")));
+    EXPECT_TRUE(testhome::readFile(temp.file("before.png")) ==
+                testhome::readFile(temp.file("after.png")));
+}
+
+} // namespace
