@@ -55,6 +55,16 @@ void handGeometry(CMorvexCamera& camera) {
     }
 }
 
+// The rig's first view of its backdrop with a light fog, in an empty program folder (so the
+// view writes the camera's fog file).
+void firstView(CRig& rig) {
+    testhome::clearProgramFolder();
+    scenerig::writeBackdrop("rigcam");
+    rig.fog = fogRecord(0.05f);
+    rig.initScene();
+    rig.setCameraView();
+}
+
 TEST(Fog, RaysShorterThanOneUnitHaveNoFog) {
     grimSrand(7);
     makeFogVolume();
@@ -190,12 +200,8 @@ TEST(FogFileDeathTest, DamagedFilesStop) {
 
 TEST(FogFile, AnExistingFileIsKeptWhenTheSetsFogChanges) {
     CScreen screen(640, 480, 32);
-    testhome::clearProgramFolder();
-    scenerig::writeBackdrop("rigcam");
     CRig rig;
-    rig.fog = fogRecord(0.05f);
-    rig.initScene();
-    rig.setCameraView();
+    firstView(rig);
     const std::string first = testhome::readFile("backdrop/rigcam.fog");
     const fogtest::Frames loaded = currentFrames(1);
     ASSERT_GT(first.size(), 4099u);
@@ -211,12 +217,8 @@ TEST(FogFile, AnExistingFileIsKeptWhenTheSetsFogChanges) {
 // and says so, and loading them (on this visit and later ones) never squeezes them again.
 TEST(FogFile, At384LinesTheLoadedFogIsTheFogPass) {
     CScreen screen(512, 384, 32);
-    testhome::clearProgramFolder();
-    scenerig::writeBackdrop("rigcam");
     CRig rig;
-    rig.fog = fogRecord(0.05f);
-    rig.initScene();
-    rig.setCameraView();
+    firstView(rig);
     ASSERT_EQ(rig.camera.lightWidth, 256);
     ASSERT_EQ(rig.camera.lightHeight, 192);
     const std::string file = testhome::readFile("backdrop/rigcam.fog");
