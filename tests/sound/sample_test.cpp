@@ -29,6 +29,9 @@ protected:
         lockSound();
         SfxSample* s = openSampleStream(index, name);
         if (s) {
+            // startSfx gives the slot the next sound's options (those of an earlier test's sound,
+            // such as its play position, must not remain).
+            gSfxSlots[index].options = SfxOptions();
             gSfxSlots[index].sample = s;
             ++s->refCount;
             gSfxSlots[index].serial.store(77);
