@@ -121,7 +121,7 @@ int CMorvexCamera::loadImage(const char* backdropName) {
     if (!readBackdropFile(paletteName, sBackdrop.palette, sizeof sBackdrop.palette)) return 0;
     // 2. The fog file.
     if (!withExtension(backdropName, ".fog", fogName)) GTFO("CMorvexCamera::loadImage - no ext");
-    loadFogFile(fogName);
+    const bool fogLoaded = loadFogFile(fogName) == 1;
     // 3. The picture and its colours.
     for (int i = 0; i < 256; ++i) {
         const uint32_t r = sBackdrop.palette[i * 3], g = sBackdrop.palette[i * 3 + 1],
@@ -140,8 +140,18 @@ int CMorvexCamera::loadImage(const char* backdropName) {
                                  c * BACKDROP_WIDTH / BACKDROP_TEXTURE_SIDE];
     uploadUncachedTexture(BACKDROP_TEXTURE, BACKDROP_TEXTURE_SIDE, sBackdrop.texture,
                           sBackdrop.palette);
-    // 6. The smoothed light, and the fog at 384 lines.
+    // 6. The smoothed light, and the fog at 384 lines: frames of 320 x 240 are squeezed to the
+    // view's 256 x 192 once. A file that records its size is squeezed only when it holds
+    // 320 x 240 frames (one written at 256 x 192 is used as it is); one that does not (written
+    // before sizes were recorded) is taken to hold 320 x 240.
     std::memset(gSmoothedLight, 0, sizeof gSmoothedLight);
-    if (gScreen.height == 384) rescaleFogFrames();
+    if (fogLoaded && gScreen.height == 384 && lightWidth == FOG_SMALL_WIDTH &&
+        lightHeight == FOG_SMALL_HEIGHT &&
+        (gFogImages.width == FOG_SIZE_UNKNOWN ||
+         (gFogImages.width == LIGHT_BUFFER_WIDTH && gFogImages.height == LIGHT_BUFFER_HEIGHT))) {
+        rescaleFogFrames();
+        gFogImages.width = FOG_SMALL_WIDTH;
+        gFogImages.height = FOG_SMALL_HEIGHT;
+    }
     return 1;
 }

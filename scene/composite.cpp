@@ -290,6 +290,10 @@ void CMorvexCamera::resetLightGrid(uint32_t value) {
 }
 
 void CMorvexCamera::compositeLighting() {
+    // Software play on a screen taller than 480 lines composites through the hold buffer; when
+    // it cannot be locked the program stops below. CGame::setGameRes must therefore keep
+    // software play at 480 lines or fewer when a wanted hardware driver fails to start, so
+    // that falling back to software never reaches this stop.
     const bool tall = gScreen.height > CAMERA_MAX_HEIGHT;
     if (tall) {
         if (!rendererLockHoldBuffer())

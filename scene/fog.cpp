@@ -17,7 +17,7 @@
 #include "scene/pixelroutines.h"
 
 SFogVolume gFogVolume;
-SFogImages gFogImages = {{}, {}, 1, 0, 0, 0};
+SFogImages gFogImages = {{}, {}, 1, 0, 0, 0, 0, 0};
 int32_t gFogColorIndex[3] = {0, 0, 0};
 int32_t gFogStamp = 0;
 

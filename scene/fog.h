@@ -7,9 +7,12 @@
 // 0..255 per light-buffer pixel, in rows of 320. The fog colour is three indices looked up in
 // the gamma table (scene/composite.h). Main thread only.
 //
-// Fog file "backdrop\<camera>.fog": 4096 volume bytes; then either the marker "EFD" (the reader
-// also takes "LZW") and an LZW stream (65536 entries, 6-bit symbols) of frames x 76800 delta
-// bytes, or frames x 76800 fog bytes as they are; with density 0 the volume only. Delta coding
+// Fog file "backdrop\<camera>.fog": 4096 volume bytes; then either the marker "EFS", the light
+// size the frames were computed at (width and height, little-endian int32 each) and an LZW
+// stream (65536 entries, 6-bit symbols) of frames x 76800 delta bytes (what the writer makes);
+// or, in files written before the size was recorded, the marker "EFD" (or "LZW") and the same
+// stream, or frames x 76800 fog bytes as they are; with density 0 the volume only. A frame
+// holds rows of 320 bytes of which the first width are used, height rows. Delta coding
 // per row from R = 0: D = (h >> 2) - R limited to -32..63 (h the pixel, or its difference from
 // the previous frame's reconstruction), R += D; the reconstruction is R x 4 (+ the previous
 // frame's reconstructed pixel) modulo 256. Fatal reports: "Can't create %s", "Error compressing
@@ -27,6 +30,11 @@ constexpr int FOG_FRAME_BYTES = 76800; // 320 x 240
 constexpr int FOG_MAX_FRAMES = 16;
 constexpr int32_t FOG_MAX_COMPRESSED = 500000; // bytes of a fog file's compressed part
 constexpr int32_t FOG_RAY_LIMIT = 16384;       // rayFog's greatest answer
+constexpr char FOG_SIZED_MARKER[] = "EFS";     // a compressed file that records its size
+constexpr int32_t FOG_SIZE_UNKNOWN = -1;       // frames of a file without a recorded size
+// The light size of a 384-line view, to which 320 x 240 frames are squeezed on loading.
+constexpr int32_t FOG_SMALL_WIDTH = 256;
+constexpr int32_t FOG_SMALL_HEIGHT = 192;
 
 struct SFogVolume {
     uint8_t noise[FOG_VOLUME_BYTES]; // cell (x, y, z) at z x 256 + y x 16 + x
@@ -45,6 +53,10 @@ struct SFogImages {
     int32_t frame;      // 0..15
     int32_t phase;      // 16.16
     int32_t changed;
+    // The light size the frames were computed at: 0 x 0 for clear frames (any size),
+    // FOG_SIZE_UNKNOWN for frames of a file that does not record it.
+    int32_t width;
+    int32_t height;
 };
 
 extern SFogVolume gFogVolume;
@@ -76,6 +88,10 @@ void setScreenFogColor();
 // Span callback of background-drawn objects: writes gFogStamp / 256 into the current image (or
 // every frame while the fog is animated) where the span is nearer than the master depth.
 void fogStampSpan(int32_t row, SEdge* left, SEdge* right);
-// Reads a fog file (a name of the backdrop folder) into the frames. 0 when it does not open
-// (the frames are left as they are); stops on a damaged file.
+// Reads a fog file (a name of the backdrop folder) into the frames and their size. 0 when it
+// does not open (the frames are left as they are); stops on a damaged file. A file without fog
+// (4096 bytes) gives clear frames also while the set has fog.
 int loadFogFile(const char* name);
+// True when frames computed at width x height serve a view whose light buffer is lightWidth x
+// lightHeight: the same size, or 320 x 240 for 256 x 192 (squeezed on loading).
+bool fogSizeServes(int32_t width, int32_t height, int32_t lightWidth, int32_t lightHeight);

@@ -62,10 +62,43 @@ void decodeFrame(int f) {
 
 void clearFrames() {
     std::memset(gFogImages.frames, 0, sizeof gFogImages.frames);
+    gFogImages.width = gFogImages.height = 0;
     gFogImages.changed = 1;
 }
 
+// The bytes after the volume of a compressed file with its size recorded: the marker, then the
+// width and height (little-endian int32 each).
+constexpr int32_t SIZED_HEADER_BYTES = 3 + 8;
+
+void putInt32(uint8_t* out, int32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = uint8_t(uint32_t(v) >> (8 * i));
+}
+
+int32_t getInt32(const uint8_t* in) {
+    return int32_t(uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 |
+                   uint32_t(in[3]) << 24);
+}
+
+// The size recorded by a fog file open at its start; false (the file left at an unknown place)
+// when it records none: a file without fog, or one written before sizes were recorded.
+bool recordedSize(std::FILE* file, int32_t& width, int32_t& height) {
+    uint8_t header[SIZED_HEADER_BYTES];
+    if (std::fseek(file, FOG_VOLUME_BYTES, SEEK_SET) != 0 ||
+        std::fread(header, 1, sizeof header, file) != sizeof header ||
+        std::memcmp(header, FOG_SIZED_MARKER, 3) != 0)
+        return false;
+    width = getInt32(header + 3);
+    height = getInt32(header + 7);
+    return true;
+}
+
 } // namespace
+
+bool fogSizeServes(int32_t width, int32_t height, int32_t lightWidth, int32_t lightHeight) {
+    return (width == lightWidth && height == lightHeight) ||
+           (width == LIGHT_BUFFER_WIDTH && height == LIGHT_BUFFER_HEIGHT &&
+            lightWidth == FOG_SMALL_WIDTH && lightHeight == FOG_SMALL_HEIGHT);
+}
 
 void CMorvexCamera::writeFogFile() {
     gFogVolume.offset[0] = gFogVolume.offset[1] = gFogVolume.offset[2] = 0;
@@ -76,8 +109,12 @@ void CMorvexCamera::writeFogFile() {
         contentPath(path, "backdrop", fileName);
     if (!named) GTFO("Can't create %s", fileName);
     if (std::FILE* existing = openInDir("backdrop", fileName, "rb")) {
+        // An existing file is kept (even when the set's fog has changed since), unless it
+        // records a size that does not serve this view: then it is computed again.
+        int32_t w = 0, h = 0;
+        const bool sized = recordedSize(existing, w, h);
         DEBUG_FCLOSE(existing);
-        return;
+        if (!sized || fogSizeServes(w, h, lightWidth, lightHeight)) return;
     }
     // The temporary file beside it; opening it creates the folder when missing.
     CSafeSave save("backdrop", fileName);
@@ -85,7 +122,13 @@ void CMorvexCamera::writeFogFile() {
     if (!file) GTFO("Can't create %s", path);
     std::fwrite(gFogVolume.noise, 1, FOG_VOLUME_BYTES, file);
     if (gFogVolume.density != 0) {
-        std::fwrite("EFD", 1, 3, file);
+        // The frames hold the light size of this view (256 x 192 at 384 lines); the file says
+        // so, so that a reader never squeezes them a second time.
+        uint8_t header[SIZED_HEADER_BYTES];
+        std::memcpy(header, FOG_SIZED_MARKER, 3);
+        putInt32(header + 3, lightWidth);
+        putInt32(header + 7, lightHeight);
+        std::fwrite(header, 1, sizeof header, file);
         CLZWCompress compressor(LZW_CAPACITY, LZW_ROOT_BITS);
         compressor.reset();
         CFileStream out(file);
@@ -120,6 +163,8 @@ void CMorvexCamera::writeFogFile() {
     if (!save.commit())
         GTFO(gFogVolume.density != 0 ? "Error writing compressed file %s" : "Can't create %s",
              path);
+    gFogImages.width = gFogVolume.density != 0 ? lightWidth : 0;
+    gFogImages.height = gFogVolume.density != 0 ? lightHeight : 0;
     gFogImages.changed = 1;
 }
 
@@ -144,15 +189,35 @@ int loadFogFile(const char* fileName) {
     }
     const size_t bytes = size_t(frames) * FOG_FRAME_BYTES;
     uint8_t* out = &gFogImages.frames[0][0];
-    if (markerBytes == 3 &&
-        (std::memcmp(marker, "LZW", 3) == 0 || std::memcmp(marker, "EFD", 3) == 0)) {
+    const bool sized = markerBytes == 3 && std::memcmp(marker, FOG_SIZED_MARKER, 3) == 0;
+    // Files without a recorded size hold frames of an unknown light size.
+    int32_t width = FOG_SIZE_UNKNOWN, height = FOG_SIZE_UNKNOWN;
+    if (sized) {
+        uint8_t size[8];
+        if (std::fread(size, 1, sizeof size, file) != sizeof size) {
+            DEBUG_FCLOSE(file);
+            failReason("the frame size after the marker is cut short");
+            GTFO("Hell froze loading %s", fileName);
+        }
+        width = getInt32(size);
+        height = getInt32(size + 4);
+        if (width < 1 || width > LIGHT_BUFFER_WIDTH || height < 1 || height > LIGHT_BUFFER_HEIGHT) {
+            DEBUG_FCLOSE(file);
+            failReason("frame size %d x %d is outside 1..%d x 1..%d", width, height,
+                       LIGHT_BUFFER_WIDTH, LIGHT_BUFFER_HEIGHT);
+            GTFO("Hell froze loading %s", fileName);
+        }
+    }
+    if (sized || (markerBytes == 3 &&
+                  (std::memcmp(marker, "LZW", 3) == 0 || std::memcmp(marker, "EFD", 3) == 0))) {
+        const int32_t header = FOG_VOLUME_BYTES + (sized ? SIZED_HEADER_BYTES : 3);
         const int32_t fileSize = getFileSize("backdrop", fileName);
-        if (fileSize < 4100) {
+        if (fileSize < header + 1) {
             DEBUG_FCLOSE(file);
             failReason("%d bytes hold no compressed frames", fileSize);
             GTFO("Hell froze loading %s", fileName);
         }
-        const int32_t compressed = fileSize - 4099;
+        const int32_t compressed = fileSize - header;
         if (compressed > FOG_MAX_COMPRESSED) {
             DEBUG_FCLOSE(file);
             failReason("%d compressed bytes, at most %d", compressed, FOG_MAX_COMPRESSED);
@@ -179,6 +244,8 @@ int loadFogFile(const char* fileName) {
             GTFO("Hell froze loading %s", fileName);
         }
     }
+    gFogImages.width = width;
+    gFogImages.height = height;
     gFogImages.changed = 1;
     return 1;
 }

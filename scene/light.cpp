@@ -66,6 +66,11 @@ CMorvexLight::CMorvexLight(int w, int h)
       enabled(1), round(1), effects(0), depthWidth(w), depthHeight(h), shiftX(0), shiftY(0),
       castsShadows(1), savedRows{}, depthImage(nullptr), imageAllocation(nullptr),
       masterDepth(nullptr), mask(nullptr), projectionFactor(0x10000), scale(1.0f) {
+    // The light's scenes point the screen's row table at the depth image's rows, and the table
+    // (with the copy saved while a scene is open) holds MAX_SCREEN_HEIGHT rows.
+    if (h > MAX_SCREEN_HEIGHT || h < 0 || w < 0)
+        GTFO("CMorvexLight - A light of %d x %d does not fit the %d rows of the screen", w, h,
+             MAX_SCREEN_HEIGHT);
     farDistance = 255.0f;
     width = w;
     height = h;

@@ -14,7 +14,9 @@
 // have one!", "CMorvexLight::beginScene - Scene already open", "CMorvexLight::endScene - Scene
 // not open", "CMorvexLight::beginBackgroundScene - Scene not open",
 // "CMorvexLight::beginBackgroundScene - No master Z buffer", "CMorvexLight::blitZBuffer - No
-// master Z buffer", "CMorvexLight::allocateFilter - Out of memory". Main thread only.
+// master Z buffer", "CMorvexLight::allocateFilter - Out of memory", "CMorvexLight - A light of
+// %d x %d does not fit the %d rows of the screen" (a size below 0, or taller than the screen's
+// MAX_SCREEN_HEIGHT rows: a content error). Main thread only.
 #pragma once
 
 #include <cstdint>

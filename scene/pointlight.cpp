@@ -207,6 +207,9 @@ int32_t lightIntensityAt(const SPointLight& source, const int32_t point[3], cons
             inverse / 65536.0f;
         o = g < 0.0f ? o * -g : 0.0f;
     }
+    // A radius of 0 (0 x infinity at the source's own position) or one that is not a number
+    // lights nothing, and no light is negative.
+    if (!(o > 0.0f)) return 0;
     return truncToInt32(std::nearbyint(double(o)));
 }
 

@@ -59,5 +59,6 @@ void drawGlowBall(const SPointLight& source);
 int lightTouchesBox(const SPointLight& source, const CVector& origin, const CMatrix& rotation,
                     const CVector& min, const CVector& max);
 // Light reaching a point (24.8), with a unit normal (16.16) or none: (squaredRadiusF - d^2) x
-// inverseRadiusSquared x intensity, times the cosine for a surface facing the source, rounded.
+// inverseRadiusSquared x intensity, times the cosine for a surface facing the source, rounded;
+// never below 0 (a radius of 0, or one that is not a number, lights nothing).
 int32_t lightIntensityAt(const SPointLight& source, const int32_t point[3], const int32_t* normal);

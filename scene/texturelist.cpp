@@ -60,24 +60,34 @@ int texFileName(char* out, const char* name) {
     return 1;
 }
 
-// The next blank-free word of the stream, as "%s" reads it; false at the end of the file.
-bool readWord(std::FILE* file, std::string& word) {
-    word.clear();
-    int c;
-    do c = std::getc(file);
-    while (c != EOF && (c == ' ' || (c >= '\t' && c <= '\r')));
-    while (c != EOF && !(c == ' ' || (c >= '\t' && c <= '\r'))) {
-        word += char(c);
+bool isBlank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The next line of the stream without its line end (LF or CRLF); false at the end of the file.
+bool readLine(std::FILE* file, std::string& line) {
+    line.clear();
+    int c = std::getc(file);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        line += char(c);
         c = std::getc(file);
     }
-    return !word.empty();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+// The line without the blanks at either end.
+std::string trimmed(const std::string& line) {
+    size_t a = 0, b = line.size();
+    while (a < b && isBlank((unsigned char)line[a])) ++a;
+    while (b > a && isBlank((unsigned char)line[b - 1])) --b;
+    return line.substr(a, b - a);
 }
 
 // A leading decimal integer as "%d" or atoi takes it (blanks, a sign, digits), kept to the int32
 // range; false when no digit follows. Reads from text and reports where it stopped.
 bool leadingInt(const char* text, int32_t& value, const char** end = nullptr) {
     const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    while (isBlank((unsigned char)*p)) ++p;
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     if (*p < '0' || *p > '9') return false;
@@ -89,23 +99,43 @@ bool leadingInt(const char* text, int32_t& value, const char** end = nullptr) {
     return true;
 }
 
-// The count at the head of the file ("%d"), read character by character so that what follows
-// the digits on the line is the first entry's word, as with the C library.
-bool readCount(std::FILE* file, int32_t& count) {
-    std::string digits;
-    int c;
-    do c = std::getc(file);
-    while (c != EOF && (c == ' ' || (c >= '\t' && c <= '\r')));
-    if (c == '-' || c == '+') {
-        digits += char(c);
-        c = std::getc(file);
+} // namespace
+
+bool isTextureListName(const char* name) {
+    if (!name) return false;
+    size_t length = 0;
+    for (const char* p = name; *p; ++p, ++length)
+        if (*p == ',' || isBlank((unsigned char)*p)) return false;
+    return length <= size_t(TEXTURE_LIST_NAME_LENGTH);
+}
+
+namespace {
+
+// One entry line, blanks at its ends already taken off: the name, then optionally a comma and
+// the value ("%s,%d" as save writes it; no comma or nothing after it: 0). False, with the reason
+// recorded, for a line that save cannot have written: a blank inside it (the name of a list
+// read word by word would have split there), a name over 15 characters, a byte 0, or a value
+// part that holds another comma or does not begin with a number.
+bool parseEntry(const std::string& line, int32_t index, std::string& name, int32_t& value) {
+    value = 0;
+    if (line.find('\0') != std::string::npos) return failReason("entry %d holds a byte 0", index);
+    for (char c : line)
+        if (isBlank((unsigned char)c))
+            return failReason("entry %d: the line \"%.40s\" holds more than one word", index,
+                              line.c_str());
+    const size_t comma = line.find(',');
+    name = line.substr(0, comma);
+    if (comma != std::string::npos) {
+        const std::string rest = line.substr(comma + 1);
+        if (rest.find(',') != std::string::npos ||
+            (!rest.empty() && !leadingInt(rest.c_str(), value)))
+            return failReason("entry %d: the line \"%.40s\" is not a name and a number", index,
+                              line.c_str());
     }
-    while (c >= '0' && c <= '9' && digits.size() < 32) {
-        digits += char(c);
-        c = std::getc(file);
-    }
-    if (c != EOF) std::ungetc(c, file);
-    return leadingInt(digits.c_str(), count);
+    if (name.size() > size_t(TEXTURE_LIST_NAME_LENGTH))
+        return failReason("entry %d: the name \"%.40s\" is longer than %d characters", index,
+                          name.c_str(), TEXTURE_LIST_NAME_LENGTH);
+    return true;
 }
 
 } // namespace
@@ -134,10 +164,15 @@ void CTextureList::load(const char* name) {
         recordOpenFailure();
         GTFO("CTextureList::load - Bad filename!");
     }
+    // The count stands alone on the first line; each entry has a line of its own (empty lines
+    // are passed over).
+    std::string line;
     int32_t entryCount = 0;
-    if (!readCount(file, entryCount)) {
+    const char* end = nullptr;
+    if (!readLine(file, line) || !leadingInt(line.c_str(), entryCount, &end) ||
+        !trimmed(end).empty()) {
         DEBUG_FCLOSE(file);
-        failReason("the file does not begin with the entry count");
+        failReason("the file does not begin with the entry count on a line of its own");
         GTFO("CTextureList::load - Bad texture list %s", path);
     }
     if (entryCount < 0 || entryCount > TEXTURE_LIST_SIZE) {
@@ -146,18 +181,13 @@ void CTextureList::load(const char* name) {
         GTFO("CTextureList::load - Bad texture list %s", path);
     }
     count = entryCount;
-    std::string word;
-    for (int32_t i = 0; i < count && readWord(file, word); ++i) {
+    for (int32_t i = 0; i < count && readLine(file, line);) {
+        line = trimmed(line);
+        if (line.empty()) continue;
+        std::string word;
         int32_t value = 0;
-        const size_t comma = word.find(',');
-        if (comma != std::string::npos) {
-            if (!leadingInt(word.c_str() + comma + 1, value)) value = 0;
-            word.resize(comma);
-        }
-        if (word.size() > size_t(TEXTURE_LIST_NAME_LENGTH)) {
+        if (!parseEntry(line, i, word, value)) {
             DEBUG_FCLOSE(file);
-            failReason("entry %d: the name \"%.40s\" is longer than %d characters", i, word.c_str(),
-                       TEXTURE_LIST_NAME_LENGTH);
             GTFO("CTextureList::load - Bad texture list %s", path);
         }
         STextureRef& e = entries[i];
@@ -166,6 +196,7 @@ void CTextureList::load(const char* name) {
         copyString(e.name, sizeof e.name, word.c_str());
         lowerInPlace(e.name);
         values[i] = value;
+        ++i;
     }
     for (int32_t i = count; i < TEXTURE_LIST_SIZE; ++i) values[i] = 0;
     DEBUG_FCLOSE(file);
@@ -210,7 +241,9 @@ void CTextureList::buildMasterList() {
     gEdTools->showText("Please wait, building texture list...");
     do {
         if (finder.size != 4096 && finder.size != 65536) continue;
-        if (std::strlen(finder.name) > size_t(TEXTURE_LIST_NAME_LENGTH)) continue;
+        // A name the list cannot hold (over 15 characters, a blank or a comma, which its file
+        // would split) is not offered.
+        if (!isTextureListName(finder.name)) continue;
         char* slot = masterNames[masterCount];
         copyString(slot, MASTER_NAME_SIZE, finder.name);
         lowerInPlace(slot);
@@ -235,6 +268,8 @@ int32_t CTextureList::addTextureSelection(const char* name) {
         if (std::strcmp(entries[i].name, name) == 0) return i;
     if (std::strlen(name) > size_t(TEXTURE_LIST_NAME_LENGTH))
         GTFO("CTextureList::addTextureSelection - Texture name too long : %s", name);
+    if (!isTextureListName(name))
+        GTFO("CTextureList::addTextureSelection - Bad texture name : %s", name);
     if (count >= TEXTURE_LIST_SIZE) GTFO("CTextureList::addTextureSelection - Too many textures!");
     STextureRef& e = entries[count];
     e.type = TEXTURE_REF_TYPE;

@@ -2,10 +2,12 @@
 // ground's cells) can name a texture by a 12-bit id; with the editing side: a master list of
 // every usable texture of the art folder, a selection in it and an on-screen texture browser.
 //
-// The .tex file (text, in the data folder): line 1 the entry count; then one blank-free word
-// per entry, the texture name, optionally followed by a comma and a decimal value ("stone01,3";
-// no comma: value 0). Words are read as words, so line ends (LF or CRLF) and blanks both
-// separate them. Names are kept in lower case and hold at most 15 characters.
+// The .tex file (text, in the data folder): line 1 the entry count; then one line per entry
+// (LF or CRLF; blanks at the ends and empty lines are passed over): the texture name, optionally
+// followed by a comma and a decimal value ("stone01,3"; no comma: value 0). Names are kept in
+// lower case and hold at most 15 characters, none of them a blank or a comma (the file could
+// not tell such a name from two entries or from its value); such names are refused where they
+// enter, and a line that holds one is refused by the reader.
 //
 // Entries are kept as the renderer's 72-byte texture references (raster/texturecache.h), the
 // form CMorvexRenderer::texture takes. Failures are fatal reports (texts below); a file the
@@ -30,6 +32,9 @@ struct STextureBrowser {
 };
 extern STextureBrowser gTextureBrowser;
 
+// True when a list can hold the name: at most 15 characters, no blank and no comma.
+bool isTextureListName(const char* name);
+
 class CTextureList {
 public:
     // Fields, in this order.
@@ -51,7 +56,8 @@ public:
     // ends early leaves the entries it did not reach as they were; values of entries count..999
     // become 0. Fatal: "CTextureList::load - No extension found", "CTextureList::load - Bad
     // filename!" (not a plain name, or the file does not open), "CTextureList::load - Bad
-    // texture list %s" (path: no count, a count outside 0..1000, a name over 15 characters).
+    // texture list %s" (path: no count on the first line, a count outside 0..1000, an entry line
+    // holding a blank, a name over 15 characters, a value part that is not a number).
     void load(const char* name);
     // Writes the same file through a temporary file: the count, then "%s,%d" per entry. Fatal:
     // "CTextureList::save - No extension found", "CTextureList::save - Bad filename!",
@@ -65,14 +71,16 @@ public:
     void selectAll();
 
     // Fills the master list once (nothing when it holds names): every file of "art\*.raw" of
-    // exactly 4096 or 65536 bytes whose name has at most 15 characters, in lower case, sorted
+    // exactly 4096 or 65536 bytes whose name the list can hold (isTextureListName), in lower
+    // case, sorted
     // byte-wise; shown in a toolkit window while it runs. Fatal: "Unable to build list of *.raw
     // files!" (the search finds nothing), "Too many editable textures!" (a 5000th name).
     void buildMasterList();
     // The index of the entry named exactly name (null: the master selection's name), appended
     // when absent. Fatal: "CTextureList::addTextureSelection - Too many textures!" for a
     // 1001st name (nothing stored), "CTextureList::addTextureSelection - Texture name too long
-    // : %s" for a name over 15 characters.
+    // : %s" for a name over 15 characters, "CTextureList::addTextureSelection - Bad texture
+    // name : %s" for a name holding a blank or a comma.
     int32_t addTextureSelection(const char* name = nullptr);
     int32_t addMasterSelection();
     // Master selection := index AND 0xFFF.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editors/models/kfmcram.h"
+#include "foundation/failreason.h"
 #include "foundation/strutil.h"
 #include "raster/texturecache.h"
 #include "scene/models/keyframedmodel.h"
@@ -34,9 +35,9 @@ const SKfmCramCalls& kfmCramCalls() { return *sCalls; }
 
 void setKfmCramCalls(const SKfmCramCalls* calls) { sCalls = calls ? calls : &PACKER_CALLS; }
 
-void CKeyFramedModel::packTexturePages(const char* baseName, int32_t pageCount, int32_t pageSize) {
+int CKeyFramedModel::packTexturePages(const char* baseName, int32_t pageCount, int32_t pageSize) {
     const SKfmCramCalls& cram = kfmCramCalls();
-    if (textureCount < 1) return; // no texture to pack
+    if (textureCount < 1) return 1; // no texture to pack: nothing changes
     cram.listReset(CRAM_MODE);
     cram.setPadding(CRAM_PADDING);
 
@@ -73,12 +74,16 @@ void CKeyFramedModel::packTexturePages(const char* baseName, int32_t pageCount, 
     cram.packTextures(&options);
     const int pages = std::min(cram.getPageCount(), KFM_MAX_TEXTURES);
     // Without a page every texture would lose its place: the model stays as it was.
-    if (pages < 1) return;
+    if (pages < 1) return 1;
     std::vector<int> listed(static_cast<size_t>(textureCount), -1);
     for (int32_t t = 0; t < textureCount; ++t)
         if (extents[size_t(t)].used) listed[size_t(t)] = cram.listFind(textures[t].name);
     for (int32_t t = 0; t < textureCount; ++t)
-        if (extents[size_t(t)].used && listed[size_t(t)] < 0) return; // the list could not hold it
+        if (extents[size_t(t)].used && listed[size_t(t)] < 0) {
+            failReason("texture %s does not fit the packer's list of %d textures", textures[t].name,
+                       CRAM_MAX_TEXTURES);
+            return 0;
+        }
 
     for (int32_t i = 0; i < polyCount; ++i) {
         if (polyTexture[i] < 0) polyTexture[i] = 0;
@@ -102,4 +107,5 @@ void CKeyFramedModel::packTexturePages(const char* baseName, int32_t pageCount, 
     }
     sortPolysByTexture();
     flushTextureCache();
+    return 1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editors/models/kfmeditorstate.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
 #include "scene/floatmath.h"
@@ -212,7 +213,11 @@ void packTextures(CKeyFramedModel& model, SKfmEditorState& s) {
         if (size == 64 || size == 128 || size == 256) break;
         gEdTools->error("Cram size must be 64, 128, or 256");
     }
-    model.packTexturePages(base, count, size);
+    if (!model.packTexturePages(base, count, size)) {
+        gEdTools->error("Unable to cram: %s", pendingFailReason());
+        clearFailReason();
+        return;
+    }
     s.crammed = true;
 }
 

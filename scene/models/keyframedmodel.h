@@ -244,9 +244,11 @@ public:
     // Packs the used textures into pageCount pages of pageSize texels named after baseName
     // through the texture packer, maps every corner's u and v onto the pages, points every
     // polygon at its texture's page, names the textures after the pages, sorts the polygons by
-    // texture and empties the texture cache. When the packer made no page the model stays as
-    // it is.
-    void packTexturePages(const char* baseName, int32_t pageCount, int32_t pageSize);
+    // texture and empties the texture cache; 1. A model without textures, or one for which the
+    // packer made no page, stays as it is (1). When a used texture does not fit the packer's
+    // list (CRAM_MAX_TEXTURES names) the model stays as it is and the result is 0, the reason
+    // recorded (foundation/failreason.h) for the editor to show.
+    int packTexturePages(const char* baseName, int32_t pageCount, int32_t pageSize);
     // Orders the polygons of each part by ascending texture index, keeping the order of equal
     // ones (their opacities move with them).
     void sortPolysByTexture();

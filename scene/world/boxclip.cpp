@@ -1,6 +1,8 @@
 // boxclip.cpp - clipping a triangle against an axis-aligned box, plane by plane.
 #include "scene/world/boxclip.h"
 
+#include <cmath>
+
 #include "foundation/gtfo.h"
 #include "scene/world/triangle.h"
 
@@ -47,6 +49,10 @@ CVector crossing(const CVector& a, const CVector& b, const SClipPlane& plane, fl
     return p;
 }
 
+bool finite(const CVector& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 } // namespace
 
 uint32_t boxOutcode(const CVector& p, const CVector& minimum, const CVector& maximum) {
@@ -87,6 +93,13 @@ int CBoxClipper::clipStages(const CVector& minimum, const CVector& maximum) {
 }
 
 bool CBoxClipper::clip(const CVector* corners, const CVector& minimum, const CVector& maximum) {
+    // A corner that is not a finite number has no place in any box: it clips to nothing (its
+    // crossings would be not-a-number points, which every plane could keep).
+    if (!finite(corners[0]) || !finite(corners[1]) || !finite(corners[2])) {
+        mCount[0] = 0;
+        mResult = 0;
+        return false;
+    }
     const uint32_t c0 = boxOutcode(corners[0], minimum, maximum);
     const uint32_t c1 = boxOutcode(corners[1], minimum, maximum);
     const uint32_t c2 = boxOutcode(corners[2], minimum, maximum);
@@ -103,6 +116,13 @@ bool CBoxClipper::clip(const CVector* corners, const CVector& minimum, const CVe
         mCount[0] = 0;
         return false;
     }
+    // Corners so far apart that their differences overflow give crossings that are not
+    // numbers: such a result is refused like a non-finite corner.
+    for (int i = 0; i < mCount[last]; ++i)
+        if (!finite(mPoints[last][i])) {
+            mCount[0] = 0;
+            return false;
+        }
     mResult = last;
     return true;
 }
@@ -124,8 +144,10 @@ int getClippedVertexCount() { return sUtilityHasResult ? sUtilityClipper.resultC
 const CVector* getClippedVertices() { return sUtilityClipper.result(); }
 
 int getClippedTriangleCount() {
+    // A clip of three finite corners leaves at most nine, so seven triangles; the bound keeps
+    // the fan inside its records whatever the clip left.
     const int n = getClippedVertexCount() - 2;
-    return n > 0 ? n : 0;
+    return n <= 0 ? 0 : n < CLIP_MAX_TRIANGLES ? n : CLIP_MAX_TRIANGLES;
 }
 
 CMorvexTriangle* getClippedTriangles() {

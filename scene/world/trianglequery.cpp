@@ -255,8 +255,11 @@ int cylinderTest(const STriangleView& v, SIntersectXZCylinder& q) {
     if ((codes[0] & codes[1] & codes[2]) != 0) return 0;
     if (v.normal.y >= 0.0f && cutAndTest(v, codes, q.top, 1, q)) return 1;
     if (v.normal.y <= 0.0f && cutAndTest(v, codes, q.bottom, 2, q)) return 1;
-    if (edgeWithHeight(*c[0], *c[1], q)) return 1;
-    return edgeWithHeight(*c[0], *c[2], q) ? 1 : 0;
+    // Both edges from the lowest corner are tested: the second can touch earlier than the first
+    // and then records the smaller t.
+    const bool first = edgeWithHeight(*c[0], *c[1], q);
+    const bool second = edgeWithHeight(*c[0], *c[2], q);
+    return first || second ? 1 : 0;
 }
 
 } // namespace

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// Still fog coded and as it is, drifting fog coded, and the volume alone.
+// Still fog coded (with and without its recorded size) and as it is, drifting fog coded, and
+// the volume alone.
 std::vector<std::string> fuzzSeeds() {
     auto frame = [](int shift) {
         std::vector<uint8_t> f(FOG_FRAME_BYTES);
@@ -37,6 +38,7 @@ std::vector<std::string> fuzzSeeds() {
     for (int f = 0; f < FOG_MAX_FRAMES; ++f) drifting.push_back(frame(f % 4));
     const std::string volumeOnly(volume.begin(), volume.end());
     return {std::string(1, '\0') + fogtest::fogFile(volume, {frame(0)}, "EFD"),
+            std::string(1, '\0') + fogtest::fogFile(volume, {frame(3)}, "EFS", 256, 192),
             std::string(1, '\0') + fogtest::fogFile(volume, {frame(1)}, "LZW"),
             std::string(1, '\1') + fogtest::fogFile(volume, drifting, "EFD"),
             std::string(1, '\0') + volumeOnly};

@@ -1,13 +1,14 @@
 // geofile_fuzz.cpp - fuzz target of the world geometry reader: each input is data\case.geo, of
 // any version (older ones are converted in memory, with the conversion's progress window on the
 // headless display, and saved back as version 4). A geometry that loads answers voxel
-// queries, marks and clears a voxel box and saves; a refused one stops with its report (the end
+// queries and the segment, floor and cylinder queries, marks and clears a voxel box and saves; a refused one stops with its report (the end
 // of that input), after which the grid is let go.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "scene/world/raytrace.h"
+#include "sets/cylinderquery.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/scene/world/geometry_testutil.h"
 #include "tests/support/testhome.h"
@@ -19,6 +20,22 @@ void exercise() {
     const CVector mid((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
     (void)gRaytrace.getVoxelFloorHeight(mid);
     (void)gRaytrace.segmentHitsVoxels(lo, hi);
+    // The triangle queries over the loaded cubes: segments across the grid both ways, the floor
+    // under a point and under a disc, and a cylinder swept across a few cells.
+    const CVector cell = gRaytrace.cellSize;
+    CVector normal, clipped;
+    int32_t ground = 0;
+    (void)gRaytrace.traceSegment(lo, hi, &normal, &ground);
+    (void)gRaytrace.traceSegment(hi, lo, nullptr, nullptr);
+    gRaytrace.clipSegment(clipped, CVector(lo.x, hi.y, mid.z), CVector(hi.x, lo.y, mid.z));
+    (void)gRaytrace.isSegmentBlocked(CVector(mid.x, hi.y, lo.z), CVector(mid.x, lo.y, hi.z));
+    (void)gRaytrace.getFloorHeight(mid, &ground, &normal);
+    (void)gRaytrace.getFloorHeightInRadius(mid, cell.x + cell.z, &ground, &normal);
+    SIntersectXZCylinder sweep{};
+    CMorvexRaytrace::setupCylinderQuery(sweep, mid.x - cell.x, mid.z - cell.z, 2 * cell.x,
+                                        2 * cell.z, 0.5f * (cell.x + cell.z), mid.y - cell.y,
+                                        mid.y + cell.y);
+    gRaytrace.intersectCylinderXZ(sweep);
     // A box of two voxels a side: its samples stay few whatever voxel size the file gives.
     const CVector v = gRaytrace.voxelSize;
     gRaytrace.addVoxelBox(mid, CVector(0, 0, 0), CVector(-v.x, -v.y, -v.z), v);

@@ -60,6 +60,8 @@ TEST(Process, ProgramFolderDefaultsToTheProgramsOwn) {
 }
 
 TEST(Process, OverriddenFolderAndLongNamesAreCut) {
+    // The folder is the process's own: the test puts the one it found back for the tests after.
+    const std::string before = plat::programFolder();
     testhome::CTempFolder home;
     plat::overrideProgramFolder((home.path() + "/").c_str());
     EXPECT_EQ(std::string(plat::programFolder()), std::filesystem::canonical(home.path()).string());
@@ -67,6 +69,7 @@ TEST(Process, OverriddenFolderAndLongNamesAreCut) {
     const char* p = plat::programFile(longName.c_str());
     EXPECT_LT(std::strlen(p), size_t(PATH_MAX + 256));
     EXPECT_EQ(std::string(plat::programFile(nullptr)), std::string(plat::programFolder()) + "/");
+    plat::overrideProgramFolder(before.c_str());
 }
 
 TEST(ProcessDeathTest, ExitNowEndsWithTheCode) {

@@ -161,13 +161,18 @@ TEST_F(HwDriver, FullDriverGetsInformationInitAndTheCard) {
     EXPECT_EQ(lines[2], "APIDLLselectCard 3");
 
     // The driver reads the words through the record while it is loaded; the export sees the same
-    // lines as the log file.
+    // lines as the log file. The library may stay mapped between tests of this program (its log
+    // in memory then holds the earlier tests' lines before this one's), so the file's lines are
+    // the end of the export.
     void* self = plat::loadLibrary(
         (testhome::programFolder() + "/drivers/" + drivertest::fileName("full")).c_str());
     ASSERT_NE(self, nullptr);
     auto exported = reinterpret_cast<const char* (*)()>(plat::findSymbol(self, "driverTestLog"));
     ASSERT_NE(exported, nullptr);
-    EXPECT_EQ(std::string(exported()), testhome::readFile("drivertest.log"));
+    const std::string inMemory = exported(), inFile = testhome::readFile("drivertest.log");
+    ASSERT_FALSE(inFile.empty());
+    ASSERT_GE(inMemory.size(), inFile.size());
+    EXPECT_EQ(inMemory.substr(inMemory.size() - inFile.size()), inFile);
     plat::freeLibrary(self);
 
     // A later load for "no window" takes the remembered one; the first is unloaded with its kill.

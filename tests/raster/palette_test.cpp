@@ -16,9 +16,9 @@ TEST(ChannelFormat, ShiftDivisorAndDropFromTheMask) {
         int32_t shift, divisor, drop;
     };
     const SCase cases[] = {
-        {0xF800, 11, 8, 3}, {0x07E0, 5, 4, 2},  {0x001F, 0, 8, 3},   {0x7C00, 10, 8, 3},
+        {0xF800, 11, 8, 3}, {0x07E0, 5, 4, 2},    {0x001F, 0, 8, 3}, {0x7C00, 10, 8, 3},
         {0x03E0, 5, 8, 3},  {0xFF0000, 16, 1, 0}, {0xFF00, 8, 1, 0}, {0xFF, 0, 1, 0},
-        {0x0E0, 5, 36, 5},  {0x3FF, 0, 0, 32},  {0, 0, 0, 32},
+        {0x0E0, 5, 36, 5},  {0x3FF, 0, 0, 32},    {0, 0, 0, 32},
     };
     for (const SCase& c : cases) {
         const SChannelFormat f = channelFormat(c.mask);
@@ -73,7 +73,7 @@ TEST_F(PixelTables, Table32FromChannelShifts) {
     buildPixelTables16();
     EXPECT_EQ(gScreen.colorTable32[1], 0xFFFFFFu);
     EXPECT_EQ(gScreen.colorTable32[3], 0x123456u);
-    setPixelFormat(0xFF, 0xFF00, 0xFF0000);   // a display with blue on top
+    setPixelFormat(0xFF, 0xFF00, 0xFF0000); // a display with blue on top
     buildPixelTables16();
     EXPECT_EQ(gScreen.colorTable32[3], 0x563412u);
 }
@@ -109,22 +109,27 @@ TEST_F(PixelTables, ListenersHearEveryChangeOfTheFormat) {
     const int before = gFormatChanges;
     setPixelFormat(0x7C00, 0x03E0, 0x001F);
     EXPECT_EQ(gFormatChanges, before + 1);
-    buildPixelTables16();   // the 16-bit masks change
+    buildPixelTables16(); // the 16-bit masks change
     EXPECT_EQ(gFormatChanges, before + 2);
     gScreen.bitsPerPixel = 8;
-    buildPixelTables16();   // nothing changes at 8 bits
+    buildPixelTables16(); // nothing changes at 8 bits
     EXPECT_EQ(gFormatChanges, before + 2);
 }
 
+// Filling the table is for good: it runs in a forked child, so the tests after it can still add
+// their listeners.
 TEST(PixelFormatListeners, OneMoreThanTheTableHoldsIsRefused) {
-    int added = 0;
-    EXPECT_THROW(
-        {
+    const testhome::SChildRun run = testhome::runForked([] {
+        int added = 0;
+        try {
             for (; added <= MAX_PIXEL_FORMAT_LISTENERS; ++added)
                 addPixelFormatListener(ignoreFormatChange);
-        },
-        std::logic_error);
-    EXPECT_LT(added, MAX_PIXEL_FORMAT_LISTENERS);   // the span fillers hold one already
+        } catch (const std::logic_error&) {
+            return added < MAX_PIXEL_FORMAT_LISTENERS ? 0 : 2; // the span fillers hold one already
+        }
+        return 1;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 TEST_F(PixelTables, FogWordIsPackedForTheDepth) {

@@ -1,11 +1,14 @@
 // fog_test.cpp - the backdrops' fog: ray marching, the fog file written from a camera view and
-// read back (one frame and sixteen, compressed and raw, with either marker), its refusals, an
-// existing file kept, the record's text form, the animation, the object fog and the fog stamp.
+// read back (one frame and sixteen, compressed and raw, with any marker), its refusals, an
+// existing file kept, the recorded frame size (384 lines, old files, rebuilds), the record's
+// text form, the animation, the object fog and the fog stamp.
 #include "tests/scene/scenerig.h"
 
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,16 @@ void handGeometry(CMorvexCamera& camera) {
     }
 }
 
+// The rig's first view of its backdrop with a light fog, in an empty program folder (so the
+// view writes the camera's fog file).
+void firstView(CRig& rig) {
+    testhome::clearProgramFolder();
+    scenerig::writeBackdrop("rigcam");
+    rig.fog = fogRecord(0.05f);
+    rig.initScene();
+    rig.setCameraView();
+}
+
 TEST(Fog, RaysShorterThanOneUnitHaveNoFog) {
     grimSrand(7);
     makeFogVolume();
@@ -94,7 +107,8 @@ TEST(FogFile, WrittenFramesReadBackAsTheirReconstruction) {
         const fogtest::Frames written = currentFrames(frames);
         const std::string file = testhome::readFile("backdrop/hand.fog");
         ASSERT_GT(file.size(), 4099u);
-        EXPECT_EQ(file.substr(4096, 3), "EFD");
+        EXPECT_EQ(file.substr(4096, 3), "EFS"); // with the size of the frames: 320 x 240
+        EXPECT_EQ(file.substr(4099, 8), std::string("\x40\x01\0\0\xf0\0\0\0", 8));
         // Rows fall from 255 to 0 and rise again.
         EXPECT_EQ(written[0][3 * 320 + 5], 255);
         EXPECT_LT(written[0][3 * 320 + 20], 8);
@@ -144,7 +158,7 @@ TEST(FogFile, TestWrittenFilesLoadWithEitherMarkerOrRaw) {
     for (int count : {1, 16}) {
         setFog(fogRecord(0.5f, count == 1 ? 0.0f : 1.0f));
         const fogtest::Frames used(frames.begin(), frames.begin() + count);
-        for (const char* marker : {"LZW", "EFD", static_cast<const char*>(nullptr)}) {
+        for (const char* marker : {"LZW", "EFD", "EFS", static_cast<const char*>(nullptr)}) {
             SCOPED_TRACE(marker ? marker : "raw");
             testhome::writeFile("backdrop/made.fog", fogtest::fogFile(volume, used, marker));
             ASSERT_EQ(loadFogFile("made.fog"), 1);
@@ -171,6 +185,11 @@ TEST(FogFileDeathTest, DamagedFilesStop) {
          "cut.fog too big to fit in decompress buffer"},
         {volume + "EFD" + std::string(100, '\x01'), "Error decompressing cut.fog"},
         {volume + std::string(FOG_FRAME_BYTES - 1, 'r'), "Hell froze loading cut.fog"},
+        {volume + "EFS" + std::string("\x40\x01\0\0", 4), "size after the marker is cut short"},
+        {volume + "EFS" + std::string(8, '\0'), "frame size 0 x 0 is outside 1..320 x 1..240"},
+        {volume + "EFS" + std::string("\x41\x01\0\0\xf0\0\0\0", 8),
+         "frame size 321 x 240 is outside"},
+        {volume + "EFS" + std::string("\x40\x01\0\0\xf0\0\0\0", 8), "Hell froze loading cut.fog"},
     };
     for (const auto& c : cases) {
         testhome::writeFile("backdrop/cut.fog", c.bytes);
@@ -181,12 +200,8 @@ TEST(FogFileDeathTest, DamagedFilesStop) {
 
 TEST(FogFile, AnExistingFileIsKeptWhenTheSetsFogChanges) {
     CScreen screen(640, 480, 32);
-    testhome::clearProgramFolder();
-    scenerig::writeBackdrop("rigcam");
     CRig rig;
-    rig.fog = fogRecord(0.05f);
-    rig.initScene();
-    rig.setCameraView();
+    firstView(rig);
     const std::string first = testhome::readFile("backdrop/rigcam.fog");
     const fogtest::Frames loaded = currentFrames(1);
     ASSERT_GT(first.size(), 4099u);
@@ -196,6 +211,99 @@ TEST(FogFile, AnExistingFileIsKeptWhenTheSetsFogChanges) {
     rig.setCameraView();
     EXPECT_EQ(testhome::readFile("backdrop/rigcam.fog"), first);
     EXPECT_TRUE(std::equal(loaded[0].begin(), loaded[0].end(), gFogImages.frames[0]));
+}
+
+// At 384 lines the view's light buffer is 256 x 192: the fog pass writes frames of that size
+// and says so, and loading them (on this visit and later ones) never squeezes them again.
+TEST(FogFile, At384LinesTheLoadedFogIsTheFogPass) {
+    CScreen screen(512, 384, 32);
+    CRig rig;
+    firstView(rig);
+    ASSERT_EQ(rig.camera.lightWidth, 256);
+    ASSERT_EQ(rig.camera.lightHeight, 192);
+    const std::string file = testhome::readFile("backdrop/rigcam.fog");
+    EXPECT_EQ(file.substr(4096, 11), std::string("EFS\0\x01\0\0\xc0\0\0\0", 11));
+    const fogtest::Frames firstVisit = currentFrames(1);
+    // The pass again from the same pixel geometry.
+    std::filesystem::remove(testhome::hostFile("backdrop/rigcam.fog"));
+    rig.camera.writeFogFile();
+    const fogtest::Frames pass = currentFrames(1);
+    const fogtest::Frames coded = fogtest::encode(pass).reconstruction;
+    rig.setCameraView(); // a later visit reads the file
+    const fogtest::Frames laterVisit = currentFrames(1);
+    int foggy = 0, foggyLowRight = 0, far = 0;
+    for (int r = 0; r < 192; ++r)
+        for (int c = 0; c < 256; ++c) {
+            const size_t at = size_t(r) * 320 + size_t(c);
+            ASSERT_EQ(firstVisit[0][at], coded[0][at]) << r << ", " << c;
+            ASSERT_EQ(laterVisit[0][at], coded[0][at]) << r << ", " << c;
+            // The file's coding follows the pass within 8 except right after a jump (the deltas
+            // move at most 128 down or 252 up per pixel).
+            far += std::abs(int(coded[0][at]) - int(pass[0][at])) > 8;
+            foggy += pass[0][at] != 0;
+            foggyLowRight += pass[0][at] != 0 && (r >= 154 || c >= 205);
+        }
+    EXPECT_GT(foggy, 10000);
+    EXPECT_GT(foggyLowRight, 2000); // the fifth a squeeze used to lose
+    EXPECT_LT(far, foggy / 50);
+    std::printf("384 lines: %d foggy pixels, %d in the bottom and right fifth, %d past 8\n", foggy,
+                foggyLowRight, far);
+}
+
+// Files that record no size (written before it was recorded) are read as the format always
+// read them: 320 x 240 frames, squeezed at 384 lines. A file of 320 x 240 also serves 384 lines;
+// one whose size serves neither is computed again for the view.
+TEST(FogFile, SizesOldFilesAndRebuilds) {
+    const std::vector<uint8_t> volume(4096, 3);
+    fogtest::Frames frames(1, std::vector<uint8_t>(FOG_FRAME_BYTES));
+    for (size_t i = 0; i < FOG_FRAME_BYTES; ++i)
+        frames[0][i] = uint8_t((i % 320) / 2 + (i / 320) / 3);
+    const fogtest::Frames coded = fogtest::encode(frames).reconstruction;
+    {
+        CScreen screen(512, 384, 32);
+        testhome::clearProgramFolder();
+        scenerig::writeBackdrop("old");
+        CMorvexCamera camera;
+        camera.init(384);
+        setFog(fogRecord(0.5f));
+        for (const char* marker : {"EFD", "EFS"}) {
+            SCOPED_TRACE(marker);
+            testhome::writeFile("backdrop/old.fog", fogtest::fogFile(volume, frames, marker));
+            ASSERT_EQ(camera.loadImage("old.raw"), 1);
+            for (int r = 0; r < 192; ++r)
+                for (int c = 0; c < 256; ++c)
+                    ASSERT_EQ(gFogImages.frames[0][r * 320 + c],
+                              coded[0][size_t(r * 240 / 192) * 320 + size_t(c * 320 / 256)])
+                        << r << ", " << c;
+            EXPECT_EQ(gFogImages.width, 256);
+        }
+        // 256 x 192 frames at 384 lines: as they are.
+        testhome::writeFile("backdrop/old.fog", fogtest::fogFile(volume, frames, "EFS", 256, 192));
+        ASSERT_EQ(camera.loadImage("old.raw"), 1);
+        EXPECT_TRUE(std::equal(coded[0].begin(), coded[0].end(), gFogImages.frames[0]));
+    }
+    // A 640 x 480 view (light 320 x 240) keeps an old file and a 320 x 240 one, and computes a
+    // file of 256 x 192 again.
+    CScreen screen(640, 480, 32);
+    setFog(fogRecord(0.2f));
+    CMorvexCamera camera;
+    handGeometry(camera);
+    const struct {
+        const char* marker;
+        int32_t w, h;
+        bool kept;
+    } cases[] = {{"EFD", 320, 240, true}, {"EFS", 320, 240, true}, {"EFS", 256, 192, false}};
+    for (const auto& c : cases) {
+        const std::string old = fogtest::fogFile(volume, frames, c.marker, c.w, c.h);
+        testhome::writeFile("backdrop/hand.fog", old);
+        camera.writeFogFile();
+        const std::string now = testhome::readFile("backdrop/hand.fog");
+        EXPECT_EQ(now == old, c.kept) << c.marker << " " << c.w;
+        if (!c.kept) {
+            EXPECT_EQ(now.substr(4096, 11), std::string("EFS\x40\x01\0\0\xf0\0\0\0", 11));
+            EXPECT_EQ(gFogImages.frames[0][3 * 320 + 5], 255); // the hand geometry's fog
+        }
+    }
 }
 
 TEST(FogRecord, WrittenThenReadGivesTheRecordBack) {

@@ -1,5 +1,5 @@
 // fogtestwriter.h - the scene tests' own fog file writer: the delta coding and reconstruction as
-// the file format states them, and whole files (raw or compressed, with either marker).
+// the file format states them, and whole files (raw or compressed, with any marker).
 #pragma once
 
 #include <algorithm>
@@ -45,14 +45,18 @@ inline SCoded encode(const Frames& frames) {
 }
 
 // A fog file: the volume, then the marker and the LZW stream of the deltas, or the raw frames.
+// With the marker "EFS" the frame size (width, height: little-endian int32 each) follows it.
 inline std::string fogFile(const std::vector<uint8_t>& volume, const Frames& frames,
-                           const char* marker) {
+                           const char* marker, int32_t width = 320, int32_t height = 240) {
     std::string file(volume.begin(), volume.end());
     if (!marker) {
         for (const auto& f : frames) file.append(f.begin(), f.end());
         return file;
     }
     file += marker;
+    if (std::string(marker) == "EFS")
+        for (int32_t v : {width, height})
+            for (int i = 0; i < 4; ++i) file += char(uint32_t(v) >> (8 * i));
     const std::vector<uint8_t> deltas = encode(frames).deltas;
     std::vector<uint8_t> packed(deltas.size() * 2 + 64);
     CLZWCompress lzw(65536, 6);

@@ -122,6 +122,28 @@ TEST(RestoreArenaDeathTest, FillsExactlyThenRefuses) {
     CMorvexLight::resetRestoreMemory();
 }
 
+// A light's scenes point the screen's row table at its depth rows: a light taller than the
+// table (1,200 rows) is refused where it is made; one of 1,200 rows draws its scene.
+TEST(LightSizeDeathTest, ALightTallerThanTheRowTableIsRefused) {
+    const struct {
+        int w, h;
+        const char* text;
+    } refused[] = {
+        {64, 1201, "CMorvexLight - A light of 64 x 1201 does not fit the 1200 rows of the screen"},
+        {8, 100000, "A light of 8 x 100000 does not fit"},
+        {-4, 16, "A light of -4 x 16 does not fit"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EXIT(CMorvexLight(c.w, c.h), testing::ExitedWithCode(1), HasSubstr(c.text));
+    CScreen screen(320, 240, 32);
+    CMorvexLight tall(8, MAX_SCREEN_HEIGHT);
+    tall.init();
+    tall.beginScene(0);
+    EXPECT_EQ(gScreen.rowTable[MAX_SCREEN_HEIGHT - 1],
+              reinterpret_cast<uint8_t*>(tall.depthImage + 8 * (MAX_SCREEN_HEIGHT - 1)));
+    tall.endScene();
+}
+
 TEST(LightDepth, BlitRestoresTheStaticDepthAfterMovingActors) {
     CScreen screen(640, 480, 32);
     CRig rig;

@@ -324,6 +324,22 @@ TEST_F(Lighting, PointLightRecordAndIntensity) {
     const int32_t facing[3] = {-65536, 0, 0}, away[3] = {65536, 0, 0};
     EXPECT_NEAR(lightIntensityAt(source, half, facing), 37500, 37500 / 10);
     EXPECT_EQ(lightIntensityAt(source, half, away), 0);
+    // A radius of 0 (its inverse infinite), one that is not a number, or a negative intensity
+    // lights nothing: never a negative value.
+    const int32_t near[3] = {256 + 1, 512, 768};
+    struct {
+        float radius;
+        int32_t intensity;
+    } const dark[] = {{0.0f, 50000}, {-0.0f, 50000}, {std::nanf(""), 50000}, {3.0f, -50000}};
+    for (const auto& c : dark) {
+        SPointLight zero = source;
+        setLightRadius(zero, c.radius);
+        zero.intensity = c.intensity;
+        for (const int32_t* p : {centre, near, half})
+            for (const int32_t* n : {static_cast<const int32_t*>(nullptr), facing}) {
+                EXPECT_EQ(lightIntensityAt(zero, p, n), 0) << c.radius << " " << c.intensity;
+            }
+    }
     // The box test in a model's frame.
     CMatrix turn;
     turn.setRotation(CVector(0, PI / 2, 0));

@@ -88,6 +88,12 @@ protected:
     static std::vector<uint8_t> frame(int f) {
         return testhome::readBytes("art/water" + std::to_string(f) + ".raw");
     }
+    // The program folder is shared by the tests of this program: frames another test wrote
+    // are removed by a test that looks for them.
+    static void removeFrames() {
+        for (int f = 0; f < WATER_FRAMES; ++f)
+            std::filesystem::remove(testhome::hostFile("art/water" + std::to_string(f) + ".raw"));
+    }
 };
 
 // FNV-1a of water0.raw .. water15.raw made after grimSrand(1999).
@@ -140,8 +146,7 @@ TEST_F(Water, AnArtFolderThatCannotTakeTheFiles) {
 }
 
 TEST_F(Water, TheMenuWritesTheFramesOnOneAndLeavesOnEscape) {
-    for (int f = 0; f < WATER_FRAMES; ++f)
-        std::filesystem::remove(testhome::hostFile("art/water" + std::to_string(f) + ".raw"));
+    removeFrames();
     // Frame 1 shows the menu, the wait presents frame 2: "1". The generator presents 16 frames;
     // the menu's next wait sees Escape (Escapes typed meanwhile are cleared before it waits).
     std::vector<std::pair<int, std::string>> events = {{2, "char 1"}};
@@ -159,6 +164,7 @@ TEST_F(Water, TheMenuWritesTheFramesOnOneAndLeavesOnEscape) {
 }
 
 TEST_F(Water, TheMenuLeavesWhenTheProgramQuits) {
+    removeFrames();
     script({{2, "close"}});
     procTextureMenu();
     EXPECT_EQ(gQuitting, 1);

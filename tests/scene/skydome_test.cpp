@@ -43,11 +43,15 @@ void setGeometryCorners(const CVector& a, const CVector& b) {
     gRaytrace.maximum = b;
 }
 
+// The sky record as the program starts (gSky is initialised before any code runs; the other
+// tests of this program change it).
+const SSky sSkyAtStart = gSky;
+
 TEST(SkyDome, StartsWithTheNightSky) {
-    EXPECT_STREQ(gSky.texture.name, "NITESKY.RAW");
-    EXPECT_EQ(gSky.texture.type, TEXTURE_REF_TYPE);
-    EXPECT_EQ(gSky.texture.hint, 0);
-    EXPECT_EQ(gSky.rotation, 0.0f);
+    EXPECT_STREQ(sSkyAtStart.texture.name, "NITESKY.RAW");
+    EXPECT_EQ(sSkyAtStart.texture.type, TEXTURE_REF_TYPE);
+    EXPECT_EQ(sSkyAtStart.texture.hint, 0);
+    EXPECT_EQ(sSkyAtStart.rotation, 0.0f);
 }
 
 TEST(SkyDome, CentreAndRadiusFromTheWorldGeometry) {

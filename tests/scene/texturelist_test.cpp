@@ -52,7 +52,7 @@ TEST_F(TextureListFile, ReadsNamesAndValuesWithAnyLineEnd) {
         {"LF", "3\nStone01,3\nGrass\nMUD,-2\n"},
         {"CRLF", "3\r\nStone01,3\r\nGrass\r\nMUD,-2\r\n"},
         {"no final newline", "3\nStone01,3\nGrass\nMUD,-2"},
-        {"blanks between words", "  3  Stone01,3 \t Grass\n\nMUD,-2x\n"},
+        {"blanks at the line ends", "  3  \nStone01,3 \t\n\t Grass\n\nMUD,-2x\n"},
     };
     for (const auto& c : cases) {
         testhome::writeFile("data/x.tex", std::string(c.text));
@@ -146,6 +146,11 @@ TEST_F(TextureListFile, FatalReports) {
     testhome::writeFile("data/nocount.tex", std::string("grass\n"));
     testhome::writeFile("data/empty.tex", std::string(""));
     testhome::writeFile("data/long.tex", std::string("2\nok\nA234567890123456,1\n"));
+    // What a list holding "stone 1.raw" or "a,b" would have saved, and two entries on a line.
+    testhome::writeFile("data/split.tex", std::string("2\nstone 1.raw,3\ngrass,4\n"));
+    testhome::writeFile("data/comma.tex", std::string("2\na,b,0\ngrass,4\n"));
+    testhome::writeFile("data/words.tex", std::string("2 stone,3 grass,4\n"));
+    testhome::writeFile("data/noval.tex", std::string("1\nstone,x3\n"));
     struct {
         const char* name;
         const char* message;
@@ -159,6 +164,12 @@ TEST_F(TextureListFile, FatalReports) {
         {"nocount.gnd", "does not begin with the entry count"},
         {"empty.gnd", "CTextureList::load - Bad texture list data\\empty.tex"},
         {"long.gnd", "entry 1: the name \"A234567890123456\" is longer than 15 characters"},
+        {"split.gnd", "data\\split.tex: entry 0: the line \"stone 1.raw,3\" holds more than one "
+                      "word"},
+        {"split.gnd", "CTextureList::load - Bad texture list data\\split.tex"},
+        {"comma.gnd", "data\\comma.tex: entry 0: the line \"a,b,0\" is not a name and a number"},
+        {"words.gnd", "data\\words.tex: the file does not begin with the entry count"},
+        {"noval.gnd", "entry 0: the line \"stone,x3\" is not a name and a number"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(newList()->load(c.name), ExitedWithCode(1), HasSubstr(c.message)) << c.name;
@@ -234,6 +245,12 @@ TEST(TextureListSelection, FatalReports) {
                 HasSubstr("CTextureList::addTextureSelection - Too many textures!"));
     EXPECT_EXIT(newList()->addTextureSelection("a234567890123456"), ExitedWithCode(1),
                 HasSubstr("Texture name too long : a234567890123456"));
+    // Names the file would split are refused where they enter.
+    for (const char* name : {"stone 1.raw", "a,b", "tab\there"})
+        EXPECT_EXIT(
+            newList()->addTextureSelection(name), ExitedWithCode(1),
+            HasSubstr(std::string("CTextureList::addTextureSelection - Bad texture name : ") +
+                      name));
     EXPECT_EXIT(newList()->setMasterTextureSelection("nowhere.raw"), ExitedWithCode(1),
                 HasSubstr("CTextureList::setMasterTextureSelection - Texture nowhere.raw not "
                           "found!"));
@@ -254,7 +271,7 @@ TEST_F(MasterList, ListsTexturesOfTheTwoSizesInLowerCaseSorted) {
         {"ABC.RAW", 4096},    {"short.raw", 4095},         {"Zed.raw", 65536},
         {"mid.raw", 4096},    {"big.raw", 65537},          {"tiny.raw", 1024},
         {"_under.raw", 4096}, {"a234567890123.raw", 4096}, {"a2345678901.raw", 4096},
-        {"other.act", 4096},
+        {"other.act", 4096},  {"stone 1.raw", 4096},       {"a,b.raw", 4096},
     };
     for (const auto& f : files)
         testhome::writeFile(std::string("art/") + f.name, std::string(f.size, 'x'));
@@ -284,7 +301,7 @@ TEST_F(MasterList, ManyNamesAndTheFatalReports) {
     auto list = newList();
     const uint32_t frames = plat::frameCount();
     list->buildMasterList();
-    EXPECT_GE(plat::frameCount() - frames, 3u);   // "[%4d] %s" at names 0, 32 and 64
+    EXPECT_GE(plat::frameCount() - frames, 3u); // "[%4d] %s" at names 0, 32 and 64
     EXPECT_STREQ(gEdToolsState.messages[eEdWindowStatus], "[  64] t164.raw");
     EXPECT_EQ(list->masterCount, 70);
     EXPECT_STREQ(list->masterNames[69], "t169.raw");

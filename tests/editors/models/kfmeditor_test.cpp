@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/models/kfmcram.h"
 #include "editors/models/kfmeditor.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
@@ -222,6 +223,37 @@ TEST_F(KfmEditor, CramSizeMustBeOneOfThree) {
             {45, "key 28"},  // the error box
             {55, "key 1"}}); // Escape at the size question, asked again
     EXPECT_EQ(lastError(), "Cram size must be 64, 128, or 256");
+    EXPECT_EQ(positions(m), before);
+    EXPECT_STREQ(m.textures[0].name, "stone.raw");
+}
+
+// A used texture that the packer's list has no room for: the editor says so, and the model
+// keeps its textures.
+TEST_F(KfmEditor, ACramWithoutRoomForATextureSaysSo) {
+    static const SKfmCramCalls noRoom = {
+        [](int) {},
+        [](int) {},
+        [](const char*, int32_t, int32_t, int32_t, int32_t) { return -1; },
+        [](SCramOptions* options) { std::memset(options, 0, sizeof *options); },
+        [](const SCramOptions*) {},
+        [] { return 1; },
+        [](const char*) { return -1; },
+        [](int, float*, float*) {},
+        [](int) { return 0; },
+        [](int) { return "page0"; },
+    };
+    CKeyFramedModel m;
+    load(m, texturedModel(), "cube.kfm");
+    const std::vector<int32_t> before = positions(m);
+    setKfmCramCalls(&noRoom);
+    run(m, {{3, "char 6"},
+            {13, "key 28"},   // one cram
+            {23, "key 28"},   // the base name offered
+            {33, "key 28"},   // size 64
+            {43, "key 28"}}); // the error box
+    setKfmCramCalls(nullptr);
+    EXPECT_EQ(lastError(),
+              "Unable to cram: texture stone.raw does not fit the packer's list of 250 textures");
     EXPECT_EQ(positions(m), before);
     EXPECT_STREQ(m.textures[0].name, "stone.raw");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editors/models/kfmcram.h"
+#include "foundation/failreason.h"
 #include "scene/models/keyframedmanager.h"
 #include "scene/models/keyframedmodel.h"
 #include "tests/scene/models/kfm_testutil.h"
@@ -24,6 +25,7 @@ namespace {
 
 using kfmtest::SModel;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 class KfmTools : public testing::Test {
 protected:
@@ -323,6 +325,7 @@ struct SCramRecord {
     std::vector<std::array<int32_t, 4>> extents;
     SCramOptions options{};
     int pages = 2;
+    std::string full; // a name the list has no room for
 };
 SCramRecord sRecord;
 
@@ -330,6 +333,7 @@ const SKfmCramCalls RECORDING = {
     [](int mode) { sRecord.mode = mode; },
     [](int pixels) { sRecord.padding = pixels; },
     [](const char* name, int32_t minU, int32_t minV, int32_t maxU, int32_t maxV) {
+        if (sRecord.full == name) return -1;
         sRecord.added.push_back(name);
         sRecord.extents.push_back({minU, minV, maxU, maxV});
         return int(sRecord.added.size()) - 1;
@@ -364,7 +368,7 @@ TEST_F(KfmTools, PackingMapsCoordinatesOntoPagesAndSortsByPage) {
     load(model, m);
     sRecord = SCramRecord{};
     setKfmCramCalls(&RECORDING);
-    model.packTexturePages("base", 2, 128);
+    EXPECT_EQ(model.packTexturePages("base", 2, 128), 1);
     setKfmCramCalls(nullptr);
 
     EXPECT_EQ(sRecord.mode, 1);
@@ -412,6 +416,29 @@ TEST_F(KfmTools, APackerThatMadeNoPageLeavesTheModel) {
     model.packTexturePages("base", 1, 64);
     EXPECT_EQ(model.textureCount, 2);
     EXPECT_EQ(model.polys[0].corner[1][1], 65536 * 32);
+}
+
+// A used texture the packer's list has no room for: the model stays as it was and the reason
+// names the texture (the editor shows it).
+TEST_F(KfmTools, ATextureTheListCannotHoldLeavesTheModelAndSaysWhy) {
+    using kfmtest::poly;
+    SModel m = flat({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {poly(0, {0, 1, 2}), poly(1, {0, 2, 3})});
+    CKeyFramedModel model;
+    load(model, m);
+    const int32_t u = model.polys[1].corner[1][1];
+    sRecord = SCramRecord{};
+    sRecord.full = "b.raw";
+    setKfmCramCalls(&RECORDING);
+    clearFailReason();
+    EXPECT_EQ(model.packTexturePages("base", 1, 64), 0);
+    setKfmCramCalls(nullptr);
+    EXPECT_THAT(pendingFailReason(),
+                HasSubstr("texture b.raw does not fit the packer's list of 250 textures"));
+    clearFailReason();
+    EXPECT_EQ(model.textureCount, 2);
+    EXPECT_STREQ(model.textures[1].name, "b.raw");
+    EXPECT_EQ(model.polyTexture[1], 1);
+    EXPECT_EQ(model.polys[1].corner[1][1], u);
 }
 
 } // namespace

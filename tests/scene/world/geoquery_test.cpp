@@ -1,13 +1,16 @@
 // geoquery_test.cpp - the segment, floor and cylinder queries of the world geometry: the cases of
-// their rules, and a brute-force oracle that tests every triangle of every cube on random
-// segments, drops and cylinder sweeps over generated levels; inputs that are not numbers and a
-// level flat in y.
+// their rules; a brute-force oracle that tests every triangle of every cube on random segments
+// and drops, and an independent per-triangle oracle of the cylinder sweep and of the floor under
+// a disc, over generated levels; inputs that are not numbers and a level flat in y.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "scene/world/raytrace.h"
 #include "sets/cylinderquery.h"
@@ -132,11 +135,221 @@ int compareRandomQueries(int segments, uint32_t seed, const char* level) {
     return marginal;
 }
 
-// The oracle of a cylinder sweep: every cube in linear order (the grid's order, which only
-// leaves out cubes the sweep cannot touch).
-float oracleCylinder(SIntersectXZCylinder q) {
-    for (int64_t i = 0; i < gRaytrace.cellCount(); ++i) gRaytrace.cubes[i].intersectCylinderXZ(q);
-    return q.t;
+// ---------------------------------------------------------------------------------------------
+// An independent oracle of the cylinder sweep and of the floor under a disc, written from the
+// rules step by step, plainly; it shares only the triangle's segment test (checked above by the
+// segment cases) with the engine.
+// ---------------------------------------------------------------------------------------------
+
+struct SCircleHit {
+    bool hit = false;
+    float t = 0.0f;        // fraction of the move at the touch
+    float position = 0.0f; // where along the edge, 0..1
+    float contactX = 0.0f, contactZ = 0.0f;
+};
+
+// The moving circle of the query against the edge (x0, z0)-(x1, z1), given the best t so far.
+SCircleHit oracleCircle(const SIntersectXZCylinder& q, float x0, float z0, float x1, float z1,
+                        float bestT) {
+    SCircleHit out;
+    const float ez = z1 - z0;
+    const float ex = x1 - x0;
+    const float len2 = ez * ez + ex * ex;
+    if (len2 <= 0.0f || std::isnan(len2)) return out;
+    const float len = std::sqrt(len2);
+    float nx = -ez / len;
+    float nz = ex / len;
+    if ((q.startX - x0) * nx + (q.startZ - z0) * nz > 0.0f) {
+        nx = -nx;
+        nz = -nz;
+    }
+    const float b = q.moveX * nx + q.moveZ * nz;
+    if (b <= 0.0f || std::isnan(b)) return out;
+    const float c0 = nx * x0 + nz * z0;
+    if (nx * q.startX + nz * q.startZ > c0) return out;
+    const float px = q.startX + q.radius * nx;
+    const float pz = q.startZ + q.radius * nz;
+    const float c = c0 - (nx * px + nz * pz);
+    if (c > b) return out;
+    const float s = c / b;
+    if (s >= bestT) return out;
+    const float cx = px + s * q.moveX;
+    const float cz = pz + s * q.moveZ;
+    float a;
+    if (std::fabs(ez) >= std::fabs(ex))
+        a = (cz - z0) / ez;
+    else
+        a = (cx - x0) / ex;
+    if (0.0f <= a && a <= 1.0f) {
+        out.hit = true;
+        out.t = s < 0.0f ? 0.0f : s;
+        out.position = a;
+        out.contactX = cx;
+        out.contactZ = cz;
+        return out;
+    }
+    // Past an end of the edge: the circle around that end point.
+    const float endX = a < 0.0f ? x0 : x1;
+    const float endZ = a < 0.0f ? z0 : z1;
+    const float wx = endX - q.startX;
+    const float wz = endZ - q.startZ;
+    const float qa = q.moveX * q.moveX + q.moveZ * q.moveZ;
+    const float qb = -2.0f * (q.moveX * wx + q.moveZ * wz);
+    const float qc = wx * wx + wz * wz - q.radius * q.radius;
+    const float disc = qb * qb - 4.0f * qa * qc;
+    if (disc < 0.0f || std::isnan(disc)) return out;
+    const float t = (-qb - std::sqrt(disc)) / (2.0f * qa);
+    if (0.0f <= t && t <= 1.0f && t < bestT) {
+        out.hit = true;
+        out.t = t;
+        out.position = a < 0.0f ? 0.0f : 1.0f;
+        out.contactX = endX;
+        out.contactZ = endZ;
+    }
+    return out;
+}
+
+// The sweep against one triangle (corners c, stored normal n): the new best t.
+float oracleCylinderTriangle(const CVector* const c[3], const CVector& n,
+                             const SIntersectXZCylinder& q, float bestT) {
+    if (n.x * q.moveX + n.z * q.moveZ <= 0.0f) return bestT;
+    // Corners ordered by their projection on the move; equal projections keep their order.
+    int order[3] = {0, 1, 2};
+    float proj[3];
+    for (int i = 0; i < 3; ++i) proj[i] = q.moveX * c[i]->x + q.moveZ * c[i]->z;
+    std::stable_sort(order, order + 3, [&](int i, int j) { return proj[i] < proj[j]; });
+    if (proj[order[2]] < q.startProjection || proj[order[0]] > q.endProjection) return bestT;
+    int code[3];
+    for (int i = 0; i < 3; ++i)
+        code[i] = (c[i]->y >= q.top ? 1 : 0) + (c[i]->y <= q.bottom ? 2 : 0);
+    if ((code[0] & code[1] & code[2]) != 0) return bestT;
+    // The triangle cut at the cylinder's top (bit 1) or bottom (bit 2).
+    for (int side = 0; side < 2; ++side) {
+        if (side == 0 && !(n.y >= 0.0f)) continue;
+        if (side == 1 && !(n.y <= 0.0f)) continue;
+        const int bit = side == 0 ? 1 : 2;
+        const float level = side == 0 ? q.top : q.bottom;
+        std::vector<std::pair<float, float>> crossings;
+        for (int i = 0; i < 3; ++i) {
+            const CVector& a = *c[i];
+            const CVector& b = *c[(i + 1) % 3];
+            if ((code[i] & bit) == (code[(i + 1) % 3] & bit)) continue;
+            const float f = (level - a.y) / (b.y - a.y);
+            crossings.push_back({a.x + f * (b.x - a.x), a.z + f * (b.z - a.z)});
+        }
+        if (crossings.size() != 2) continue;
+        const SCircleHit h = oracleCircle(q, crossings[0].first, crossings[0].second,
+                                          crossings[1].first, crossings[1].second, bestT);
+        if (h.hit) return h.t;
+    }
+    // Both edges from the lowest corner, each counting only between bottom and top.
+    for (int other : {1, 2}) {
+        const CVector& a = *c[order[0]];
+        const CVector& b = *c[order[other]];
+        const SCircleHit h = oracleCircle(q, a.x, a.z, b.x, b.z, bestT);
+        if (!h.hit) continue;
+        const float y = a.y + (b.y - a.y) * h.position;
+        if (q.bottom < y && y < q.top) bestT = h.t;
+    }
+    return bestT;
+}
+
+// The sweep over every triangle of every cube, in the grid's order (x, then y, then z: the
+// linear order; the cubes the sweep cannot reach give nothing).
+float oracleCylinder(const SIntersectXZCylinder& q) {
+    float best = q.t;
+    for (int64_t i = 0; i < gRaytrace.cellCount(); ++i) {
+        const CMorvexCube& cube = gRaytrace.cubes[i];
+        for (int32_t k = 0; k < cube.triangleCount; ++k)
+            best =
+                oracleCylinderTriangle(cube.triangles[k].corner, cube.triangles[k].normal, q, best);
+    }
+    return best;
+}
+
+// The floor under the disc of radius r around the top point p for one triangle: raises best.
+bool oracleFloorTriangle(const SCubeTriangle& tri, const CVector& p, float r, float& best) {
+    if (tri.normal.y > -0.34f) return false;
+    CVector c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = CVector(tri.corner[i]->x - p.x, tri.corner[i]->y, tri.corner[i]->z - p.z);
+    // Highest first, equal heights keeping their order.
+    std::stable_sort(c, c + 3, [](const CVector& a, const CVector& b) { return a.y > b.y; });
+    if (c[2].y > p.y || c[0].y < best) return false;
+    if (r * r > c[0].x * c[0].x + c[0].z * c[0].z) {
+        best = c[0].y;
+        return true;
+    }
+    bool rose = false;
+    const int edges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+    for (const auto& e : edges) {
+        const CVector& a = c[e[0]];
+        const CVector& b = c[e[1]];
+        const float ex = b.x - a.x, ez = b.z - a.z;
+        const float g = ex * ex + ez * ez;
+        if (!(g > 0.0f)) continue;
+        const float f = 2.0f * (a.x * ex + a.z * ez);
+        const float disc = f * f - 4.0f * g * (a.x * a.x + a.z * a.z - r * r);
+        if (!(disc >= 0.0f)) continue;
+        const float roots[2] = {(-f - std::sqrt(disc)) / (2.0f * g),
+                                (std::sqrt(disc) - f) / (2.0f * g)};
+        for (float s : roots) {
+            if (s < 0.0f || s > 1.0f) continue;
+            const float h = a.y + s * (b.y - a.y);
+            if (best < h) {
+                best = h;
+                rose = true;
+            }
+        }
+    }
+    const float w = std::sqrt(tri.normal.x * tri.normal.x + tri.normal.z * tri.normal.z);
+    const CVector drop(0.0f, -100.0f, 0.0f);
+    if (w >= 0.01f) {
+        const CVector rim(p.x + tri.normal.x * r / w, p.y, p.z + tri.normal.z * r / w);
+        const float t = tri.intersectSegment(rim, drop);
+        if (t >= 0.0f && rim.y - 100.0f * t > best) {
+            best = rim.y - 100.0f * t;
+            return true;
+        }
+        return rose;
+    }
+    if (rose) return true;
+    if (tri.intersectSegment(p, drop) >= 0.0f) {
+        best = c[0].y;
+        return true;
+    }
+    return false;
+}
+
+// The cell index of a coordinate, truncated toward zero.
+int32_t oracleCell(float offset, float cell) { return int32_t(offset / cell); }
+
+// getFloorHeightInRadius over the grid: the rows from the one holding the top point down to the
+// one holding p.y - 10; the first row in which any triangle under the disc rises gives the
+// highest of that row.
+float oracleFloorInRadius(const CVector& p, float r) {
+    const CVector& lo = gRaytrace.minimum;
+    const CVector& cell = gRaytrace.cellSize;
+    const CVector top(p.x, p.y + 2.0f, p.z);
+    const int32_t x0 = std::max(0, oracleCell(p.x - lo.x - r, cell.x));
+    const int32_t x1 = std::min(gRaytrace.nx - 1, oracleCell(p.x - lo.x + r, cell.x));
+    const int32_t z0 = std::max(0, oracleCell(p.z - lo.z - r, cell.z));
+    const int32_t z1 = std::min(gRaytrace.nz - 1, oracleCell(p.z - lo.z + r, cell.z));
+    const int32_t highest = std::min(gRaytrace.ny - 1, oracleCell(top.y - lo.y, cell.y));
+    const int32_t lowest = std::max(0, oracleCell(p.y - 10.0f - lo.y, cell.y));
+    for (int32_t row = highest; row >= lowest; --row) {
+        float best = -1.0e30f;
+        bool rose = false;
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t z = z0; z <= z1; ++z) {
+                const CMorvexCube& cube =
+                    gRaytrace.cubes[(int64_t(x) * gRaytrace.ny + row) * gRaytrace.nz + z];
+                for (int32_t k = 0; k < cube.triangleCount; ++k)
+                    rose = oracleFloorTriangle(cube.triangles[k], top, r, best) || rose;
+            }
+        if (rose) return best;
+    }
+    return p.y - 10.0f;
 }
 
 SIntersectXZCylinder cylinder(float x, float z, float mx, float mz, float r, float bottom,
@@ -255,6 +468,40 @@ TEST(GeoQuery, CylinderCases) {
     EXPECT_EQ(gLastHitTriangle[0].x, 0.0f);
 }
 
+// Triangles whose second low edge (lowest to highest corner) touches the cylinder before the
+// first (lowest to middle): the sweep stops at the earlier touch. Heights 1 to 3, radius 1.
+TEST(GeoQuery, ASweepTestsBothEdgesFromTheLowestCorner) {
+    struct SCase {
+        CVector c[3];
+        float startX, startZ, moveX, moveZ;
+        float want;
+    };
+    const SCase cases[] = {
+        {{CVector(3, 2, 5), CVector(7.8f, 2.2f, 0.9f), CVector(8, 1.8f, -0.5f)},
+         0,
+         0,
+         10,
+         0,
+         0.6194f},
+        // The same wall seen from the other side of the x axis, the move mirrored.
+        {{CVector(3, 2, -5), CVector(8, 1.8f, 0.5f), CVector(7.8f, 2.2f, -0.9f)},
+         0,
+         0,
+         10,
+         0,
+         0.6194f},
+    };
+    for (const SCase& c : cases) {
+        CMorvexTriangle tri;
+        tri.set(c.c[0], c.c[1], c.c[2]);
+        SIntersectXZCylinder q = cylinder(c.startX, c.startZ, c.moveX, c.moveZ, 1, 1, 3);
+        const CVector* corners[3] = {&tri.corner[0], &tri.corner[1], &tri.corner[2]};
+        EXPECT_NEAR(oracleCylinderTriangle(corners, tri.normal, q, q.t), c.want, 1e-4f);
+        EXPECT_EQ(tri.intersectCylinderXZ(q), 1);
+        EXPECT_NEAR(q.t, c.want, 1e-4f);
+    }
+}
+
 TEST(GeoQuery, RandomSegmentsAgreeWithTheOracle) {
     geotest::build(geotest::randomTriangles(2000, 0, 60, 5, 31));
     compareRandomQueries(300, 1, "random triangles");
@@ -290,6 +537,32 @@ TEST(GeoQuery, RandomCylinderSweepsAgreeWithTheOracle) {
         }
         EXPECT_GT(hits, 30);
         std::printf("cylinder sweeps, level %d: 300 sweeps, %d hits\n", level, hits);
+    }
+}
+
+// Random discs over generated levels: getFloorHeightInRadius against the oracle.
+TEST(GeoQuery, RandomFloorsUnderADiscAgreeWithTheOracle) {
+    for (int level = 0; level < 2; ++level) {
+        if (level == 0)
+            geotest::build(geotest::randomTriangles(1500, 0, 50, 6, 43));
+        else
+            geotest::build(geotest::roomLevel(50, 11));
+        std::mt19937 rng(7 + level);
+        const CVector lo = gRaytrace.minimum, hi = gRaytrace.maximum;
+        std::uniform_real_distribution<float> radius(0.1f, 3.0f);
+        int found = 0;
+        for (int i = 0; i < 400; ++i) {
+            const CVector p = randomIn(rng, lo, hi);
+            const float r = radius(rng);
+            const float want = oracleFloorInRadius(p, r);
+            int32_t g = -5;
+            CVector n;
+            EXPECT_NEAR(gRaytrace.getFloorHeightInRadius(p, r, &g, &n), want, 1e-4f)
+                << "level " << level << " disc " << i;
+            found += want != p.y - 10.0f;
+        }
+        EXPECT_GT(found, 40) << level;
+        std::printf("floors under a disc, level %d: 400 discs, %d floors\n", level, found);
     }
 }
 

@@ -1,10 +1,11 @@
 // triangle_test.cpp - the triangle records of the world geometry: plane and projection axis, the
-// six-plane box clip (points on a plane inside), the overlap test, the free-standing clip
-// utility, and the binary and text records.
+// six-plane box clip (points on a plane inside, corners that are not finite clipped to nothing),
+// the overlap test, the free-standing clip utility, and the binary and text records.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 #include "scene/world/boxclip.h"
@@ -143,6 +144,36 @@ TEST(BoxClip, FreeStandingUtilityHandsOutTheFan) {
     EXPECT_EQ(clipTriangleToBox(outside, BOX_MIN, BOX_MAX), 0);
     EXPECT_EQ(getClippedVertexCount(), 0);
     EXPECT_EQ(getClippedTriangleCount(), 0);
+}
+
+// Corners that are not finite numbers clip to nothing, through the utility and the cube code's
+// clipper alike; the fan never writes past its eight records.
+TEST(BoxClip, CornersThatAreNotFiniteClipToNothing) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float cases[][9] = {
+        // One infinite corner left eleven corners against the unit box.
+        {-1.76436925f, -0.438584208f, 2.98579788f, 2.10379696f, 2.31920815f, inf, 0.521784782f,
+         0.352627039f, 0.793128014f},
+        {0.5f, 0.5f, 0.5f, -inf, 0.5f, 0.5f, 0.5f, 2, 0.5f},
+        {0.5f, nan, 0.5f, 0.7f, 0.5f, 0.5f, 0.5f, 0.2f, 0.5f},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t[0]);
+        EXPECT_EQ(clipTriangleToBox(t, BOX_MIN, BOX_MAX), 0);
+        EXPECT_EQ(getClippedVertexCount(), 0);
+        EXPECT_EQ(getClippedTriangleCount(), 0);
+        (void)getClippedTriangles();
+        const CVector corners[3] = {CVector(t[0], t[1], t[2]), CVector(t[3], t[4], t[5]),
+                                    CVector(t[6], t[7], t[8])};
+        CBoxClipper clipper;
+        EXPECT_FALSE(clipper.clip(corners, BOX_MIN, BOX_MAX));
+        EXPECT_FALSE(clipper.overlaps(corners, BOX_MIN, BOX_MAX));
+    }
+    // A finite triangle still clips after them.
+    const float t[9] = {-1, 0.5f, 0.5f, 2, 0.5f, 0.5f, 0.5f, 0.5f, 3};
+    EXPECT_EQ(clipTriangleToBox(t, BOX_MIN, BOX_MAX), 1);
+    EXPECT_LE(getClippedTriangleCount(), CLIP_MAX_TRIANGLES);
 }
 
 TEST(TriangleRecords, BinaryAndTextRoundTrips) {
