@@ -17,7 +17,7 @@ CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop) : mPath(p
     mText.resize(std::fread(mText.data(), 1, mText.size(), file));
     char chunk[4096];
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        mText.append(chunk, got);
+        mText.insert(mText.end(), chunk, chunk + got);
     if (std::ferror(file)) fail("the file could not be read");
 }
 

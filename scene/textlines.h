@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class CSceneText {
 public:
@@ -61,7 +62,7 @@ private:
 
     const char* mPath;
     StopFn mStop;
-    std::string mText;
+    std::vector<char> mText; // the rest of the file, exactly as read
     size_t mAt = 0;
     const char* mLine = nullptr;
     const char* mLineEnd = nullptr;

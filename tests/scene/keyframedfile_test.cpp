@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/debugmem.h"
+#include "foundation/memusage.h"
+#include "foundation/failreason.h"
+#include "foundation/gtfo.h"
 #include "scene/keyframedmodel.h"
 #include "tests/scene/kfm_testutil.h"
 #include "tests/support/refusal.h"
@@ -302,6 +306,76 @@ TEST_F(KfmFile, DamagedTextFilesStopWithTheReadError) {
     CKeyFramedModel m;
     m.load("ok.kfm");
     EXPECT_EQ(std::strlen(m.textures[0].name), 63u);
+}
+
+// A file without vertices holds nothing per frame, so only the frame limit bounds its count. The
+// 24-byte binary model claiming 50,000,000 frames (once 12 s and 1.15 GB) and one claiming
+// 2^31 - 1 (once 51.5 GB and "Out of memory") are refused with the reader's own text before
+// anything is allocated from the count: the load's peak of tracked memory stays within the
+// file's size.
+TEST_F(KfmFile, FrameCountsBeyondTheLimitAreRefusedBeforeAllocating) {
+    auto frames = [](int32_t count) {
+        SModel m;
+        m.frames = count;
+        return m;
+    };
+    const std::string reproducer = kfmtest::binary(frames(50000000), 3);
+    ASSERT_EQ(reproducer.size(), 24u);
+    const struct {
+        const char* what;
+        std::string file;
+        const char* reason;
+        const char* fatal;
+    } cases[] = {
+        {"binary, 50,000,000 frames", reproducer, "50000000 frames, at most 100000",
+         "Error reading keyframed model file"},
+        {"binary, 2^31 - 1 frames", kfmtest::binary(frames(INT32_MAX), 4),
+         "2147483647 frames, at most 100000", "Error reading keyframed model file"},
+        {"binary, 100,001 frames", kfmtest::binary(frames(100001), 3),
+         "100001 frames, at most 100000", "Error reading keyframed model file"},
+        {"text, 50,000,000 frames", kfmtest::text(frames(50000000), 8),
+         "line 4: 50000000 frames, at most 100000", "Error reading KFM model"},
+    };
+    struct SStop {};
+    setFatalTestHook([](const char*) { throw SStop{}; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testhome::writeFile("models/f.kfm", c.file);
+        const SDebugMark mark = debugMark();
+        const size_t before = debugUsage().liveBytes;
+        resetDebugPeak();
+        bool stopped = false;
+        {
+            CKeyFramedModel m;
+            try {
+                m.load("f.kfm");
+            } catch (const SStop&) {
+                stopped = true;
+            }
+            EXPECT_EQ(m.frameBounds, nullptr);
+        }
+        EXPECT_TRUE(stopped);
+        EXPECT_LE(debugUsage().peakBytes - before, c.file.size());
+        debugReleaseSince(mark); // the file the stop left open
+        clearFailReason();
+    }
+    setFatalTestHook(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testhome::writeFile("models/f.kfm", c.file);
+        CKeyFramedModel m;
+        EXPECT_EXIT(m.load("f.kfm"), testing::ExitedWithCode(1),
+                    refusal::stops(std::string("models\\f.kfm: ") + c.reason,
+                                   std::string(c.fatal) + "\nmodels\\f.kfm"));
+    }
+    // The limit itself loads, in either form.
+    for (const std::string& file :
+         {kfmtest::binary(frames(KFM_MAX_FRAMES), 3), kfmtest::text(frames(KFM_MAX_FRAMES), 8)}) {
+        testhome::writeFile("models/f.kfm", file);
+        CKeyFramedModel m;
+        m.load("f.kfm");
+        EXPECT_EQ(m.frameCount, KFM_MAX_FRAMES);
+    }
 }
 
 TEST_F(KfmFile, DamagedBinaryFilesStopWithTheReadError) {
