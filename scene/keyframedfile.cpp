@@ -149,19 +149,14 @@ void CKeyFramedModel::load(const char* modelName) {
         GTFO("Can't open keyframed model %s", shown);
     }
     copyString(name, sizeof name, shown);
+    // One open: a text model is read from its bytes with its CR LFs joined, as a text stream
+    // would give it.
     const int first = std::fgetc(file);
-    if (first == '/') {
-        DEBUG_FCLOSE(file);
-        file = openInDir(MODEL_FOLDER, shown, "rt");
-        if (!file) {
-            recordOpenFailure();
-            GTFO("Can't open keyframed model %s", shown);
-        }
+    std::fseek(file, 0, SEEK_SET);
+    if (first == '/')
         readText(file);
-    } else {
-        std::fseek(file, 0, SEEK_SET);
+    else
         readBinary(file);
-    }
     DEBUG_FCLOSE(file);
     computeBounds();
     for (STextureRef& texture : textures) texture.hint = 0;
@@ -171,7 +166,7 @@ void CKeyFramedModel::load(const char* modelName) {
 void CKeyFramedModel::readText(std::FILE* file) {
     const std::string path = modelPath(name);
     CFailReasonFile reading(MODEL_FOLDER, name);
-    CSceneText text(file, path.c_str(), stopTextRead);
+    CSceneText text(file, path.c_str(), stopTextRead, true);
 
     // The version and the counts.
     text.skipLine();

@@ -10,7 +10,27 @@
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
 
-CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop) : mPath(path), mStop(stop) {
+namespace {
+
+// Turns every CR LF of text into LF in place.
+void joinLineEnds(std::vector<char>& text) {
+    char* const begin = text.data();
+    char* const end = begin + text.size();
+    char* from = static_cast<char*>(std::memchr(begin, '\r', text.size()));
+    if (!from) return;
+    char* to = from;
+    while (from < end) {
+        const char c = *from++;
+        if (c == '\r' && from < end && *from == '\n') continue;
+        *to++ = c;
+    }
+    text.resize(size_t(to - begin));
+}
+
+} // namespace
+
+CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop, bool joinCrLf)
+    : mPath(path), mStop(stop) {
     // One read of what the stream says it holds, then whatever else it delivers.
     const long expected = streamBytesLeft(file);
     mText.resize(expected > 0 ? size_t(expected) : 0);
@@ -19,6 +39,7 @@ CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop) : mPath(p
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
         mText.insert(mText.end(), chunk, chunk + got);
     if (std::ferror(file)) fail("the file could not be read");
+    if (joinCrLf) joinLineEnds(mText);
 }
 
 bool CSceneText::nextLine(const char* what) {

@@ -19,8 +19,9 @@ public:
     using StopFn = void (*)(const char* path);
 
     // Reads what is left of file. path names the file in the reports and must outlive the
-    // reader; stop ends the program with the reader's fatal text.
-    CSceneText(std::FILE* file, const char* path, StopFn stop);
+    // reader; stop ends the program with the reader's fatal text. joinCrLf: every CR LF of the
+    // file becomes LF before anything is read, as a text-mode stream gives it (lone CRs stay).
+    CSceneText(std::FILE* file, const char* path, StopFn stop, bool joinCrLf = false);
 
     int64_t bytesLeft() const { return int64_t(mText.size() - mAt); }
 
