@@ -308,6 +308,7 @@ void reportLeaks() {
 class CLeakChecker {
 public:
     CLeakChecker() {
+        plat::keepFreedHeapMemory();
         forgetLastReport(sHeapFirstCall);
         forgetLastReport(sFileFirstCall);
     }

@@ -3,8 +3,8 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <new>
 
+#include "foundation/debugmem.h"
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
@@ -19,11 +19,13 @@ CGeoReader::CGeoReader(std::FILE* file, const char* name, const char* readError,
     // One read of what the stream says it holds; a stream that delivers less (a read error)
     // leaves the later reads short, as reading it piece by piece would have.
     if (mLeft > 0) {
-        mBytes.reset(new (std::nothrow) uint8_t[size_t(mLeft)]);
+        mBytes.reset(static_cast<uint8_t*>(DEBUG_MALLOC(size_t(mLeft))));
         if (!mBytes) GTFO("Out of memory reading %s", mName);
         mSize = std::fread(mBytes.get(), 1, size_t(mLeft), file);
     }
 }
+
+void CGeoReader::SRelease::operator()(uint8_t* bytes) const { DEBUG_FREE(bytes); }
 
 CGeoReader::~CGeoReader() {
     // The stream goes on where the reads through the reader stopped.

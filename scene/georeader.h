@@ -49,9 +49,12 @@ private:
 
     std::FILE* mFile;
     long mStart = -1; // the stream's position at construction; -1 when it has none
-    std::unique_ptr<uint8_t[]> mBytes;
-    size_t mSize = 0; // bytes the stream delivered
-    size_t mAt = 0;   // bytes read through the reader
+    struct SRelease {
+        void operator()(uint8_t* bytes) const;
+    };
+    std::unique_ptr<uint8_t, SRelease> mBytes; // through the debug allocator
+    size_t mSize = 0;                          // bytes the stream delivered
+    size_t mAt = 0;                            // bytes read through the reader
     const char* mName;
     const char* mReadError;
     const char* mCorruptError;

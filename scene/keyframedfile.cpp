@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "foundation/debugmem.h"
@@ -223,8 +224,12 @@ void CKeyFramedModel::readText(std::FILE* file) {
     text.skipLine();
     const int64_t positionCount = int64_t(frameCount) * vertexCount;
     for (int64_t i = 0; i < positionCount; ++i) {
-        text.valueLine("vertex");
         int32_t* p = positions + i * 3;
+        if (text.peekInts(p, 3) == 3) {
+            text.takeLine("vertex");
+            continue;
+        }
+        text.valueLine("vertex");
         p[0] = text.number();
         text.comma();
         p[1] = text.number();
@@ -233,9 +238,20 @@ void CKeyFramedModel::readText(std::FILE* file) {
         text.endOfLine();
     }
     text.skipLine();
+    int32_t values[2 + 3 * KFM_MAX_CORNERS];
     for (int32_t i = 0; i < polyCount; ++i) {
-        text.valueLine("polygon");
         SKeyFramedPoly& poly = polys[i];
+        const int n = text.peekInts(values, int(std::size(values)));
+        if (n >= 2 && (values[1] == 3 || values[1] == 4) && n == 2 + 3 * values[1]) {
+            text.takeLine("polygon");
+            polyTexture[i] = values[0];
+            poly.cornerCount = values[1];
+            for (int k = 0; k < poly.cornerCount; ++k)
+                for (int w = 0; w < 3; ++w) poly.corner[k][w] = values[2 + 3 * k + w];
+            if (!polyIsSound(poly, i, vertexCount)) GTFO("%s\n%s", TEXT_READ_ERROR, path.c_str());
+            continue;
+        }
+        text.valueLine("polygon");
         polyTexture[i] = text.number();
         text.comma();
         poly.cornerCount = text.number();
@@ -270,6 +286,13 @@ void CKeyFramedModel::readText(std::FILE* file) {
     }
     text.skipLine();
     for (int32_t i = 0; i < partCount; ++i) {
+        int32_t counts[2];
+        if (text.peekInts(counts, 2) == 2) {
+            text.takeLine("part");
+            parts[i].vertexCount = counts[0];
+            parts[i].polyCount = counts[1];
+            continue;
+        }
         text.valueLine("part");
         parts[i].vertexCount = text.number();
         text.comma();

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 class CSceneText {
 public:
@@ -49,6 +48,14 @@ public:
         return mLine;
     }
     int32_t lineValue(const char* what);
+    // The quick path of the number lines: the next line read as comma-separated decimal
+    // integers ('-' and at most 9 digits each, blanks around them, nothing else), up to max of
+    // them, into out; the count, or -1 when the line has any other form or more numbers (then
+    // the checked readers above take it). Nothing moves until takeLine(what), which steps past
+    // the line as valueLine and the readers of every value would have. Every line that passes
+    // here gives the same values through those readers.
+    int peekInts(int32_t* out, int max);
+    void takeLine(const char* what);
     // The whole line as a string into out (size bytes): a line that does not fit or holds a zero
     // byte fails with "<what> <index>: a <kind> of N characters, at most M fit" or "<what>
     // <index>: a zero byte".
@@ -63,11 +70,25 @@ private:
 
     const char* mPath;
     StopFn mStop;
-    std::vector<char> mText; // the rest of the file, exactly as read
+    // The rest of the file, exactly as read, through the debug allocator.
+    class CBytes {
+    public:
+        ~CBytes();
+        char* data() const { return mData; }
+        size_t size() const { return mSize; }
+        // Room for size bytes, those held kept; false when it cannot be had.
+        bool resize(size_t size);
+
+    private:
+        char* mData = nullptr;
+        size_t mSize = 0;
+    };
+    CBytes mText;
     size_t mAt = 0;
     const char* mLine = nullptr;
     const char* mLineEnd = nullptr;
     const char* mCursor = nullptr;
     const char* mWhat = "";
     long long mLineNumber = 0;
+    const char* mPeekEnd = nullptr; // the line end peekInts found
 };
