@@ -39,12 +39,9 @@ void BM_LoadAgainstPlainRead(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         if (!gRaytrace.load("bench.geo")) state.SkipWithError("the file did not load");
         const auto t1 = std::chrono::steady_clock::now();
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        const size_t got = f ? std::fread(buffer.data(), 1, buffer.size(), f) : 0;
-        if (f) std::fclose(f);
+        const bool read = benchpair::plainRead(path, buffer);
         const auto t2 = std::chrono::steady_clock::now();
-        if (got != buffer.size()) state.SkipWithError("the file could not be read");
-        benchmark::DoNotOptimize(buffer.data());
+        if (!read) state.SkipWithError("the file could not be read");
         loadTime += seconds(t1 - t0);
         readTime += seconds(t2 - t1);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timepair.h"
 #include "foundation/memusage.h"
 #include "scene/keyframedmodel.h"
 #include "tests/scene/kfm_testutil.h"
@@ -85,13 +86,10 @@ void BM_BinaryLoadAgainstPlainRead(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         model.load("benchb.kfm");
         const auto t1 = std::chrono::steady_clock::now();
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        const size_t got = f ? std::fread(buffer.data(), 1, buffer.size(), f) : 0;
-        if (f) std::fclose(f);
+        const bool read = benchpair::plainRead(path, buffer);
         const auto t2 = std::chrono::steady_clock::now();
-        if (got != buffer.size()) state.SkipWithError("the file could not be read");
+        if (!read) state.SkipWithError("the file could not be read");
         benchmark::DoNotOptimize(model.positions);
-        benchmark::DoNotOptimize(buffer.data());
         loadTime += std::chrono::duration<double>(t1 - t0).count();
         readTime += std::chrono::duration<double>(t2 - t1).count();
     }
