@@ -150,6 +150,51 @@ TEST_F(KfmFile, CommentLinesCrlfAndBlanksAreRead) {
     EXPECT_STREQ(m.textures[0].name, "x.raw");
 }
 
+// The number lines in every form the checked readers take (blanks and tabs, a '+', leading
+// zeros past nine digits, CR LF, a last line without its end) give the same model as the plain
+// form, and a line of any other form still fails with its line and reason.
+TEST_F(KfmFile, NumberLinesInAnyAcceptedFormGiveTheSameModel) {
+    const SModel want = kfmtest::gridModel(3, 2, 2, false);
+    const std::string plain = kfmtest::text(want, 8);
+    std::string odd;
+    int line = 0;
+    for (size_t at = 0; at < plain.size();) {
+        const size_t end = plain.find('\n', at);
+        std::string l = plain.substr(at, end - at);
+        at = end + 1;
+        const bool numbers = l[0] == '-' || (l[0] >= '0' && l[0] <= '9');
+        if (numbers && ++line % 3 == 0) {
+            std::string spaced;
+            for (char c : l) spaced += c == ',' ? std::string(" ,\t") : std::string(1, c);
+            l = "+" + spaced + " ";
+        } else if (numbers && line % 3 == 1) {
+            l = "0000000000" + l;
+        }
+        odd += l + (line % 2 ? "\r\n" : "\n");
+    }
+    odd.pop_back(); // the last line ends with the file
+    if (odd.back() == '\r') odd.pop_back();
+    for (const std::string& file : {plain, odd}) {
+        testhome::writeFile("models/forms.kfm", file);
+        CKeyFramedModel m;
+        m.load("forms.kfm");
+        expectSame(m, want);
+    }
+    auto with = [&plain](int lineNumber, const std::string& text) {
+        std::string s = plain;
+        size_t at = 0;
+        for (int i = 1; i < lineNumber; ++i) at = s.find('\n', at) + 1;
+        s.replace(at, s.find('\n', at) - at, text);
+        return s;
+    };
+    expectRefusals(
+        {{"ten digits", with(16, "0,2147483648,0"), "line 16: vertex: a number beyond 32 bits"},
+         {"a fourth number", with(16, "0,0,0,0"),
+          "line 16: vertex: unexpected text after the values"},
+         {"a CR inside", with(16, "0,0\r,0"), "line 16: vertex: a comma expected"}},
+        "Error reading KFM model");
+}
+
 TEST_F(KfmFile, SaveWritesVersionEightAndLoadsBack) {
     SModel want = kfmtest::flaggedModel();
     testhome::writeFile("models/src.kfm", kfmtest::text(want, 8));
