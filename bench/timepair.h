@@ -6,12 +6,26 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace benchpair {
 
 // A steady-clock duration in seconds.
 inline double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// The loaders' reference: one plain read of the host file into buffer (sized to the file).
+// True when it filled the buffer.
+inline bool plainRead(const std::string& hostPath, std::vector<uint8_t>& buffer) {
+    std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+    const size_t got = f ? std::fread(buffer.data(), 1, buffer.size(), f) : 0;
+    if (f) std::fclose(f);
+    benchmark::DoNotOptimize(buffer.data());
+    return got == buffer.size();
 }
 
 // Times ours and the reference one after the other in every iteration and reports both (ms per

@@ -7,6 +7,7 @@
 // may be unaligned and is read and written with memcpy. Host blocks (hostNew) have the same
 // layout with a head guard of their own and are never linked into the live list.
 #include "foundation/debugmem.h"
+#include "foundation/memusage.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr uint32_t HEAD_GUARD = 0xDEADBEEF;
 constexpr uint32_t TAIL_GUARD = 0xBEEFDEAD;
-constexpr uint32_t HOST_HEAD_GUARD = 0xB0575EED;   // head guard of a block the host asked for
+constexpr uint32_t HOST_HEAD_GUARD = 0xB0575EED; // head guard of a block the host asked for
 constexpr size_t FILE_NAME_SIZE = 20;
 constexpr const char* UNKNOWN_FILE = "(unknown)";
 constexpr const char* REPORT_FILE = "memdbg.txt";
@@ -31,32 +32,32 @@ constexpr const char* REPORT_FILE = "memdbg.txt";
 struct SMemHead;
 
 struct SMemFields {
-    SMemHead* prev;                // previous header in the live list (null for the first)
-    SMemHead* next;                // next header (null for the last)
-    size_t size;                   // user bytes
-    char file[FILE_NAME_SIZE];     // allocating source file, no folder, no extension
-    int32_t line;                  // allocating source line
-    uint64_t serial;               // order of allocation (debugMark)
+    SMemHead* prev;            // previous header in the live list (null for the first)
+    SMemHead* next;            // next header (null for the last)
+    size_t size;               // user bytes
+    char file[FILE_NAME_SIZE]; // allocating source file, no folder, no extension
+    int32_t line;              // allocating source line
+    uint64_t serial;           // order of allocation (debugMark)
 };
 
 constexpr size_t HEAD_ALIGN = alignof(std::max_align_t);
 constexpr size_t HEAD_SIZE =
     (sizeof(SMemFields) + sizeof(uint32_t) + HEAD_ALIGN - 1) / HEAD_ALIGN * HEAD_ALIGN;
-constexpr size_t GUARD_BYTES = HEAD_SIZE + sizeof(uint32_t);   // header and tail per block
+constexpr size_t GUARD_BYTES = HEAD_SIZE + sizeof(uint32_t); // header and tail per block
 
 struct SMemHead : SMemFields {
     uint8_t pad[HEAD_SIZE - sizeof(SMemFields) - sizeof(uint32_t)];
-    uint32_t headGuard;            // directly before the user bytes
+    uint32_t headGuard; // directly before the user bytes
 };
 static_assert(sizeof(SMemHead) == HEAD_SIZE, "the head guard must touch the user bytes");
 static_assert(HEAD_SIZE % HEAD_ALIGN == 0, "user blocks keep the allocation alignment");
 
 // One file opened through the tracker.
 struct SOpenFile {
-    char path[260];     // the file actually opened (a plain file, or the archive)
-    char member[260];   // member name inside the archive, else empty
+    char path[260];   // the file actually opened (a plain file, or the archive)
+    char member[260]; // member name inside the archive, else empty
     char mode[20];
-    char file[260];     // source file of the call site
+    char file[260]; // source file of the call site
     int32_t line;
     std::FILE* handle;
     uint64_t serial; // order of opening (debugMark)
@@ -73,6 +74,15 @@ SOpenFile sOpenFiles[MAX_OPEN_FILES];
 int sOpenCount = 0;
 
 uint64_t sSerial = 0; // blocks allocated and files opened so far
+
+// User bytes of the tracked blocks now, and the most they reached since the last peak reset.
+size_t sLiveBytes = 0;
+size_t sPeakBytes = 0;
+
+void addLive(size_t bytes) {
+    sLiveBytes += bytes;
+    if (sLiveBytes > sPeakBytes) sPeakBytes = sLiveBytes;
+}
 
 // The pending delete site is per thread: it is set just before a release on the same thread.
 thread_local const char* tDeleteFile = UNKNOWN_FILE;
@@ -220,6 +230,7 @@ void* allocateLocked(size_t size, const char* file, int line) {
     std::memset(head->pad, 0, sizeof head->pad);
     writeGuards(head);
     linkFront(head);
+    addLive(size);
     return userBytes(head);
 }
 
@@ -255,6 +266,7 @@ void freeLocked(void* pointer, const char* file, int line) {
     SMemHead* head = headFromPtr(pointer);
     checkBlock(head, file, line);
     unlink(head);
+    sLiveBytes -= head->size;
     std::free(head);
 }
 
@@ -298,6 +310,7 @@ void reportLeaks() {
 class CLeakChecker {
 public:
     CLeakChecker() {
+        plat::keepFreedHeapMemory();
         forgetLastReport(sHeapFirstCall);
         forgetLastReport(sFileFirstCall);
     }
@@ -335,13 +348,15 @@ void* debugRealloc(void* pointer, size_t size, const char* file, int line) {
     }
     SMemHead* head = headFromPtr(pointer);
     checkBlock(head, file, line);
-    if (size > SIZE_MAX - GUARD_BYTES) return nullptr;   // the old block stays as it was
+    if (size > SIZE_MAX - GUARD_BYTES) return nullptr; // the old block stays as it was
     unlink(head);
     auto* moved = static_cast<SMemHead*>(std::realloc(head, size + GUARD_BYTES));
     if (!moved) {
-        linkFront(head);   // the old block is unchanged and still valid
+        linkFront(head); // the old block is unchanged and still valid
         return nullptr;
     }
+    sLiveBytes -= moved->size;
+    addLive(size);
     moved->size = size;
     setFileName(moved->file, file);
     moved->line = line;
@@ -370,8 +385,10 @@ void operatorDelete(void* pointer) {
     if (pointer) {
         // The header belongs to the block being released, which only its owner touches now.
         SMemHead* head = headFromPtr(pointer);
-        if (head->headGuard == HOST_HEAD_GUARD) freeHost(head, tDeleteFile, tDeleteLine);
-        else debugFree(pointer, tDeleteFile, tDeleteLine);
+        if (head->headGuard == HOST_HEAD_GUARD)
+            freeHost(head, tDeleteFile, tDeleteLine);
+        else
+            debugFree(pointer, tDeleteFile, tDeleteLine);
     }
     tDeleteFile = UNKNOWN_FILE;
     tDeleteLine = 0;
@@ -407,6 +424,16 @@ void dumpMemoryUsage(std::FILE* out) {
     std::fprintf(out, "Total %ld blocks, %zu bytes\n", blocks, bytes);
 }
 
+SDebugUsage debugUsage() {
+    CHeapLock lock;
+    return {sLiveBytes, sPeakBytes};
+}
+
+void resetDebugPeak() {
+    CHeapLock lock;
+    sPeakBytes = sLiveBytes;
+}
+
 bool walkHeap(bool (*visit)(const SHeapBlockInfo& block, void* context), void* context) {
     CHeapLock lock;
     for (SMemHead* head = sHead; head; head = head->next) {
@@ -438,7 +465,7 @@ std::FILE* debugFopen(const char* path, const char* member, const char* mode, co
     if (!handle) return nullptr;
     if (sOpenCount >= MAX_OPEN_FILES) {
         if (reportInProgress()) {
-            std::fclose(handle);   // untracked handles are never closed during a report
+            std::fclose(handle); // untracked handles are never closed during a report
             return nullptr;
         }
         GTFO("Too many open files trying to open %s, %s line %d", path, orUnknown(file), line);
@@ -485,6 +512,7 @@ void debugReleaseSince(SDebugMark mark) {
         SMemHead* next = head->next;
         if (head->serial > mark.serial) {
             unlink(head);
+            sLiveBytes -= head->size;
             std::free(head);
         }
         head = next;

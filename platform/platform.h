@@ -274,6 +274,11 @@ void* loadLibrary(const char* hostPath);
 void* findSymbol(void* library, const char* name);
 void freeLibrary(void* library);
 
+// The C heap keeps freed memory for reuse (blocks under 32 MB from the heap, up to 128 MB of
+// free space kept), so that loading after loading does not fault in fresh pages each time. The
+// debug allocator sets it before the program's first block.
+void keepFreedHeapMemory();
+
 // Recursive mutexes: the owning thread may lock again. timeoutMs < 0 waits without a limit.
 void* createMutex();
 bool lockMutex(void* mutex, int timeoutMs);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "foundation/debugmem.h"
@@ -67,6 +68,15 @@ bool countsAreSound(const SCounts& c) {
     return true;
 }
 
+// At most KFM_MAX_FRAMES frames: a file without vertices holds nothing per frame, so the bytes
+// it has left cannot bound its frame count. Checked after those bytes, before anything is
+// allocated from the count.
+bool frameCountIsSound(const SCounts& c) {
+    if (c.frames > KFM_MAX_FRAMES)
+        return failReason("%d frames, at most %d", c.frames, KFM_MAX_FRAMES);
+    return true;
+}
+
 // A polygon's corner count and the vertex indices of its corners.
 bool polyIsSound(const SKeyFramedPoly& poly, int32_t index, int32_t vertexCount) {
     if (poly.cornerCount != 3 && poly.cornerCount != 4)
@@ -107,13 +117,13 @@ void decodePoly(const uint8_t* p, SKeyFramedPoly& poly) {
     for (int w = 0; w < BINARY_POLY_BYTES / 4; ++w) words[w] = geoGetI32(p + 4 * w);
 }
 
-// Reads count int32 values in chunks.
+// Decodes count int32 values, taken in pieces of at most 12 KB (a short read names its piece).
 void readInts(CGeoReader& reader, int32_t* out, int64_t count, const char* what) {
-    uint8_t chunk[12 * 1024];
+    constexpr int64_t PIECE = 12 * 1024 / 4;
     while (count > 0) {
-        const int64_t n = std::min<int64_t>(count, int64_t(sizeof chunk / 4));
-        reader.read(chunk, size_t(n) * 4, what);
-        for (int64_t i = 0; i < n; ++i) out[i] = geoGetI32(chunk + 4 * i);
+        const int64_t n = std::min(count, PIECE);
+        const uint8_t* p = reader.take(size_t(n) * 4, what);
+        for (int64_t i = 0; i < n; ++i, p += 4) out[i] = geoGetI32(p);
         out += n;
         count -= n;
     }
@@ -140,19 +150,14 @@ void CKeyFramedModel::load(const char* modelName) {
         GTFO("Can't open keyframed model %s", shown);
     }
     copyString(name, sizeof name, shown);
+    // One open: a text model is read from its bytes with its CR LFs joined, as a text stream
+    // would give it.
     const int first = std::fgetc(file);
-    if (first == '/') {
-        DEBUG_FCLOSE(file);
-        file = openInDir(MODEL_FOLDER, shown, "rt");
-        if (!file) {
-            recordOpenFailure();
-            GTFO("Can't open keyframed model %s", shown);
-        }
+    std::fseek(file, 0, SEEK_SET);
+    if (first == '/')
         readText(file);
-    } else {
-        std::fseek(file, 0, SEEK_SET);
+    else
         readBinary(file);
-    }
     DEBUG_FCLOSE(file);
     computeBounds();
     for (STextureRef& texture : textures) texture.hint = 0;
@@ -162,7 +167,7 @@ void CKeyFramedModel::load(const char* modelName) {
 void CKeyFramedModel::readText(std::FILE* file) {
     const std::string path = modelPath(name);
     CFailReasonFile reading(MODEL_FOLDER, name);
-    CSceneText text(file, path.c_str(), stopTextRead);
+    CSceneText text(file, path.c_str(), stopTextRead, true);
 
     // The version and the counts.
     text.skipLine();
@@ -195,6 +200,7 @@ void CKeyFramedModel::readText(std::FILE* file) {
     if (needed > text.bytesLeft())
         text.fail("the counts need at least %lld bytes, %lld are left", (long long)needed,
                   (long long)text.bytesLeft());
+    if (c.frames > KFM_MAX_FRAMES) text.fail("%d frames, at most %d", c.frames, KFM_MAX_FRAMES);
     allocate(c.vertices, c.polys, c.textures, c.parts, c.frames);
 
     // The flags of each version.
@@ -218,8 +224,12 @@ void CKeyFramedModel::readText(std::FILE* file) {
     text.skipLine();
     const int64_t positionCount = int64_t(frameCount) * vertexCount;
     for (int64_t i = 0; i < positionCount; ++i) {
-        text.valueLine("vertex");
         int32_t* p = positions + i * 3;
+        if (text.peekInts(p, 3) == 3) {
+            text.takeLine("vertex");
+            continue;
+        }
+        text.valueLine("vertex");
         p[0] = text.number();
         text.comma();
         p[1] = text.number();
@@ -228,9 +238,20 @@ void CKeyFramedModel::readText(std::FILE* file) {
         text.endOfLine();
     }
     text.skipLine();
+    int32_t values[2 + 3 * KFM_MAX_CORNERS];
     for (int32_t i = 0; i < polyCount; ++i) {
-        text.valueLine("polygon");
         SKeyFramedPoly& poly = polys[i];
+        const int n = text.peekInts(values, int(std::size(values)));
+        if (n >= 2 && (values[1] == 3 || values[1] == 4) && n == 2 + 3 * values[1]) {
+            text.takeLine("polygon");
+            polyTexture[i] = values[0];
+            poly.cornerCount = values[1];
+            for (int k = 0; k < poly.cornerCount; ++k)
+                for (int w = 0; w < 3; ++w) poly.corner[k][w] = values[2 + 3 * k + w];
+            if (!polyIsSound(poly, i, vertexCount)) GTFO("%s\n%s", TEXT_READ_ERROR, path.c_str());
+            continue;
+        }
+        text.valueLine("polygon");
         polyTexture[i] = text.number();
         text.comma();
         poly.cornerCount = text.number();
@@ -265,6 +286,13 @@ void CKeyFramedModel::readText(std::FILE* file) {
     }
     text.skipLine();
     for (int32_t i = 0; i < partCount; ++i) {
+        int32_t counts[2];
+        if (text.peekInts(counts, 2) == 2) {
+            text.takeLine("part");
+            parts[i].vertexCount = counts[0];
+            parts[i].polyCount = counts[1];
+            continue;
+        }
         text.valueLine("part");
         parts[i].vertexCount = text.number();
         text.comma();
@@ -297,20 +325,18 @@ void CKeyFramedModel::readBinary(std::FILE* file) {
     reader.require(
         neededBytes(c, 12, BINARY_POLY_BYTES + 4, BINARY_TEXTURE_BYTES, BINARY_PART_BYTES),
         "the model");
+    if (!frameCountIsSound(c)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
     allocate(c.vertices, c.polys, c.textures, c.parts, c.frames);
 
     readInts(reader, positions, int64_t(frameCount) * vertexCount * 3, "positions");
-    uint8_t record[BINARY_POLY_BYTES];
     for (int32_t i = 0; i < polyCount; ++i) {
-        reader.read(record, sizeof record, "polygon");
-        decodePoly(record, polys[i]);
+        decodePoly(reader.take(BINARY_POLY_BYTES, "polygon"), polys[i]);
         if (!polyIsSound(polys[i], i, vertexCount)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
     }
     readInts(reader, polyTexture, polyCount, "texture indices");
     std::memset(textures, 0, sizeof textures);
     for (int32_t i = 0; i < textureCount; ++i) {
-        uint8_t entry[BINARY_TEXTURE_BYTES];
-        reader.read(entry, sizeof entry, "texture entry");
+        const uint8_t* entry = reader.take(BINARY_TEXTURE_BYTES, "texture entry");
         textures[i].type = geoGetI32(entry);
         textures[i].hint = geoGetI32(entry + 4);
         // A name of all 16 bytes has no terminator in the file; it keeps its 16 characters.

@@ -117,17 +117,20 @@ void CKeyFramedModel::computeBounds() {
     for (int32_t f = 0; f < frameCount; ++f) {
         CBoundingBox3D& box = frameBounds[f];
         box = CBoundingBox3D{CVector(0, 0, 0), CVector(0, 0, 0)};
+        // The box of the 24.8 positions, converted once: the conversion to world units keeps
+        // the order of the values, so the box is the one of the converted points.
         const int32_t* p = getFrameVertices(f);
-        for (int32_t i = 0; i < vertexCount; ++i, p += 3) {
-            const CVector v = worldPointOf(p);
-            if (i == 0) {
-                box.minimum = box.maximum = v;
-                continue;
+        if (vertexCount > 0) {
+            int32_t low[3] = {p[0], p[1], p[2]}, high[3] = {p[0], p[1], p[2]};
+            for (int32_t i = 1; i < vertexCount; ++i) {
+                p += 3;
+                for (int a = 0; a < 3; ++a) {
+                    low[a] = std::min(low[a], p[a]);
+                    high[a] = std::max(high[a], p[a]);
+                }
             }
-            box.minimum = CVector(std::min(box.minimum.x, v.x), std::min(box.minimum.y, v.y),
-                                  std::min(box.minimum.z, v.z));
-            box.maximum = CVector(std::max(box.maximum.x, v.x), std::max(box.maximum.y, v.y),
-                                  std::max(box.maximum.z, v.z));
+            box.minimum = worldPointOf(low);
+            box.maximum = worldPointOf(high);
         }
         if (f == 0) {
             bounds = box;

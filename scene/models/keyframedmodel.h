@@ -28,6 +28,9 @@ struct SIntersectXZCylinder;
 constexpr int KFM_NAME_SIZE = 256;    // bytes of the model's name (255 characters and NUL)
 constexpr int KFM_MAX_TEXTURES = 300; // "Too many materials!" above
 constexpr int KFM_MAX_PARTS = 30;     // "Too many parts!" above
+// Frames a model file may hold: far beyond any real animation, and a bound on the frame boxes a
+// file without vertices would otherwise have allocated (the readers refuse more).
+constexpr int KFM_MAX_FRAMES = 100000;
 constexpr int KFM_MAX_CORNERS = 4;
 constexpr int32_t KFM_TEXT_VERSION = 8; // the text version written; 5 to 8 are read
 constexpr int32_t KFM_VERTEX_NORMAL_LENGTH = 65535;

@@ -100,6 +100,8 @@ void CKeyFramedModel::importS3D(const char* path) {
     if (needed > double(text.bytesLeft()))
         text.fail("the counts need at least %.0f bytes, %lld are left", needed,
                   (long long)text.bytesLeft());
+    // A scene without vertices holds nothing per frame: the limit bounds its frame boxes.
+    if (c.frames > KFM_MAX_FRAMES) text.fail("%d frames, at most %d", c.frames, KFM_MAX_FRAMES);
     allocate(c.verts, c.tris, c.textures, 1, c.frames);
     gEdTools->showStatus("Skipping parts");
     text.skipLine();

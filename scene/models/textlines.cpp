@@ -8,19 +8,62 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/debugmem.h"
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
 
-CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop) : mPath(path), mStop(stop) {
+namespace {
+
+// Turns every CR LF of text into LF in place.
+template <typename Bytes>
+void joinLineEnds(Bytes& text) {
+    if (text.size() == 0) return;
+    char* const begin = text.data();
+    char* const end = begin + text.size();
+    char* from = static_cast<char*>(std::memchr(begin, '\r', text.size()));
+    if (!from) return;
+    char* to = from;
+    while (from < end) {
+        const char c = *from++;
+        if (c == '\r' && from < end && *from == '\n') continue;
+        *to++ = c;
+    }
+    text.resize(size_t(to - begin));
+}
+
+} // namespace
+
+CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop, bool joinCrLf)
+    : mPath(path), mStop(stop) {
     // One read of what the stream says it holds, then whatever else it delivers.
     const long expected = streamBytesLeft(file);
-    mText.resize(expected > 0 ? size_t(expected) : 0);
+    if (!mText.resize(expected > 0 ? size_t(expected) : 0)) fail("the file could not be read");
     mText.resize(std::fread(mText.data(), 1, mText.size(), file));
     char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        mText.append(chunk, got);
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        const size_t at = mText.size();
+        if (!mText.resize(at + got)) fail("the file could not be read");
+        std::memcpy(mText.data() + at, chunk, got);
+    }
     if (std::ferror(file)) fail("the file could not be read");
+    if (joinCrLf) joinLineEnds(mText);
+}
+
+CSceneText::CBytes::~CBytes() {
+    if (mData) DEBUG_FREE(mData);
+}
+
+bool CSceneText::CBytes::resize(size_t size) {
+    if (size <= mSize) {
+        mSize = size;
+        return true;
+    }
+    char* grown = static_cast<char*>(DEBUG_REALLOC(mData, size));
+    if (!grown) return false;
+    mData = grown;
+    mSize = size;
+    return true;
 }
 
 bool CSceneText::nextLine(const char* what) {
@@ -133,6 +176,42 @@ int32_t CSceneText::lineValue(const char* what) {
     const int32_t value = number();
     endOfLine();
     return value;
+}
+
+int CSceneText::peekInts(int32_t* out, int max) {
+    const char* p = mText.data() + mAt;
+    const char* const end = mText.data() + mText.size();
+    if (p >= end) return -1;
+    auto blanks = [&p, end] {
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    };
+    int count = 0;
+    for (;;) {
+        if (count == max) return -1;
+        blanks();
+        const bool negative = p < end && *p == '-';
+        if (negative) ++p;
+        const char* const digits = p;
+        int32_t value = 0;
+        while (p < end && unsigned(*p - '0') < 10u && p - digits < 9)
+            value = value * 10 + (*p++ - '0');
+        if (p == digits || (p < end && unsigned(*p - '0') < 10u)) return -1;
+        out[count++] = negative ? -value : value;
+        blanks();
+        if (p == end || *p == '\n') break;
+        if (*p != ',') return -1;
+        ++p;
+    }
+    mPeekEnd = p;
+    return count;
+}
+
+void CSceneText::takeLine(const char* what) {
+    mWhat = what;
+    mLine = mText.data() + mAt;
+    mLineEnd = mCursor = mPeekEnd;
+    mAt = size_t(mPeekEnd - mText.data()) + (mPeekEnd < mText.data() + mText.size() ? 1 : 0);
+    ++mLineNumber;
 }
 
 void CSceneText::lineText(char* out, size_t size, const char* what, int32_t index,

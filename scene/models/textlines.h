@@ -18,8 +18,9 @@ public:
     using StopFn = void (*)(const char* path);
 
     // Reads what is left of file. path names the file in the reports and must outlive the
-    // reader; stop ends the program with the reader's fatal text.
-    CSceneText(std::FILE* file, const char* path, StopFn stop);
+    // reader; stop ends the program with the reader's fatal text. joinCrLf: every CR LF of the
+    // file becomes LF before anything is read, as a text-mode stream gives it (lone CRs stay).
+    CSceneText(std::FILE* file, const char* path, StopFn stop, bool joinCrLf = false);
 
     int64_t bytesLeft() const { return int64_t(mText.size() - mAt); }
     // Replaces the stop (a block of the file with a fatal text of its own); returns the old one.
@@ -62,6 +63,14 @@ public:
         return mLine;
     }
     int32_t lineValue(const char* what);
+    // The quick path of the number lines: the next line read as comma-separated decimal
+    // integers ('-' and at most 9 digits each, blanks around them, nothing else), up to max of
+    // them, into out; the count, or -1 when the line has any other form or more numbers (then
+    // the checked readers above take it). Nothing moves until takeLine(what), which steps past
+    // the line as valueLine and the readers of every value would have. Every line that passes
+    // here gives the same values through those readers.
+    int peekInts(int32_t* out, int max);
+    void takeLine(const char* what);
     // The whole line as a string into out (size bytes): a line that does not fit or holds a zero
     // byte fails with "<what> <index>: a <kind> of N characters, at most M fit" or "<what>
     // <index>: a zero byte".
@@ -78,11 +87,25 @@ private:
 
     const char* mPath;
     StopFn mStop;
-    std::string mText;
+    // The rest of the file, exactly as read, through the debug allocator.
+    class CBytes {
+    public:
+        ~CBytes();
+        char* data() const { return mData; }
+        size_t size() const { return mSize; }
+        // Room for size bytes, those held kept; false when it cannot be had.
+        bool resize(size_t size);
+
+    private:
+        char* mData = nullptr;
+        size_t mSize = 0;
+    };
+    CBytes mText;
     size_t mAt = 0;
     const char* mLine = nullptr;
     const char* mLineEnd = nullptr;
     const char* mCursor = nullptr;
     const char* mWhat = "";
     long long mLineNumber = 0;
+    const char* mPeekEnd = nullptr; // the line end peekInts found
 };

@@ -65,14 +65,21 @@ CMorvexCube::CMorvexCube()
 CMorvexCube::~CMorvexCube() { freeMemory(); }
 
 void CMorvexCube::allocMemory() {
-    vertices = allocArray<CVector>(vertexCount, "CMorvexCube::allocMemory - Out of vertex memory");
-    triangles =
-        allocArray<SCubeTriangle>(triangleCount, "CMorvexCube::allocMemory - Out of tri memory");
-    groundTypes =
-        allocArray<uint8_t>(triangleCount, "CMorvexCube::allocMemory - Out of ground type memory");
-    voxelBits = allocArray<uint8_t>(VOXEL_BYTES, "CMorvexCube::allocMemory - Out of voxel memory");
-    staticVoxelBits =
-        allocArray<uint8_t>(VOXEL_BYTES, "CMorvexCube::allocMemory - Out of voxel memory");
+    // One block per cube (a level has thousands): the triangles first, for their pointers'
+    // alignment, then the vertices, the ground types and the two voxel blocks.
+    static_assert(sizeof(SCubeTriangle) % alignof(CVector) == 0, "vertices follow triangles");
+    const size_t triangleBytes = sizeof(SCubeTriangle) * size_t(std::max(triangleCount, 1));
+    const size_t vertexBytes = sizeof(CVector) * size_t(std::max(vertexCount, 1));
+    const size_t groundBytes = size_t(std::max(triangleCount, 1));
+    auto* block = static_cast<uint8_t*>(
+        DEBUG_MALLOC(triangleBytes + vertexBytes + groundBytes + 2 * size_t(VOXEL_BYTES)));
+    if (!block) GTFO("CMorvexCube::allocMemory - Out of vertex memory");
+    mBlock = block;
+    triangles = reinterpret_cast<SCubeTriangle*>(block);
+    vertices = reinterpret_cast<CVector*>(block + triangleBytes);
+    groundTypes = block + triangleBytes + vertexBytes;
+    voxelBits = groundTypes + groundBytes;
+    staticVoxelBits = voxelBits + VOXEL_BYTES;
 }
 
 void CMorvexCube::allocVoxels() {
@@ -84,6 +91,16 @@ void CMorvexCube::allocVoxels() {
 }
 
 void CMorvexCube::freeMemory() {
+    if (mBlock) {
+        DEBUG_FREE(mBlock);
+        mBlock = nullptr;
+        vertices = nullptr;
+        triangles = nullptr;
+        groundTypes = nullptr;
+        voxelBits = nullptr;
+        staticVoxelBits = nullptr;
+        return;
+    }
     if (vertices) DEBUG_FREE(vertices);
     if (triangles) DEBUG_FREE(triangles);
     if (groundTypes) DEBUG_FREE(groundTypes);

@@ -40,7 +40,7 @@ public:
     CMorvexCube& operator=(const CMorvexCube&) = delete;
 
     // Vertices, triangles and ground types for the current counts and both voxel blocks
-    // (contents unset). Allocation failures are fatal.
+    // (contents unset), all in one block. Allocation failures are fatal.
     void allocMemory();
     // Zeroed current and static voxel bits.
     void allocVoxels();
@@ -88,4 +88,7 @@ public:
     // 127, rounded, modulo 256). More than GLOBAL_VERTEX_COUNT vertices stop with
     // "CMorvexCube::rotateVerticies - tried to rotate %d vertices, but GLOBAL_VERTEX_COUNT = %d".
     void draw(int mode) const;
+
+private:
+    void* mBlock = nullptr; // the one block of allocMemory, or null (then each array is its own)
 };

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "foundation/debugmem.h"
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
@@ -12,36 +13,51 @@
 CGeoReader::CGeoReader(std::FILE* file, const char* name, const char* readError,
                        const char* corruptError)
     : mFile(file), mName(name ? name : ""), mReadError(readError), mCorruptError(corruptError),
-      mLeft(file ? int64_t(streamBytesLeft(file)) : 0) {}
-
-void CGeoReader::read(void* out, size_t length, const char* what) {
-    const size_t got = length && mFile ? std::fread(out, 1, length, mFile) : 0;
-    if (got != length) {
-        failReason("%s: %zu bytes at byte %lld, only %zu could be read", what, length,
-                   (long long)mPosition, got);
-        GTFO("%s\n%s", mReadError, mName);
+      mLeft(file ? int64_t(streamBytesLeft(file)) : 0) {
+    if (!file) return;
+    mStart = std::ftell(file);
+    // One read of what the stream says it holds; a stream that delivers less (a read error)
+    // leaves the later reads short, as reading it piece by piece would have.
+    if (mLeft > 0) {
+        mBytes.reset(static_cast<uint8_t*>(DEBUG_MALLOC(size_t(mLeft))));
+        if (!mBytes) GTFO("Out of memory reading %s", mName);
+        mSize = std::fread(mBytes.get(), 1, size_t(mLeft), file);
     }
+}
+
+void CGeoReader::SRelease::operator()(uint8_t* bytes) const { DEBUG_FREE(bytes); }
+
+CGeoReader::~CGeoReader() {
+    // The stream goes on where the reads through the reader stopped.
+    if (mFile && mStart >= 0 && mAt != mSize) std::fseek(mFile, mStart + long(mAt), SEEK_SET);
+}
+
+void CGeoReader::shortRead(size_t length, const char* what) {
+    failReason("%s: %zu bytes at byte %lld, only %zu could be read", what, length,
+               (long long)mPosition, mSize - mAt);
+    GTFO("%s\n%s", mReadError, mName);
+}
+
+const uint8_t* CGeoReader::take(size_t length, const char* what) {
+    if (length > mSize - mAt) shortRead(length, what);
+    const uint8_t* at = mBytes.get() + mAt;
+    mAt += length;
     mPosition += int64_t(length);
     mLeft = mLeft > int64_t(length) ? mLeft - int64_t(length) : 0;
+    return at;
 }
 
-int32_t CGeoReader::readInt(const char* what) {
-    uint8_t b[4];
-    read(b, 4, what);
-    return geoGetI32(b);
+void CGeoReader::read(void* out, size_t length, const char* what) {
+    if (length) std::memcpy(out, take(length, what), length);
 }
 
-float CGeoReader::readFloat(const char* what) {
-    uint8_t b[4];
-    read(b, 4, what);
-    return geoGetFloat(b);
-}
+int32_t CGeoReader::readInt(const char* what) { return geoGetI32(take(4, what)); }
+
+float CGeoReader::readFloat(const char* what) { return geoGetFloat(take(4, what)); }
 
 CVector CGeoReader::readVector(const char* what) {
-    uint8_t b[12];
-    read(b, 12, what);
     CVector v;
-    geoGetVector(b, v);
+    geoGetVector(take(12, what), v);
     return v;
 }
 

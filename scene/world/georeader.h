@@ -1,7 +1,10 @@
 // georeader.h - reading a binary scene file (world geometry, keyframed models) with every count
 // checked before use. Only scene/ includes this header.
 //
-// The reader knows how many bytes the file has left. A read that cannot be satisfied stops with
+// The reader takes the rest of the file into memory with one read at construction (one copy of
+// the file beside what is loaded from it) and decodes from there; when it ends, the stream stands
+// just after the bytes that were read through it. The reader knows how many bytes the file has
+// left. A read that cannot be satisfied stops with
 // the reader's read-error text (for world geometry "CMorvexRaytrace::loadBinary - error reading
 // file"), a file that contradicts itself or its length with its corrupt-file text
 // ("CMorvexRaytrace::loadBinary - corrupt file"); both name the file on the report's second
@@ -12,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "foundation/vecmath.h"
 
@@ -23,11 +27,16 @@ public:
     CGeoReader(std::FILE* file, const char* name,
                const char* readError = "CMorvexRaytrace::loadBinary - error reading file",
                const char* corruptError = "CMorvexRaytrace::loadBinary - corrupt file");
+    ~CGeoReader();
+    CGeoReader(const CGeoReader&) = delete;
+    CGeoReader& operator=(const CGeoReader&) = delete;
 
     int64_t bytesLeft() const { return mLeft; }
     int64_t position() const { return mPosition; }
     // Exactly length bytes, or the read-error stop.
     void read(void* out, size_t length, const char* what);
+    // The next length bytes in place (valid while the reader lives), or the read-error stop.
+    const uint8_t* take(size_t length, const char* what);
     int32_t readInt(const char* what);
     float readFloat(const char* what);
     CVector readVector(const char* what);
@@ -36,7 +45,16 @@ public:
     [[noreturn]] void corrupt(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
+    [[noreturn]] void shortRead(size_t length, const char* what);
+
     std::FILE* mFile;
+    long mStart = -1; // the stream's position at construction; -1 when it has none
+    struct SRelease {
+        void operator()(uint8_t* bytes) const;
+    };
+    std::unique_ptr<uint8_t, SRelease> mBytes; // through the debug allocator
+    size_t mSize = 0;                          // bytes the stream delivered
+    size_t mAt = 0;                            // bytes read through the reader
     const char* mName;
     const char* mReadError;
     const char* mCorruptError;

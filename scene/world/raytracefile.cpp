@@ -106,12 +106,10 @@ void CMorvexRaytrace::loadBinary(std::FILE* file, const char* name) {
 
 void CMorvexRaytrace::readCubes(CGeoReader& reader) {
     allocNewCubeList();
-    std::vector<uint8_t> bytes;
     const int64_t cells = cellCount();
     for (int64_t i = 0; i < cells; ++i) {
         CMorvexCube& cube = cubes[i];
-        uint8_t head[GEO_CUBE_HEADER_BYTES];
-        reader.read(head, sizeof head, "cube header");
+        const uint8_t* head = reader.take(GEO_CUBE_HEADER_BYTES, "cube header");
         geoGetVector(head, cube.minimum);
         geoGetVector(head + 12, cube.maximum);
         const int32_t v = geoGetI32(head + 24), t = geoGetI32(head + 28);
@@ -124,9 +122,7 @@ void CMorvexRaytrace::readCubes(CGeoReader& reader) {
         cube.vertexCount = v;
         cube.triangleCount = t;
         cube.allocMemory();
-        bytes.resize(size_t(size));
-        reader.read(bytes.data(), bytes.size(), "cube vertices and triangles");
-        const uint8_t* p = bytes.data();
+        const uint8_t* p = reader.take(size_t(size), "cube vertices and triangles");
         for (int32_t k = 0; k < v; ++k, p += 12) geoGetVector(p, cube.vertices[k]);
         for (int32_t k = 0; k < t; ++k, p += CUBE_TRIANGLE_RECORD_BYTES)
             if (!cube.triangles[k].decode(p, cube.vertices, v))

@@ -11,19 +11,6 @@
 #include "scene/floatmath.h"
 #include "scene/world/boxclip.h"
 
-float geoGetFloat(const uint8_t* p) {
-    const uint32_t bits = geoGetU32(p);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
-void geoGetVector(const uint8_t* p, CVector& v) {
-    v.x = geoGetFloat(p);
-    v.y = geoGetFloat(p + 4);
-    v.z = geoGetFloat(p + 8);
-}
-
 void geoPutFloat(uint8_t* p, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, 4);

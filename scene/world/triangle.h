@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 
 #include "foundation/vecmath.h"
@@ -100,8 +101,17 @@ inline uint32_t geoGetU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 inline int32_t geoGetI32(const uint8_t* p) { return int32_t(geoGetU32(p)); }
-float geoGetFloat(const uint8_t* p);
-void geoGetVector(const uint8_t* p, CVector& v);
+inline float geoGetFloat(const uint8_t* p) {
+    const uint32_t bits = geoGetU32(p);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+inline void geoGetVector(const uint8_t* p, CVector& v) {
+    v.x = geoGetFloat(p);
+    v.y = geoGetFloat(p + 4);
+    v.z = geoGetFloat(p + 8);
+}
 inline void geoPutU32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);

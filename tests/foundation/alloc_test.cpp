@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/debugmem.h"
+#include "foundation/memusage.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -40,8 +41,8 @@ SUsage usage() {
     u.text.assign(buffer, length);
     std::free(buffer);
     size_t at = u.text.rfind("Total ");
-    if (at != std::string::npos) std::sscanf(u.text.c_str() + at, "Total %ld blocks, %lld bytes",
-                                             &u.blocks, &u.bytes);
+    if (at != std::string::npos)
+        std::sscanf(u.text.c_str() + at, "Total %ld blocks, %lld bytes", &u.blocks, &u.bytes);
     return u;
 }
 
@@ -50,7 +51,7 @@ TEST(AllocBlocks, ZeroBytesAndOverflowingSizesGiveNullAndNoBlock) {
     EXPECT_EQ(DEBUG_MALLOC(0), nullptr);
     EXPECT_EQ(DEBUG_MALLOC(SIZE_MAX), nullptr);
     EXPECT_EQ(DEBUG_MALLOC(SIZE_MAX - 40), nullptr);
-    EXPECT_EQ(DEBUG_CALLOC(SIZE_MAX / 2 + 1, 2), nullptr);   // the product overflows
+    EXPECT_EQ(DEBUG_CALLOC(SIZE_MAX / 2 + 1, 2), nullptr); // the product overflows
     EXPECT_EQ(DEBUG_CALLOC(0, 16), nullptr);
     EXPECT_EQ(usage().blocks, before.blocks);
 }
@@ -113,6 +114,32 @@ TEST(AllocBlocks, HostBlocksStayOutOfTheListAndDeleteFreesBothKinds) {
     operatorDelete(host);
     operatorDelete(tracked);
     EXPECT_EQ(usage().blocks, before.blocks);
+}
+
+// Live and peak bytes follow allocation, growth, shrinking, freeing and the release of what an
+// input left behind; a reset starts the peak at what is live.
+TEST(AllocBlocks, LiveAndPeakBytesFollowEveryBlock) {
+    const size_t base = debugUsage().liveBytes;
+    resetDebugPeak();
+    EXPECT_EQ(debugUsage().peakBytes, base);
+    void* a = DEBUG_MALLOC(1000);
+    void* b = DEBUG_CALLOC(10, 30);
+    EXPECT_EQ(debugUsage().liveBytes, base + 1300);
+    a = DEBUG_REALLOC(a, 5000);
+    EXPECT_EQ(debugUsage().liveBytes, base + 5300);
+    a = DEBUG_REALLOC(a, 100);
+    EXPECT_EQ(debugUsage().liveBytes, base + 400);
+    EXPECT_EQ(debugUsage().peakBytes, base + 5300);
+    DEBUG_FREE(b);
+    resetDebugPeak();
+    EXPECT_EQ(debugUsage().peakBytes, base + 100);
+    const SDebugMark mark = debugMark();
+    (void)DEBUG_MALLOC(700);
+    debugReleaseSince(mark);
+    EXPECT_EQ(debugUsage().liveBytes, base + 100);
+    EXPECT_EQ(debugUsage().peakBytes, base + 800);
+    DEBUG_FREE(a);
+    EXPECT_EQ(debugUsage().liveBytes, base);
 }
 
 TEST(AllocRealloc, NullPointerAllocatesAndZeroSizeFrees) {
@@ -224,10 +251,10 @@ protected:
 };
 
 // The record of the report in gtfo.txt must contain the message.
-#define EXPECT_FATAL_MESSAGE(text)                                                    \
-    do {                                                                              \
-        std::string log = readFile("gtfo.txt");                                       \
-        EXPECT_NE(log.find(std::string("Msg: ") + (text)), std::string::npos) << log; \
+#define EXPECT_FATAL_MESSAGE(text)                                                                 \
+    do {                                                                                           \
+        std::string log = readFile("gtfo.txt");                                                    \
+        EXPECT_NE(log.find(std::string("Msg: ") + (text)), std::string::npos) << log;              \
     } while (0)
 
 TEST_F(AllocReport, ByteWrittenPastABlockIsReportedByTheNextHeapCheck) {
@@ -262,8 +289,9 @@ TEST_F(AllocReport, DamagedHeadIsReportedByFreeWithThePendingDeleteSite) {
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_FATAL_MESSAGE("Head memory corruption detected in 24-byte block (0x");
-    EXPECT_NE(readFile("gtfo.txt").find("), allocated owner, line 40, detected at releaser.cpp "
-                                        "line 99.\n(Last ok check was at "),
+    EXPECT_NE(readFile("gtfo.txt")
+                  .find("), allocated owner, line 40, detected at releaser.cpp "
+                        "line 99.\n(Last ok check was at "),
               std::string::npos);
 }
 
@@ -291,8 +319,9 @@ TEST_F(AllocReport, DamagedTailOfAHostBlockIsReportedByDelete) {
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_FATAL_MESSAGE("Tail memory corruption detected in 12-byte block (0x");
-    EXPECT_NE(readFile("gtfo.txt").find("), allocated (unknown), line 0, detected at "
-                                        "releaser.cpp line 5\n"),
+    EXPECT_NE(readFile("gtfo.txt")
+                  .find("), allocated (unknown), line 0, detected at "
+                        "releaser.cpp line 5\n"),
               std::string::npos);
 }
 
@@ -368,7 +397,7 @@ TEST_F(AllocReport, LeakIsLoggedAndEndsWithTheFatalReport) {
     EXPECT_EXIT(
         {
             debugMalloc(33, "/src/sets/leaker.cpp", line);
-            hostNew(50);   // the host's, never reported
+            hostNew(50); // the host's, never reported
             debugMalloc(7, nullptr, 0);
             std::exit(0);
         },
@@ -391,7 +420,7 @@ TEST_F(AllocReport, FilesLeftOpenAreLoggedBeforeLeaks) {
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(readFile("memdbg.txt"), loose + ", opened writer.cpp line 21\nART\\SKY.RAW in " +
-                                      archive + ", opened reader.cpp line 42\n");
+                                          archive + ", opened reader.cpp line 42\n");
     EXPECT_FATAL_MESSAGE("Files were left open.  Check memdbg.txt\n");
 }
 

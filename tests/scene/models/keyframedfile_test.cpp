@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/debugmem.h"
+#include "foundation/memusage.h"
+#include "foundation/failreason.h"
+#include "foundation/gtfo.h"
 #include "scene/models/keyframedmodel.h"
 #include "tests/scene/models/kfm_testutil.h"
 #include "tests/support/refusal.h"
@@ -144,6 +148,51 @@ TEST_F(KfmFile, CommentLinesCrlfAndBlanksAreRead) {
     EXPECT_EQ(m.polys[0].cornerCount, 4);
     EXPECT_EQ(m.polys[0].corner[3][0], 3);
     EXPECT_STREQ(m.textures[0].name, "x.raw");
+}
+
+// The number lines in every form the checked readers take (blanks and tabs, a '+', leading
+// zeros past nine digits, CR LF, a last line without its end) give the same model as the plain
+// form, and a line of any other form still fails with its line and reason.
+TEST_F(KfmFile, NumberLinesInAnyAcceptedFormGiveTheSameModel) {
+    const SModel want = kfmtest::gridModel(3, 2, 2, false);
+    const std::string plain = kfmtest::text(want, 8);
+    std::string odd;
+    int line = 0;
+    for (size_t at = 0; at < plain.size();) {
+        const size_t end = plain.find('\n', at);
+        std::string l = plain.substr(at, end - at);
+        at = end + 1;
+        const bool numbers = l[0] == '-' || (l[0] >= '0' && l[0] <= '9');
+        if (numbers && ++line % 3 == 0) {
+            std::string spaced;
+            for (char c : l) spaced += c == ',' ? std::string(" ,\t") : std::string(1, c);
+            l = "+" + spaced + " ";
+        } else if (numbers && line % 3 == 1) {
+            l = "0000000000" + l;
+        }
+        odd += l + (line % 2 ? "\r\n" : "\n");
+    }
+    odd.pop_back(); // the last line ends with the file
+    if (odd.back() == '\r') odd.pop_back();
+    for (const std::string& file : {plain, odd}) {
+        testhome::writeFile("models/forms.kfm", file);
+        CKeyFramedModel m;
+        m.load("forms.kfm");
+        expectSame(m, want);
+    }
+    auto with = [&plain](int lineNumber, const std::string& text) {
+        std::string s = plain;
+        size_t at = 0;
+        for (int i = 1; i < lineNumber; ++i) at = s.find('\n', at) + 1;
+        s.replace(at, s.find('\n', at) - at, text);
+        return s;
+    };
+    expectRefusals(
+        {{"ten digits", with(16, "0,2147483648,0"), "line 16: vertex: a number beyond 32 bits"},
+         {"a fourth number", with(16, "0,0,0,0"),
+          "line 16: vertex: unexpected text after the values"},
+         {"a CR inside", with(16, "0,0\r,0"), "line 16: vertex: a comma expected"}},
+        "Error reading KFM model");
 }
 
 TEST_F(KfmFile, SaveWritesVersionEightAndLoadsBack) {
@@ -302,6 +351,76 @@ TEST_F(KfmFile, DamagedTextFilesStopWithTheReadError) {
     CKeyFramedModel m;
     m.load("ok.kfm");
     EXPECT_EQ(std::strlen(m.textures[0].name), 63u);
+}
+
+// A file without vertices holds nothing per frame, so only the frame limit bounds its count. The
+// 24-byte binary model claiming 50,000,000 frames (once 12 s and 1.15 GB) and one claiming
+// 2^31 - 1 (once 51.5 GB and "Out of memory") are refused with the reader's own text before
+// anything is allocated from the count: the load's peak of tracked memory stays within the
+// file's size.
+TEST_F(KfmFile, FrameCountsBeyondTheLimitAreRefusedBeforeAllocating) {
+    auto frames = [](int32_t count) {
+        SModel m;
+        m.frames = count;
+        return m;
+    };
+    const std::string reproducer = kfmtest::binary(frames(50000000), 3);
+    ASSERT_EQ(reproducer.size(), 24u);
+    const struct {
+        const char* what;
+        std::string file;
+        const char* reason;
+        const char* fatal;
+    } cases[] = {
+        {"binary, 50,000,000 frames", reproducer, "50000000 frames, at most 100000",
+         "Error reading keyframed model file"},
+        {"binary, 2^31 - 1 frames", kfmtest::binary(frames(INT32_MAX), 4),
+         "2147483647 frames, at most 100000", "Error reading keyframed model file"},
+        {"binary, 100,001 frames", kfmtest::binary(frames(100001), 3),
+         "100001 frames, at most 100000", "Error reading keyframed model file"},
+        {"text, 50,000,000 frames", kfmtest::text(frames(50000000), 8),
+         "line 4: 50000000 frames, at most 100000", "Error reading KFM model"},
+    };
+    struct SStop {};
+    setFatalTestHook([](const char*) { throw SStop{}; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testhome::writeFile("models/f.kfm", c.file);
+        const SDebugMark mark = debugMark();
+        const size_t before = debugUsage().liveBytes;
+        resetDebugPeak();
+        bool stopped = false;
+        {
+            CKeyFramedModel m;
+            try {
+                m.load("f.kfm");
+            } catch (const SStop&) {
+                stopped = true;
+            }
+            EXPECT_EQ(m.frameBounds, nullptr);
+        }
+        EXPECT_TRUE(stopped);
+        EXPECT_LE(debugUsage().peakBytes - before, c.file.size());
+        debugReleaseSince(mark); // the file the stop left open
+        clearFailReason();
+    }
+    setFatalTestHook(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testhome::writeFile("models/f.kfm", c.file);
+        CKeyFramedModel m;
+        EXPECT_EXIT(m.load("f.kfm"), testing::ExitedWithCode(1),
+                    refusal::stops(std::string("models\\f.kfm: ") + c.reason,
+                                   std::string(c.fatal) + "\nmodels\\f.kfm"));
+    }
+    // The limit itself loads, in either form.
+    for (const std::string& file :
+         {kfmtest::binary(frames(KFM_MAX_FRAMES), 3), kfmtest::text(frames(KFM_MAX_FRAMES), 8)}) {
+        testhome::writeFile("models/f.kfm", file);
+        CKeyFramedModel m;
+        m.load("f.kfm");
+        EXPECT_EQ(m.frameCount, KFM_MAX_FRAMES);
+    }
 }
 
 TEST_F(KfmFile, DamagedBinaryFilesStopWithTheReadError) {

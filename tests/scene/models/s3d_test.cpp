@@ -290,6 +290,8 @@ TEST_F(S3D, CorruptFilesStopNamingTheFile) {
          s3d("0,1,3,0,1,0,0", {}, {"0, 0,0,0, 1,0,0, 2,0,0"}, {"0,0,0", "1e30,0,0", "0,1,0"})},
         {"the counts need at least", s3d("0,1000000,3,0,1000,0,0", {}, {}, {})},
         {"the file ends before line", withoutCameraHeading()},
+        // Nothing per frame without vertices: the frame limit refuses before the question.
+        {"50000000 frames, at most 100000", s3d("0,0,0,0,50000000,0,0", {}, {}, {})},
     };
     for (const auto& c : cases) {
         testhome::writeFile("models/bad.s3d", c.text);
