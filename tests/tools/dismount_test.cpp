@@ -351,7 +351,9 @@ TEST(Dismount, AFailedRewriteKeepsTheOldList) {
         SLayout layout({{"run/pod.ini", TWO}});
         const std::string run = layout.folder.file("run");
         const std::string list = run + "/pod.ini";
-        if (!f.hook) ASSERT_EQ(chmod(list.c_str(), 0444), 0);
+        if (!f.hook) {
+            ASSERT_EQ(chmod(list.c_str(), 0444), 0);
+        }
         struct stat before;
         ASSERT_EQ(stat(list.c_str(), &before), 0);
         const testhome::SChildRun result = testhome::runForked([&] {
