@@ -1,23 +1,172 @@
-// deformable.h - the deformable model manager: every skinned model loaded by the program.
+// deformable.h - the deformable (skinned) model: the shared geometry of a skinned creature (up to
+// five levels of detail of vertices weighted to at most three bones and textured triangles, named
+// parts with their cap triangles, texture sets, the bone origins of the home pose) and its text
+// file, the .dfm of the "models" folder; the skinning of a level of detail.
+//
+// Vertices are bone-local positions in world units, one per bone of the vertex; skinned points
+// are 24.8 fixed point (256 per world unit, rounded to nearest). Models are loaded once by the
+// model manager (skeletal/modelmanager.h) and shared by every instance
+// (skeletal/deformableinstance.h). Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-// Frees every deformable model and sets the model count to 0.
-void freeAllDeformableModels();
-// Number of deformable models held (none can be loaded yet).
-int32_t deformableModelCount();
+#include "foundation/vecmath.h"
+#include "raster/driverabi.h"
+#include "raster/texturecache.h"
+#include "scene/floatmath.h"
+#include "skeletal/modelmanager.h"
+#include "skeletal/skeleton.h"
 
-// One deformable model read for the file manager's archive list.
-// STAND-IN: the deformable models of the skeletal system replace this least form.
+constexpr int32_t MAX_MODEL_LODS = 5;
+constexpr int32_t MAX_TEXTURE_SETS = 5;
+constexpr int32_t MAX_MODEL_TEXTURES = 80; // per texture set
+constexpr int32_t MAX_MODEL_PARTS = 30;
+constexpr int32_t MAX_ADJACENT_PARTS = 4;
+constexpr int32_t MAX_VERTEX_BONES = 3;
+constexpr int32_t MAX_LOD_VERTICES = 65536; // triangle corners are 16-bit indices
+constexpr int32_t PART_NAME_SIZE = 32;      // bytes of a part name, NUL included
+constexpr int32_t MODEL_NAME_SIZE = 80;     // bytes of the model's and the skeleton file's name
+constexpr int32_t DFM_VERSION = 7;          // written; 1 to 7 are read
+
 class CDeformableModel {
 public:
-    // Reads a .dfm model of the models folder. Until deformable models exist it reads nothing
-    // and leaves its note for the caller (foundation/standin.h).
-    void load(const char* name);
+    // One vertex: its bones and, per bone, the weight and the vertex's position in that bone's
+    // frame. A vertex with one bone ignores its weight.
+    struct SVert {
+        uint8_t boneCount;                   // 1..3
+        uint8_t boneIndex[MAX_VERTEX_BONES]; // as many used as boneCount says
+        float weight[MAX_VERTEX_BONES];
+        CVector boneLocal[MAX_VERTEX_BONES];
+    };
+    // A named group of triangles. In each LOD the regular triangles are grouped by part in part
+    // order, then the cap triangles the same way; the per-part counts add up to the LOD's.
+    struct SPart {
+        char name[PART_NAME_SIZE];
+        int32_t triCount[MAX_MODEL_LODS];
+        int32_t capTriCount[MAX_MODEL_LODS];
+        int32_t adjPartCount;                    // 0..4
+        int32_t adjPartList[MAX_ADJACENT_PARTS]; // written and read, not used by the game
+        int32_t dominantBone;                    // the bone that moves the part most
+    };
+    // When a LOD may be drawn: below pixelHeight of projected size; a non-zero shadowOnlyFlag
+    // marks a LOD that only casts shadows.
+    struct SLodSwitch {
+        int32_t pixelHeight;
+        int32_t shadowOnlyFlag;
+    };
+
+    int32_t lodCount = 0; // 0..5; LOD 0 the finest
+    SLodSwitch lodSwitch[MAX_MODEL_LODS] = {};
+    int32_t vertexCount[MAX_MODEL_LODS] = {};
+    SVert* vertexList[MAX_MODEL_LODS] = {}; // owned
+    int32_t triCount[MAX_MODEL_LODS] = {};
+    int32_t capTriCount[MAX_MODEL_LODS] = {};
+    // Owned: triCount regular triangles followed by capTriCount cap triangles; u and v are
+    // whole texels.
+    SPackedTriangle* triList[MAX_MODEL_LODS] = {};
+    int32_t* triTexture[MAX_MODEL_LODS] = {}; // owned; per triangle, its texture within a set
+    int32_t* capTriPart[MAX_MODEL_LODS] = {}; // owned; per cap triangle its matching part; or none
+    int32_t textureSetCount = 0;              // 0..5
+    int32_t textureCount = 0;                 // textures per set, 0..80
+    STextureRef textureSets[MAX_TEXTURE_SETS][MAX_MODEL_TEXTURES] = {};
+    int32_t partCount = 0; // 0..30
+    SPart partList[MAX_MODEL_PARTS] = {};
+    CVector defaultRootOffsetScale{1, 1, 1};
+    // Per bone, the offset of its origin from its parent's in the parent's home-pose frame (from
+    // the model origin for a bone without parent).
+    CVector boneOrigins[MAX_BONES];
+    CVector biasUsed{0, 0, 0};
+    // Derived when the skeleton is bound: per bone, the box of the bone-local LOD-0 positions
+    // weighted to it, and its flag (0 no vertex, 1 has vertices, 2 its box bounds the model).
+    CBoundingBox3D boneBoxes[MAX_BONES];
+    int32_t boneBoxFlags[MAX_BONES] = {};
+    int32_t partForBoneList[MAX_BONES] = {}; // per bone, the part it belongs to
+    int32_t mainChildren[MAX_BONES] = {};    // per bone, the child with the longest offset; -1
+    char skeletonFile[MODEL_NAME_SIZE] = {};
+    CSkeleton* skeleton = nullptr;   // not owned; from the skeleton manager
+    char name[MODEL_NAME_SIZE] = {}; // the file name given to load; the manager's key
+
+    CDeformableModel();
+    ~CDeformableModel();
+    CDeformableModel(const CDeformableModel&) = delete;
+    CDeformableModel& operator=(const CDeformableModel&) = delete;
+
+    // Frees the model, checks the limits (fatal, in this order: texture sets above 5, textures
+    // above 80, parts above 30, LODs above 5) and stores the counts; every LOD's pixelHeight
+    // becomes 1, its shadowOnlyFlag 0. The part records are not cleared.
+    void allocMemory(int32_t lods, int32_t textureSets, int32_t textures, int32_t parts);
+    // Allocates one LOD's arrays (constructed vertices, triangles with their textures, cap parts)
+    // for the counts; "CDeformableModel::allocLOD - invalid lod number %d" outside the LODs;
+    // a failed allocation frees the model and stops with "Out of hunk in ...".
+    void allocLOD(int32_t lod, int32_t vertices, int32_t triangles, int32_t capTriangles);
+    // Every LOD's arrays freed and every count 0, texture sets cleared.
+    void freeMemory();
+
+    // Reads models\<path> (a plain name of at most 79 characters): "CDeformableModel::load -
+    // Can't open %s" when it is longer, not plain or cannot be opened.
+    void load(const char* path);
+    // Reads a .dfm (versions 1 to 7) from the rest of an open text file, every count, index,
+    // name and value checked before use: a refused file stops with its reason and "Deformable
+    // model file is corrupt" with models\<name> on a second line. Versions 6 and below derive
+    // the dominant bones and the parts of the bones, which binds the skeleton.
+    void loadStream(std::FILE* file);
+    // Writes models\<path> through a temporary file (a failed save leaves the old file), with
+    // the status lines and the mounted-archive warning.
+    void save(const char* path);
+    // Writes version 7 to an open text file; the skeleton must be set (its bone count is
+    // written). "CDeformableModel::saveStream - error writing file!" when a write failed.
+    void saveStream(std::FILE* file);
+
+    // Copies the skeleton file name and forgets the skeleton.
+    void setSkeletonName(const char* skeletonName);
+    // Binds the skeleton and derives the bone boxes and main children. A vertex bone at or above
+    // the skeleton's bone count is fatal (it would read an unset bone transform).
+    void setSkeleton(CSkeleton* s);
+    // Binds the skeleton of the skeleton manager and selects every texture once.
+    void cacheResources();
+    // The skeleton; fatal when none is bound.
+    CSkeleton* getSkeleton() const;
+    const CVector& getBoneOrigin(int32_t bone) const { return boneOrigins[bone]; }
+    SPart* getPart(int32_t part) { return &partList[part]; } // no range check
+    // Index of the first part of that name (case ignored); -1, or with mustExist the fatal stop
+    // "Can't find part %s in model %s".
+    int32_t findPart(const char* partName, int32_t mustExist) const;
+    // partForBoneList[bone] with more than one part, else 0.
+    int32_t getPartForBone(int32_t bone) const;
+    // The bone with the largest sum of weights over the triangle's corners (lowest index on
+    // equal sums, 0 when all are 0).
+    int32_t getTriangleBone(int32_t lod, int32_t triangle) const;
+
+    // Derived data: each part's dominant bone and each skeleton bone's part (binds the skeleton).
+    void computePartDominantBones();
+    // The part a bone belongs to: most of its skin weight, else the nearest corners on average.
+    int32_t computePartForBone(int32_t bone);
+    void computeBoneBoxes();
+    void computeMainChildren();
+    // Bytes of geometry: per LOD (tri + cap) x 22 + cap x 4 + vertices x 52.
+    int32_t getMemorySize() const;
+
+    // Skinning: every vertex of the LOD by the bone transforms (indexed by bone) into points
+    // (24.8, three per vertex).
+    void deformVertices(int32_t lod, const CXform* boneTransforms, int32_t (*points)[3]) const;
+    // One vertex skinned, in float world units.
+    CVector deformVertex(int32_t lod, int32_t vertex, const CXform* boneTransforms) const;
+
+private:
+    // The part of a bone, with the skinned home pose of LOD 0 in points.
+    int32_t partForBoneIn(int32_t bone, const CVector& bonePosition,
+                          const int32_t (*points)[3]) const;
 };
 
-// Writes the model's skeleton and texture files ("DATA\<skeleton>", "ART\<texture>.RAW",
-// "ART\<texture>.ACT") to an open extract list (nothing yet; the note is left as for load).
+// The model's skeleton file and its textures' files for an archive list ("DATA\<skeleton>", then
+// per set and texture "ART\<name>.RAW" and "ART\<name>.ACT", the name up to its first dot).
 void writeModelFileList(CDeformableModel* model, std::FILE* stream);
+class CDeformableModelInstance;
+// "MODELS\<model name>", then writeModelFileList of the instance's bound model (fatal when the
+// instance was never bound).
+void writeModelDependencies(CDeformableModelInstance* instance, std::FILE* stream);
+
+// The instance comes with the model for everyone who poses one.
+#include "skeletal/deformableinstance.h"

@@ -2,7 +2,10 @@
 #include "skeletal/edithelpers.h"
 
 #include <cstdint>
+#include <cstring>
 
+#include "foundation/failreason.h"
+#include "foundation/fileio.h"
 #include "foundation/pod.h"
 #include "foundation/podfile.h"
 #include "ui/edtools.h"
@@ -15,4 +18,14 @@ void warnIfInPods(const char* folder, const char* name) {
                       "the local file,\nbut just thought you would want to know about the\none "
                       "in the pod.",
                       folder, name, pod->path);
+}
+
+bool contentNameIsUsable(const char* folder, const char* name, size_t fieldSize) {
+    const size_t length = std::strlen(name);
+    if (length >= fieldSize)
+        return failReason("the name has %zu characters, at most %zu fit", length, fieldSize - 1);
+    char joined[MAX_PATH_SIZE];
+    if (!contentPath(joined, folder, name))
+        return failReason("\"%s\" is not a plain file name", name);
+    return true;
 }

@@ -1,5 +1,4 @@
-// skeleton.cpp - the skeleton's frame table, bone lookups and rotations; the skeleton manager
-// (no skeleton is held by it yet).
+// skeleton.cpp - the skeleton's frame table, bone lookups and rotations.
 #include "skeletal/skeleton.h"
 
 #include <climits>
@@ -7,7 +6,6 @@
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
-#include "skeletal/deformable.h"
 
 CSkeleton::CSkeleton() { referenceBoneOrigins[0].x = NO_REFERENCE_ORIGINS; }
 
@@ -74,15 +72,3 @@ int32_t CSkeleton::getMemorySize() const {
     const int64_t bytes = (int64_t(boneCount) * 16 + 24) * frameCount;
     return bytes > INT32_MAX ? INT32_MAX : int32_t(bytes);
 }
-
-// STAND-IN: the skeleton manager of the skeletal system replaces this count and its release.
-namespace {
-int32_t sSkeletonCount = 0;
-}
-
-void freeAllSkeletons() {
-    freeAllDeformableModels();
-    sSkeletonCount = 0;
-}
-
-int32_t skeletonCount() { return sSkeletonCount; }

@@ -1,6 +1,6 @@
 // skeleton.h - the skeleton: the shared, read-only animation data of one kind of creature (bone
 // hierarchy, key-frame table, root offsets, canceled movements, reference bone origins and the
-// motion list) and its text file in the "data" folder; and the skeleton manager.
+// motion list) and its text file in the "data" folder.
 //
 // The frame table is one flat array: the rotation of bone b in frame f is entry
 // b + f x boneCount. Main thread only.
@@ -11,6 +11,7 @@
 
 #include "actors/vector.h"
 #include "scene/floatmath.h"
+#include "skeletal/modelmanager.h"
 #include "skeletal/motionlist.h"
 
 constexpr int32_t MAX_BONES = 100;
@@ -85,9 +86,5 @@ public:
     int32_t getMemorySize() const;
 };
 
-// The skeleton manager.
-// Frees every deformable model (they refer to skeletons), then every skeleton, and sets the
-// skeleton count to 0.
-void freeAllSkeletons();
-// Number of skeletons held (none can be loaded yet).
-int32_t skeletonCount();
+// The skeleton manager (loadSkeleton, freeAllSkeletons, skeletonCount) is in
+// skeletal/modelmanager.h.

@@ -31,18 +31,6 @@ constexpr int64_t MIN_VECTOR_LINE = 6;
 // The reader's stop: the reason is pending; the file is named on the report's second line.
 [[noreturn]] void stopSkeleton(const char* path) { GTFO("%s\n%s", SKELETON_READ_ERROR, path); }
 
-// A plain name that fits the skeleton's name field; records why not.
-bool nameIsUsable(const char* path) {
-    const size_t length = std::strlen(path);
-    if (length >= size_t(SKELETON_NAME_SIZE))
-        return failReason("the name has %zu characters, at most %d fit", length,
-                          SKELETON_NAME_SIZE - 1);
-    char joined[MAX_PATH_SIZE];
-    if (!contentPath(joined, DATA_FOLDER, path))
-        return failReason("\"%s\" is not a plain file name", path);
-    return true;
-}
-
 void readVectorLine(CSceneText& text, const char* what, CVector& v) {
     text.valueLine(what);
     v.x = text.finiteFloat();
@@ -62,7 +50,8 @@ void writeVectorLines(std::FILE* file, const CVector* v, int32_t count) {
 
 void CSkeleton::load(const char* path) {
     CFailReasonFile opening(DATA_FOLDER, path);
-    if (!nameIsUsable(path)) GTFO("CSkeleton::load - Can't open %s", path);
+    if (!contentNameIsUsable(DATA_FOLDER, path, SKELETON_NAME_SIZE))
+        GTFO("CSkeleton::load - Can't open %s", path);
     copyString(name, sizeof name, path);
     std::FILE* file = openInDir(DATA_FOLDER, path, "rt");
     if (!file) {
@@ -190,7 +179,8 @@ void CSkeleton::saveStream(std::FILE* file) const {
 
 void CSkeleton::save(const char* path) {
     gEdTools->showStatus("Saving skeleton to %s...", path);
-    if (!nameIsUsable(path)) GTFO("CSkeleton::save - Can't create %s", path);
+    if (!contentNameIsUsable(DATA_FOLDER, path, SKELETON_NAME_SIZE))
+        GTFO("CSkeleton::save - Can't create %s", path);
     warnIfInPods(DATA_FOLDER, path);
     CSafeSave saver(DATA_FOLDER, path);
     std::FILE* file = saver.open("wt");
