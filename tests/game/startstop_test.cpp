@@ -19,6 +19,7 @@
 #include "sound/sounddevices.h"
 #include "sound/soundoutput.h"
 #include "tests/scene/models/kfm_testutil.h"
+#include "tests/skeletal/dfm_testutil.h"
 #include "tests/support/testhome.h"
 #include "tests/support/written.h"
 
@@ -136,6 +137,23 @@ TEST(ModelManagers, FreeingKeyFramedModelsLeavesNoneOfTheirBlocks) {
     EXPECT_THAT(memoryUsage(), testing::Not(testing::HasSubstr("keyframed")));
     freeAllKeyFramedModels();
     EXPECT_EQ(keyFramedModelCount(), 0);
+}
+
+TEST(ModelManagers, FreeingSkeletonsLeavesNoBlockOfALoadedModel) {
+    testhome::writeFile("data/rig.skl", dfmtest::rigText());
+    testhome::writeFile("models/hero.dfm", dfmtest::testModelText());
+    testhome::writeFile("models/old.dfm", dfmtest::testModelV2Text());
+    loadDeformableModel("hero.dfm");
+    loadDeformableModel("old.dfm");
+    EXPECT_EQ(deformableModelCount(), 2);
+    EXPECT_EQ(skeletonCount(), 1);
+    EXPECT_THAT(memoryUsage(), testing::HasSubstr("deformable line"));
+    EXPECT_THAT(memoryUsage(), testing::HasSubstr("skeleton line"));
+    freeAllSkeletons();
+    EXPECT_EQ(deformableModelCount(), 0);
+    EXPECT_EQ(skeletonCount(), 0);
+    EXPECT_THAT(memoryUsage(), testing::Not(testing::HasSubstr("deformable")));
+    EXPECT_THAT(memoryUsage(), testing::Not(testing::HasSubstr("skeleton")));
 }
 
 namespace {

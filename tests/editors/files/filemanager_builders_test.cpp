@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "sound/sounderror.h"
+#include "tests/skeletal/dfm_testutil.h"
 
 namespace {
 
@@ -170,6 +171,25 @@ TEST_F(FileManagerBuilders, ASetBuildStopsAtTheSetStandIn) {
     buildPodFromSet();
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+}
+
+TEST_F(FileManagerBuilders, ADeformableModelListsItsSkeletonAndTextures) {
+    testhome::writeFile("data/rig.skl", dfmtest::rigText());
+    testhome::writeFile("models/hero.dfm", dfmtest::testModelText());
+    const char* art[] = {"skin", "face", "skin2", "face2"};
+    for (const char* name : art) {
+        testhome::writeFile(std::string("art/") + name + ".raw", "texels");
+        testhome::writeFile(std::string("art/") + name + ".act", "palette");
+    }
+    testhome::writeFile("LEVEL.VOX", "dfm: hero.dfm\n");
+    dialogs::CDialogDriver driver;
+    chooseResponseFile(driver).on("Successfully built LEVEL.POD", "enter");
+    buildPodFromExtendedResponseFile();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+    EXPECT_EQ(testhome::readFile("level.lst"),
+              "models\\hero.dfm\nDATA\\rig.skl\nART\\skin.RAW\nART\\skin.ACT\nART\\face.RAW\n"
+              "ART\\face.ACT\nART\\skin2.RAW\nART\\skin2.ACT\nART\\face2.RAW\nART\\face2.ACT\n");
 }
 
 } // namespace
