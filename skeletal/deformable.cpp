@@ -45,15 +45,7 @@ void CDeformableModel::allocMemory(int32_t lods, int32_t textureSets, int32_t te
 void CDeformableModel::allocLOD(int32_t lod, int32_t vertices, int32_t triangles,
                                 int32_t capTriangles) {
     if (lod < 0 || lod >= lodCount) GTFO("CDeformableModel::allocLOD - invalid lod number %d", lod);
-    if (vertexList[lod]) DEBUG_FREE(vertexList[lod]);
-    if (triList[lod]) DEBUG_FREE(triList[lod]);
-    if (triTexture[lod]) DEBUG_FREE(triTexture[lod]);
-    if (capTriPart[lod]) DEBUG_FREE(capTriPart[lod]);
-    vertexList[lod] = nullptr;
-    triList[lod] = nullptr;
-    triTexture[lod] = nullptr;
-    capTriPart[lod] = nullptr;
-    vertexCount[lod] = triCount[lod] = capTriCount[lod] = 0;
+    freeLOD(lod);
     const int64_t allTriangles = int64_t(triangles) + capTriangles;
     bool ok = vertices >= 0 && triangles >= 0 && capTriangles >= 0 && allTriangles <= INT32_MAX;
     if (ok) {
@@ -82,18 +74,20 @@ void CDeformableModel::allocLOD(int32_t lod, int32_t vertices, int32_t triangles
     capTriCount[lod] = capTriangles;
 }
 
+void CDeformableModel::freeLOD(int32_t lod) {
+    if (vertexList[lod]) DEBUG_FREE(vertexList[lod]);
+    if (triList[lod]) DEBUG_FREE(triList[lod]);
+    if (triTexture[lod]) DEBUG_FREE(triTexture[lod]);
+    if (capTriPart[lod]) DEBUG_FREE(capTriPart[lod]);
+    vertexList[lod] = nullptr;
+    triList[lod] = nullptr;
+    triTexture[lod] = nullptr;
+    capTriPart[lod] = nullptr;
+    vertexCount[lod] = triCount[lod] = capTriCount[lod] = 0;
+}
+
 void CDeformableModel::freeMemory() {
-    for (int32_t lod = 0; lod < MAX_MODEL_LODS; ++lod) {
-        if (vertexList[lod]) DEBUG_FREE(vertexList[lod]);
-        if (triList[lod]) DEBUG_FREE(triList[lod]);
-        if (triTexture[lod]) DEBUG_FREE(triTexture[lod]);
-        if (capTriPart[lod]) DEBUG_FREE(capTriPart[lod]);
-        vertexList[lod] = nullptr;
-        triList[lod] = nullptr;
-        triTexture[lod] = nullptr;
-        capTriPart[lod] = nullptr;
-        vertexCount[lod] = triCount[lod] = capTriCount[lod] = 0;
-    }
+    for (int32_t lod = 0; lod < MAX_MODEL_LODS; ++lod) freeLOD(lod);
     textureSetCount = 0;
     textureCount = 0;
     std::memset(static_cast<void*>(textureSets), 0, sizeof textureSets);

@@ -155,6 +155,8 @@ public:
     CVector deformVertex(int32_t lod, int32_t vertex, const CXform* boneTransforms) const;
 
 private:
+    // One LOD's arrays freed and its counts 0.
+    void freeLOD(int32_t lod);
     // The part of a bone, with the skinned home pose of LOD 0 in points.
     int32_t partForBoneIn(int32_t bone, const CVector& bonePosition,
                           const int32_t (*points)[3]) const;

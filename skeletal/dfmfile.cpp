@@ -28,25 +28,11 @@ constexpr int64_t MIN_TRIANGLE_BYTES = 20;
 // The reader's stop: the reason is pending; the file is named on the report's second line.
 [[noreturn]] void stopModel(const char* path) { GTFO("%s\n%s", CORRUPT, path); }
 
-void readVector(CSceneText& text, const char* what, CVector& v) {
-    text.valueLine(what);
-    v.x = text.finiteFloat();
-    text.comma();
-    v.y = text.finiteFloat();
-    text.comma();
-    v.z = text.finiteFloat();
-    text.endOfLine();
-}
-
 // A number of the current line within lo..hi.
 int32_t numberIn(CSceneText& text, int32_t lo, int32_t hi, const char* what) {
     const int32_t n = text.number();
     if (n < lo || n > hi) text.fail("%s %d, not within %d..%d", what, n, lo, hi);
     return n;
-}
-
-void writeVector(std::FILE* file, const CVector& v) {
-    std::fprintf(file, "%g,%g,%g\n", double(v.x), double(v.y), double(v.z));
 }
 
 } // namespace
@@ -253,16 +239,16 @@ void CDeformableModel::loadStream(std::FILE* file) {
 
     // 7, 8. Bone origins; scale, bias and the parts of the bones where the version has them.
     text.skipLine();
-    for (int32_t b = 0; b < bones; ++b) readVector(text, "bone origin", boneOrigins[b]);
+    for (int32_t b = 0; b < bones; ++b) readVectorLine(text, "bone origin", boneOrigins[b]);
     defaultRootOffsetScale = CVector(1, 1, 1);
     if (version >= 2) {
         text.skipLine();
-        readVector(text, "defaultRootOffsetScale", defaultRootOffsetScale);
+        readVectorLine(text, "defaultRootOffsetScale", defaultRootOffsetScale);
     }
     biasUsed = CVector(0, 0, 0);
     if (version >= 4) {
         text.skipLine();
-        readVector(text, "biasUsed", biasUsed);
+        readVectorLine(text, "biasUsed", biasUsed);
     }
     if (version >= 7) {
         text.skipLine();
@@ -327,11 +313,11 @@ void CDeformableModel::saveStream(std::FILE* file) {
         for (int32_t t = 0; t < textureCount; ++t)
             std::fprintf(file, "%s\n", textureSets[s][t].name);
     std::fprintf(file, "// bone origin list\n");
-    for (int32_t b = 0; b < bones; ++b) writeVector(file, boneOrigins[b]);
+    writeVectorLines(file, boneOrigins, bones);
     std::fprintf(file, "// defaultRootOffsetScale\n");
-    writeVector(file, defaultRootOffsetScale);
+    writeVectorLines(file, &defaultRootOffsetScale, 1);
     std::fprintf(file, "// biasUsed\n");
-    writeVector(file, biasUsed);
+    writeVectorLines(file, &biasUsed, 1);
     std::fprintf(file, "// partForBoneList\n");
     for (int32_t b = 0; b < bones; ++b) std::fprintf(file, "%d\n", partForBoneList[b]);
     if (std::ferror(file)) GTFO("%s", WRITE_ERROR);

@@ -8,6 +8,8 @@
 #include "foundation/fileio.h"
 #include "foundation/pod.h"
 #include "foundation/podfile.h"
+#include "foundation/vecmath.h"
+#include "scene/models/textlines.h"
 #include "ui/edtools.h"
 
 void warnIfInPods(const char* folder, const char* name) {
@@ -28,4 +30,19 @@ bool contentNameIsUsable(const char* folder, const char* name, size_t fieldSize)
     if (!contentPath(joined, folder, name))
         return failReason("\"%s\" is not a plain file name", name);
     return true;
+}
+
+void readVectorLine(CSceneText& text, const char* what, CVector& v) {
+    text.valueLine(what);
+    v.x = text.finiteFloat();
+    text.comma();
+    v.y = text.finiteFloat();
+    text.comma();
+    v.z = text.finiteFloat();
+    text.endOfLine();
+}
+
+void writeVectorLines(std::FILE* file, const CVector* v, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        std::fprintf(file, "%g,%g,%g\n", double(v[i].x), double(v[i].y), double(v[i].z));
 }

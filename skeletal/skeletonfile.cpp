@@ -31,21 +31,6 @@ constexpr int64_t MIN_VECTOR_LINE = 6;
 // The reader's stop: the reason is pending; the file is named on the report's second line.
 [[noreturn]] void stopSkeleton(const char* path) { GTFO("%s\n%s", SKELETON_READ_ERROR, path); }
 
-void readVectorLine(CSceneText& text, const char* what, CVector& v) {
-    text.valueLine(what);
-    v.x = text.finiteFloat();
-    text.comma();
-    v.y = text.finiteFloat();
-    text.comma();
-    v.z = text.finiteFloat();
-    text.endOfLine();
-}
-
-void writeVectorLines(std::FILE* file, const CVector* v, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        std::fprintf(file, "%g,%g,%g\n", double(v[i].x), double(v[i].y), double(v[i].z));
-}
-
 } // namespace
 
 void CSkeleton::load(const char* path) {
