@@ -159,9 +159,18 @@ bool CDeformableModelInstance::hasMotions() const {
 template <typename Fn>
 void CDeformableModelInstance::forBranch(int32_t branch, Fn fn) const {
     const CSkeleton& s = *getSkeleton();
+    // Parents precede their bones, so each depth follows from the parent's in one pass (-1: the
+    // bone is outside the branch).
+    int32_t depth[MAX_BONES];
     for (int32_t bone = 0; bone < s.boneCount; ++bone) {
-        const int32_t depth = s.getBoneDepth(bone, branch);
-        if (depth >= 0) fn(bone, depth);
+        const int32_t parent = s.boneList[bone].parent;
+        if (bone == branch)
+            depth[bone] = 0;
+        else if (parent < 0)
+            depth[bone] = branch < 0 ? 1 : -1; // a whole skeleton counts the steps out of it
+        else
+            depth[bone] = depth[parent] < 0 ? -1 : depth[parent] + 1;
+        if (depth[bone] >= 0) fn(bone, depth[bone]);
     }
 }
 

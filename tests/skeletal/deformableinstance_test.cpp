@@ -25,6 +25,13 @@ void expectNear(const CVector& a, const CVector& b) {
     EXPECT_NEAR(a.z, b.z, 1e-4f);
 }
 
+// The depths a weight callback was given, per bone (-1: not called); it answers half the weight.
+int32_t sDepths[MAX_BONES];
+float halfWeight(int32_t bone, int32_t, float weight, int32_t depth, CDeformableModelInstance*) {
+    sDepths[bone] = depth;
+    return weight / 2;
+}
+
 class DeformableInstance : public testing::Test {
 protected:
     void SetUp() override {
@@ -157,6 +164,21 @@ TEST_F(DeformableInstance, PosesBlendAndLayerAsTheTableSays) {
              CQuat expected;
              expected.setRotationY(1.5707963f);
              expectSameRotation(d.boneRotations[2], expected);
+         }},
+        {"weight callbacks see each bone's depth below the branch",
+         [](CDeformableModelInstance& d, const CSkeleton& s) {
+             for (int32_t branch : {-1, 1}) {
+                 for (int32_t& depth : sDepths) depth = -1;
+                 d.evaluatePose(0, 0, -1);
+                 CQuat q;
+                 q.setRotationZ(1.0f);
+                 d.blendBranchToRotation(q, 1, branch, halfWeight);
+                 for (int32_t bone = 0; bone < s.boneCount; ++bone)
+                     EXPECT_EQ(sDepths[bone], s.getBoneDepth(bone, branch)) << bone;
+                 CQuat half;
+                 half.setRotationZ(0.5f);
+                 expectSameRotation(d.boneRotations[2], half);
+             }
          }},
         {"saved poses come back and interpolate",
          [](CDeformableModelInstance& d, const CSkeleton&) {
