@@ -1,4 +1,4 @@
-// skeletal_testutil.h - shared by the skeleton and motion tests, the skeleton fuzz target and
+// skeletal_testutil.h - shared by the skeletal tests, the skeletal fuzz targets and
 // the benchmarks: motion lists and skeletons built in memory, and their file text.
 #pragma once
 
