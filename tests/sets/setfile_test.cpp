@@ -390,3 +390,128 @@ TEST(SetLights, BlinkingFiltersAndApply) {
 }
 
 } // namespace
+
+namespace {
+
+// A set file of an old version with one light and one camera, in the lines that version has.
+std::string lightRecord(int v) {
+    const bool labels = v > 10;
+    auto label = [labels](const char* text) { return labels ? std::string(text) + "\n" : ""; };
+    std::string t = label("-- light --") + "Lamp one\n" + label("pos") + "1,2,3\n" +
+                    label("orient") + "0.1,0.2,0.3\n" + label("fov") + "28\n";
+    if (v >= 21) t += "aspect\n1.5\n";
+    if (v >= 22) t += "intensity\n0.5\n";
+    t += label("type") + "0\n" + label("rgb") + "1,2,3,0,10\n" + label("size") + "128,64\n" +
+         label("filterCount") + "1\n";
+    if (v >= 9) t += (v >= 11 ? "blendFilter\n" : "") + std::string("3\n");
+    t += v > 15 ? "0.5,2,fan.raw\n" : "0.5,fan.raw\n";
+    t += label("filterFrame") + "0\n";
+    if (v >= 19) t += "move\n1,2,3,4,5\n";
+    t += label("blink") + "1,1\nvisible\n";
+    if (v > 10) {
+        t += "1\n7,1,2,3,4\n";
+    } else if (v >= 2) {
+        for (int i = 0; i < (v < 7 ? 100 : 200); ++i) t += (i == 7 ? "1" : "0") + std::string(",1,2,3,4\n");
+    } else {
+        for (int i = 0; i < 100; ++i) t += i == 7 ? "1\n" : "0\n";
+    }
+    return t;
+}
+
+std::string fogBlock(int v, int colour) {
+    const std::string c = std::to_string(colour);
+    return "fogR\n" + c + "," + c + "," + c + "\nfogVel\n0,0,0\n0,0.5\n" + (v > 25 ? "50\n" : "");
+}
+
+std::string cameraRecord(int v) {
+    const bool labels = v > 10;
+    auto label = [labels](const char* text) { return labels ? std::string(text) + "\n" : ""; };
+    std::string t = label("-- camera --") + "CAM one\n" + label("pos") + "1,2,3\n" +
+                    label("orient") + "0.1,0.2,0.3\n" + label("fov") + "30\n" +
+                    "vmat\n1,0,0\n0,1,0\n0,0,1\n";
+    if (v >= 18) t += "0\n" + fogBlock(v, 9);
+    if (v > 22) t += "box\n-1,-1,-1\n1,1,1\nreverb\n2\n";
+    if (v == 27) t += "pan\n0\n";
+    return t;
+}
+
+std::string versionedSet(int v) {
+    std::string t = std::to_string(v) + "\n1.0\nunused.act\nkeep.geo\n0.5\n";
+    if (v == 0) t += "a\nb\nc\n";
+    t += v > 16 ? fogBlock(v, 1) : "fog\n0,4,5,6\nvel\n0,0,0\n1,2,3,4\n";
+    t += "water\n0,32\nenv\n0,none\n";
+    if (v >= 5) t += "transparent\n0\n";
+    if (v >= 6) t += "hasSky\n1\n";
+    if (v >= 12) t += "7,SKY.RAW\n";
+    if (v >= 13) t += "wg\n0,none\n";
+    if (v >= 25) t += "weather\n1\n";
+    t += (v > 10 ? "lightCount\n" : "") + std::string("1\n") + lightRecord(v);
+    t += (v > 10 ? "cameraCount\n" : "") + std::string("1\n") + cameraRecord(v);
+    if (v >= 1) t += "rooms\n2\n0\n";
+    if (v >= 3) t += "ground\n5\n";
+    if (v >= 24) t += "reverb\n1\n";
+    if (v >= 4 && v <= 9) t += "obsolete\n2\n\"one\" 2\nx\ny\n\"two\" 0\n";
+    if (v >= 5) t += "boxes\n0\n";
+    if (v == 14) t += "a\nb\n";
+    if (v >= 20) t += "PVS\n1\n\t4\n";
+    return t;
+}
+
+TEST_F(SetFile, EveryVersionReadsItsGates) {
+    auto set = std::make_unique<CMorvexSet>();
+    copyString(set->geometryName, sizeof set->geometryName, "KEEP.GEO"); // kept: no warning
+    for (int v = 0; v <= SET_FILE_VERSION; ++v) {
+        testhome::writeFile("models/old.set", versionedSet(v) + (v % 2 ? "" : "\r\n"));
+        ASSERT_EQ(settest::fatalOf([&] { set->load("old.set"); }), "") << v;
+        EXPECT_EQ(set->version, v);
+        const C3DSLight& light = set->lights[0];
+        EXPECT_STREQ(light.name, "Lamp one") << v;
+        EXPECT_FLOAT_EQ(light.orient.y, 0.3f) << v; // the file's third angle is the heading
+        EXPECT_STREQ(light.filterName[0], "fan.raw") << v;
+        EXPECT_EQ(light.filterParam[0], v > 15 ? 2 : 0) << v;
+        EXPECT_EQ(light.blendFilter, v >= 9 ? 3 : 1) << v;
+        EXPECT_FLOAT_EQ(light.aspect, v >= 21 ? 1.5f : 1.0f) << v;
+        EXPECT_EQ(light.filterPosY, v >= 19 ? 5 : 0) << v;
+        EXPECT_EQ(light.visible[7], 1) << v;
+        EXPECT_EQ(light.visible[6], 0) << v;
+        EXPECT_EQ(light.box[7].x1, v < 2 ? 318 : 2) << v;
+        EXPECT_EQ(light.box[7].y1, v < 2 ? 238 : 4) << v;
+        const C3DSCamera& camera = set->cameras[0];
+        EXPECT_STREQ(camera.name, "CAM") << v;
+        EXPECT_FLOAT_EQ(camera.fov, 30.0f) << v;
+        EXPECT_EQ(camera.useSetDefaults, v >= 18 ? 0 : 1) << v;
+        EXPECT_EQ(camera.fog.colorIndex[0], v >= 18 ? 9 : set->fog.colorIndex[0]) << v;
+        EXPECT_EQ(camera.reverbPreset, v > 22 ? 2 : 0) << v;
+        EXPECT_FLOAT_EQ(camera.boxMax.x, v > 22 ? 1.0f : 300.0f) << v;
+        EXPECT_EQ(camera.pvsCount, v >= 20 ? 1 : 0) << v;
+        EXPECT_EQ(set->fog.colorIndex[0], v > 16 ? 1 : 4) << v;
+        EXPECT_EQ(set->defaultRoomSize, v >= 1 ? 2 : 0) << v;
+        EXPECT_EQ(set->defaultGroundType, v >= 3 ? 5 : 2) << v;
+        EXPECT_EQ(set->defaultReverb, v >= 24 ? 1 : 0) << v;
+        EXPECT_EQ(set->weatherType, v >= 25 ? 1 : 0) << v;
+        EXPECT_EQ(set->skyParam, v >= 12 ? 7 : 0x4000) << v;
+    }
+}
+
+TEST(SetLights, CreateGivesTheBlendMode) {
+    scenerig::CScreen screen(64, 48, 32);
+    std::vector<uint8_t> kernel(64 * 64, 100);
+    testhome::writeFile("art/fan.raw", kernel);
+    C3DSLight light;
+    light.sizeX = light.sizeY = 32;
+    light.blendFilter = 0;
+    copyString(light.name, sizeof light.name, "lamp");
+    std::unique_ptr<CMorvexLight> plain(light.create());
+    EXPECT_EQ(plain->blendMode, 1);
+    EXPECT_STREQ(plain->name, "lamp");
+    light.addFilter("fan.raw", 0.5f, 1);
+    EXPECT_NE(light.filters[0], nullptr);
+    std::unique_ptr<CMorvexLight> filtered(light.create());
+    EXPECT_EQ(filtered->blendMode, 0);
+    light.setup(*filtered);
+    EXPECT_EQ(filtered->projectionFactor, 65536);
+    light.setFilterFrame(0, filtered.get());
+    EXPECT_EQ(light.filterFrame, 0);
+}
+
+} // namespace
