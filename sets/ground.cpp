@@ -126,46 +126,50 @@ int32_t CGround::cameraCellOf(int32_t coordinate) const {
     return q;
 }
 
-int32_t CGround::heightAt(int32_t z, int32_t x) const {
+CGround::SCellSample CGround::sampleCell(int32_t z, int32_t x) const {
+    SCellSample c;
     const uint32_t s = uint32_t(cellSize) * 256u;
-    const int32_t c = int32_t((uint32_t(x) / s) & uint32_t(widthMask));
-    const int32_t r = int32_t((uint32_t(z) / s) & uint32_t(depthMask));
-    const int64_t fx = int64_t(uint32_t(x) & (s - 1)) * 65536 / s;
-    const int64_t fz = int64_t(uint32_t(z) & (s - 1)) * 65536 / s;
-    const int64_t h00 = cornerHeight(c, r), h10 = cornerHeight(c + 1, r);
-    const int64_t h11 = cornerHeight(c + 1, r + 1), h01 = cornerHeight(c, r + 1);
-    if ((c & 1) == (r & 1)) {
-        if (fz < fx) return int32_t(h00 + mul16(fx, h10 - h00) + mul16(fz, h11 - h10));
-        return int32_t(h00 + mul16(fz, h01 - h00) + mul16(fx, h11 - h01));
+    c.column = int32_t((uint32_t(x) / s) & uint32_t(widthMask));
+    c.row = int32_t((uint32_t(z) / s) & uint32_t(depthMask));
+    c.fx = int64_t(uint32_t(x) & (s - 1)) * 65536 / s;
+    c.fz = int64_t(uint32_t(z) & (s - 1)) * 65536 / s;
+    c.h00 = cornerHeight(c.column, c.row);
+    c.h10 = cornerHeight(c.column + 1, c.row);
+    c.h11 = cornerHeight(c.column + 1, c.row + 1);
+    c.h01 = cornerHeight(c.column, c.row + 1);
+    c.equalParity = (c.column & 1) == (c.row & 1);
+    c.firstTriangle = c.equalParity ? c.fz < c.fx : c.fz < 65536 - c.fx;
+    return c;
+}
+
+int32_t CGround::heightAt(int32_t z, int32_t x) const {
+    const SCellSample c = sampleCell(z, x);
+    const int64_t h00 = c.h00, h10 = c.h10, h11 = c.h11, h01 = c.h01;
+    if (c.equalParity) {
+        if (c.firstTriangle) return int32_t(h00 + mul16(c.fx, h10 - h00) + mul16(c.fz, h11 - h10));
+        return int32_t(h00 + mul16(c.fz, h01 - h00) + mul16(c.fx, h11 - h01));
     }
-    const int64_t gx = 65536 - fx;
-    if (fz < gx) return int32_t(h10 + mul16(gx, h00 - h10) + mul16(fz, h01 - h00));
-    return int32_t(h10 + mul16(fz, h11 - h10) + mul16(gx, h01 - h11));
+    const int64_t gx = 65536 - c.fx;
+    if (c.firstTriangle) return int32_t(h10 + mul16(gx, h00 - h10) + mul16(c.fz, h01 - h00));
+    return int32_t(h10 + mul16(c.fz, h11 - h10) + mul16(gx, h01 - h11));
 }
 
 void CGround::normalAt(int32_t z, int32_t x, int32_t out[3]) const {
-    const uint32_t s = uint32_t(cellSize) * 256u;
-    const int32_t c = int32_t((uint32_t(x) / s) & uint32_t(widthMask));
-    const int32_t r = int32_t((uint32_t(z) / s) & uint32_t(depthMask));
-    const int64_t fx = int64_t(uint32_t(x) & (s - 1)) * 65536 / s;
-    const int64_t fz = int64_t(uint32_t(z) & (s - 1)) * 65536 / s;
-    const int32_t h00 = cornerHeight(c, r), h10 = cornerHeight(c + 1, r);
-    const int32_t h11 = cornerHeight(c + 1, r + 1), h01 = cornerHeight(c, r + 1);
-    int32_t v[3] = {0, int32_t(s), 0};
-    if ((c & 1) == (r & 1)) {
-        if (fz < fx) {
-            v[0] = h00 - h10; // edges (c, r)-(c+1, r) and (c+1, r)-(c+1, r+1)
-            v[2] = h10 - h11;
-        } else {
-            v[0] = h01 - h11; // edges (c, r+1)-(c+1, r+1) and (c, r)-(c, r+1)
-            v[2] = h00 - h01;
-        }
-    } else if (fz < 65536 - fx) {
-        v[0] = h00 - h10; // edges (c, r)-(c+1, r) and (c, r)-(c, r+1)
-        v[2] = h00 - h01;
+    const SCellSample c = sampleCell(z, x);
+    // (height difference along x, s, height difference along z) from the triangle's edges.
+    int32_t v[3] = {0, cellSize * 256, 0};
+    if (c.equalParity && c.firstTriangle) {
+        v[0] = c.h00 - c.h10; // edges (c, r)-(c+1, r) and (c+1, r)-(c+1, r+1)
+        v[2] = c.h10 - c.h11;
+    } else if (c.equalParity) {
+        v[0] = c.h01 - c.h11; // edges (c, r+1)-(c+1, r+1) and (c, r)-(c, r+1)
+        v[2] = c.h00 - c.h01;
+    } else if (c.firstTriangle) {
+        v[0] = c.h00 - c.h10; // edges (c, r)-(c+1, r) and (c, r)-(c, r+1)
+        v[2] = c.h00 - c.h01;
     } else {
-        v[0] = h01 - h11; // edges (c, r+1)-(c+1, r+1) and (c+1, r)-(c+1, r+1)
-        v[2] = h10 - h11;
+        v[0] = c.h01 - c.h11; // edges (c, r+1)-(c+1, r+1) and (c+1, r)-(c+1, r+1)
+        v[2] = c.h10 - c.h11;
     }
     normalizeFixed(out, v);
 }

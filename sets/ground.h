@@ -73,6 +73,15 @@ public:
     int32_t cornerSlots[4] = {}; // corners (x, z), (x + 1, z), (x + 1, z + 1), (x, z + 1)
 
 private:
+    // The cell under a point: its column and row (wrapped), the 16.16 fractions inside it, its
+    // corner heights, its diagonal and which of its two triangles holds the point.
+    struct SCellSample {
+        int32_t column, row;
+        int64_t fx, fz;
+        int32_t h00, h10, h11, h01;
+        bool equalParity, firstTriangle;
+    };
+    SCellSample sampleCell(int32_t z, int32_t x) const;
     int32_t slotOf(int32_t relativeColumn, int32_t relativeRow) const;
     void drawCell(int32_t relativeColumn, int32_t relativeRow);
 };

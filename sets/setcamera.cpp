@@ -19,12 +19,6 @@ const CVector DEFAULT_BOX_MAX(300.0f, 300.0f, 300.0f);
 constexpr float AMBIENT_TOO_HIGH = 0.25f;
 constexpr int PVS_LINE_BYTES = 1; // the shortest line: its end alone
 
-// Reads an orientation line (pitch, bank, heading) into angles held as pitch, heading, bank.
-CVector readAngles(CSetFileReader& reader, const char* what) {
-    const CVector v = reader.readVector(what);
-    return CVector(v.x, v.z, v.y);
-}
-
 } // namespace
 
 C3DSCamera::C3DSCamera() : pvsCount(0), pvsList(nullptr) { reset(); }
@@ -59,12 +53,7 @@ void C3DSCamera::read(CSetFileReader& reader, const SFogParams& setFog) {
     const bool labels = reader.version > 10;
     if (labels) reader.skipLine("-- camera name --");
     reader.readWord(name, sizeof name, "the camera's name");
-    if (labels) reader.skipLine("pos");
-    pos = reader.readVector("the camera's position");
-    if (labels) reader.skipLine("orient");
-    orient = readAngles(reader, "the camera's orientation");
-    if (labels) reader.skipLine("fov");
-    fov = reader.readFloat("the camera's lens");
+    reader.readPlacement(pos, orient, fov);
     reader.skipLine("vmat");
     for (auto& row : vmat.m) reader.readFloats(row, 3, "a row of the camera's view matrix");
     if (reader.version >= 18) {
@@ -93,11 +82,7 @@ void C3DSCamera::read(CSetFileReader& reader, const SFogParams& setFog) {
 void C3DSCamera::write(std::FILE* file) const {
     std::fprintf(file, "-- camera name ------------------------\n");
     std::fprintf(file, "%s\n", name);
-    std::fprintf(file, "pos\n");
-    writeVectorF(file, pos);
-    std::fprintf(file, "orient\n");
-    writeVectorF(file, CVector(orient.x, orient.z, orient.y));
-    std::fprintf(file, "fov\n%f\n", double(fov));
+    writePlacement(file, pos, orient, fov);
     std::fprintf(file, "vmat\n");
     for (const auto& row : vmat.m) writeVectorF(file, CVector(row[0], row[1], row[2]));
     std::fprintf(file, "%d\n", useSetDefaults);

@@ -54,15 +54,21 @@ int32_t chooseByPrefix(const char* name, int32_t value, const SPrefixDefault (&t
     return value;
 }
 
-// An orientation line (pitch, bank, heading) as a rotation.
-void readOrientation(CSetFileReader& reader, CMatrix& orientation, const char* what) {
-    const CVector v = reader.readVector(what);
-    orientation.setRotation(CVector(v.x, v.z, v.y));
+// The three lines of a room or director box: centre, half size, orientation (pitch, bank,
+// heading).
+template <typename Box>
+void readBox(CSetFileReader& reader, Box& box, const char* what) {
+    box.centre = reader.readVector(what);
+    box.halfSize = reader.readVector(what);
+    box.orientation.setRotation(reader.readAngles(what));
 }
 
-void writeOrientation(std::FILE* file, const CMatrix& orientation) {
+template <typename Box>
+void writeBox(std::FILE* file, const Box& box) {
+    writeVectorG(file, box.centre);
+    writeVectorG(file, box.halfSize);
     CVector angles;
-    orientation.getAngles(angles);
+    box.orientation.getAngles(angles);
     writeVectorG(file, CVector(angles.x, angles.z, angles.y));
 }
 
@@ -230,11 +236,8 @@ void CMorvexSet::readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME
         defaultRoomSize = reader.readInt("the default room size");
         const int32_t count = reader.readCount(MAX_ROOMS, "the room count");
         for (int32_t i = 0; i < count; ++i) {
-            SRoom& room = rooms[i];
-            room.centre = reader.readVector("a room's centre");
-            room.halfSize = reader.readVector("a room's half size");
-            readOrientation(reader, room.orientation, "a room's orientation");
-            room.roomSize = reader.readInt("a room's size");
+            readBox(reader, rooms[i], "a room");
+            rooms[i].roomSize = reader.readInt("a room's size");
             roomCount = i + 1;
         }
     } else {
@@ -257,11 +260,8 @@ void CMorvexSet::readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME
         reader.skipLine("Virtual director boxes");
         const int32_t count = reader.readCount(MAX_VD_BOXES, "the director box count");
         for (int32_t i = 0; i < count; ++i) {
-            SVDBox& box = vdBoxes[i];
-            box.centre = reader.readVector("a director box's centre");
-            box.halfSize = reader.readVector("a director box's half size");
-            readOrientation(reader, box.orientation, "a director box's orientation");
-            box.groupLink = -1;
+            readBox(reader, vdBoxes[i], "a director box");
+            vdBoxes[i].groupLink = -1;
             vdBoxCount = i + 1;
         }
         groupDirectorBoxes();
@@ -336,18 +336,14 @@ void CMorvexSet::save(const char* name) {
     for (int32_t i = 0; i < cameraCount; ++i) cameras[i].write(file);
     std::fprintf(file, "Room size info\n%d\n%d\n", defaultRoomSize, roomCount);
     for (int32_t i = 0; i < roomCount; ++i) {
-        writeVectorG(file, rooms[i].centre);
-        writeVectorG(file, rooms[i].halfSize);
-        writeOrientation(file, rooms[i].orientation);
+        writeBox(file, rooms[i]);
         std::fprintf(file, "%d\n", rooms[i].roomSize);
     }
     std::fprintf(file, "Default ground type\n%d\n", defaultGroundType);
     std::fprintf(file, "Default master reverb\n%d\n", defaultReverb);
     std::fprintf(file, "Virtual director boxes\n%d\n", vdBoxCount);
     for (int32_t i = 0; i < vdBoxCount; ++i) {
-        writeVectorG(file, vdBoxes[i].centre);
-        writeVectorG(file, vdBoxes[i].halfSize);
-        writeOrientation(file, vdBoxes[i].orientation);
+        writeBox(file, vdBoxes[i]);
     }
     std::fprintf(file, "PVS list\n");
     for (int32_t i = 0; i < cameraCount; ++i) cameras[i].writePVS(file);

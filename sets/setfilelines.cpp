@@ -72,28 +72,25 @@ void CSetFileReader::readWord(char* out, size_t size, const char* what) {
     copyStringN(out, size, start, length);
 }
 
-void CSetFileReader::readInts(int32_t* out, int count, const char* what) {
+template <typename T>
+void CSetFileReader::readValues(T* out, int count, const char* what, const char* kind) {
     char line[SET_LINE_SIZE];
     readLine(line, sizeof line, what);
     const char* cursor = line;
     for (int i = 0; i < count; ++i) {
-        int value = 0;
+        T value = 0;
         if (!scanValue(cursor, value, i == count - 1))
-            fail("%s: \"%s\" does not hold %d whole numbers", what, line, count);
+            fail("%s: \"%s\" does not hold %d %s", what, line, count, kind);
         out[i] = value;
     }
 }
 
+void CSetFileReader::readInts(int32_t* out, int count, const char* what) {
+    readValues(out, count, what, "whole numbers");
+}
+
 void CSetFileReader::readFloats(float* out, int count, const char* what) {
-    char line[SET_LINE_SIZE];
-    readLine(line, sizeof line, what);
-    const char* cursor = line;
-    for (int i = 0; i < count; ++i) {
-        float value = 0.0f;
-        if (!scanValue(cursor, value, i == count - 1))
-            fail("%s: \"%s\" does not hold %d numbers", what, line, count);
-        out[i] = value;
-    }
+    readValues(out, count, what, "numbers");
 }
 
 int32_t CSetFileReader::readInt(const char* what) {
@@ -112,6 +109,21 @@ CVector CSetFileReader::readVector(const char* what) {
     float v[3];
     readFloats(v, 3, what);
     return CVector(v[0], v[1], v[2]);
+}
+
+CVector CSetFileReader::readAngles(const char* what) {
+    const CVector v = readVector(what);
+    return CVector(v.x, v.z, v.y);
+}
+
+void CSetFileReader::readPlacement(CVector& pos, CVector& orient, float& lens) {
+    const bool labels = version > 10;
+    if (labels) skipLine("pos");
+    pos = readVector("the position");
+    if (labels) skipLine("orient");
+    orient = readAngles("the orientation");
+    if (labels) skipLine("fov");
+    lens = readFloat("the lens");
 }
 
 int32_t CSetFileReader::readCount(int32_t capacity, const char* what) {
@@ -134,6 +146,14 @@ int32_t CSetFileReader::readIntAndWord(char* word, size_t size, const char* what
     if (length >= size) fail("%s: the name is longer than %zu characters", what, size - 1);
     copyStringN(word, size, start, length);
     return value;
+}
+
+void writePlacement(std::FILE* file, const CVector& pos, const CVector& orient, float lens) {
+    std::fprintf(file, "pos\n");
+    writeVectorF(file, pos);
+    std::fprintf(file, "orient\n");
+    writeVectorF(file, CVector(orient.x, orient.z, orient.y));
+    std::fprintf(file, "fov\n%f\n", double(lens));
 }
 
 void writeVectorF(std::FILE* file, const CVector& v) {

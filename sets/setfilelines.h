@@ -38,6 +38,11 @@ public:
     int32_t readInt(const char* what);
     float readFloat(const char* what);
     CVector readVector(const char* what);
+    // An orientation line (pitch, bank, heading) as angles held as pitch, heading, bank.
+    CVector readAngles(const char* what);
+    // The "pos", "orient" and "fov" items of a camera or light record (their labels above
+    // version 10).
+    void readPlacement(CVector& pos, CVector& orient, float& lens);
     // An integer in 0..capacity.
     int32_t readCount(int32_t capacity, const char* what);
     // "%d,%s": the number, and the word after the comma into word (at most size - 1 characters).
@@ -49,8 +54,14 @@ public:
     const char* path;
     int32_t version;
     int32_t lineNumber = 0; // lines read so far
+
+private:
+    template <typename T>
+    void readValues(T* out, int count, const char* what, const char* kind);
 };
 
+// The "pos", "orient" (pitch, bank, heading) and "fov" items of a camera or light record.
+void writePlacement(std::FILE* file, const CVector& pos, const CVector& orient, float lens);
 // Writes "%f,%f,%f" and "%g,%g,%g" lines of a vector.
 void writeVectorF(std::FILE* file, const CVector& v);
 void writeVectorG(std::FILE* file, const CVector& v);

@@ -23,11 +23,6 @@ constexpr int OLD_TABLE_LONG = 200;                     // from version 7 to 10
 // A 16.16 product in 64 bits.
 int32_t mul16(int64_t a, int64_t b) { return int32_t((a * b) >> 16); }
 
-CVector readAngles(CSetFileReader& reader, const char* what) {
-    const CVector v = reader.readVector(what);
-    return CVector(v.x, v.z, v.y);
-}
-
 // The filter line "%f,%d,%s" (from version 16) or "%f,%s": time, parameter, name.
 void readFilterLine(CSetFileReader& reader, float& time, int32_t& parameter, char* name) {
     char line[SET_LINE_SIZE];
@@ -72,12 +67,7 @@ void C3DSLight::read(CSetFileReader& reader) {
     const bool labels = v > 10;
     if (labels) reader.skipLine("-- light name --");
     reader.readLine(name, sizeof name, "the light's name");
-    if (labels) reader.skipLine("pos");
-    pos = reader.readVector("the light's position");
-    if (labels) reader.skipLine("orient");
-    orient = readAngles(reader, "the light's orientation");
-    if (labels) reader.skipLine("fov");
-    fov = reader.readFloat("the light's lens");
+    reader.readPlacement(pos, orient, fov);
     aspect = 1.0f;
     if (v >= 21) {
         reader.skipLine("aspect");
@@ -171,11 +161,7 @@ void C3DSLight::read(CSetFileReader& reader) {
 void C3DSLight::write(std::FILE* file) const {
     std::fprintf(file, "-- light name ------------------------\n");
     std::fprintf(file, "%s\n", name);
-    std::fprintf(file, "pos\n");
-    writeVectorF(file, pos);
-    std::fprintf(file, "orient\n");
-    writeVectorF(file, CVector(orient.x, orient.z, orient.y));
-    std::fprintf(file, "fov\n%f\n", double(fov));
+    writePlacement(file, pos, orient, fov);
     std::fprintf(file, "aspect\n%f\n", double(aspect));
     std::fprintf(file, "intensity\n%f\n", double(intensity));
     std::fprintf(file, "type\n%d\n", type);
