@@ -411,7 +411,8 @@ std::string lightRecord(int v) {
     if (v > 10) {
         t += "1\n7,1,2,3,4\n";
     } else if (v >= 2) {
-        for (int i = 0; i < (v < 7 ? 100 : 200); ++i) t += (i == 7 ? "1" : "0") + std::string(",1,2,3,4\n");
+        for (int i = 0; i < (v < 7 ? 100 : 200); ++i)
+            t += (i == 7 ? "1" : "0") + std::string(",1,2,3,4\n");
     } else {
         for (int i = 0; i < 100; ++i) t += i == 7 ? "1\n" : "0\n";
     }
@@ -512,6 +513,25 @@ TEST(SetLights, CreateGivesTheBlendMode) {
     EXPECT_EQ(filtered->projectionFactor, 65536);
     light.setFilterFrame(0, filtered.get());
     EXPECT_EQ(light.filterFrame, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SetCameras, ContainsPointInItsFrameWithAMargin) {
+    C3DSCamera camera;
+    camera.pos = CVector(10, 0, 0);
+    camera.vmat.setRotation(CVector(0, 1.5707963f, 0)); // turned a quarter about y
+    camera.boxMin = CVector(-1, -1, 0);
+    camera.boxMax = CVector(1, 1, 5);
+    CVector ahead;
+    camera.vmat.transformVector(ahead, CVector(0, 0, 4)); // 4 units along the view
+    const CVector inside(10 + ahead.x, ahead.y, ahead.z);
+    EXPECT_TRUE(camera.containsPoint(inside, 0));
+    EXPECT_FALSE(camera.containsPoint(CVector(10, 0, 4), 0)); // beside the view now
+    EXPECT_FALSE(camera.containsPoint(CVector(10 + ahead.x * 1.5f, ahead.y, ahead.z * 1.5f), 0));
+    EXPECT_TRUE(camera.containsPoint(CVector(10 + ahead.x * 1.5f, ahead.y, ahead.z * 1.5f), 1.5f));
 }
 
 } // namespace
