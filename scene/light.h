@@ -141,6 +141,7 @@ public:
     uint8_t* mask;            // one bit per texel, rows of (width + 7) / 8 bytes
     int32_t projectionFactor; // 16.16, multiplies the projection scales
     float scale;              // chooses the filter, scales the beam
+    int32_t blendMode = 0;    // the filter blend mode its set light gives it
 
     // The filter byte for depth-image coordinates (16.16); 0 without a kernel.
     uint8_t filterByteAt(int32_t x, int32_t y) const;

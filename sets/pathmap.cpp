@@ -2,3 +2,5 @@
 #include "sets/pathmap.h"
 
 void CPathMap::setTarget(const CVector&, int) {}
+
+void invalidateAllPathMaps() {}

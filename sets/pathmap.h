@@ -10,3 +10,7 @@ public:
     // yet (every actor's getPath answers null), so nothing calls it.
     void setTarget(const CVector& position, int force);
 };
+
+// Clears every registered path map, so that each recomputes when next asked.
+// STAND-IN: the path maps (their registry and clear) replace this; no map exists yet.
+void invalidateAllPathMaps();

@@ -1,16 +1,174 @@
-// set.cpp - the least set: the global set object, its geometry drawing and its polygon test.
+// set.cpp - the set object: construction, resources, actor lists, queries and settings, the
+// drawing operations through which the world geometry and models reach the renderer; the
+// globals beside the set.
 #include "sets/set.h"
 
+#include <cstring>
+
+#include "actors/actor.h"
+#include "actors/actorclasses.h"
+#include "actors/trigger.h"
 #include "foundation/gtfo.h"
 #include "foundation/standin.h"
+#include "foundation/strutil.h"
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
 #include "raster/renderer.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+#include "scene/models/keyframedmodel.h"
+#include "sets/water.h"
 
 CMorvexSet gSet;
+CMorvexCamera gSetCamera;
+CKeyFramedModel gEnviroModel;
+CMorvexLight* masterSpotList[MAX_SPOT_LIGHTS] = {};
+int32_t masterSpotCount = 0;
+int32_t gFaceNormals[MAX_FACE_NORMALS][3] = {};
 
 namespace {
 constexpr int32_t FULL_LIGHT = 0xFFFF; // one light channel of a vertex at full light
+constexpr float AVOID_NONE = 0.0f;
+} // namespace
+
+CMorvexSet::CMorvexSet()
+    : cameraCount(0), lightCount(0), geometryName{}, hitGroundType(0), hitActor(nullptr),
+      hitActorPart(-1), hitActorBone(-1), ambient(0.0f), outlinePass(0), defaultReverb(0),
+      lightingOverride(0), lightsDisabled(0), ignoreNormals(0), noWater(0), noSky(0),
+      useEnviroModel(0), enviroModelName("none"), groundPlane(0), version(0),
+      mirrorCount(0), mirrors{}, heroOutsideDirectorBoxes(0), useWorldGeometry(0),
+      worldGeometryName("none"),
+      fixedLightMode(0), fixedLightDirection{FIXED_LIGHT_DIRECTION[0], FIXED_LIGHT_DIRECTION[1],
+                                             FIXED_LIGHT_DIRECTION[2]},
+      fixedLightAmbient(FIXED_LIGHT_AMBIENT),
+      zeroNormalTolerance(0), actorLightScale{FULL_LIGHT_SCALE, FULL_LIGHT_SCALE, FULL_LIGHT_SCALE},
+      setScale(1.0f), lightsEnabled(1), currentCamera(-1), avoidCamera(-1), avoidTimer(AVOID_NONE),
+      heldCamera(-1), holdTime(0.0f), defaultRoomSize(0), roomCount(0), vdBoxCount(0),
+      defaultGroundType(DEFAULT_GROUND_TYPE), rayType(0), laserParams{}, ignoreCount(0),
+      ignoreCharactersFlag(0), ignoreList{}, collisionBoxesOnly(0), normaliseBackgroundLight(0),
+      hasSky(0), skyName{}, skyParam(0), currentMirror(nullptr), cameraRefreshRequest(0),
+      fixedLighting(0), fixedColour{}, weatherType(0) {
+    resetRayQuery();
+}
+
+CMorvexSet::~CMorvexSet() { freeResources(); }
+
+void CMorvexSet::freeResources() {
+    gEnviroModel.freeMemory();
+    for (C3DSCamera& camera : cameras) camera.reset();
+    disableGroundPlane(gGroundPhase);
+    releaseZThumbs();
+}
+
+void CMorvexSet::resetRayQuery() {
+    ignoreCount = 0;
+    ignoreCharactersFlag = 0;
+    collisionBoxesOnly = 0;
+    rayType = 0;
+}
+
+void CMorvexSet::buildActorLists() {
+    characters.clear();
+    enemies.clear();
+    targets.clear();
+    wayPoints.clear();
+    selfDrawn.clear();
+    for (int32_t i = 0; i < actors.count; ++i) {
+        CMorvexActor* actor = actors.actors[i];
+        if (actor->drawNormal || actor->drawLate) selfDrawn.add(actor);
+        if (isActorKindOf(actor, gTypeCCharacter.hash)) {
+            characters.add(actor);
+            if (isActorKindOf(actor, gTypeCEnemy.hash)) {
+                enemies.add(actor);
+                targets.add(actor);
+            }
+            continue;
+        }
+        if (isActorKindOf(actor, gTypeCWayPoint.hash)) wayPoints.add(actor);
+        if (isActorKindOf(actor, gTypeCTrigger.hash)) {
+            const CTrigger* trigger = static_cast<const CTrigger*>(actor);
+            if (trigger->whoTriggers == TRIGGER_BY_BULLET && trigger->autoAimAtMe)
+                targets.add(actor);
+        }
+    }
+}
+
+void CMorvexSet::buildCollisionList() {
+    collisionList.clear();
+    for (int32_t i = 0; i < actors.count; ++i)
+        if (!actors.actors[i]->collisionExempt) collisionList.add(actors.actors[i]);
+}
+
+int32_t CMorvexSet::findCamera(const char* name) const {
+    for (int32_t i = 0; i < cameraCount; ++i)
+        if (equalFolded(cameras[i].name, name)) return i;
+    return -1;
+}
+
+void CMorvexSet::findLight(const char* name, C3DSLight*& light, CMorvexLight*& renderLight) {
+    int32_t spot = 0;
+    for (int32_t i = 0; i < lightCount; ++i) {
+        if (lights[i].type != eSpotLight) continue;
+        if (equalFolded(lights[i].name, name)) {
+            light = &lights[i];
+            renderLight = spot < masterSpotCount ? masterSpotList[spot] : nullptr;
+            return;
+        }
+        ++spot;
+    }
+    light = nullptr;
+    renderLight = nullptr;
+}
+
+int32_t CMorvexSet::getRoomSize(const CVector& point) const {
+    for (int32_t i = 0; i < roomCount; ++i) {
+        const SRoom& room = rooms[i];
+        CVector local;
+        room.orientation.inverseTransformVector(
+            local,
+            CVector(point.x - room.centre.x, point.y - room.centre.y, point.z - room.centre.z));
+        if (local.x >= -room.halfSize.x && local.x <= room.halfSize.x &&
+            local.y >= -room.halfSize.y && local.y <= room.halfSize.y &&
+            local.z >= -room.halfSize.z && local.z <= room.halfSize.z)
+            return room.roomSize;
+    }
+    return defaultRoomSize;
+}
+
+void CMorvexSet::setCameraAmbient(int32_t index, float level) {
+    if (index < 0 || index >= MAX_SET_CAMERAS) return;
+    cameras[index].ambient = level;
+    if (index == currentCamera) gSetCamera.setAmbient(level);
+}
+
+void CMorvexSet::setCameraAmbientByTag(int32_t tag, float level) {
+    for (int32_t i = 0; i < cameraCount; ++i)
+        if (cameras[i].tag == tag) setCameraAmbient(i, level);
+}
+
+void CMorvexSet::setCameraEnabled(int32_t index, int32_t on) {
+    if (index < 0 || index >= MAX_SET_CAMERAS) return;
+    cameras[index].directorEnabled = on;
+}
+
+void CMorvexSet::setCameraEnabledByTag(int32_t tag, int32_t on) {
+    for (int32_t i = 0; i < cameraCount; ++i)
+        if (cameras[i].tag == tag) cameras[i].directorEnabled = on;
+}
+
+void CMorvexSet::shakeCamera(float magnitude, float attack, float sustain, float decay) {
+    CMorvexCamera::startCameraShake(magnitude, attack, sustain, decay);
+}
+
+void CMorvexSet::setActorLightScale(int32_t red, int32_t green, int32_t blue) {
+    actorLightScale[0] = red;
+    actorLightScale[1] = green;
+    actorLightScale[2] = blue;
+}
+
+void CMorvexSet::reloadTextures() {
+    CMorvexLight::preloadFlareTextures();
+    gWater.loadTextures();
 }
 
 // STAND-IN: the set's own vertex rotation (through its camera) replaces this.
@@ -61,9 +219,6 @@ void CMorvexSet::drawTriangles(const int32_t* faces, int32_t count) {
 
 // STAND-IN: the set's polygon test (with its mirror path) replaces this.
 int CMorvexSet::drawPolygon(const int32_t* face) { return gRenderer->isFaceVisible(face); }
-
-// STAND-IN: the set file reader replaces this.
-void CMorvexSet::load(const char*) { noteStandIn("CMorvexSet::load"); }
 
 // STAND-IN: the set's file list writer replaces this.
 void CMorvexSet::geomName(std::FILE*) { noteStandIn("CMorvexSet::geomName"); }

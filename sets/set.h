@@ -1,24 +1,145 @@
-// set.h - CMorvexSet, the single current set (level), as far as the scene layer needs it today:
-// the global set gSet, its drawing of world geometry, the polygon test through which cameras and
-// lights ask whether a box would show, and the beam level of its fog.
+// set.h - CMorvexSet, the single current set (level): the world geometry's name, up to 250 fixed
+// cameras and 200 placed lights, 20 rooms and 250 virtual director boxes, the set's fog, water,
+// sky, weather and ground settings, the lists of the actors the mission placed in it, and the
+// fields its frame, drawing, lighting and queries work in; the global set gSet with the renderer
+// camera and the environment model beside it.
 //
-// STAND-IN: the set (its load, cameras, lights, rooms, actors, files, frame, mirror views and
-// editor) replaces this least form; it keeps these operations' contracts.
+// The set holds everything in fixed arrays inside the one object; only the cameras' PVS lists
+// are allocated. Units: world units, radians, 16.16 fixed point where a field says so. Fatal
+// reports name the operation. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-constexpr int SET_TRIANGLE_WORDS = 9;
+#include "foundation/vecmath.h"
+#include "scene/fogparams.h"
+#include "sets/setcamera.h"
+#include "sets/setlight.h"
 
-// The set's model-viewer lighting: a switch and four values, written together.
-struct SModelViewerLighting {
-    int32_t enabled = 0;
-    int32_t values[4] = {};
+class CMorvexActor;
+class CMorvexCamera;
+class CMorvexLight;
+class CKeyFramedModel;
+class CSetFileReader;
+
+constexpr int SET_TRIANGLE_WORDS = 9;
+constexpr int MAX_SET_ACTORS = 2000;
+constexpr int MAX_ROOMS = 20;
+constexpr int MAX_VD_BOXES = 250;
+constexpr int MAX_MIRRORS = 100; // of which 99 can be used
+constexpr int MAX_IGNORED_ACTORS = 10;
+constexpr int SET_FILE_NAME_SIZE = 32; // geometry, sky and world-geometry names
+constexpr int ENVIRO_MODEL_NAME_SIZE = 16;
+constexpr int SET_FILE_VERSION = 28;
+constexpr int MAX_SPOT_LIGHTS = 96;    // renderer lights of the frame's master spot list
+constexpr int MAX_FACE_NORMALS = 4000; // face normals of one packed triangle list
+constexpr int32_t DEFAULT_GROUND_TYPE = 2;
+constexpr int32_t FULL_LIGHT_SCALE = 0x10000;
+constexpr int32_t FIXED_LIGHT_DIRECTION[3] = {-37000, -37000, 37000};
+constexpr int32_t FIXED_LIGHT_AMBIENT = 640;
+
+// A list of actors of the set: a count and up to 2000 pointers (not owned).
+struct SActorList {
+    int32_t count = 0;
+    CMorvexActor* actors[MAX_SET_ACTORS] = {};
+    void clear() { count = 0; }
+    void add(CMorvexActor* actor) {
+        if (count < MAX_SET_ACTORS) actors[count++] = actor;
+    }
 };
 
 class CMorvexSet {
 public:
+    // A room: an oriented box with its reverb room-size class.
+    struct SRoom {
+        CVector centre;
+        CVector halfSize;
+        CMatrix orientation;
+        int32_t roomSize;
+    };
+    // A virtual director box: an oriented box and the director's group link.
+    struct SVDBox {
+        CVector centre;
+        CVector halfSize;
+        CMatrix orientation;
+        int32_t groupLink;
+    };
+
+    // Every count 0, no geometry name, the defaults of each field below.
+    CMorvexSet();
+    // Frees the set's resources.
+    ~CMorvexSet();
+    CMorvexSet(const CMorvexSet&) = delete;
+    CMorvexSet& operator=(const CMorvexSet&) = delete;
+
+    // --- Resources and lists --------------------------------------------------------------
+    // Frees the environment model, every camera's PVS list, the ground plane and the director's
+    // depth thumbnails.
+    void freeResources();
+    // Rebuilds characters, enemies, targets, wayPoints and selfDrawn from actors (class tests
+    // through the class registry).
+    void buildActorLists();
+    // Rebuilds the collision list: every actor whose collisionExempt flag is clear.
+    void buildCollisionList();
+
+    // --- The set file (.set text in the models folder) ---------------------------------------
+    // Reads models\<name>, versions 0 to 28: the set is freed, filled, then its geometry (kept
+    // when its name is unchanged), director tables and environment model are loaded. A file
+    // that does not open stops with "CMorvexSet::Unable to open %s"; a refused line with
+    // "CMorvexSet::load - Bad set file %s" (the reason recorded first); a missing geometry file
+    // shows "Warning!  No .GEO file.  Press any key" and waits for one key.
+    void load(const char* name);
+    // Writes models\<name> as version 28 through a temporary file ("CMorvexSet::Unable to save
+    // output" when it cannot be created or committed; the old file stays), then the director
+    // tables.
+    void save(const char* name);
+    // Writes one line per file the loaded set needs (geometry, thumbnails, backdrops, fog,
+    // visibility data) to an open extract list (nothing yet; the note is left for the caller,
+    // foundation/standin.h).
+    void geomName(std::FILE* stream);
+    // Reads and discards the obsolete block of versions 4 to 9: a label line, a count, and per
+    // entry a line with a quoted name and a line count followed by that many lines.
+    static void skipObsoleteSection(CSetFileReader& reader);
+
+    // --- Neighbours of loading and saving -------------------------------------------------
+    // The director's depth thumbnails: loaded from data\<name> (rendered and written when it is
+    // missing), rebuilt (from an open file, or rendered), written, released.
+    void loadZThumbs(const char* name);
+    void buildZThumbs(std::FILE* file);
+    void saveZThumbs(const char* name);
+    void releaseZThumbs();
+    // Recomputes the groups of overlapping director boxes.
+    void groupDirectorBoxes();
+    // Every voxel of the world geometry back to its static state; every path map invalidated.
+    void clearObstacles();
+
+    // --- Queries and settings ------------------------------------------------------------
+    // Index of the first camera named name (case ignored), or -1.
+    int32_t findCamera(const char* name) const;
+    // The first spot light named name (case ignored) and its renderer light at the same place
+    // of the master spot list; omni lights never match; both null when nothing matches.
+    void findLight(const char* name, C3DSLight*& light, CMorvexLight*& renderLight);
+    // The room-size class at a point: the first room containing it (faces inclusive), else
+    // defaultRoomSize.
+    int32_t getRoomSize(const CVector& point) const;
+    // Camera ambient; reaches the renderer camera at once when the camera is current.
+    void setCameraAmbient(int32_t index, float level);
+    void setCameraAmbientByTag(int32_t tag, float level);
+    // The director-enabled flag of a camera, or of every camera with the tag.
+    void setCameraEnabled(int32_t index, int32_t on);
+    void setCameraEnabledByTag(int32_t tag, int32_t on);
+    // Starts the renderer camera's shake envelope (amplitude, seconds).
+    void shakeCamera(float magnitude, float attack, float sustain, float decay);
+    // The three 16.16 multipliers of actor light.
+    void setActorLightScale(int32_t red, int32_t green, int32_t blue);
+    // Makes the lens-flare textures and the 16 water textures current again.
+    void reloadTextures();
+    // The ray query's parameters back to their rest: no ignored actors, no character skipping,
+    // exact models, ray type 0 (results and laser parameters stay).
+    void resetRayQuery();
+
+    // --- Drawing through the set (world geometry and keyframed models) ----------------------
     // Projects count fixed-point vertices (three int32 x, y, z each, world units x 256 in the
     // current model frame) through the current camera into vertex-pool slots 0..count - 1, and
     // switches the renderer's clipping off when every vertex lies inside the view, on otherwise.
@@ -44,29 +165,101 @@ public:
     // the renderer's depth-polygon drawing: flat, in the current colour word, which carries the
     // view slot byte.
     void drawTriangles(const int32_t* faces, int32_t count);
-
     // One face of vertex indices into the renderer's vertex pool (the renderer's index polygon
     // record). The renderer's pixel-count test decides: 1 when at least the renderer's
     // visibility threshold of the face's pixels pass the depth test, else 0. (Mirror views send
-    // the face to the mirror path instead; mirrors come with the set.)
+    // the face to the mirror path instead; mirrors come with the set's drawing.)
     int drawPolygon(const int32_t* face);
 
-    // Reads the set file (models folder) into the current set. Until sets can be read it reads
-    // nothing and leaves its note for the caller (foundation/standin.h).
-    void load(const char* name);
-    // Writes one line per file the loaded set needs (geometry, thumbnails, backdrops, fog,
-    // visibility data) to an open extract list (nothing yet; the note is left as for load).
-    void geomName(std::FILE* stream);
+    // --- Fields, in this order ------------------------------------------------------------
+    int32_t cameraCount;
+    C3DSCamera cameras[MAX_SET_CAMERAS];
+    int32_t lightCount;
+    C3DSLight lights[MAX_SET_LIGHTS];
+    char geometryName[SET_FILE_NAME_SIZE]; // the world geometry file, "" until one loads
+    // Query results.
+    CVector traceStart, traceEnd;
+    CVector hitNormal;
+    int32_t hitGroundType;
+    CVector hitPoint;
+    CMorvexActor* hitActor;
+    int32_t hitActorPart, hitActorBone;
+    float ambient; // 0..1
+    SActorList actors;
+    SActorList characters, enemies, targets, wayPoints, collisionList, selfDrawn;
+    SFogParams fog;        // the set's default fog
+    SFogParams currentFog; // the fog of the current camera
+    int32_t outlinePass;
+    int32_t defaultReverb;
+    int32_t lightingOverride;
+    int32_t lightsDisabled;
+    int32_t ignoreNormals;
+    int32_t noWater, noSky;
+    int32_t useEnviroModel;
+    char enviroModelName[ENVIRO_MODEL_NAME_SIZE]; // "none"
+    int32_t groundPlane;
+    int32_t version; // of the set file last read or written
+    int32_t mirrorCount;
+    CMorvexActor* mirrors[MAX_MIRRORS];
+    int32_t heroOutsideDirectorBoxes;
+    int32_t useWorldGeometry;
+    char worldGeometryName[SET_FILE_NAME_SIZE]; // "none"
+    // Fixed lighting of model viewers, the loading screen and the menu scene: with the mode on,
+    // the direction (16.16) and ambient (16.16) replace the set's lights for vertex lighting.
+    // STAND-IN: the set's vertex lighting reads these; until then models draw at full light.
+    int32_t fixedLightMode;
+    int32_t fixedLightDirection[3];
+    int32_t fixedLightAmbient;
+    int32_t zeroNormalTolerance;
+    int32_t actorLightScale[3]; // 16.16
+    float setScale;
+    int32_t lightsEnabled;
+    int32_t currentCamera, avoidCamera;
+    float avoidTimer;
+    int32_t heldCamera;
+    float holdTime;
+    int32_t defaultRoomSize;
+    int32_t roomCount;
+    SRoom rooms[MAX_ROOMS];
+    int32_t vdBoxCount;
+    SVDBox vdBoxes[MAX_VD_BOXES];
+    int32_t defaultGroundType;
+    // Query parameters.
+    int32_t rayType;
+    int32_t laserParams[4];
+    int32_t ignoreCount;
+    int32_t ignoreCharactersFlag;
+    CMorvexActor* ignoreList[MAX_IGNORED_ACTORS];
+    int32_t collisionBoxesOnly;
+    int32_t normaliseBackgroundLight;
+    SActorList dispList; // the frame's display list, sorted by distance
+    int32_t hasSky;
+    char skyName[SET_FILE_NAME_SIZE];
+    int32_t skyParam;
+    CMorvexActor* currentMirror;
+    int32_t cameraRefreshRequest;
+    int32_t fixedLighting;
+    int32_t fixedColour[3]; // 16.16
+    int32_t weatherType;
 
     // The beam level of the set's fog: moving lights draw their visible beams only from 0.1 on.
+    // No set file gives it a value, so it stays 0.0 and beams do not draw.
     float beamLevel = 0.0f;
 
-    // The model viewer's fixed lighting: the keyframed model editor switches it on with its four
-    // values on every pass and off when it leaves.
-    // STAND-IN: the set's vertex lighting reads it (its meaning belongs there); until the set
-    // has lights, models are drawn at full light.
-    SModelViewerLighting modelViewerLighting;
+private:
+    void readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME_SIZE]);
+    void loadGeometry(const char* name);
 };
 
-// The single current set.
+// The single current set, and beside it the renderer camera through which it is drawn and the
+// environment model. The world geometry is gRaytrace (scene/world/raytrace.h).
 extern CMorvexSet gSet;
+extern CMorvexCamera gSetCamera;
+extern CKeyFramedModel gEnviroModel;
+
+// The light lists of the frame: the renderer lights of the spot lights (in the set's order of
+// spot lights) with their count. Empty until the set's frame builds them.
+extern CMorvexLight* masterSpotList[MAX_SPOT_LIGHTS];
+extern int32_t masterSpotCount;
+// The scratch face normals of the vertex lighting (16.16).
+extern int32_t gFaceNormals[MAX_FACE_NORMALS][3];

@@ -36,7 +36,9 @@ constexpr int CROSS_COLOUR = 3;
 constexpr float CROSS_SIZE = 4.0f;
 constexpr int FOV_MIN = 1;
 constexpr int FOV_MAX = 40;
-constexpr SModelViewerLighting VIEWER_LIGHTING = {1, {-18500, -18500, 18500, 32000}};
+// The fixed light of the model view: its direction and ambient (16.16).
+constexpr int32_t VIEWER_LIGHT_DIRECTION[3] = {-18500, -18500, 18500};
+constexpr int32_t VIEWER_LIGHT_AMBIENT = 32000;
 constexpr int LEAVE_WIDTH = 640, LEAVE_HEIGHT = 480, EDITOR_BITS = 32;
 constexpr int ESCAPE = 27;
 
@@ -117,7 +119,9 @@ void drawVertexNumbers(const CKeyFramedModel& model, int32_t frame) {
 void drawPass(CKeyFramedModel& model, const SKfmEditorState& state) {
     const int w = gScreen.width, h = gScreen.height;
     fillRect(0, 0, w - 1, h - 1, BACKGROUND_COLOUR);
-    gSet.modelViewerLighting = VIEWER_LIGHTING;
+    gSet.fixedLightMode = 1;
+    for (int i = 0; i < 3; ++i) gSet.fixedLightDirection[i] = VIEWER_LIGHT_DIRECTION[i];
+    gSet.fixedLightAmbient = VIEWER_LIGHT_AMBIENT;
     clearZRows();
     if (model.frameCount < 1) {
         drawStringAt(w / 2 - 40, h / 2, "(No model)");
@@ -250,5 +254,5 @@ void keyFramedModelEditor(CKeyFramedModel* model) {
     setScreenResolution(LEAVE_WIDTH, LEAVE_HEIGHT, EDITOR_BITS);
     freeAllKeyFramedModels();
     clearKeyboard();
-    gSet.modelViewerLighting.enabled = 0;
+    gSet.fixedLightMode = 0;
 }

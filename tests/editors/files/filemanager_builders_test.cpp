@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "foundation/strutil.h"
+#include "sets/set.h"
 #include "sound/sounderror.h"
 #include "tests/skeletal/dfm_testutil.h"
 
@@ -164,10 +166,12 @@ TEST_F(FileManagerBuilders, TheMenuTakesLowerCaseKeysForTheSoundTools) {
 }
 
 TEST_F(FileManagerBuilders, ASetBuildStopsAtTheSetStandIn) {
-    testhome::writeFile("models/castle.set", "set");
+    // A set of the geometry already loaded: reading it keeps the geometry and waits for nothing.
+    copyString(gSet.geometryName, sizeof gSet.geometryName, "castle.geo");
+    gSet.save("castle.set");
     dialogs::CDialogDriver driver;
     driver.on("Select set to build pod.", "enter")
-        .on("Error: CMorvexSet::load is not built yet.", "enter");
+        .on("Error: CMorvexSet::geomName is not built yet.", "enter");
     buildPodFromSet();
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();

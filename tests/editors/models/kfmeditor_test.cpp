@@ -452,8 +452,10 @@ TEST_F(KfmEditor, LeavingRestoresTheScreenAndFreesTheManager) {
     EXPECT_EQ(gScreen.bitsPerPixel, 32);
     EXPECT_EQ(keyFramedModelCount(), 0);
     EXPECT_EQ(managed->polyCount, 0);
-    EXPECT_EQ(gSet.modelViewerLighting.enabled, 0);
-    EXPECT_EQ(gSet.modelViewerLighting.values[3], 32000);
+    EXPECT_EQ(gSet.fixedLightMode, 0);
+    EXPECT_EQ(gSet.fixedLightDirection[0], -18500);
+    EXPECT_EQ(gSet.fixedLightDirection[2], 18500);
+    EXPECT_EQ(gSet.fixedLightAmbient, 32000);
     // Commands that need a model say so.
     run(m, {{3, "char 7"}, {13, "key 28"}});
     EXPECT_EQ(lastError(), "Nothing to reduce!");

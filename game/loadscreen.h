@@ -1,0 +1,19 @@
+// loadscreen.h - the level-loading screen: the moon indicator drawn a step at a time while a
+// level loads, with a status text.
+#pragma once
+
+#include <cstdint>
+
+// The indicator's state; it draws only while active.
+struct SLevelIndicator {
+    int32_t active = 0;
+    int32_t count = 0; // steps drawn
+    int32_t total = 0; // steps expected
+};
+
+// The program's indicator.
+extern SLevelIndicator gLevelIndicator;
+
+// Draws one step of the indicator with the status text (null: none), the whole screen cleared
+// first when clear is set, and presents it.
+void drawLoadScreen(SLevelIndicator& indicator, const char* text, int clear);
