@@ -18,3 +18,6 @@ int32_t groundTypeRenderCode(int32_t groundType) {
     static const int32_t sCodes[13] = {5, 248, 2, 250, 248, 4, 3, 6, 1, 249, 1, 252, 7};
     return groundType >= 1 && groundType <= 13 ? sCodes[groundType - 1] : 253;
 }
+
+// STAND-IN: the ground-type table replaces this.
+const char* groundTypeName(int32_t) { return "(unknown)"; }

@@ -20,3 +20,7 @@ void writeGroundTypeDirectory(CIniFile& ini);
 // The renderer colour code with which the world geometry's ground-type view shows triangles of a
 // ground type: codes 1 to 13 have their own, any other value gives 253.
 int32_t groundTypeRenderCode(int32_t groundType);
+
+// The ground type's name ("DEFAULT", "CONCRETE", ...).
+// STAND-IN: the ground-type table replaces this; until then every code reads "(unknown)".
+const char* groundTypeName(int32_t groundType);
