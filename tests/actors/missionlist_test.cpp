@@ -119,8 +119,15 @@ TEST_F(MissionList, NameCheckRefusesBlanksQuotesBracesAndTakenNames) {
     const struct {
         const char* name;
         int accepted;
-    } cases[] = {{"door1", 1}, {"DOOR3", 1}, {"Door2", 0}, {"a b", 0}, {"a\"b", 0}, {"a{b", 0},
-                 {"a}", 0},    {"", 0},      {"abcdefghijabcdefghijabcdefghi", 1},
+    } cases[] = {{"door1", 1},
+                 {"DOOR3", 1},
+                 {"Door2", 0},
+                 {"a b", 0},
+                 {"a\"b", 0},
+                 {"a{b", 0},
+                 {"a}", 0},
+                 {"", 0},
+                 {"abcdefghijabcdefghijabcdefghi", 1},
                  {"abcdefghijabcdefghijabcdefghij", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(CMorvexMission::checkActorName(owner, c.name), c.accepted) << c.name;
