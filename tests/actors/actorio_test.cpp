@@ -11,6 +11,7 @@
 #include "actors/mission.h"
 #include "tests/actors/widget.h"
 #include "tests/support/dialogs.h"
+#include "tests/actors/actors_testutil.h"
 #include "tests/support/testhome.h"
 #include "tests/ui/edtools_testutil.h"
 
@@ -20,17 +21,9 @@ using widgettest::CWidget;
 using widgettest::loadText;
 using widgettest::saveText;
 
-namespace {
+using actortest::fatalOf;
 
-// The fatal text of a child process that runs body.
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    return run.err;
-}
+namespace {
 
 // The text with the first occurrence of `from` replaced by `to` (which must be there).
 std::string replaced(std::string text, const std::string& from, const std::string& to) {

@@ -11,6 +11,7 @@
 #include "actors/rulelist.h"
 #include "foundation/strutil.h"
 #include "tests/actors/widget.h"
+#include "tests/actors/actors_testutil.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -18,16 +19,9 @@ GRIM_TEST_PROGRAM_FOLDER();
 using testing::HasSubstr;
 using widgettest::CWidget;
 
-namespace {
+using actortest::fatalOf;
 
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    return run.err;
-}
+namespace {
 
 // A widget made the way the mission's actors are (the debug allocator), named.
 CWidget* newWidget(const char* name) {

@@ -16,21 +16,15 @@
 #include "raster/palette.h"
 #include "raster/screen.h"
 #include "skeletal/cloth.h"
+#include "tests/actors/actors_testutil.h"
 #include "tests/actors/widget.h"
 
 using testing::HasSubstr;
 using widgettest::CWidget;
 
-namespace {
+using actortest::fatalOf;
 
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    return run.err;
-}
+namespace {
 
 std::string valueOf(CActorPropertyList& list, int row) {
     char buffer[PROPERTY_VALUE_SIZE];
