@@ -11,8 +11,10 @@
 #include <unordered_set>
 
 #include "actors/actorclasses.h"
+#include "actors/actorio.h"
 #include "actors/actorutil.h"
 #include "actors/mission.h"
+#include "actors/propertylist.h"
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
@@ -409,9 +411,17 @@ void CMorvexActor::slew() {
     if (gMouseButtons & MOUSE_RIGHT_BIT) gMission.placeActorAtMouse(this);
 }
 
-// STAND-IN: the property list (Name, Pos, PHB, Creation event, Probability) replaces this; until
-// then the actor offers no properties.
-void CMorvexActor::buildPropertyList(CActorPropertyList*) {}
+void CMorvexActor::buildPropertyList(CActorPropertyList* list) {
+    list->owner = this;
+    list->addString("Name", name, ACTOR_NAME_MAX + 1, CMorvexMission::checkActorName);
+    // Pos and PHB edit the position and the angles in place: the position's x, y, z lie
+    // together at the start of the 4D location.
+    list->addVector("Pos", reinterpret_cast<CVector*>(&location.x), nullptr);
+    list->addVector("PHB", &orient, nullptr);
+    list->addCondition("Creation event", createEvent);
+    if (createEvent[0] != 0 && std::strcmp(createEvent, "none") != 0)
+        list->addFloatRange("Probability", &createProb, 0.0f, 1.0f, nullptr);
+}
 
 int CMorvexActor::editorCreate() { return 1; }
 
@@ -430,9 +440,18 @@ int CMorvexActor::showEditorHelp(int row) {
 
 void CMorvexActor::addFilesToExtractList(std::FILE*) {}
 
-// STAND-IN: the actor text format (location, orient, wasCreated, createProb, createEvent)
-// replaces this; until then nothing is read or written.
-void CMorvexActor::archive() {}
+void CMorvexActor::archive() {
+    ioLocation4D(&location, "location");
+    ioEulerAngles(&orient, "orient");
+    if (gVersionCMorvexActor < 7) {
+        float fov = 0; // stored by old files only, no longer used
+        ioFloat(&fov, "fov");
+    }
+    if (gVersionCMorvexActor < 6) return;
+    ioInt(&wasCreated, "wasCreated");
+    ioFloat(&createProb, "createProb");
+    ioString(createEvent, "createEvent");
+}
 
 // --- Non-virtual operations ------------------------------------------------------------------
 

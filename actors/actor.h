@@ -170,6 +170,17 @@ public:
     virtual void archive();
 
     // --- Non-virtual operations --------------------------------------------------------------
+    // The actor block of the text format (actors/actorio.h). save sets every class's version to
+    // its current one and writes "{ <class> \"<name>\"", the archived properties one tab deeper,
+    // and "} <class> \"<name>\"" at the current indentation; fatal without a name
+    // ("CMorvexActor::save - tried to save actor of class %s with no name") or on a file error
+    // ("IO Error after writing actor of type %s"). load reads a block of this actor's class into
+    // it (the name included) and leaves the version variables as the reader set them; fatal
+    // "Start of actor file tag mismatch for class %s", "End of actor file tag mismatch for class
+    // %s name \"%s\"" (the closing line names another class or actor) and "IO Error after
+    // reading %s \"%s\"".
+    void save(std::FILE* file);
+    void load(std::FILE* file);
     // The class name of getActorType.
     const char* getTypeName();
     // Wraps the three angles and rebuilds the matrix.

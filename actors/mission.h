@@ -1,9 +1,12 @@
-// mission.h - the mission record: the mission's actors, its set list and its root name.
+// mission.h - the mission record: the mission's actors (a doubly linked list through each
+// actor's next and prev), its set list and its root name. One record exists for the whole
+// program, gMission, reached through gSit.
 //
-// No mission can be loaded yet, so the record holds only its counts, flags and names; reset
-// and unload keep it consistent for start-up and shutdown.
+// No mission can be loaded yet, so beside the actor list the record holds only its counts, flags
+// and names; reset and unload keep it consistent for start-up and shutdown. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -16,8 +19,32 @@ class CMorvexMission {
 public:
     // Clears the counts, flags, actor and set lists and the root name; frees nothing.
     void reset();
-    // Heap check, deletes every actor, forgets the set list and the root name, heap check.
+    // Heap check, removes and destroys every actor, forgets the set list and the root name, heap
+    // check.
     void unload();
+
+    // --- The actor list -----------------------------------------------------------------------
+    // Appends the actor (null is ignored); one with an empty name first gets assignDefaultName.
+    void addActor(CMorvexActor* actor);
+    // Takes the actor out of the list and clears its links (null is ignored); an actor that is
+    // not in the list is left alone. Validates the actor and every member passed.
+    void unlinkActor(CMorvexActor* actor);
+    // unlinkActor, then destroyActor when destroy is non-zero.
+    void removeActor(CMorvexActor* actor, int destroy);
+    int countActors() const;
+    // The first actor whose name equals name without regard to case, or null.
+    CMorvexActor* findActor(const char* name) const;
+    // "<prefix><n>" (into out, size bytes) with n one more than the largest number that follows
+    // the prefix (compared without regard to case) in an actor's name, 0 when none, raised
+    // until no actor has the name.
+    void makeUniqueName(char* out, size_t size, const char* prefix) const;
+    // Names the actor by makeUniqueName with its class name less a leading "C".
+    void assignDefaultName(CMorvexActor* actor) const;
+    // The mission editor's check of a new name for owner (newName: the text): non-zero when it
+    // is accepted: 1 to 29 printable characters, no blanks, quotes or braces, and no other actor
+    // of the mission has it.
+    // STAND-IN: the mission editor's name check (with its message) replaces this.
+    static int checkActorName(CMorvexActor* owner, const void* newName);
 
     // Reads the mission file (world folder) and creates its actors; createHeros creates the
     // heroes of the loaded mission, setupActors runs every actor's set-up, writeFileList writes
@@ -28,7 +55,7 @@ public:
     void setupActors();
     void writeFileList(std::FILE* stream, int flag);
 
-    int32_t actorCount() const { return mActorCount; }
+    int32_t actorCount() const { return countActors(); }
     int32_t setCount() const { return mSetCount; }
     const char* rootName() const { return mRootName; }
 
@@ -52,11 +79,15 @@ public:
     int32_t renderWater = 0;
     int32_t fullLight = 0;
 
+    CMorvexActor* firstActor = nullptr;
+    CMorvexActor* lastActor = nullptr;
+
 private:
-    int32_t mActorCount = 0;
     int32_t mSetCount = 0;
     int32_t mFlags = 0;
     char mRootName[MISSION_NAME_SIZE] = {};
 };
 
 extern CMorvexMission gMission;
+// The running mission: points at gMission.
+extern CMorvexMission* const gSit;

@@ -76,6 +76,7 @@ struct SScreen {
     float paletteBrightness[256] = {};      // scratch of the quick-map builder
     SFogColor fogColor = {};
     int32_t textWrap = 1;                   // 1: drawString wraps at the window
+    int32_t textOpaque = 1;                 // 1: drawString fills the glyph cells' background
     int32_t textColor = DEFAULT_TEXT_COLOR; // colour of coloured text
     SMappedState mappedState = {};
 };
@@ -205,6 +206,10 @@ int getTextWrap();
 void setTextWrap(int flag);
 void enableTextWrap();
 void clearTextWrap();
+// The small font's opaque flag (set at start): while it is clear, drawString and its forms draw
+// only the glyphs' set pixels and leave the background as it is.
+int getTextOpaque();
+void setTextOpaque(int flag);
 int getTextColor();
 void setTextColor(int color);
 void resetTextColor();

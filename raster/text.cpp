@@ -64,6 +64,22 @@ int drawGlyphInTextColor(int code, int x, int y) {
     return drawGlyphColored(code, x, y, gScreen.textColor);
 }
 
+// A glyph's set pixels in their own colours; the background stays.
+int drawGlyphTransparent(int code, int x, int y) {
+    const SSmallGlyph* glyph = placedGlyph(code, x, y);
+    if (glyph == nullptr)
+        return 0;
+    const int w = glyph->width;
+    const uint8_t* source = glyph->pixels;
+    for (int r = 0; r < SMALL_FONT_ROWS; ++r) {
+        uint8_t* row = gScreen.rowTable[y + r];
+        for (int c = 0; c < w; ++c, ++source)
+            if (*source)
+                storePixel(row, x + c, pixelOf(*source));
+    }
+    return w + 1;
+}
+
 // The two wrap modes shared by drawString and drawStringColored.
 void drawText(const char* text, int x, int y, GlyphDrawer draw) {
     const int startX = x;
@@ -140,7 +156,9 @@ int drawGlyphColored(int code, int x, int y, int color) {
 // Strings
 // ---------------------------------------------------------------------------------------------
 
-void drawString(const char* text, int x, int y) { drawText(text, x, y, drawGlyph); }
+void drawString(const char* text, int x, int y) {
+    drawText(text, x, y, gScreen.textOpaque ? drawGlyph : drawGlyphTransparent);
+}
 
 void drawStringColored(const char* text, int x, int y) {
     drawText(text, x, y, drawGlyphInTextColor);
@@ -250,6 +268,8 @@ int getTextWrap() { return gScreen.textWrap; }
 void setTextWrap(int flag) { gScreen.textWrap = flag; }
 void enableTextWrap() { gScreen.textWrap = 1; }
 void clearTextWrap() { gScreen.textWrap = 0; }
+int getTextOpaque() { return gScreen.textOpaque; }
+void setTextOpaque(int flag) { gScreen.textOpaque = flag; }
 int getTextColor() { return gScreen.textColor; }
 void setTextColor(int color) { gScreen.textColor = color; }
 void resetTextColor() { gScreen.textColor = DEFAULT_TEXT_COLOR; }

@@ -21,12 +21,15 @@
 #include "sets/collision.h"
 #include "sets/cylinderquery.h"
 #include "skeletal/damage.h"
+#include "tests/actors/actors_testutil.h"
 #include "tests/support/testhome.h"
 #include "weapons/shot.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
 using testing::HasSubstr;
+
+using actortest::fatalOf;
 
 namespace {
 
@@ -43,16 +46,6 @@ public:
     int drops = 0;
     const CVector* dropPoint = reinterpret_cast<const CVector*>(1);
 };
-
-// The fatal text of a child process that runs body.
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    return run.err;
-}
 
 void expectNear(const CVector& a, const CVector& b, float tolerance) {
     EXPECT_NEAR(a.x, b.x, tolerance);
