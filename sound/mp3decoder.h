@@ -16,6 +16,7 @@
 #include <cstdio>
 
 struct SMp3Tables;
+struct SMp3Filters;
 
 constexpr int32_t MP3_MAX_FRAME_SAMPLES = 1152; // frames of one MPEG frame at most
 constexpr int32_t MP3_READ_BUFFER_BYTES = 4096;
@@ -111,11 +112,12 @@ private:
     int64_t mRingBitPos = 0;  // read position in bits (absolute)
     SMp3Reader mReader;
     int64_t mMainDataEnd = 0; // where the last frame's granules ended, in bytes (rounded up)
-    float mSynth[2][1024];    // the polyphase synthesis history
+    alignas(16) float mSynth[2][1024]; // the polyphase synthesis history
     int32_t mSynthOffset[2];
     float mOverlap[2][32][18]; // the IMDCT overlap
 
     const SMp3Tables* mTables = nullptr; // the shared tables, built on first use
+    const SMp3Filters* mFilters;         // the filter kernels (portable or SSE2)
     SMp3Header mFirst{};                 // the first frame's header
     int32_t mFrameIndex = 0;             // of the next frame, from 0
 

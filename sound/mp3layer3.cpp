@@ -8,6 +8,7 @@
 
 #include "foundation/gtfo.h"
 #include "sound/mp3decoder.h"
+#include "sound/mp3filters.h"
 #include "sound/mp3tables.h"
 
 namespace {
@@ -556,27 +557,13 @@ void CMP3Decoder::hybrid(const SMp3Header& header, const SMp3Granule& gi, int32_
             }
         } else {
             const float* x = xr + 18 * sb;
-            float z[36] = {};
+            float z[36];
             const int32_t type = shortBlocks ? (gi.mixedBlock && sb < 2 ? 0 : 2)
                                              : (gi.windowSwitching ? gi.blockType : 0);
-            if (type == 2) {
-                for (int32_t w = 0; w < 3; ++w) {
-                    float y[12] = {};
-                    for (int32_t k = 0; k < 6; ++k) {
-                        const float xk = x[3 * k + w];
-                        if (xk == 0.0f) continue;
-                        for (int32_t i = 0; i < 12; ++i) y[i] += xk * t.imdctShort[k][i];
-                    }
-                    for (int32_t i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * t.blockWindow[2][i];
-                }
-            } else {
-                for (int32_t k = 0; k < 18; ++k) {
-                    const float xk = x[k];
-                    if (xk == 0.0f) continue;
-                    for (int32_t i = 0; i < 36; ++i) z[i] += xk * t.imdctLong[k][i];
-                }
-                for (int32_t i = 0; i < 36; ++i) z[i] *= t.blockWindow[type][i];
-            }
+            if (type == 2)
+                mFilters->imdctShort(t, x, z);
+            else
+                mFilters->imdctLong(t, x, t.blockWindow[type], z);
             for (int32_t i = 0; i < 18; ++i) {
                 out[i] = z[i] + overlap[i];
                 overlap[i] = z[18 + i];

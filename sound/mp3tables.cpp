@@ -475,9 +475,10 @@ void buildTables(const char* fileName) {
     for (int n = 0; n < MP3_POW43_SIZE; ++n)
         sTables.pow43[n] = float(std::pow(double(n), 4.0 / 3.0));
     for (int k = 0; k < 32; ++k)
-        for (int i = 0; i < 64; ++i) {
-            const double c = std::cos((16 + i) * (2 * k + 1) * pi / 64);
-            sTables.synthesis[k][i] = float(std::round(c * 1e9) / 1e9);
+        for (int c = 0; c < 32; ++c) {
+            const int i = c < 16 ? c : 32 + c;
+            const double n = std::cos((16 + i) * (2 * k + 1) * pi / 64);
+            sTables.synthesis[k][c] = float(std::round(n * 1e9) / 1e9);
         }
     // D[i] x 32,768 = steps / 2, exactly.
     for (int i = 0; i < 512; ++i) sTables.window[i] = float(WINDOW_STEPS[i]) * 0.5f;

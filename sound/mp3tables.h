@@ -34,14 +34,18 @@ struct SMp3Bands {
 // Everything the decoder computes from the constant tables, built once.
 struct SMp3Tables {
     SMp3HuffTable huff[MP3_HUFF_TABLES];
-    float pow43[MP3_POW43_SIZE];  // n^(4/3)
-    float synthesis[32][64];      // [sub-band k][i]: cos((16 + i)(2k + 1) pi / 64), 9 decimals
-    float window[512];            // the synthesis window D[i] times 32,768
-    float imdctLong[18][36];      // [k][i]: cos(pi / 72 (2i + 1 + 18)(2k + 1))
-    float imdctShort[6][12];      // [k][i]: cos(pi / 24 (2i + 1 + 6)(2k + 1))
-    float blockWindow[4][36];     // by block type: 0 normal, 1 start, 2 short (12), 3 stop
-    float aliasCs[8], aliasCa[8]; // the alias-reduction butterflies
-    float layer1Scale[63];        // Layer I scale factors: 2^(1 - i/3)
+    float pow43[MP3_POW43_SIZE]; // n^(4/3)
+    // The synthesis matrix N[k][i] = cos((16 + i)(2k + 1) pi / 64), rounded to 9 decimals, by
+    // its 32 independent columns: [k][c] is N[k][c] for c < 16 and N[k][32 + c] from 16. The
+    // others follow exactly (rounding keeps the symmetry): N[k][32 - i] = -N[k][i] for i up to
+    // 32 (N[k][16] = 0), and N[k][96 - i] = N[k][i] for i from 33.
+    alignas(16) float synthesis[32][32];
+    alignas(16) float window[512];        // the synthesis window D[i] times 32,768
+    alignas(16) float imdctLong[18][36];  // [k][i]: cos(pi / 72 (2i + 1 + 18)(2k + 1))
+    alignas(16) float imdctShort[6][12];  // [k][i]: cos(pi / 24 (2i + 1 + 6)(2k + 1))
+    alignas(16) float blockWindow[4][36]; // by block type: 0 normal, 1 start, 2 short (12), 3 stop
+    float aliasCs[8], aliasCa[8];         // the alias-reduction butterflies
+    float layer1Scale[63];                // Layer I scale factors: 2^(1 - i/3)
     float intensityLeft[7], intensityRight[7]; // MPEG-1 intensity ratios by position 0 to 6
 };
 
