@@ -96,6 +96,7 @@ float requantiseLayer1(uint32_t code, int32_t bits) {
 } // namespace
 
 CMP3Decoder::CMP3Decoder() : name{}, pendingBuffer{}, mFilters(&mp3Filters()) {
+    std::memset(mRing, 0, sizeof mRing);
     std::memset(mSynth, 0, sizeof mSynth);
     std::memset(mOverlap, 0, sizeof mOverlap);
     mSynthOffset[0] = mSynthOffset[1] = 64;
@@ -202,6 +203,27 @@ uint32_t CMP3Decoder::getBits(int32_t count) {
         count -= take;
     }
     return value;
+}
+
+void CMP3Decoder::getBytes(uint8_t* dest, int32_t count) {
+    SMp3Reader& r = mReader;
+    if (r.bitsLeft != 0) {
+        for (int32_t i = 0; i < count; ++i) dest[i] = uint8_t(getBits(8));
+        return;
+    }
+    r.bitsRead += int64_t(count) * 8;
+    while (count > 0) {
+        if (r.bufferPos >= r.endPos && !fillBuffer()) {
+            r.endFlag = true; // past the end: zero bytes
+            std::memset(dest, 0, size_t(count));
+            return;
+        }
+        const int32_t take = std::min(count, r.endPos - r.bufferPos);
+        std::memcpy(dest, r.buffer + r.bufferPos, size_t(take));
+        r.bufferPos += take;
+        dest += take;
+        count -= take;
+    }
 }
 
 void CMP3Decoder::byteAlign() {

@@ -16,11 +16,20 @@ constexpr int MP3_SHORT_BANDS = 13;        // short-block bands per window
 constexpr int32_t MP3_HUFF_EMPTY = -1;
 constexpr int32_t MP3_HUFF_LEAF = 0x10000;
 
-// One Huffman table as a decoder uses it. tree is null for the tables that do not exist (4 and
-// 14) and for table 0, whose values are all 0 and take no bits.
+// The first-level lookup of a decoding tree: MP3_HUFF_LOOKUP_BITS bits of the stream (the first
+// the highest) index an entry that is a leaf (value in bits 0-7, code length in bits 8-15), an
+// illegal code (MP3_HUFF_ILLEGAL, the depth where the tree had no entry in bits 8-15), or a
+// longer code (MP3_HUFF_DEEPER, the tree node reached after the lookup's bits in bits 0-15).
+constexpr int MP3_HUFF_LOOKUP_BITS = 8;
+constexpr uint32_t MP3_HUFF_DEEPER = 0x80000000u;
+constexpr uint32_t MP3_HUFF_ILLEGAL = 0x40000000u;
+
+// One Huffman table as a decoder uses it. tree (and lookup) is null for the tables that do not
+// exist (4 and 14) and for table 0, whose values are all 0 and take no bits.
 struct SMp3HuffTable {
-    const int32_t* tree; // node n's children at 2n (bit 0) and 2n + 1 (bit 1); root node 0
-    int32_t linbits;     // bits added to a value of 15
+    const int32_t* tree;    // node n's children at 2n (bit 0) and 2n + 1 (bit 1); root node 0
+    const uint32_t* lookup; // 2^MP3_HUFF_LOOKUP_BITS entries
+    int32_t linbits;        // bits added to a value of 15
     bool exists;
 };
 
