@@ -27,6 +27,8 @@ namespace {
 
 constexpr int32_t MAX_CAPACITY = 1 << 24;
 constexpr int32_t MAX_ROOT_BITS = 8;
+// Input bytes the buffer decoder bit-reverses in one run.
+constexpr int32_t REVERSED_RUN = 512;
 // How many symbols ahead the encoder starts loading the index slot of a root and its successor.
 constexpr int32_t PREFETCH_DISTANCE = 8;
 
@@ -429,16 +431,27 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
     int32_t previous = mPreviousCode;
     int64_t previousAt = mPreviousAt;
     SLZWCodeSpace codes = dictionary.codes;
+    // Input bytes [reversedStart, reversedEnd) with their bits reversed.
+    uint8_t reversed[REVERSED_RUN];
+    int32_t reversedStart = 0, reversedEnd = 0;
     uint64_t previousRecord = previous != -1 ? strings[previous] : 0;
     while (outputPosition < outputSize) {
         // Refill with whole bytes, eight at a time while the input lasts, whenever fewer bits
         // are left than the longest code may need.
         if (pending < 24) {
             if (inputSize - inputPosition >= 8) {
+                if (inputPosition + 8 > reversedEnd) {
+                    // The next run of input bytes, bit-reversed at once (in vector registers
+                    // where the compiler has them).
+                    reversedStart = inputPosition;
+                    reversedEnd = std::min(inputSize, inputPosition + REVERSED_RUN);
+                    for (int32_t i = reversedStart; i < reversedEnd; ++i)
+                        reversed[i - reversedStart] = reverseBits(input[i]);
+                }
                 const int take = (64 - pending) >> 3;
                 uint64_t bytes;
-                std::memcpy(&bytes, input + inputPosition, 8);
-                bytes = __builtin_bswap64(reverseBitsOfBytes(bytes)); // the first byte on top
+                std::memcpy(&bytes, reversed + (inputPosition - reversedStart), 8);
+                bytes = __builtin_bswap64(bytes); // the first byte on top
                 bytes = bytes >> (64 - 8 * take) << (64 - 8 * take);
                 word |= bytes >> pending;
                 pending += 8 * take;
