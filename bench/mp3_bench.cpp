@@ -1,6 +1,6 @@
 // mp3_bench.cpp - the MPEG audio decoder's speed: `read` of a 60-second 44,100 Hz joint-stereo
 // 128 kbit/s stream against the reference decoder mpg123 (-t: decode only) on the same file in
-// the same run, best of three each, as a ratio (goal: at most 4); and countFrames as a ratio to
+// the same run, best of three each, as a ratio (goal: at most 1.2); and countFrames as a ratio to
 // the full decode. Needs lame and mpg123 (scripts/setup.sh installs them).
 #include <benchmark/benchmark.h>
 

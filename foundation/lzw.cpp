@@ -27,6 +27,10 @@ namespace {
 
 constexpr int32_t MAX_CAPACITY = 1 << 24;
 constexpr int32_t MAX_ROOT_BITS = 8;
+// Input bytes the buffer decoder bit-reverses in one run.
+constexpr int32_t REVERSED_RUN = 512;
+// How many symbols ahead the encoder starts loading the index slot of a root and its successor.
+constexpr int32_t PREFETCH_DISTANCE = 8;
 
 // The byte with its bit order reversed.
 uint8_t reverseBits(uint8_t b) {
@@ -258,6 +262,9 @@ LZW_LOOP_VERSIONS int CLZWCompress::encodeStream(CByteStream& input, int32_t& co
             first = current;
         }
         for (; i < got; ++i) {
+            if (i + PREFETCH_DISTANCE + 1 < got)
+                dictionary.prefetchRootChild(chunk[i + PREFETCH_DISTANCE] & mSymbolMask,
+                                             chunk[i + PREFETCH_DISTANCE + 1] & mSymbolMask);
             const int32_t symbol = chunk[i] & mSymbolMask;
             const int32_t code = dictionary.find(symbol, current);
             if (code >= 0) {
@@ -394,15 +401,27 @@ int CLZWDecompress::decodeStream(CByteStream& input, int32_t& count, CByteStream
     return 1;
 }
 
+int64_t CLZWDecompress::storeLongString(int32_t code, uint64_t record, uint8_t* output,
+                                        int64_t position, int64_t room, int64_t base) {
+    const int64_t length = mDictionary.lengths[code];
+    const int64_t at = int64_t(record & CLZWDictionary::AT_MASK) - 1;
+    if (at >= base) // the whole string lies in this output already, before its new place
+        copyEarlier(output + position, output + (at - base), size_t(std::min(length, room)));
+    else
+        walkString(code, output + position, room);
+    // Later copies of the string come from here, the nearest place (likely in cache).
+    mDictionary.strings[code] = (record & ~CLZWDictionary::AT_MASK) | uint64_t(base + position + 1);
+    return length;
+}
+
 LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t& size,
                                                    uint8_t* output, int32_t& capacity,
                                                    int finishFlag) {
     const int32_t inputSize = std::max(size, 0);
     const int64_t outputSize = std::max(capacity, 0);
     const int64_t base = mProduced; // absolute position of output[0]
-    const int32_t roots = 1 << mRootBits;
     CLZWDictionary& dictionary = mDictionary;
-    uint64_t* const strings = dictionary.strings;
+    const uint64_t* const strings = dictionary.strings;
     int32_t inputPosition = 0;
     int64_t outputPosition = 0;
     // The coder's state stays in locals here (stores to the output would otherwise make the
@@ -411,15 +430,28 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
     int pending = mPendingBits;
     int32_t previous = mPreviousCode;
     int64_t previousAt = mPreviousAt;
+    SLZWCodeSpace codes = dictionary.codes;
+    // Input bytes [reversedStart, reversedEnd) with their bits reversed.
+    uint8_t reversed[REVERSED_RUN];
+    int32_t reversedStart = 0, reversedEnd = 0;
+    uint64_t previousRecord = previous != -1 ? strings[previous] : 0;
     while (outputPosition < outputSize) {
         // Refill with whole bytes, eight at a time while the input lasts, whenever fewer bits
         // are left than the longest code may need.
         if (pending < 24) {
             if (inputSize - inputPosition >= 8) {
+                if (inputPosition + 8 > reversedEnd) {
+                    // The next run of input bytes, bit-reversed at once (in vector registers
+                    // where the compiler has them).
+                    reversedStart = inputPosition;
+                    reversedEnd = std::min(inputSize, inputPosition + REVERSED_RUN);
+                    for (int32_t i = reversedStart; i < reversedEnd; ++i)
+                        reversed[i - reversedStart] = reverseBits(input[i]);
+                }
                 const int take = (64 - pending) >> 3;
                 uint64_t bytes;
-                std::memcpy(&bytes, input + inputPosition, 8);
-                bytes = __builtin_bswap64(reverseBitsOfBytes(bytes)); // the first byte on top
+                std::memcpy(&bytes, reversed + (inputPosition - reversedStart), 8);
+                bytes = __builtin_bswap64(bytes); // the first byte on top
                 bytes = bytes >> (64 - 8 * take) << (64 - 8 * take);
                 word |= bytes >> pending;
                 pending += 8 * take;
@@ -429,42 +461,28 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
                     pushByte(word, pending, input[inputPosition++]);
             }
         }
-        const SCodeBits read = readTruncatedCode(word, dictionary.codes);
+        const SCodeBits read = readTruncatedCode(word, codes);
         if (read.length > pending) break;
         word <<= read.length;
         pending -= read.length;
         const int32_t code = int32_t(read.value);
+        // Roots have short records too, so every code takes the same path.
         uint8_t* out = output + outputPosition;
-        int64_t length = 1;
-        uint8_t first = uint8_t(code);
-        if (code < roots) {
-            *out = first;
-        } else {
-            const uint64_t record = strings[code];
-            const int64_t room = outputSize - outputPosition;
-            length = int64_t(record >> 56);
-            if (length != CLZWDictionary::LONG_STRING) {
-                storeShort(out, record, size_t(std::min(length, room)));
-            } else {
-                length = dictionary.lengths[code];
-                const int64_t at = int64_t(record & CLZWDictionary::AT_MASK) - 1;
-                if (at >= base) // the whole string lies in this output already, before out
-                    copyEarlier(out, output + (at - base), size_t(std::min(length, room)));
-                else
-                    walkString(code, out, room);
-                // Later copies of the string come from here, the nearest place (likely in
-                // cache).
-                strings[code] =
-                    (record & ~CLZWDictionary::AT_MASK) | uint64_t(base + outputPosition + 1);
-            }
-            first = CLZWDictionary::firstOf(record);
-        }
+        const uint64_t record = strings[code];
+        const int64_t room = outputSize - outputPosition;
+        int64_t length = int64_t(record >> 56);
+        if (length != CLZWDictionary::LONG_STRING)
+            storeShort(out, record, size_t(std::min(length, room)));
+        else
+            length = storeLongString(code, record, output, outputPosition, room, base);
         // The update one step late: the previous string and this one's first symbol, which lie
         // together in the output from where the previous string starts.
-        if (previous != -1 && dictionary.addString(first, previous, previousAt))
+        if (previous != -1 && dictionary.addString(codes, CLZWDictionary::firstOf(record), previous,
+                                                   previousRecord, previousAt))
             previous = -1;
         else
             previous = code;
+        previousRecord = record;
         previousAt = base + outputPosition;
         outputPosition = std::min(outputPosition + length, outputSize);
     }
@@ -476,6 +494,7 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
         pending -= 8 * unread;
         word &= pending ? ~uint64_t(0) << (64 - pending) : 0;
     }
+    dictionary.codes = codes;
     mBitWord = word;
     mPendingBits = pending;
     mPreviousCode = previous;

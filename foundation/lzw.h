@@ -104,6 +104,12 @@ public:
             }
         }
     }
+    // Encoding: starts loading the index slot where root + symbol would be found, for a lookup
+    // a few symbols later (every string starts with a root, so these keys are known from the
+    // input alone, long before the lookup).
+    void prefetchRootChild(int32_t root, int32_t symbol) const {
+        __builtin_prefetch(&slots[slotOf(uint32_t(root) << 8 | uint32_t(symbol))]);
+    }
     // Adding prefix + symbol: returns 1 when the dictionary was full and has been reset instead.
     // Encoding: the new code goes into the hash index.
     int addIndexed(int32_t symbol, int32_t prefix) {
@@ -123,15 +129,24 @@ public:
         return 0;
     }
     // Decoding: the new code gets its string record; `at` is an absolute output position where
-    // the new string lies, or -1.
+    // the new string lies, or -1. `space` is the code space that grows (or starts again): the
+    // dictionary's own, or a copy of it that the caller keeps in a register and stores back.
     int addString(int32_t symbol, int32_t prefix, int64_t at) {
-        if (codes.count >= capacity) {
-            reset();
+        return addString(codes, symbol, prefix, at);
+    }
+    int addString(SLZWCodeSpace& space, int32_t symbol, int32_t prefix, int64_t at) {
+        return addString(space, symbol, prefix, strings[prefix], at);
+    }
+    // The same with the prefix's string record as the caller loaded it (its output position
+    // may have moved since; only its length, symbols and first symbol are used).
+    int addString(SLZWCodeSpace& space, int32_t symbol, int32_t prefix, uint64_t record,
+                  int64_t at) {
+        if (space.count >= capacity) {
+            space.start(rootBits); // the whole reset of a decoding dictionary
             return 1;
         }
-        codes.grow();
-        const int32_t code = codes.count - 1;
-        const uint64_t record = strings[prefix];
+        space.grow();
+        const int32_t code = space.count - 1;
         const int prefixLength = int(record >> 56);
         if (prefixLength < SHORT_STRING) {
             strings[code] = (record + (uint64_t(1) << 56)) | uint64_t(symbol) << (8 * prefixLength);
@@ -247,6 +262,12 @@ private:
     // Stores the string of a code at out (room >= 1 bytes there; symbols past room are
     // dropped) walking its prefix chain, no recursion; returns the string's length.
     int32_t walkString(int32_t code, uint8_t* out, int64_t room) const;
+    // The buffer decoder's long strings (record: the code's, LONG_STRING): stores the string at
+    // output[position] (room bytes there at least 1; symbols past it are dropped), copied from
+    // where the output already holds it (base: the absolute position of output[0]) or walked,
+    // and records the new place. Returns the string's length.
+    int64_t storeLongString(int32_t code, uint64_t record, uint8_t* output, int64_t position,
+                            int64_t room, int64_t base);
     // The dictionary update after the string of code (first symbol firstSymbol) was output at
     // absolute output position `at` (-1: not kept in an output buffer).
     void addAfter(int32_t code, int32_t firstSymbol, int64_t at);

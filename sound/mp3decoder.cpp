@@ -14,6 +14,7 @@
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
+#include "sound/mp3filters.h"
 #include "sound/mp3tables.h"
 #include "sound/sample.h"
 #include "ui/edtools.h"
@@ -94,7 +95,8 @@ float requantiseLayer1(uint32_t code, int32_t bits) {
 
 } // namespace
 
-CMP3Decoder::CMP3Decoder() : name{}, pendingBuffer{} {
+CMP3Decoder::CMP3Decoder() : name{}, pendingBuffer{}, mFilters(&mp3Filters()) {
+    std::memset(mRing, 0, sizeof mRing);
     std::memset(mSynth, 0, sizeof mSynth);
     std::memset(mOverlap, 0, sizeof mOverlap);
     mSynthOffset[0] = mSynthOffset[1] = 64;
@@ -201,6 +203,27 @@ uint32_t CMP3Decoder::getBits(int32_t count) {
         count -= take;
     }
     return value;
+}
+
+void CMP3Decoder::getBytes(uint8_t* dest, int32_t count) {
+    SMp3Reader& r = mReader;
+    if (r.bitsLeft != 0) {
+        for (int32_t i = 0; i < count; ++i) dest[i] = uint8_t(getBits(8));
+        return;
+    }
+    r.bitsRead += int64_t(count) * 8;
+    while (count > 0) {
+        if (r.bufferPos >= r.endPos && !fillBuffer()) {
+            r.endFlag = true; // past the end: zero bytes
+            std::memset(dest, 0, size_t(count));
+            return;
+        }
+        const int32_t take = std::min(count, r.endPos - r.bufferPos);
+        std::memcpy(dest, r.buffer + r.bufferPos, size_t(take));
+        r.bufferPos += take;
+        dest += take;
+        count -= take;
+    }
 }
 
 void CMP3Decoder::byteAlign() {
@@ -413,36 +436,9 @@ int32_t CMP3Decoder::decodeLayer1(const SMp3Header& header, int16_t* dest) {
 // ---------------------------------------------------------------------------------------------
 
 void CMP3Decoder::synthesise(int32_t ch, const float* subbands, int16_t* out, int32_t stride) {
-    const SMp3Tables& t = *mTables;
     const int32_t offset = (mSynthOffset[ch] - 64) & 1023;
     mSynthOffset[ch] = offset;
-    float* history = mSynth[ch];
-    // Matrixing into the 64 newest entries: sub-bands too quiet to matter are left out. (Local
-    // arrays, so that the compiler knows nothing overlaps and uses vector instructions.)
-    float v[64] = {};
-    for (int32_t k = 0; k < 32; ++k) {
-        const float s = subbands[k];
-        if (std::fabs(s) <= SUBBAND_THRESHOLD) continue;
-        const float* row = t.synthesis[k];
-        for (int32_t i = 0; i < 64; ++i) v[i] += s * row[i];
-    }
-    std::memcpy(history + offset, v, sizeof v);
-    // Windowing: output j sums 16 products, from blocks 0 and 3 of every 128 history entries.
-    float sum[32] = {};
-    for (int32_t i = 0; i < 8; ++i) {
-        float a[32], b[32];
-        std::memcpy(a, history + ((offset + 128 * i) & 1023), sizeof a);
-        std::memcpy(b, history + ((offset + 128 * i + 96) & 1023), sizeof b);
-        const float* d = t.window + 64 * i;
-        for (int32_t j = 0; j < 32; ++j) sum[j] += d[j] * a[j] + d[32 + j] * b[j];
-    }
-    for (int32_t j = 0; j < 32; ++j) {
-        // Rounded to nearest and clamped (a NaN clamps low).
-        float x = sum[j];
-        if (!(x > -32768.0f)) x = -32768.0f;
-        if (x > 32767.0f) x = 32767.0f;
-        out[j * stride] = int16_t(std::lrint(x));
-    }
+    mFilters->synthesise(*mTables, subbands, SUBBAND_THRESHOLD, mSynth[ch], offset, out, stride);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 struct SMp3Tables;
+struct SMp3Filters;
 
 constexpr int32_t MP3_MAX_FRAME_SAMPLES = 1152; // frames of one MPEG frame at most
 constexpr int32_t MP3_READ_BUFFER_BYTES = 4096;
@@ -105,17 +106,19 @@ public:
     int16_t pendingBuffer[MP3_MAX_FRAME_SAMPLES * 2];
 
 private:
-    // The bit reservoir: bytes with absolute indexes, the last MP3_RING_BYTES kept.
-    uint8_t mRing[MP3_RING_BYTES];
+    // The bit reservoir: bytes with absolute indexes, the last MP3_RING_BYTES kept, and a copy
+    // of its first 8 bytes after its end, so that 8 bytes read from any place are contiguous.
+    uint8_t mRing[MP3_RING_BYTES + 8];
     int64_t mRingWritten = 0; // bytes written since the stream's start
     int64_t mRingBitPos = 0;  // read position in bits (absolute)
     SMp3Reader mReader;
     int64_t mMainDataEnd = 0; // where the last frame's granules ended, in bytes (rounded up)
-    float mSynth[2][1024];    // the polyphase synthesis history
+    alignas(16) float mSynth[2][1024]; // the polyphase synthesis history
     int32_t mSynthOffset[2];
     float mOverlap[2][32][18]; // the IMDCT overlap
 
     const SMp3Tables* mTables = nullptr; // the shared tables, built on first use
+    const SMp3Filters* mFilters;         // the filter kernels (portable or SSE2)
     SMp3Header mFirst{};                 // the first frame's header
     int32_t mFrameIndex = 0;             // of the next frame, from 0
 
@@ -136,6 +139,9 @@ private:
     // Reader.
     void rewind();
     uint32_t getBits(int32_t count);
+    // count whole bytes of the stream into dest (the reader is at a byte boundary); bytes past
+    // the end of the stream read as 0 and set endFlag.
+    void getBytes(uint8_t* dest, int32_t count);
     void byteAlign();
     void seekByte(int64_t position);
     bool fillBuffer();
@@ -148,6 +154,8 @@ private:
     void readSideInfo(const SMp3Header& header, int32_t granules);
     void appendMainData(int32_t bytes);
     uint32_t getMainBits(int32_t count);
+    // The reservoir's bits from bit position pos, the first the highest: 57 bits at least.
+    uint64_t peekMainBits(int64_t pos) const;
     void readScaleFactorsMpeg1(int32_t granule, int32_t ch);
     void readScaleFactorsLsf(const SMp3Header& header, int32_t ch);
     void readHuffman(const SMp3Header& header, const SMp3Granule& gi, int32_t ch, int64_t end);

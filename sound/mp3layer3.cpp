@@ -8,6 +8,7 @@
 
 #include "foundation/gtfo.h"
 #include "sound/mp3decoder.h"
+#include "sound/mp3filters.h"
 #include "sound/mp3tables.h"
 
 namespace {
@@ -104,22 +105,29 @@ void CMP3Decoder::readSideInfo(const SMp3Header& header, int32_t granules) {
 }
 
 void CMP3Decoder::appendMainData(int32_t bytes) {
-    // The frame's main data goes into the reservoir a byte (8 bits) at a time.
-    for (int32_t i = 0; i < bytes; ++i) {
-        mRing[mRingWritten & (MP3_RING_BYTES - 1)] = uint8_t(getBits(8));
-        ++mRingWritten;
+    // The frame's main data goes into the reservoir in runs up to the ring's end.
+    while (bytes > 0) {
+        const int32_t at = int32_t(mRingWritten & (MP3_RING_BYTES - 1));
+        const int32_t run = std::min(bytes, MP3_RING_BYTES - at);
+        getBytes(mRing + at, run);
+        mRingWritten += run;
+        bytes -= run;
     }
+    std::memcpy(mRing + MP3_RING_BYTES, mRing, 8);
+}
+
+uint64_t CMP3Decoder::peekMainBits(int64_t pos) const {
+    uint64_t word;
+    std::memcpy(&word, mRing + ((pos >> 3) & (MP3_RING_BYTES - 1)), 8);
+    return __builtin_bswap64(word) << (pos & 7);
 }
 
 uint32_t CMP3Decoder::getMainBits(int32_t count) {
     if (count > 32) GTFO("Cannot read or write more than %d bits at a time.  File: %s", 32, name);
-    uint32_t value = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        if (mRingBitPos >= mRingWritten * 8) GTFO("Buffer overflow!!  File: %s", name);
-        const uint32_t byte = mRing[(mRingBitPos >> 3) & (MP3_RING_BYTES - 1)];
-        value = (value << 1) | ((byte >> (7 - (mRingBitPos & 7))) & 1);
-        ++mRingBitPos;
-    }
+    if (count <= 0) return 0;
+    if (mRingBitPos + count > mRingWritten * 8) GTFO("Buffer overflow!!  File: %s", name);
+    const uint32_t value = uint32_t(peekMainBits(mRingBitPos) >> (64 - count));
+    mRingBitPos += count;
     return value;
 }
 
@@ -295,27 +303,38 @@ void CMP3Decoder::readScaleFactorsLsf(const SMp3Header& header, int32_t ch) {
 
 void CMP3Decoder::readHuffman(const SMp3Header&, const SMp3Granule& gi, int32_t ch, int64_t end) {
     const SMp3Tables& t = *mTables;
-    const uint8_t* ring = mRing;
     int64_t pos = mRingBitPos;
     const int64_t limit = mRingWritten * 8;
-    const auto bit = [&]() -> int32_t {
-        if (pos >= limit) GTFO("Buffer overflow!!  File: %s", name);
-        const int32_t b = (ring[(pos >> 3) & (MP3_RING_BYTES - 1)] >> (7 - (pos & 7))) & 1;
-        ++pos;
-        return b;
-    };
-    const auto bits = [&](int32_t n) {
-        int32_t v = 0;
-        while (n-- > 0) v = (v << 1) | bit();
-        return v;
-    };
-    const auto decode = [&](const int32_t* tree) {
-        int32_t node = 0;
-        for (;;) {
-            const int32_t entry = tree[2 * node + bit()];
-            if (entry >= MP3_HUFF_LEAF) return entry & 0xFF;
-            if (entry < 0) GTFO("Illegal Huffman code in data.  File: %s", name);
-            node = entry;
+    // Bits are taken from a word of at least 57 that holds a whole pair (a code of up to 19 bits,
+    // two of up to 13 linbits and two signs) or quadruple. Bits past the reservoir's end are
+    // whatever the ring holds there: a value that needed them stops with "Buffer overflow!!",
+    // as reading them one by one would, before it is used.
+    const auto overflow = [&] { GTFO("Buffer overflow!!  File: %s", name); };
+    // Decodes one code at the top of word: its value; length set to its bits.
+    const auto decode = [&](const SMp3HuffTable& table, uint64_t word, int32_t& length) {
+        const uint32_t entry = table.lookup[word >> (64 - MP3_HUFF_LOOKUP_BITS)];
+        if (!(entry & (MP3_HUFF_DEEPER | MP3_HUFF_ILLEGAL))) {
+            length = int32_t(entry >> 8);
+            return int32_t(entry & 0xFF);
+        }
+        int32_t depth = int32_t(entry >> 8) & 0xFF;
+        if (!(entry & MP3_HUFF_DEEPER)) {
+            if (pos + depth > limit) overflow();
+            GTFO("Illegal Huffman code in data.  File: %s", name);
+        }
+        int32_t node = int32_t(entry & 0xFFFF);
+        for (depth = MP3_HUFF_LOOKUP_BITS;;) {
+            const int32_t child = table.tree[2 * node + int32_t((word << depth) >> 63)];
+            ++depth;
+            if (child >= MP3_HUFF_LEAF) {
+                length = depth;
+                return child & 0xFF;
+            }
+            if (child < 0) {
+                if (pos + depth > limit) overflow();
+                GTFO("Illegal Huffman code in data.  File: %s", name);
+            }
+            node = child;
         }
     };
 
@@ -332,23 +351,52 @@ void CMP3Decoder::readHuffman(const SMp3Header&, const SMp3Granule& gi, int32_t 
         }
         const int32_t linbits = table.linbits;
         for (; i < regionEnd[r]; i += 2) {
-            const int32_t pair = decode(table.tree);
+            uint64_t word = peekMainBits(pos);
+            int32_t used = 0;
+            const int32_t pair = decode(table, word, used);
+            word <<= used;
             int32_t x = pair >> 4, y = pair & 15;
-            if (x == 15 && linbits) x += bits(linbits);
-            if (x && bit()) x = -x;
-            if (y == 15 && linbits) y += bits(linbits);
-            if (y && bit()) y = -y;
+            if (x == 15 && linbits) {
+                x += int32_t(word >> (64 - linbits));
+                word <<= linbits;
+                used += linbits;
+            }
+            if (x) {
+                if (word >> 63) x = -x;
+                word <<= 1;
+                ++used;
+            }
+            if (y == 15 && linbits) {
+                y += int32_t(word >> (64 - linbits));
+                word <<= linbits;
+                used += linbits;
+            }
+            if (y) {
+                if (word >> 63) y = -y;
+                ++used;
+            }
+            pos += used;
+            if (pos > limit) overflow();
             values[i] = x;
             values[i + 1] = y;
         }
     }
     // Quadruples up to the end of the granule's bits; one that runs past it is dropped.
-    const int32_t* quadTree = t.huff[32 + gi.count1Table].tree;
+    const SMp3HuffTable& quadTable = t.huff[32 + gi.count1Table];
     while (i + 4 <= 576 && pos < end) {
-        const int32_t q = decode(quadTree);
+        uint64_t word = peekMainBits(pos);
+        int32_t used = 0;
+        const int32_t q = decode(quadTable, word, used);
+        word <<= used;
         int32_t v[4] = {(q >> 3) & 1, (q >> 2) & 1, (q >> 1) & 1, q & 1};
         for (int32_t& value : v)
-            if (value && bit()) value = -value;
+            if (value) {
+                if (word >> 63) value = -value;
+                word <<= 1;
+                ++used;
+            }
+        pos += used;
+        if (pos > limit) overflow();
         if (pos > end) break;
         for (int32_t k = 0; k < 4; ++k) values[i + k] = v[k];
         i += 4;
@@ -556,27 +604,13 @@ void CMP3Decoder::hybrid(const SMp3Header& header, const SMp3Granule& gi, int32_
             }
         } else {
             const float* x = xr + 18 * sb;
-            float z[36] = {};
+            float z[36];
             const int32_t type = shortBlocks ? (gi.mixedBlock && sb < 2 ? 0 : 2)
                                              : (gi.windowSwitching ? gi.blockType : 0);
-            if (type == 2) {
-                for (int32_t w = 0; w < 3; ++w) {
-                    float y[12] = {};
-                    for (int32_t k = 0; k < 6; ++k) {
-                        const float xk = x[3 * k + w];
-                        if (xk == 0.0f) continue;
-                        for (int32_t i = 0; i < 12; ++i) y[i] += xk * t.imdctShort[k][i];
-                    }
-                    for (int32_t i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * t.blockWindow[2][i];
-                }
-            } else {
-                for (int32_t k = 0; k < 18; ++k) {
-                    const float xk = x[k];
-                    if (xk == 0.0f) continue;
-                    for (int32_t i = 0; i < 36; ++i) z[i] += xk * t.imdctLong[k][i];
-                }
-                for (int32_t i = 0; i < 36; ++i) z[i] *= t.blockWindow[type][i];
-            }
+            if (type == 2)
+                mFilters->imdctShort(t, x, z);
+            else
+                mFilters->imdctLong(t, x, t.blockWindow[type], z);
             for (int32_t i = 0; i < 18; ++i) {
                 out[i] = z[i] + overlap[i];
                 overlap[i] = z[18 + i];

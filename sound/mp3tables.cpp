@@ -398,6 +398,30 @@ const int32_t WINDOW_STEPS[512] = {
 std::once_flag sBuildOnce;
 SMp3Tables sTables;
 int32_t sTrees[MP3_HUFF_TABLES][MP3_HUFF_MAX_ENTRIES];
+uint32_t sLookups[MP3_HUFF_TABLES][1 << MP3_HUFF_LOOKUP_BITS];
+
+// Fills a tree's first-level lookup: each pattern of the lookup's bits walked down the tree.
+void buildLookup(const int32_t* tree, uint32_t* lookup) {
+    for (uint32_t pattern = 0; pattern < (1u << MP3_HUFF_LOOKUP_BITS); ++pattern) {
+        int32_t node = 0;
+        uint32_t entry = 0;
+        for (int depth = 1; depth <= MP3_HUFF_LOOKUP_BITS; ++depth) {
+            const uint32_t bit = (pattern >> (MP3_HUFF_LOOKUP_BITS - depth)) & 1;
+            const int32_t child = tree[2 * node + int32_t(bit)];
+            if (child >= MP3_HUFF_LEAF) {
+                entry = uint32_t(child & 0xFF) | uint32_t(depth) << 8;
+                break;
+            }
+            if (child < 0) {
+                entry = MP3_HUFF_ILLEGAL | uint32_t(depth) << 8;
+                break;
+            }
+            node = child;
+            if (depth == MP3_HUFF_LOOKUP_BITS) entry = MP3_HUFF_DEEPER | uint32_t(node);
+        }
+        lookup[pattern] = entry;
+    }
+}
 
 // Builds table `number`'s decoding tree from its code words into sTrees[number].
 void buildTree(const SHuffSource& src, const char* fileName) {
@@ -452,6 +476,7 @@ void buildHuffmanTables(const char* fileName) {
         table.linbits = src.linbits;
         table.exists = src.exists;
         table.tree = nullptr;
+        table.lookup = nullptr;
         if (src.treeOf != src.number) {
             // A table that uses an earlier table's code words must have its dimensions.
             if (src.treeOf >= src.number || !HUFF_SOURCES[src.treeOf].codes ||
@@ -459,9 +484,12 @@ void buildHuffmanTables(const char* fileName) {
                 HUFF_SOURCES[src.treeOf].ylen != src.ylen)
                 GTFO("wrong table %u reference.  File: %s", src.number, fileName);
             table.tree = sTables.huff[src.treeOf].tree;
+            table.lookup = sTables.huff[src.treeOf].lookup;
         } else if (src.codes) {
             buildTree(src, fileName);
             table.tree = sTrees[pos];
+            buildLookup(sTrees[pos], sLookups[pos]);
+            table.lookup = sLookups[pos];
         }
         ++built;
     }
@@ -475,9 +503,10 @@ void buildTables(const char* fileName) {
     for (int n = 0; n < MP3_POW43_SIZE; ++n)
         sTables.pow43[n] = float(std::pow(double(n), 4.0 / 3.0));
     for (int k = 0; k < 32; ++k)
-        for (int i = 0; i < 64; ++i) {
-            const double c = std::cos((16 + i) * (2 * k + 1) * pi / 64);
-            sTables.synthesis[k][i] = float(std::round(c * 1e9) / 1e9);
+        for (int c = 0; c < 32; ++c) {
+            const int i = c < 16 ? c : 32 + c;
+            const double n = std::cos((16 + i) * (2 * k + 1) * pi / 64);
+            sTables.synthesis[k][c] = float(std::round(n * 1e9) / 1e9);
         }
     // D[i] x 32,768 = steps / 2, exactly.
     for (int i = 0; i < 512; ++i) sTables.window[i] = float(WINDOW_STEPS[i]) * 0.5f;

@@ -16,11 +16,20 @@ constexpr int MP3_SHORT_BANDS = 13;        // short-block bands per window
 constexpr int32_t MP3_HUFF_EMPTY = -1;
 constexpr int32_t MP3_HUFF_LEAF = 0x10000;
 
-// One Huffman table as a decoder uses it. tree is null for the tables that do not exist (4 and
-// 14) and for table 0, whose values are all 0 and take no bits.
+// The first-level lookup of a decoding tree: MP3_HUFF_LOOKUP_BITS bits of the stream (the first
+// the highest) index an entry that is a leaf (value in bits 0-7, code length in bits 8-15), an
+// illegal code (MP3_HUFF_ILLEGAL, the depth where the tree had no entry in bits 8-15), or a
+// longer code (MP3_HUFF_DEEPER, the tree node reached after the lookup's bits in bits 0-15).
+constexpr int MP3_HUFF_LOOKUP_BITS = 8;
+constexpr uint32_t MP3_HUFF_DEEPER = 0x80000000u;
+constexpr uint32_t MP3_HUFF_ILLEGAL = 0x40000000u;
+
+// One Huffman table as a decoder uses it. tree (and lookup) is null for the tables that do not
+// exist (4 and 14) and for table 0, whose values are all 0 and take no bits.
 struct SMp3HuffTable {
-    const int32_t* tree; // node n's children at 2n (bit 0) and 2n + 1 (bit 1); root node 0
-    int32_t linbits;     // bits added to a value of 15
+    const int32_t* tree;    // node n's children at 2n (bit 0) and 2n + 1 (bit 1); root node 0
+    const uint32_t* lookup; // 2^MP3_HUFF_LOOKUP_BITS entries
+    int32_t linbits;        // bits added to a value of 15
     bool exists;
 };
 
@@ -34,14 +43,18 @@ struct SMp3Bands {
 // Everything the decoder computes from the constant tables, built once.
 struct SMp3Tables {
     SMp3HuffTable huff[MP3_HUFF_TABLES];
-    float pow43[MP3_POW43_SIZE];  // n^(4/3)
-    float synthesis[32][64];      // [sub-band k][i]: cos((16 + i)(2k + 1) pi / 64), 9 decimals
-    float window[512];            // the synthesis window D[i] times 32,768
-    float imdctLong[18][36];      // [k][i]: cos(pi / 72 (2i + 1 + 18)(2k + 1))
-    float imdctShort[6][12];      // [k][i]: cos(pi / 24 (2i + 1 + 6)(2k + 1))
-    float blockWindow[4][36];     // by block type: 0 normal, 1 start, 2 short (12), 3 stop
-    float aliasCs[8], aliasCa[8]; // the alias-reduction butterflies
-    float layer1Scale[63];        // Layer I scale factors: 2^(1 - i/3)
+    float pow43[MP3_POW43_SIZE]; // n^(4/3)
+    // The synthesis matrix N[k][i] = cos((16 + i)(2k + 1) pi / 64), rounded to 9 decimals, by
+    // its 32 independent columns: [k][c] is N[k][c] for c < 16 and N[k][32 + c] from 16. The
+    // others follow exactly (rounding keeps the symmetry): N[k][32 - i] = -N[k][i] for i up to
+    // 32 (N[k][16] = 0), and N[k][96 - i] = N[k][i] for i from 33.
+    alignas(16) float synthesis[32][32];
+    alignas(16) float window[512];        // the synthesis window D[i] times 32,768
+    alignas(16) float imdctLong[18][36];  // [k][i]: cos(pi / 72 (2i + 1 + 18)(2k + 1))
+    alignas(16) float imdctShort[6][12];  // [k][i]: cos(pi / 24 (2i + 1 + 6)(2k + 1))
+    alignas(16) float blockWindow[4][36]; // by block type: 0 normal, 1 start, 2 short (12), 3 stop
+    float aliasCs[8], aliasCa[8];         // the alias-reduction butterflies
+    float layer1Scale[63];                // Layer I scale factors: 2^(1 - i/3)
     float intensityLeft[7], intensityRight[7]; // MPEG-1 intensity ratios by position 0 to 6
 };
 
