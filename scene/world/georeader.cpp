@@ -1,6 +1,7 @@
 // georeader.cpp - reading a binary scene file with every count checked before use.
 #include "scene/world/georeader.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -11,17 +12,24 @@
 #include "scene/world/triangle.h"
 
 CGeoReader::CGeoReader(std::FILE* file, const char* name, const char* readError,
-                       const char* corruptError)
+                       const char* corruptError, size_t window)
     : mFile(file), mName(name ? name : ""), mReadError(readError), mCorruptError(corruptError),
       mLeft(file ? int64_t(streamBytesLeft(file)) : 0) {
     if (!file) return;
     mStart = std::ftell(file);
+    if (window > 0) {
+        // Pieces are read as the reads reach them.
+        mWindow = window;
+        mUnread = size_t(mLeft);
+        return;
+    }
     // One read of what the stream says it holds; a stream that delivers less (a read error)
     // leaves the later reads short, as reading it piece by piece would have.
     if (mLeft > 0) {
         mBytes.reset(static_cast<uint8_t*>(DEBUG_MALLOC(size_t(mLeft))));
         if (!mBytes) GTFO("Out of memory reading %s", mName);
         mSize = std::fread(mBytes.get(), 1, size_t(mLeft), file);
+        mCapacity = size_t(mLeft);
     }
 }
 
@@ -29,22 +37,37 @@ void CGeoReader::SRelease::operator()(uint8_t* bytes) const { DEBUG_FREE(bytes);
 
 CGeoReader::~CGeoReader() {
     // The stream goes on where the reads through the reader stopped.
-    if (mFile && mStart >= 0 && mAt != mSize) std::fseek(mFile, mStart + long(mAt), SEEK_SET);
+    if (mFile && mStart >= 0 && mAt != mSize) std::fseek(mFile, mStart + long(mPosition), SEEK_SET);
+}
+
+void CGeoReader::fill(size_t length, const char* what) {
+    const size_t held = mSize - mAt;
+    if (mWindow == 0 || length - held > mUnread) shortRead(length, what);
+    // The unread rest of the piece moves to the front, and the next piece follows it.
+    const size_t wanted = std::max(length, mWindow);
+    if (wanted > mCapacity) {
+        auto* grown = static_cast<uint8_t*>(DEBUG_MALLOC(wanted));
+        if (!grown) GTFO("Out of memory reading %s", mName);
+        if (held) std::memcpy(grown, mBytes.get() + mAt, held);
+        mBytes.reset(grown);
+        mCapacity = wanted;
+    } else if (held) {
+        std::memmove(mBytes.get(), mBytes.get() + mAt, held);
+    }
+    mAt = 0;
+    mSize = held;
+    const size_t piece = std::min(mCapacity - held, mUnread);
+    const size_t got = std::fread(mBytes.get() + held, 1, piece, mFile);
+    mSize += got;
+    // A stream that delivers less than it said (a read error) delivers nothing more.
+    mUnread = got == piece ? mUnread - got : 0;
+    if (length > mSize) shortRead(length, what);
 }
 
 void CGeoReader::shortRead(size_t length, const char* what) {
     failReason("%s: %zu bytes at byte %lld, only %zu could be read", what, length,
-               (long long)mPosition, mSize - mAt);
+               (long long)mPosition, mSize - mAt + mUnread);
     GTFO("%s\n%s", mReadError, mName);
-}
-
-const uint8_t* CGeoReader::take(size_t length, const char* what) {
-    if (length > mSize - mAt) shortRead(length, what);
-    const uint8_t* at = mBytes.get() + mAt;
-    mAt += length;
-    mPosition += int64_t(length);
-    mLeft = mLeft > int64_t(length) ? mLeft - int64_t(length) : 0;
-    return at;
 }
 
 void CGeoReader::read(void* out, size_t length, const char* what) {
