@@ -2,6 +2,7 @@
 #include "scene/world/georeader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstring>
 
@@ -42,9 +43,10 @@ CGeoReader::~CGeoReader() {
 
 void CGeoReader::fill(size_t length, const char* what) {
     const size_t held = mSize - mAt;
-    if (mWindow == 0 || length - held > mUnread) shortRead(length, what);
-    // The unread rest of the piece moves to the front, and the next piece follows it.
-    const size_t wanted = std::max(length, mWindow);
+    if (mWindow == 0 || length - held > mUnread) shortRead(length, what, held + mUnread);
+    // The unread rest of the piece moves to the front, and the next piece follows it. A piece
+    // is never larger than the rest of the file, so a small file takes no more than its size.
+    const size_t wanted = std::max(length, std::min(mWindow, held + mUnread));
     if (wanted > mCapacity) {
         auto* grown = static_cast<uint8_t*>(DEBUG_MALLOC(wanted));
         if (!grown) GTFO("Out of memory reading %s", mName);
@@ -61,12 +63,48 @@ void CGeoReader::fill(size_t length, const char* what) {
     mSize += got;
     // A stream that delivers less than it said (a read error) delivers nothing more.
     mUnread = got == piece ? mUnread - got : 0;
-    if (length > mSize) shortRead(length, what);
+    if (length > mSize) shortRead(length, what, mSize + mUnread);
 }
 
-void CGeoReader::shortRead(size_t length, const char* what) {
+void CGeoReader::readInts(int32_t* out, int64_t count, int64_t piece, const char* what) {
+    if (count <= 0) return;
+    const size_t bytes = size_t(count) * 4;
+    if (mWindow == 0 || bytes <= mWindow) {
+        while (count > 0) {
+            const int64_t n = std::min(count, piece);
+            const uint8_t* p = take(size_t(n) * 4, what);
+            for (int64_t i = 0; i < n; ++i, p += 4) out[i] = geoGetI32(p);
+            out += n;
+            count -= n;
+        }
+        return;
+    }
+    // What the current piece holds, then the rest straight from the stream.
+    auto* into = reinterpret_cast<uint8_t*>(out);
+    const size_t held = std::min(mSize - mAt, bytes);
+    std::memcpy(into, mBytes.get() + mAt, held);
+    mAt += held;
+    size_t got = held;
+    if (bytes > held) {
+        const size_t want = std::min(bytes - held, mUnread);
+        const size_t direct = std::fread(into + held, 1, want, mFile);
+        mUnread = direct == want ? mUnread - direct : 0;
+        got += direct;
+    }
+    if (got < bytes) {
+        // Read piece by piece, the first piece that is not whole would have stopped the read.
+        const size_t pieceBytes = size_t(piece) * 4, start = got / pieceBytes * pieceBytes;
+        advance(start);
+        shortRead(std::min(pieceBytes, bytes - start), what, got - start + mUnread);
+    }
+    advance(bytes);
+    if constexpr (std::endian::native != std::endian::little)
+        for (int64_t i = 0; i < count; ++i) out[i] = geoGetI32(into + 4 * i);
+}
+
+void CGeoReader::shortRead(size_t length, const char* what, size_t available) {
     failReason("%s: %zu bytes at byte %lld, only %zu could be read", what, length,
-               (long long)mPosition, mSize - mAt + mUnread);
+               (long long)mPosition, available);
     GTFO("%s\n%s", mReadError, mName);
 }
 

@@ -46,8 +46,7 @@ public:
         if (length > mSize - mAt) fill(length, what);
         const uint8_t* at = mBytes.get() + mAt;
         mAt += length;
-        mPosition += int64_t(length);
-        mLeft = mLeft > int64_t(length) ? mLeft - int64_t(length) : 0;
+        advance(length);
         return at;
     }
     // The length bytes that start offset bytes past the next one, in place, without reading
@@ -57,6 +56,11 @@ public:
         return offset <= left && length <= left - offset ? mBytes.get() + mAt + offset : nullptr;
     }
     int32_t readInt(const char* what);
+    // count int32 values (little-endian in the file) into out, taken as reads of pieces of at
+    // most piece values would take them: a short read names the first piece that is not whole.
+    // With a window the bytes past the current piece go from the stream straight into out and
+    // are decoded there.
+    void readInts(int32_t* out, int64_t count, int64_t piece, const char* what);
     float readFloat(const char* what);
     CVector readVector(const char* what);
     // The corrupt-file stop unless bytes more bytes are left.
@@ -66,7 +70,12 @@ public:
 private:
     // Makes the next length bytes available (the next piece of a window), or the read-error stop.
     void fill(size_t length, const char* what);
-    [[noreturn]] void shortRead(size_t length, const char* what);
+    // available: the bytes that could be read from the current position on.
+    [[noreturn]] void shortRead(size_t length, const char* what, size_t available);
+    void advance(size_t length) {
+        mPosition += int64_t(length);
+        mLeft = mLeft > int64_t(length) ? mLeft - int64_t(length) : 0;
+    }
 
     std::FILE* mFile;
     long mStart = -1; // the stream's position at construction; -1 when it has none

@@ -2,6 +2,7 @@
 // memory), writing version 4, and what load does with a converted old file.
 #include "scene/world/raytrace.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -167,7 +168,13 @@ void CMorvexRaytrace::readCubes(CGeoReader& reader) {
         room += bytes;
         roomLeft -= bytes;
         const uint8_t* p = reader.take(size_t(size), "cube vertices and triangles");
-        for (int32_t k = 0; k < v; ++k, p += 12) geoGetVector(p, cube.vertices[k]);
+        // A vertex record is three little-endian floats: a plain copy on a little-endian host.
+        if constexpr (std::endian::native == std::endian::little && sizeof(CVector) == 12) {
+            std::memcpy(static_cast<void*>(cube.vertices), p, size_t(v) * 12);
+            p += size_t(v) * 12;
+        } else {
+            for (int32_t k = 0; k < v; ++k, p += 12) geoGetVector(p, cube.vertices[k]);
+        }
         for (int32_t k = 0; k < t; ++k, p += CUBE_TRIANGLE_RECORD_BYTES)
             if (!cube.triangles[k].decode(p, cube.vertices, v))
                 reader.corrupt("cube %lld, triangle %d: a vertex index outside 0..%d or a "
