@@ -30,6 +30,7 @@ CGeoReader::CGeoReader(std::FILE* file, const char* name, const char* readError,
         mBytes.reset(static_cast<uint8_t*>(DEBUG_MALLOC(size_t(mLeft))));
         if (!mBytes) GTFO("Out of memory reading %s", mName);
         mSize = std::fread(mBytes.get(), 1, size_t(mLeft), file);
+        mDelivered = mSize;
         mCapacity = size_t(mLeft);
     }
 }
@@ -38,7 +39,8 @@ void CGeoReader::SRelease::operator()(uint8_t* bytes) const { DEBUG_FREE(bytes);
 
 CGeoReader::~CGeoReader() {
     // The stream goes on where the reads through the reader stopped.
-    if (mFile && mStart >= 0 && mAt != mSize) std::fseek(mFile, mStart + long(mPosition), SEEK_SET);
+    if (mFile && mStart >= 0 && mDelivered != size_t(mPosition))
+        std::fseek(mFile, mStart + long(mPosition), SEEK_SET);
 }
 
 void CGeoReader::fill(size_t length, const char* what) {
@@ -61,6 +63,7 @@ void CGeoReader::fill(size_t length, const char* what) {
     const size_t piece = std::min(mCapacity - held, mUnread);
     const size_t got = std::fread(mBytes.get() + held, 1, piece, mFile);
     mSize += got;
+    mDelivered += got;
     // A stream that delivers less than it said (a read error) delivers nothing more.
     mUnread = got == piece ? mUnread - got : 0;
     if (length > mSize) shortRead(length, what, mSize + mUnread);
@@ -88,6 +91,7 @@ void CGeoReader::readInts(int32_t* out, int64_t count, int64_t piece, const char
     if (bytes > held) {
         const size_t want = std::min(bytes - held, mUnread);
         const size_t direct = std::fread(into + held, 1, want, mFile);
+        mDelivered += direct;
         mUnread = direct == want ? mUnread - direct : 0;
         got += direct;
     }

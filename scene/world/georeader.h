@@ -88,6 +88,7 @@ private:
     size_t mWindow = 0;                        // 0: the whole file is in memory
     size_t mCapacity = 0;                      // bytes mBytes has room for
     size_t mUnread = 0;                        // bytes the stream may still deliver
+    size_t mDelivered = 0;                     // bytes the stream delivered
     const char* mName;
     const char* mReadError;
     const char* mCorruptError;
