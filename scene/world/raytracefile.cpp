@@ -38,21 +38,19 @@ int64_t cubeRecordBytes(int32_t v, int32_t t) {
     return int64_t(v) * 12 + int64_t(t) * CUBE_TRIANGLE_RECORD_BYTES + t + VOXEL_BYTES;
 }
 
-// A loaded level's cubes share blocks of about this size (a handful of allocations for a level
-// in place of one per cube, and blocks the C heap keeps for the next load).
-constexpr size_t CUBE_BLOCK_BYTES = size_t(4) << 20;
-
 // The file is read in pieces of this size, each decoded while it is in the processor's cache.
 constexpr size_t GEO_READ_WINDOW = size_t(256) << 10;
 
 // The size of a new cube block for the cube whose header the reader just read (record bytes
-// after it, its arrays taking first bytes) and the cubes of the next cells after it, while they
-// fit CUBE_BLOCK_BYTES: their headers are looked at ahead of the reader, so the block holds
-// exactly their arrays. The look-ahead stops at the first record the file cannot hold or whose
-// counts are wrong; reading it then stops with its report as before.
+// after it, its arrays taking first bytes) and the cubes of the next cells after it whose records
+// the reader's current piece holds: their headers are looked at ahead of the reader (bytes in the
+// cache), and the block holds exactly their arrays. A level takes a few hundred blocks in place
+// of one per cube, blocks the C heap keeps for the next load. The look-ahead stops at the first
+// record the piece does not hold or whose counts are wrong; reading it then stops with its report
+// as before.
 size_t cubeBlockBytes(const CGeoReader& reader, size_t record, size_t first, int64_t cellsAfter) {
     size_t total = first, offset = record;
-    for (int64_t k = 0; k < cellsAfter && total < CUBE_BLOCK_BYTES; ++k) {
+    for (int64_t k = 0; k < cellsAfter && offset < GEO_READ_WINDOW; ++k) {
         const uint8_t* head = reader.ahead(offset, GEO_CUBE_HEADER_BYTES);
         if (!head) break;
         const int32_t v = geoGetI32(head + 24), t = geoGetI32(head + 28);
@@ -61,7 +59,7 @@ size_t cubeBlockBytes(const CGeoReader& reader, size_t record, size_t first, int
         if (t == 0) continue;
         const int64_t size = cubeRecordBytes(v, t);
         const size_t bytes = CMorvexCube::memoryBytes(v, t);
-        if (!reader.ahead(offset, size_t(size)) || bytes > CUBE_BLOCK_BYTES - total) break;
+        if (!reader.ahead(offset, size_t(size))) break;
         total += bytes;
         offset += size_t(size);
     }
