@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <stdio_ext.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -365,6 +366,16 @@ int setFileLength(std::FILE* stream, int32_t length) {
 }
 
 long streamBytesLeft(std::FILE* stream) {
+    // A regular file with no output waiting and not at its end: its size is where a seek to the
+    // end would stand, and the stream keeps its buffer (a load asks this once per file).
+    struct stat st;
+    const int fd = fileno(stream);
+    if (fd >= 0 && __fpending(stream) == 0 && !std::feof(stream) && fstat(fd, &st) == 0 &&
+        S_ISREG(st.st_mode)) {
+        const long at = std::ftell(stream);
+        if (at < 0) return 0;
+        return st.st_size > at ? long(st.st_size - at) : 0;
+    }
     const long here = std::ftell(stream);
     if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
     const long end = std::ftell(stream);

@@ -39,6 +39,19 @@ std::string matchComponent(const std::string& folder, const std::string& compone
     return found ? best : component;
 }
 
+// Calls visit with each component of a program path, leaving out empty ones and ".".
+template <typename Visit>
+void eachComponent(const char* path, Visit&& visit) {
+    while (*path) {
+        while (isSeparator(*path)) ++path;
+        const char* end = path;
+        while (*end && !isSeparator(*end)) ++end;
+        const std::string component(path, end);
+        path = end;
+        if (!component.empty() && component != ".") visit(component);
+    }
+}
+
 void popComponent(std::string& host) {
     size_t slash = host.rfind('/');
     if (slash == std::string::npos) return;
@@ -53,22 +66,30 @@ bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, si
     if (std::isalpha((unsigned char)programPath[0]) && programPath[1] == ':') return false;
     if (!isSeparator(programPath[0]) && (!baseFolder || !*baseFolder)) return false;
 
-    std::string host = isSeparator(programPath[0]) ? std::string("/") : std::string(baseFolder);
-    const char* p = programPath;
-    while (*p) {
-        while (isSeparator(*p)) ++p;
-        const char* end = p;
-        while (*end && !isSeparator(*end)) ++end;
-        std::string component(p, end);
-        p = end;
-        if (component.empty() || component == ".") continue;
-        if (component == "..") {
-            popComponent(host);
-            continue;
-        }
-        std::string match = matchComponent(host, component);
+    const std::string start =
+        isSeparator(programPath[0]) ? std::string("/") : std::string(baseFolder);
+    // The path as it stands: when it names an entry and has no "..", every folder on the way
+    // exists, so matching component by component would keep every component as it is; one
+    // look-up then answers for all of them.
+    std::string host = start;
+    bool parent = false;
+    eachComponent(programPath, [&](const std::string& component) {
+        parent = parent || component == "..";
         if (host != "/") host += '/';
-        host += match;
+        host += component;
+    });
+    struct stat st;
+    if (parent || lstat(host.c_str(), &st) != 0) {
+        host = start;
+        eachComponent(programPath, [&](const std::string& component) {
+            if (component == "..") {
+                popComponent(host);
+                return;
+            }
+            std::string match = matchComponent(host, component);
+            if (host != "/") host += '/';
+            host += match;
+        });
     }
     if (host.size() >= size) return false;
     std::memcpy(out, host.c_str(), host.size() + 1);

@@ -112,22 +112,12 @@ bool partsAreSound(const CKeyFramedModel& m) {
 // The binary form
 // ---------------------------------------------------------------------------------------------
 
-void decodePoly(const uint8_t* p, SKeyFramedPoly& poly) {
-    int32_t* words = reinterpret_cast<int32_t*>(&poly);
-    for (int w = 0; w < BINARY_POLY_BYTES / 4; ++w) words[w] = geoGetI32(p + 4 * w);
-}
+// Arrays of int32 values are taken in pieces of at most 12 KB (a short read names its piece).
+constexpr int64_t INT_PIECE = 12 * 1024 / 4;
 
-// Decodes count int32 values, taken in pieces of at most 12 KB (a short read names its piece).
-void readInts(CGeoReader& reader, int32_t* out, int64_t count, const char* what) {
-    constexpr int64_t PIECE = 12 * 1024 / 4;
-    while (count > 0) {
-        const int64_t n = std::min(count, PIECE);
-        const uint8_t* p = reader.take(size_t(n) * 4, what);
-        for (int64_t i = 0; i < n; ++i, p += 4) out[i] = geoGetI32(p);
-        out += n;
-        count -= n;
-    }
-}
+// The binary reader's window: the counts and the short records at the end; the long arrays go
+// from the file straight into the model.
+constexpr size_t BINARY_READ_WINDOW = 16 * 1024;
 
 } // namespace
 
@@ -307,7 +297,7 @@ void CKeyFramedModel::readText(std::FILE* file) {
 void CKeyFramedModel::readBinary(std::FILE* file) {
     const std::string path = modelPath(name);
     CFailReasonFile reading(MODEL_FOLDER, name);
-    CGeoReader reader(file, path.c_str(), BINARY_READ_ERROR, BINARY_READ_ERROR);
+    CGeoReader reader(file, path.c_str(), BINARY_READ_ERROR, BINARY_READ_ERROR, BINARY_READ_WINDOW);
     const int32_t version = reader.readInt("version");
     if (version < FIRST_BINARY_VERSION || version > LAST_BINARY_VERSION) {
         failReason("the binary form has versions %d and %d", FIRST_BINARY_VERSION,
@@ -326,14 +316,17 @@ void CKeyFramedModel::readBinary(std::FILE* file) {
         neededBytes(c, 12, BINARY_POLY_BYTES + 4, BINARY_TEXTURE_BYTES, BINARY_PART_BYTES),
         "the model");
     if (!frameCountIsSound(c)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
-    allocate(c.vertices, c.polys, c.textures, c.parts, c.frames);
+    // Every value of the three arrays is read: they need not be cleared.
+    allocate(c.vertices, c.polys, c.textures, c.parts, c.frames, false);
 
-    readInts(reader, positions, int64_t(frameCount) * vertexCount * 3, "positions");
-    for (int32_t i = 0; i < polyCount; ++i) {
-        decodePoly(reader.take(BINARY_POLY_BYTES, "polygon"), polys[i]);
+    reader.readInts(positions, int64_t(frameCount) * vertexCount * 3, INT_PIECE, "positions");
+    // The polygons' records are their 18 int32 fields in order.
+    static_assert(sizeof(SKeyFramedPoly) == BINARY_POLY_BYTES, "a polygon is its record");
+    reader.readInts(reinterpret_cast<int32_t*>(polys), int64_t(polyCount) * (BINARY_POLY_BYTES / 4),
+                    BINARY_POLY_BYTES / 4, "polygon");
+    for (int32_t i = 0; i < polyCount; ++i)
         if (!polyIsSound(polys[i], i, vertexCount)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
-    }
-    readInts(reader, polyTexture, polyCount, "texture indices");
+    reader.readInts(polyTexture, polyCount, INT_PIECE, "texture indices");
     std::memset(textures, 0, sizeof textures);
     for (int32_t i = 0; i < textureCount; ++i) {
         const uint8_t* entry = reader.take(BINARY_TEXTURE_BYTES, "texture entry");

@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
@@ -18,14 +22,93 @@
 
 namespace {
 
-// A cleared block of count elements, or null for none; false when it cannot be had.
+// A block of count elements (cleared unless cleared is false), or null for none; false when it
+// cannot be had.
 template <typename T>
-bool allocCleared(T*& out, int64_t count) {
+bool allocCleared(T*& out, int64_t count, bool cleared = true) {
     out = nullptr;
     if (count <= 0) return true;
     if (uint64_t(count) > SIZE_MAX / sizeof(T)) return false;
-    out = static_cast<T*>(DEBUG_CALLOC(size_t(count), sizeof(T)));
+    out = static_cast<T*>(cleared ? DEBUG_CALLOC(size_t(count), sizeof(T))
+                                  : DEBUG_MALLOC(size_t(count) * sizeof(T)));
     return out != nullptr;
+}
+
+// pointRange's lanes: eight points of three values, so every lane keeps one coordinate.
+constexpr int RANGE_LANES = 24;
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight points a step in three vectors of eight lanes.
+__attribute__((target("avx2"))) int32_t pointRangeAvx2(const int32_t* p, int32_t count, int32_t* lo,
+                                                       int32_t* hi) {
+    __m256i l[3], h[3];
+    for (int v = 0; v < 3; ++v)
+        l[v] = h[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + 8 * v));
+    int32_t i = 0;
+    for (; i + RANGE_LANES / 3 <= count; i += RANGE_LANES / 3, p += RANGE_LANES)
+        for (int v = 0; v < 3; ++v) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8 * v));
+            l[v] = _mm256_min_epi32(l[v], x);
+            h[v] = _mm256_max_epi32(h[v], x);
+        }
+    for (int v = 0; v < 3; ++v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + 8 * v), l[v]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + 8 * v), h[v]);
+    }
+    return i;
+}
+
+bool rangeHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+// The lowest and highest value of each coordinate over count points of three int32 values
+// (count > 0): eight points a step, each lane keeping one coordinate, folded at the end (the
+// order of the comparisons does not change a minimum or a maximum). AVX2 where the processor has
+// it, else SSE2 (six vectors of four lanes, a minimum by comparison and selection), else the plain
+// loop.
+void pointRange(const int32_t* p, int32_t count, int32_t low[3], int32_t high[3]) {
+    int32_t lo[RANGE_LANES], hi[RANGE_LANES];
+    for (int k = 0; k < RANGE_LANES; ++k) lo[k] = hi[k] = p[k % 3];
+    int32_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = rangeHasAvx2();
+    if (avx2) i = pointRangeAvx2(p, count, lo, hi);
+#endif
+#if defined(__SSE2__)
+    if (i == 0) {
+        __m128i l[RANGE_LANES / 4], h[RANGE_LANES / 4];
+        for (int v = 0; v < RANGE_LANES / 4; ++v)
+            l[v] = h[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + 4 * v));
+        for (; i + RANGE_LANES / 3 <= count; i += RANGE_LANES / 3)
+            for (int v = 0; v < RANGE_LANES / 4; ++v) {
+                const __m128i x =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * i + 4 * v));
+                const __m128i below = _mm_cmplt_epi32(x, l[v]), above = _mm_cmpgt_epi32(x, h[v]);
+                l[v] = _mm_or_si128(_mm_and_si128(below, x), _mm_andnot_si128(below, l[v]));
+                h[v] = _mm_or_si128(_mm_and_si128(above, x), _mm_andnot_si128(above, h[v]));
+            }
+        for (int v = 0; v < RANGE_LANES / 4; ++v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lo + 4 * v), l[v]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(hi + 4 * v), h[v]);
+        }
+    }
+#endif
+    for (p += 3 * int64_t(i); i < count; ++i, p += 3)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    for (int k = 0; k < 3; ++k) {
+        low[k] = lo[k];
+        high[k] = hi[k];
+        for (int m = k + 3; m < RANGE_LANES; m += 3) {
+            low[k] = std::min(low[k], lo[m]);
+            high[k] = std::max(high[k], hi[m]);
+        }
+    }
 }
 
 template <typename T>
@@ -55,8 +138,8 @@ CKeyFramedModel::~CKeyFramedModel() { freeMemory(); }
 // ---------------------------------------------------------------------------------------------
 
 void CKeyFramedModel::allocate(int32_t newVertexCount, int32_t newPolyCount,
-                               int32_t newTextureCount, int32_t newPartCount,
-                               int32_t newFrameCount) {
+                               int32_t newTextureCount, int32_t newPartCount, int32_t newFrameCount,
+                               bool cleared) {
     freeMemory();
     vertexCount = newVertexCount;
     polyCount = newPolyCount;
@@ -67,9 +150,9 @@ void CKeyFramedModel::allocate(int32_t newVertexCount, int32_t newPolyCount,
     if (partCount > KFM_MAX_PARTS) GTFO("Too many parts!");
     const bool counted = vertexCount >= 0 && polyCount >= 0 && textureCount >= 0 &&
                          partCount >= 0 && frameCount >= 0;
-    if (!counted || !allocCleared(positions, int64_t(frameCount) * vertexCount * 3) ||
-        !allocCleared(polys, polyCount) || !allocCleared(polyTexture, polyCount) ||
-        !allocCleared(frameBounds, frameCount)) {
+    if (!counted || !allocCleared(positions, int64_t(frameCount) * vertexCount * 3, cleared) ||
+        !allocCleared(polys, polyCount, cleared) ||
+        !allocCleared(polyTexture, polyCount, cleared) || !allocCleared(frameBounds, frameCount)) {
         const int32_t frames = frameCount, vertices = vertexCount, polygons = polyCount;
         freeMemory();
         GTFO("Out of memory in CKeyFramedModel::allocate.  frameCount=%d, vertexCount=%d, "
@@ -119,16 +202,9 @@ void CKeyFramedModel::computeBounds() {
         box = CBoundingBox3D{CVector(0, 0, 0), CVector(0, 0, 0)};
         // The box of the 24.8 positions, converted once: the conversion to world units keeps
         // the order of the values, so the box is the one of the converted points.
-        const int32_t* p = getFrameVertices(f);
         if (vertexCount > 0) {
-            int32_t low[3] = {p[0], p[1], p[2]}, high[3] = {p[0], p[1], p[2]};
-            for (int32_t i = 1; i < vertexCount; ++i) {
-                p += 3;
-                for (int a = 0; a < 3; ++a) {
-                    low[a] = std::min(low[a], p[a]);
-                    high[a] = std::max(high[a], p[a]);
-                }
-            }
+            int32_t low[3], high[3];
+            pointRange(getFrameVertices(f), vertexCount, low, high);
             box.minimum = worldPointOf(low);
             box.maximum = worldPointOf(high);
         }

@@ -106,13 +106,15 @@ public:
 
     // --- Memory --------------------------------------------------------------------------------
     // Frees, stores the counts and allocates positions, polygons, texture indices and frame
-    // boxes (and the vertex normals of a single-frame model), all cleared. "Too many materials!"
+    // boxes (and the vertex normals of a single-frame model), all cleared (with cleared false the
+    // positions, polygons and texture indices are not: the caller sets every value). "Too many
+    // materials!"
     // above 300 textures, "Too many parts!" above 30 parts; a failed allocation (or a negative
     // count) frees everything and stops with "Out of memory in CKeyFramedModel::allocate.
     // frameCount=%d, vertexCount=%d, polyCount=%d" or "Out of memory for vertex normals in
     // CKeyFramedModel::allocate.  vertexCount=%d".
     void allocate(int32_t newVertexCount, int32_t newPolyCount, int32_t newTextureCount,
-                  int32_t newPartCount, int32_t newFrameCount);
+                  int32_t newPartCount, int32_t newFrameCount, bool cleared = true);
     // Frees every array and sets the counts and the two flags to 0; the name stays.
     void freeMemory();
 

@@ -8,6 +8,7 @@
 // cube's extent / 8. Every block comes from the debug allocator. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/vecmath.h"
@@ -42,6 +43,14 @@ public:
     // Vertices, triangles and ground types for the current counts and both voxel blocks
     // (contents unset), all in one block. Allocation failures are fatal.
     void allocMemory();
+    // The bytes allocMemory's block takes for the current counts: a multiple of 8, so the blocks
+    // of several cubes can follow one another in one larger block.
+    size_t memoryBytes() const { return memoryBytes(vertexCount, triangleCount); }
+    static size_t memoryBytes(int32_t vertices, int32_t triangles);
+    // The arrays of allocMemory laid out in block (memoryBytes() bytes, 8-byte aligned, contents
+    // unset), which the caller owns and keeps while the cube uses it: freeMemory then only lets
+    // go of the arrays. A loaded level's cubes share a few such blocks.
+    void placeMemory(uint8_t* block);
     // Zeroed current and static voxel bits.
     void allocVoxels();
     void freeMemory();
@@ -90,5 +99,8 @@ public:
     void draw(int mode) const;
 
 private:
+    void layOut(uint8_t* block);
+
     void* mBlock = nullptr; // the one block of allocMemory, or null (then each array is its own)
+    bool mPlaced = false;   // the arrays lie in a block of placeMemory's caller
 };

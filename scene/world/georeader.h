@@ -2,9 +2,11 @@
 // checked before use. Only scene/ includes this header.
 //
 // The reader takes the rest of the file into memory with one read at construction (one copy of
-// the file beside what is loaded from it) and decodes from there; when it ends, the stream stands
-// just after the bytes that were read through it. The reader knows how many bytes the file has
-// left. A read that cannot be satisfied stops with
+// the file beside what is loaded from it) and decodes from there; or, given a window, it reads
+// the file in pieces of about that size as the reads reach them, so the bytes are decoded while
+// they are still in the processor's cache and only a window's worth is held. When it ends, the
+// stream stands just after the bytes that were read through it. The reader knows how many bytes
+// the file has left. A read that cannot be satisfied stops with
 // the reader's read-error text (for world geometry "CMorvexRaytrace::loadBinary - error reading
 // file"), a file that contradicts itself or its length with its corrupt-file text
 // ("CMorvexRaytrace::loadBinary - corrupt file"); both name the file on the report's second
@@ -24,9 +26,12 @@ public:
     // name: the file as the reports name it ("data\level.geo"); may be empty. The two texts
     // are the fatal reports of a short read and of a corrupt file; all three must outlive the
     // reader.
+    // window: 0 for the whole file at once, else the bytes of a piece (a piece grows to hold the
+    // longest single take).
     CGeoReader(std::FILE* file, const char* name,
                const char* readError = "CMorvexRaytrace::loadBinary - error reading file",
-               const char* corruptError = "CMorvexRaytrace::loadBinary - corrupt file");
+               const char* corruptError = "CMorvexRaytrace::loadBinary - corrupt file",
+               size_t window = 0);
     ~CGeoReader();
     CGeoReader(const CGeoReader&) = delete;
     CGeoReader& operator=(const CGeoReader&) = delete;
@@ -35,9 +40,27 @@ public:
     int64_t position() const { return mPosition; }
     // Exactly length bytes, or the read-error stop.
     void read(void* out, size_t length, const char* what);
-    // The next length bytes in place (valid while the reader lives), or the read-error stop.
-    const uint8_t* take(size_t length, const char* what);
+    // The next length bytes in place, or the read-error stop. They stay valid while the reader
+    // lives, or with a window until the next read through the reader.
+    const uint8_t* take(size_t length, const char* what) {
+        if (length > mSize - mAt) fill(length, what);
+        const uint8_t* at = mBytes.get() + mAt;
+        mAt += length;
+        advance(length);
+        return at;
+    }
+    // The length bytes that start offset bytes past the next one, in place, without reading
+    // them; null when they are not all in memory (with a window: in the current piece).
+    const uint8_t* ahead(size_t offset, size_t length) const {
+        const size_t left = mSize - mAt;
+        return offset <= left && length <= left - offset ? mBytes.get() + mAt + offset : nullptr;
+    }
     int32_t readInt(const char* what);
+    // count int32 values (little-endian in the file) into out, taken as reads of pieces of at
+    // most piece values would take them: a short read names the first piece that is not whole.
+    // With a window the bytes past the current piece go from the stream straight into out and
+    // are decoded there.
+    void readInts(int32_t* out, int64_t count, int64_t piece, const char* what);
     float readFloat(const char* what);
     CVector readVector(const char* what);
     // The corrupt-file stop unless bytes more bytes are left.
@@ -45,7 +68,14 @@ public:
     [[noreturn]] void corrupt(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
-    [[noreturn]] void shortRead(size_t length, const char* what);
+    // Makes the next length bytes available (the next piece of a window), or the read-error stop.
+    void fill(size_t length, const char* what);
+    // available: the bytes that could be read from the current position on.
+    [[noreturn]] void shortRead(size_t length, const char* what, size_t available);
+    void advance(size_t length) {
+        mPosition += int64_t(length);
+        mLeft = mLeft > int64_t(length) ? mLeft - int64_t(length) : 0;
+    }
 
     std::FILE* mFile;
     long mStart = -1; // the stream's position at construction; -1 when it has none
@@ -53,8 +83,12 @@ private:
         void operator()(uint8_t* bytes) const;
     };
     std::unique_ptr<uint8_t, SRelease> mBytes; // through the debug allocator
-    size_t mSize = 0;                          // bytes the stream delivered
-    size_t mAt = 0;                            // bytes read through the reader
+    size_t mSize = 0;                          // bytes in memory
+    size_t mAt = 0;                            // of them, bytes read through the reader
+    size_t mWindow = 0;                        // 0: the whole file is in memory
+    size_t mCapacity = 0;                      // bytes mBytes has room for
+    size_t mUnread = 0;                        // bytes the stream may still deliver
+    size_t mDelivered = 0;                     // bytes the stream delivered
     const char* mName;
     const char* mReadError;
     const char* mCorruptError;

@@ -216,7 +216,26 @@ void CMorvexRaytrace::freeNewCubeList() {
         DEBUG_FREE(cubes);
         cubes = nullptr;
     }
+    while (mCubeBlocks) {
+        void* previous;
+        std::memcpy(&previous, mCubeBlocks, sizeof previous);
+        DEBUG_FREE(mCubeBlocks);
+        mCubeBlocks = previous;
+    }
     nx = ny = nz = 0;
+}
+
+namespace {
+constexpr size_t CUBE_BLOCK_HEAD = 16; // the link, padded to the allocation alignment
+} // namespace
+
+uint8_t* CMorvexRaytrace::allocCubeBlock(size_t bytes) {
+    auto* block = static_cast<uint8_t*>(
+        bytes <= SIZE_MAX - CUBE_BLOCK_HEAD ? DEBUG_MALLOC(CUBE_BLOCK_HEAD + bytes) : nullptr);
+    if (!block) GTFO("CMorvexCube::allocMemory - Out of vertex memory");
+    std::memcpy(block, &mCubeBlocks, sizeof mCubeBlocks);
+    mCubeBlocks = block;
+    return block + CUBE_BLOCK_HEAD;
 }
 
 void CMorvexRaytrace::allocTriList() {
@@ -242,7 +261,7 @@ CMorvexCube* CMorvexRaytrace::getCube(int32_t x, int32_t y, int32_t z) const {
 }
 
 void CMorvexRaytrace::getCellOrigin(CVector& out, int32_t index) const {
-    if (ny <= 0 || nz <= 0) {   // no grid
+    if (ny <= 0 || nz <= 0) { // no grid
         out = minimum;
         return;
     }

@@ -78,9 +78,13 @@ public:
     void allocCubeList();    // zeroed old cube list of nx * ny * nz entries
     void freeCubeList();     // frees it, deleting each entry's part
     void allocNewCubeList(); // nx * ny * nz empty cubes
-    void freeNewCubeList();  // destroys the cubes; nx, ny, nz become 0
-    void allocTriList();     // building list and ground types for triangleCount
-    void freeTriList();      // frees both; triangleCount becomes 0
+    void freeNewCubeList();  // destroys the cubes and frees the cube blocks; nx, ny, nz become 0
+    // A block of bytes (8-byte aligned) for the arrays of loaded cubes (CMorvexCube::placeMemory),
+    // kept until freeNewCubeList. Failure stops with "CMorvexCube::allocMemory - Out of vertex
+    // memory".
+    uint8_t* allocCubeBlock(size_t bytes);
+    void allocTriList(); // building list and ground types for triangleCount
+    void freeTriList();  // frees both; triangleCount becomes 0
 
     // The cube of cell (x, y, z), or null outside the grid.
     CMorvexCube* getCube(int32_t x, int32_t y, int32_t z) const;
@@ -185,6 +189,8 @@ private:
     void readCubes(class CGeoReader& reader);
     void readOldCells(class CGeoReader& reader, int32_t version);
     void convertOldCells();
+
+    void* mCubeBlocks = nullptr; // the newest cube block; each starts with the one before's address
 };
 
 // The single world geometry.

@@ -2,6 +2,7 @@
 // memory), writing version 4, and what load does with a converted old file.
 #include "scene/world/raytrace.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -30,6 +31,39 @@ int64_t smallestCell(int32_t version) {
 void decodeOldTriangle(CGeoReader& reader, const uint8_t* record, CMorvexTriangle& t) {
     t.decode(record);
     if (t.axis < 0 || t.axis > 2) reader.corrupt("triangle with projection axis %d", t.axis);
+}
+
+// The bytes after a version-4 cube header of v vertices and t triangles (t > 0).
+int64_t cubeRecordBytes(int32_t v, int32_t t) {
+    return int64_t(v) * 12 + int64_t(t) * CUBE_TRIANGLE_RECORD_BYTES + t + VOXEL_BYTES;
+}
+
+// The file is read in pieces of this size, each decoded while it is in the processor's cache.
+constexpr size_t GEO_READ_WINDOW = size_t(256) << 10;
+
+// The size of a new cube block for the cube whose header the reader just read (record bytes
+// after it, its arrays taking first bytes) and the cubes of the next cells after it whose records
+// the reader's current piece holds: their headers are looked at ahead of the reader (bytes in the
+// cache), and the block holds exactly their arrays. A level takes a few hundred blocks in place
+// of one per cube, blocks the C heap keeps for the next load. The look-ahead stops at the first
+// record the piece does not hold or whose counts are wrong; reading it then stops with its report
+// as before.
+size_t cubeBlockBytes(const CGeoReader& reader, size_t record, size_t first, int64_t cellsAfter) {
+    size_t total = first, offset = record;
+    for (int64_t k = 0; k < cellsAfter && offset < GEO_READ_WINDOW; ++k) {
+        const uint8_t* head = reader.ahead(offset, GEO_CUBE_HEADER_BYTES);
+        if (!head) break;
+        const int32_t v = geoGetI32(head + 24), t = geoGetI32(head + 28);
+        if (v < 0 || t < 0 || (v == 0) != (t == 0)) break;
+        offset += GEO_CUBE_HEADER_BYTES;
+        if (t == 0) continue;
+        const int64_t size = cubeRecordBytes(v, t);
+        const size_t bytes = CMorvexCube::memoryBytes(v, t);
+        if (!reader.ahead(offset, size_t(size))) break;
+        total += bytes;
+        offset += size_t(size);
+    }
+    return total;
 }
 
 // Appends one cube's version-4 record.
@@ -75,7 +109,8 @@ void CMorvexRaytrace::loadBinary(std::FILE* file, const char* name) {
     CFailReasonFile reading(nullptr, name ? name : "");
     freeNewCubeList();
     gGeometryConverted = 0;
-    CGeoReader reader(file, name);
+    CGeoReader reader(file, name, "CMorvexRaytrace::loadBinary - error reading file",
+                      "CMorvexRaytrace::loadBinary - corrupt file", GEO_READ_WINDOW);
     const int32_t version = reader.readInt("version");
     if (version < 1) GTFO("CMorvexRaytrace::loadBinary - invalid version");
     if (version > GEO_VERSION) GTFO("CMorvexRaytrace::loadBinary - file is newer than .exe!");
@@ -107,6 +142,8 @@ void CMorvexRaytrace::loadBinary(std::FILE* file, const char* name) {
 void CMorvexRaytrace::readCubes(CGeoReader& reader) {
     allocNewCubeList();
     const int64_t cells = cellCount();
+    uint8_t* room = nullptr; // the unused bytes of the newest cube block
+    size_t roomLeft = 0;
     for (int64_t i = 0; i < cells; ++i) {
         CMorvexCube& cube = cubes[i];
         const uint8_t* head = reader.take(GEO_CUBE_HEADER_BYTES, "cube header");
@@ -116,14 +153,26 @@ void CMorvexRaytrace::readCubes(CGeoReader& reader) {
         if (v < 0 || t < 0 || (v == 0) != (t == 0))
             reader.corrupt("cube %lld: %d vertices and %d triangles", (long long)i, v, t);
         if (t == 0) continue;
-        const int64_t size =
-            int64_t(v) * 12 + int64_t(t) * CUBE_TRIANGLE_RECORD_BYTES + t + VOXEL_BYTES;
+        const int64_t size = cubeRecordBytes(v, t);
         reader.require(size, "cube");
         cube.vertexCount = v;
         cube.triangleCount = t;
-        cube.allocMemory();
+        const size_t bytes = cube.memoryBytes();
+        if (bytes > roomLeft) {
+            roomLeft = cubeBlockBytes(reader, size_t(size), bytes, cells - i - 1);
+            room = allocCubeBlock(roomLeft);
+        }
+        cube.placeMemory(room);
+        room += bytes;
+        roomLeft -= bytes;
         const uint8_t* p = reader.take(size_t(size), "cube vertices and triangles");
-        for (int32_t k = 0; k < v; ++k, p += 12) geoGetVector(p, cube.vertices[k]);
+        // A vertex record is three little-endian floats: a plain copy on a little-endian host.
+        if constexpr (std::endian::native == std::endian::little && sizeof(CVector) == 12) {
+            std::memcpy(static_cast<void*>(cube.vertices), p, size_t(v) * 12);
+            p += size_t(v) * 12;
+        } else {
+            for (int32_t k = 0; k < v; ++k, p += 12) geoGetVector(p, cube.vertices[k]);
+        }
         for (int32_t k = 0; k < t; ++k, p += CUBE_TRIANGLE_RECORD_BYTES)
             if (!cube.triangles[k].decode(p, cube.vertices, v))
                 reader.corrupt("cube %lld, triangle %d: a vertex index outside 0..%d or a "

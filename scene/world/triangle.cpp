@@ -25,12 +25,6 @@ void geoPutVector(uint8_t* p, const CVector& v) {
 
 namespace {
 
-void decodePlane(const uint8_t* p, CVector& normal, float& distance, int32_t& axis) {
-    geoGetVector(p, normal);
-    distance = geoGetFloat(p + 12);
-    axis = geoGetI32(p + 16);
-}
-
 void encodePlane(uint8_t* p, const CVector& normal, float distance, int32_t axis) {
     geoPutVector(p, normal);
     geoPutFloat(p + 12, distance);
@@ -145,24 +139,6 @@ void SCubeTriangle::set(const CVector* c0, const CVector* c1, const CVector* c2)
 int SCubeTriangle::overlapsBox(const CVector& minimum, const CVector& maximum) const {
     const CVector corners[3] = {*corner[0], *corner[1], *corner[2]};
     return gCubeClipper.overlaps(corners, minimum, maximum) ? 1 : 0;
-}
-
-bool SCubeTriangle::decode(const uint8_t* record, const CVector* vertices, int32_t vertexCount) {
-    int32_t index[3];
-    for (int i = 0; i < 3; ++i) {
-        index[i] = geoGetI32(record + 4 * i);
-        if (index[i] < 0 || index[i] >= vertexCount) return false;
-    }
-    CVector n;
-    float d;
-    int32_t a;
-    decodePlane(record + 12, n, d, a);
-    if (a < 0 || a > 2) return false;
-    for (int i = 0; i < 3; ++i) corner[i] = vertices + index[i];
-    normal = n;
-    distance = d;
-    axis = a;
-    return true;
 }
 
 void SCubeTriangle::encode(uint8_t* record, const CVector* vertices) const {

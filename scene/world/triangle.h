@@ -119,4 +119,30 @@ inline void geoPutU32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v >> 24);
 }
 void geoPutFloat(uint8_t* p, float f);
+// The 20-byte plane record: normal, distance, projection axis.
+inline void decodePlane(const uint8_t* p, CVector& normal, float& distance, int32_t& axis) {
+    geoGetVector(p, normal);
+    distance = geoGetFloat(p + 12);
+    axis = geoGetI32(p + 16);
+}
+
+// Inline: a level's load decodes every triangle of the level through it.
+inline bool SCubeTriangle::decode(const uint8_t* record, const CVector* vertices,
+                                  int32_t vertexCount) {
+    int32_t index[3];
+    for (int i = 0; i < 3; ++i) {
+        index[i] = geoGetI32(record + 4 * i);
+        if (index[i] < 0 || index[i] >= vertexCount) return false;
+    }
+    CVector n;
+    float d;
+    int32_t a;
+    decodePlane(record + 12, n, d, a);
+    if (a < 0 || a > 2) return false;
+    for (int i = 0; i < 3; ++i) corner[i] = vertices + index[i];
+    normal = n;
+    distance = d;
+    axis = a;
+    return true;
+}
 void geoPutVector(uint8_t* p, const CVector& v);

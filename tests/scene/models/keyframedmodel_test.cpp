@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -130,6 +131,47 @@ TEST_F(KfmModel, AllocateLimitsAndClears) {
     EXPECT_EXIT(m.allocate(-1, 1, 1, 1, 1), testing::ExitedWithCode(1),
                 testing::HasSubstr("Fatal: Out of memory in CKeyFramedModel::allocate.  "
                                    "frameCount=1, vertexCount=-1, polyCount=1\n"));
+}
+
+// The frame boxes over models of every vertex count around the vectorised step of eight points,
+// against the box of a two-vertex model of the lowest and the highest coordinates: the same
+// floats, whichever lanes held the extremes.
+TEST_F(KfmModel, FrameBoxesHoldEveryVertex) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return int32_t(seed) / 16;
+    };
+    for (int32_t vertices : {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 25, 100}) {
+        SCOPED_TRACE(vertices);
+        CKeyFramedModel m;
+        m.allocate(vertices, 0, 0, 0, 3);
+        for (int64_t i = 0; i < int64_t(vertices) * 9; ++i) m.positions[i] = next();
+        m.computeBounds();
+        for (int32_t f = 0; f < 3; ++f) {
+            const int32_t* p = m.getFrameVertices(f);
+            int32_t low[3] = {p[0], p[1], p[2]}, high[3] = {p[0], p[1], p[2]};
+            for (int32_t v = 1; v < vertices; ++v)
+                for (int a = 0; a < 3; ++a) {
+                    low[a] = std::min(low[a], p[3 * v + a]);
+                    high[a] = std::max(high[a], p[3 * v + a]);
+                }
+            CKeyFramedModel two;
+            two.allocate(2, 0, 0, 0, 1);
+            for (int a = 0; a < 3; ++a) {
+                two.positions[a] = low[a];
+                two.positions[3 + a] = high[a];
+            }
+            two.computeBounds();
+            const CBoundingBox3D& box = m.frameBounds[f];
+            EXPECT_EQ(box.minimum.x, two.bounds.minimum.x) << "frame " << f;
+            EXPECT_EQ(box.minimum.y, two.bounds.minimum.y) << "frame " << f;
+            EXPECT_EQ(box.minimum.z, two.bounds.minimum.z) << "frame " << f;
+            EXPECT_EQ(box.maximum.x, two.bounds.maximum.x) << "frame " << f;
+            EXPECT_EQ(box.maximum.y, two.bounds.maximum.y) << "frame " << f;
+            EXPECT_EQ(box.maximum.z, two.bounds.maximum.z) << "frame " << f;
+        }
+    }
 }
 
 TEST_F(KfmModel, SingleFrameModelsHaveVertexNormals) {
