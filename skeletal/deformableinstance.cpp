@@ -144,7 +144,11 @@ void CDeformableModelInstance::markAllPartsVisible() {
     for (int32_t& t : partTextureSet) t = 0;
 }
 
-void CDeformableModelInstance::clearPartFlags() { markAllPartsVisible(); }
+// Only the texture sets: its callers set the visibility just before (the actor text format reads
+// the part statuses, the skeleton editor its part modes), which resetting it would lose.
+void CDeformableModelInstance::clearPartFlags() {
+    for (int32_t& t : partTextureSet) t = 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Pose

@@ -84,7 +84,9 @@ public:
     // One point per vertex of LOD 0 (the old list freed); points stale.
     void allocPointList();
     void freePointList();
+    // Every part visible and on texture set 0.
     void markAllPartsVisible();
+    // Every part on texture set 0; the visibility stays.
     void clearPartFlags();
 
     // Pose.

@@ -256,20 +256,12 @@ class MovieSound : public Video {
 protected:
     static void SetUpTestSuite() {
         Video::SetUpTestSuite();
-        ASSERT_TRUE(testhome::ffmpegGenerate(
-            "color=c=white:s=64x48:r=25:d=0.5[out0];"
-            "sine=frequency=440:sample_rate=22050:duration=0.5[out1]",
-            {"-c:v", "rawvideo", "-c:a", "pcm_s16le", home() + "/video/sine.avi"}));
-        const std::string raw = home() + "/sine.raw";
-        const testhome::SChildRun run =
-            testhome::CChildProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
-                                     home() + "/video/sine.avi", "-map", "0:a:0", "-f", "s16le",
-                                     "-c:a", "pcm_s16le", raw},
-                                    {})
-                .finish(60000);
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        sTrack = testhome::readBytes(raw);
+        sTrack = makeSineMovie("sine.avi", "0.5");
         ASSERT_EQ(sTrack.size(), 22050u);
+        // Long enough that a typed character always comes before its end, however slowly a busy
+        // machine presents the first frames.
+        sLongTrack = makeSineMovie("sinelong.avi", "20");
+        ASSERT_EQ(sLongTrack.size(), 20u * 44100u);
     }
     void SetUp() override {
         Video::SetUp();
@@ -283,9 +275,33 @@ protected:
         Video::TearDown();
     }
 
-    static std::vector<uint8_t> sTrack; // as the ffmpeg command line decodes it
+    // Writes video\<name>: white pictures and a 440 Hz track of the given seconds; returns the
+    // track as the ffmpeg command line decodes it (empty on failure, which the caller's size
+    // check reports).
+    static std::vector<uint8_t> makeSineMovie(const std::string& name, const std::string& seconds) {
+        if (!testhome::ffmpegGenerate("color=c=white:s=64x48:r=25:d=" + seconds +
+                                          "[out0];"
+                                          "sine=frequency=440:sample_rate=22050:duration=" +
+                                          seconds + "[out1]",
+                                      {"-c:v", "rawvideo", "-c:a", "pcm_s16le",
+                                       home() + "/video/" + name}))
+            return {};
+        const std::string raw = home() + "/" + name + ".raw";
+        const testhome::SChildRun run =
+            testhome::CChildProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
+                                     home() + "/video/" + name, "-map", "0:a:0", "-f", "s16le",
+                                     "-c:a", "pcm_s16le", raw},
+                                    {})
+                .finish(60000);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return testhome::readBytes(raw);
+    }
+
+    static std::vector<uint8_t> sTrack;     // video\sine.avi's half second
+    static std::vector<uint8_t> sLongTrack; // video\sinelong.avi's 20 seconds
 };
 std::vector<uint8_t> MovieSound::sTrack;
+std::vector<uint8_t> MovieSound::sLongTrack;
 
 TEST_F(MovieSound, TheWholeTrackPlaysFromTheStartWithThePictures) {
     const uint32_t before = plat::frameCount();
@@ -305,12 +321,12 @@ TEST_F(MovieSound, TheWholeTrackPlaysFromTheStartWithThePictures) {
 TEST_F(MovieSound, ATypedCharacterEndsPicturesAndSoundTogether) {
     script({{3, "char x"}});
     const uint32_t before = plat::frameCount();
-    EXPECT_EQ(playMovie("video", "sine.avi"), 1);
+    EXPECT_EQ(playMovie("video", "sinelong.avi"), 1);
     EXPECT_EQ(plat::frameCount(), before + 1 + 2 + 1);
     EXPECT_EQ(plat::audiotest::fakeOpenWaveStreams(false), 0);
     const std::vector<uint8_t> played = plat::audiotest::fakePlayed();
-    ASSERT_LT(played.size(), sTrack.size());
-    EXPECT_TRUE(std::equal(played.begin(), played.end(), sTrack.begin()));
+    ASSERT_LT(played.size(), sLongTrack.size());
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), sLongTrack.begin()));
     // Nothing more is heard.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(plat::audiotest::fakePlayed().size(), played.size());
