@@ -62,23 +62,22 @@ inline std::vector<std::string> damagedCopies(const std::string& good,
     return inputs;
 }
 
-// Runs body in a forked child with its standard error captured; expects exit 0 (it returned) or
-// 1 (the fatal report) and no sanitizer report. Returns the exit code.
-inline int runChild(const std::function<void()>& body, const std::string& what) {
+// Runs body in a forked child with its standard error captured, as a run of the program would
+// end (the real fatal report ends it with exit code 1): expects no signal and no sanitizer
+// report. Returns the run.
+inline testhome::SChildRun runChild(const std::function<void()>& body, const std::string& what) {
     const testhome::SChildRun run = testhome::runForked([&] {
         body();
         return 0;
     });
     const std::string& err = run.err;
     EXPECT_TRUE(run.exitCode >= 0 && run.exitCode < 128) << what << " died by a signal\n" << err;
-    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << what << " exit " << run.exitCode << "\n"
-                                                        << err;
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << what << "\n" << err;
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << what << "\n" << err;
-    return run.exitCode;
+    return run;
 }
 
-// Runs body in this process, as runChild would in a child: returns 0 when it returned and 1 when
+// Runs body in this process, as a child would run it: returns 0 when it returned and 1 when
 // the fatal report stopped it (afterStop then lets go of globals that point into what body
 // built; every block and file it took through the debug allocator is released). A crash or a
 // sanitizer report ends the test program, which fails the test. Hundreds of inputs take seconds
@@ -141,15 +140,10 @@ inline SOutcomes replayAll(const std::string& what, size_t count,
     if (firstStopped < count) {
         const std::string name = what + " input " + std::to_string(firstStopped) + " in a child";
         put(firstStopped);
-        const testhome::SChildRun run = testhome::runForked([&] {
-            body();
-            return 0;
-        });
+        const testhome::SChildRun run = runChild(body, name);
         EXPECT_EQ(run.exitCode, 1) << name << "\n" << run.err;
         EXPECT_NE(run.err.find("Fatal: " + firstMessage), std::string::npos) << name << "\n"
                                                                              << run.err;
-        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << name << "\n" << run.err;
-        EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << name << "\n" << run.err;
     }
     return outcomes;
 }
