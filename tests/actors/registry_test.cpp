@@ -84,12 +84,16 @@ TEST(ActorRegistry, NamesCompareByHash) {
 }
 
 TEST(ActorRegistry, CreationFailuresAreFatal) {
-    EXPECT_THAT(fatalOf([] { createActor("CCharacter"); }),
-                HasSubstr("Fatal: Can't create instance of abstract type CCharacter\n"));
-    EXPECT_THAT(fatalOf([] { createActor("CNoSuchClass"); }),
-                HasSubstr("Fatal: Can't create actor of unknown class type: CNoSuchClass\n"));
-    EXPECT_THAT(fatalOf([] { createActor("CHostage"); }),
-                HasSubstr("Fatal: Can't create actor of class CHostage: it is not built yet\n"));
+    const struct {
+        const char* name;
+        const char* fatal;
+    } refused[] = {
+        {"CCharacter", "Fatal: Can't create instance of abstract type CCharacter\n"},
+        {"CNoSuchClass", "Fatal: Can't create actor of unknown class type: CNoSuchClass\n"},
+        {"CHostage", "Fatal: Can't create actor of class CHostage: it is not built yet\n"},
+    };
+    for (const auto& r : refused)
+        EXPECT_THAT(fatalOf([&r] { createActor(r.name); }), HasSubstr(r.fatal)) << r.name;
     EXPECT_THAT(fatalOf([] {
                     static SActorType nullType;
                     static int32_t version = 1;

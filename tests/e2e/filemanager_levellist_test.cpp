@@ -5,11 +5,11 @@
 // it opened again.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/support/scriptedrun.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -56,19 +56,7 @@ TEST(FileManagerLists, TheLevelListIsNeverLostAndLeavingRestoresTheFrame) {
     ASSERT_TRUE(testhome::prepareGrimeditFolder(home));
     std::ofstream(home + "/level.lst", std::ios::binary) << OLD_LIST;
     std::ofstream(home + "/" + RESPONSE, std::ios::binary) << NEW_LIST;
-    std::string text = script();
-    for (const char* shot : {"before.png", "after.png"}) {
-        const size_t at = text.find(shot);
-        text.replace(at, std::strlen(shot), temp.file(shot));
-    }
-    std::ofstream(temp.file("input.txt")) << text;
-
-    testhome::CChildProcess child = testhome::startGrimedit(home, temp.file("input.txt"));
-    ASSERT_TRUE(child.started());
-    const testhome::SChildRun result = child.finish(RUN_TIMEOUT_MS);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_FALSE(std::filesystem::exists(home + "/gtfo.txt"))
-        << testhome::readFile(home + "/gtfo.txt");
+    scriptedrun::run(temp, home, script(), {"before.png", "after.png"}, RUN_TIMEOUT_MS);
     // The long name reached the reader whole; level.lst itself and the missing folder kept it.
     EXPECT_EQ(testhome::readFile(home + "/level.lst"), NEW_LIST);
     EXPECT_FALSE(std::filesystem::exists(home + "/level.lst.tmp"));

@@ -1,6 +1,7 @@
 // pod_replay_test.cpp - replays a corpus of damaged pod.ini files through the mount table. Each
-// input runs in a child process of its own and must either mount or stop through the fatal
-// report (exit code 1), never crash and never trip a sanitizer.
+// input runs in this process, as the fuzz targets run theirs, and must either mount or stop
+// through the fatal report (which then ends only that input), never crash and never trip a
+// sanitizer.
 #include "foundation/pod.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/foundation/podfile_testwriter.h"
+#include "tests/support/replay.h"
 #include "tests/support/testhome.h"
 #include "tests/support/textdamage.h"
 
@@ -49,15 +51,16 @@ std::vector<std::string> corpus() {
         "1\nsystem\n",
         "2\ncycle1.pod\ncycle2.pod\n",
         "1\nneedy.pod\n",
-        "101\n" + [] {
-            std::string s;
-            for (int i = 0; i < 101; ++i) s += "a.pod\n";
-            return s;
-        }(),
+        "101\n" +
+            [] {
+                std::string s;
+                for (int i = 0; i < 101; ++i) s += "a.pod\n";
+                return s;
+            }(),
     };
     const std::string good = "4\na.pod\nb.pod\nA.POD\nsub\\c.pod\n";
-    const char alphabet[] = {'0', '1', '9', '-', '+', ' ', '\n', '\r', '\t', '\0', 'x', '\\',
-                             '/', '.', ':', '*', '?', char(0xFF), char(0x80)};
+    const char alphabet[] = {'0', '1',  '9', '-', '+', ' ', '\n', '\r',       '\t',      '\0',
+                             'x', '\\', '/', '.', ':', '*', '?',  char(0xFF), char(0x80)};
     const textdamage::SDamage damage = {{alphabet, sizeof alphabet}, 4, 4, 300, 'q', false};
     for (std::string& copy : textdamage::damagedCopies(good, damage, 80, 20260501))
         inputs.push_back(std::move(copy));
@@ -76,7 +79,7 @@ protected:
         writeFile("cycle2.pod", podwriter::buildPod3(members, 1, {{"cycle1", 1, 0}}));
         writeFile("needy.pod", podwriter::buildPod3(members, 1, {{"nowhere.pod", 0, 1}}));
         std::string broken = podwriter::buildPod2(members);
-        broken[88] = char(0xFF);   // member count
+        broken[88] = char(0xFF); // member count
         writeFile("broken.pod", broken);
         writeFile("empty.pod", "");
         fs::create_directories(testhome::hostFile("system"));
@@ -84,28 +87,14 @@ protected:
 };
 
 TEST_F(PodReplayTest, DamagedPodIniMountsOrStopsCleanly) {
-    int mounted = 0, stopped = 0;
-    std::vector<std::string> inputs = corpus();
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        writeFile("pod.ini", inputs[i]);
-        const testhome::SChildRun run = testhome::runForked([] {
-            CMorvexPod pods;
-            pods.readPodIni();
-            pods.dismountAll();
-            return 0;
-        });
-        const std::string& err = run.err;
-        const int code = run.exitCode;
-        ASSERT_TRUE(code >= 0 && code < 128) << "input " << i << " died by a signal or hung";
-        EXPECT_TRUE(code == 0 || code == 1) << "input " << i << " exit " << code;
-        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << "input " << i << "\n" << err;
-        EXPECT_EQ(err.find("runtime error"), std::string::npos) << "input " << i << "\n" << err;
-        if (code == 0) ++mounted;
-        else ++stopped;
-    }
+    const replay::SOutcomes outcomes = replay::replayFiles("pod.ini", "pod.ini", corpus(), [] {
+        CMorvexPod pods;
+        pods.readPodIni();
+        pods.dismountAll();
+    });
     // The corpus reaches both outcomes.
-    EXPECT_GT(mounted, 5);
-    EXPECT_GT(stopped, 5);
+    EXPECT_GT(outcomes.finished, 5);
+    EXPECT_GT(outcomes.stopped, 5);
 }
 
 } // namespace

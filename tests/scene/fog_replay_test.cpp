@@ -1,6 +1,7 @@
 // fog_replay_test.cpp - replays damaged fog files through the fog reader and the composite that
-// uses them. Each input runs in a child process of its own and must either load or stop through
-// the fatal report (exit code 1), never crash and never trip a sanitizer.
+// uses them. Each input runs in this process, as the fuzz targets run theirs, and must either
+// load or stop through the fatal report (which then ends only that input), never crash and never
+// trip a sanitizer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,8 +17,6 @@
 GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
-
-using replay::runChild;
 
 std::vector<std::string> damaged(const std::string& good, uint32_t seed) {
     std::vector<std::string> inputs = {"",
@@ -64,21 +63,18 @@ TEST(FogReplay, DamagedFogFiles) {
                                    fogtest::fogFile(volume, {frames[0]}, "LZW")};
     int loaded = 0, stopped = 0;
     for (int s = 0; s < 2; ++s) {
-        const std::vector<std::string> inputs = damaged(sources[s], uint32_t(s + 1));
-        for (size_t i = 0; i < inputs.size(); ++i) {
-            testhome::writeFile("backdrop/case.fog", inputs[i]);
-            const int code = runChild(
-                [s] {
-                    SFogParams record;
-                    record.density = 0.5f;
-                    record.velocity[1] = s == 0 ? 1.0f : 0.0f;
-                    setFog(record);
-                    loadFogFile("case.fog");
-                    for (int f = 0; f < 16; ++f) blendFogFrames(f, 30000);
-                },
-                "fog input " + std::to_string(s) + "/" + std::to_string(i));
-            (code == 0 ? loaded : stopped)++;
-        }
+        const replay::SOutcomes outcomes =
+            replay::replayFiles("fog " + std::to_string(s), "backdrop/case.fog",
+                                damaged(sources[s], uint32_t(s + 1)), [s] {
+                                    SFogParams record;
+                                    record.density = 0.5f;
+                                    record.velocity[1] = s == 0 ? 1.0f : 0.0f;
+                                    setFog(record);
+                                    loadFogFile("case.fog");
+                                    for (int f = 0; f < 16; ++f) blendFogFrames(f, 30000);
+                                });
+        loaded += outcomes.finished;
+        stopped += outcomes.stopped;
     }
     EXPECT_GT(loaded, 2);
     EXPECT_GT(stopped, 20);

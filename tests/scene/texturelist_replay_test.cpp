@@ -1,10 +1,9 @@
 // texturelist_replay_test.cpp - replays damaged .tex files through the texture list's reader.
-// Each input runs in a child process of its own and must either load (and then bind and save
-// its entries without fault) or stop through the fatal report (exit code 1), never crash and
-// never trip a sanitizer.
+// Each input runs in this process, as the fuzz targets run theirs, and must either load (and then
+// bind and save its entries without fault) or stop through the fatal report (which then ends only
+// that input), never crash and never trip a sanitizer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,29 +55,21 @@ std::vector<std::string> corpus() {
 }
 
 TEST(TextureListReplay, DamagedTexFiles) {
-    int loaded = 0, stopped = 0;
-    const std::vector<std::string> inputs = corpus();
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        testhome::writeFile("data/case.tex", inputs[i]);
-        const int code = replay::runChild(
-            [] {
-                auto list = std::make_unique<CTextureList>();
-                list->load("case.gnd");
-                if (list->count < 0 || list->count > TEXTURE_LIST_SIZE) std::abort();
-                for (int e = 0; e < TEXTURE_LIST_SIZE; ++e)
-                    if (std::strlen(list->entries[e].name) > 15) std::abort();
-                for (int e = 0; e < list->count; ++e)
-                    list->addTextureSelection(list->entries[e].name);
-                list->save("copy.gnd");
-                auto again = std::make_unique<CTextureList>();
-                again->load("copy.gnd");
-                if (again->count != list->count) std::abort();
-            },
-            "tex input " + std::to_string(i));
-        (code == 0 ? loaded : stopped)++;
-    }
-    EXPECT_GT(loaded, 10);
-    EXPECT_GT(stopped, 5);
+    const replay::SOutcomes outcomes = replay::replayFiles("tex", "data/case.tex", corpus(), [] {
+        auto list = std::make_unique<CTextureList>();
+        list->load("case.gnd");
+        ASSERT_GE(list->count, 0);
+        ASSERT_LE(list->count, TEXTURE_LIST_SIZE);
+        for (int e = 0; e < TEXTURE_LIST_SIZE; ++e)
+            ASSERT_LE(std::strlen(list->entries[e].name), 15u) << e;
+        for (int e = 0; e < list->count; ++e) list->addTextureSelection(list->entries[e].name);
+        list->save("copy.gnd");
+        auto again = std::make_unique<CTextureList>();
+        again->load("copy.gnd");
+        EXPECT_EQ(again->count, list->count);
+    });
+    EXPECT_GT(outcomes.finished, 10);
+    EXPECT_GT(outcomes.stopped, 5);
 }
 
 } // namespace

@@ -2,16 +2,7 @@
 # check_layers_test.sh - the layer check passes on the tree and fails, naming the file and line,
 # on copies of the tree with one planted fault each.
 # Usage: check_layers_test.sh SOURCE_TREE
-set -uo pipefail
-src=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/testlib.sh" "$@"
 
 # A copy of the engine folders and the scripts.
 copy_tree() {

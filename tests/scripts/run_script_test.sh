@@ -3,15 +3,7 @@
 # the program wrote stays, a sample file that is missing comes back, and "fresh" (make run-fresh)
 # starts again from the sample. The program is a stand-in script that writes into its folder.
 # Usage: run_script_test.sh SOURCE_TREE
-set -uo pipefail
-src=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/testlib.sh" "$@"
 
 build="$work/build"
 mkdir -p "$build/sample-home/system" "$build/sample-home/fog"

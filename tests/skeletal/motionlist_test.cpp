@@ -109,52 +109,56 @@ TEST_F(MotionList, BadBlocksStopWithTheirReasons) {
     };
     const std::string tooNew = "Can't read motion list - it's version 3, and I can only handle up "
                                "to version 2.  (Probably you have an old .exe)";
-    const std::string longState(30, 's');
-    const std::vector<SBad> cases = {
+    std::vector<SBad> cases = {
         {"version 3", replaced(good, "version\n2\n", "version\n3\n"), 100,
          "the motion list has versions 0 to 2", tooNew},
-        {"no version", replaced(good, "version\n2\n", "version\nx\n"), 100,
-         "line 2: the version is not a number", READ_ERROR},
-        {"negative version", replaced(good, "version\n2\n", "version\n-1\n"), 100,
-         "line 2: version -1", READ_ERROR},
-        {"81 states", replaced(good, "state list\n4\n", "state list\n81\n"), 100,
-         "line 4: state count 81 outside 0..80", READ_ERROR},
-        {"a state name of 30", replaced(good, "\nidle\n", "\n" + longState + "\n"), 100,
-         "line 5: state 0: a name of 30 characters, at most 29 fit", READ_ERROR},
-        {"a blank state name", replaced(good, "\nidle\n", "\n \n"), 100,
-         "line 5: state 0 has no name", READ_ERROR},
-        {"121 motions", replaced(good, "motion count\n4\n", "motion count\n121\n"), 100,
-         "line 10: motion count 121 outside 0..120", READ_ERROR},
-        {"a state outside", replaced(good, "\"walk\",30,1,", "\"walk\",30,4,"), 100,
-         "line 30: motion 1: state 4 outside 0..3", READ_ERROR},
-        {"no frames", replaced(good, "\"fall\",30,3,90,10", "\"fall\",30,3,90,0"), 100,
-         "line 59: motion 3: 0 frames", READ_ERROR},
-        {"a value missing", replaced(good, "\"walk\",30,1,30,30", "\"walk\",30,1,30"), 100,
-         "line 30: motion: a comma expected", READ_ERROR},
-        {"a name of 32", replaced(good, "\"walk\"", "\"" + std::string(32, 'w') + "\""), 100,
-         "line 30: motion 1: a name of 32 characters, at most 31 fit", READ_ERROR},
-        {"a target outside", replaced(good, "30,3,-1\n", "30,4,-1\n"), 100,
-         "line 47: motion 2: exit target 4 outside 0..3", READ_ERROR},
-        {"46 transitions",
-         replaced(good, "setNewStateAsDesired\n3\n", "setNewStateAsDesired\n46\n"), 100,
-         "line 20: transition count 46 outside 0..45", READ_ERROR},
-        {"markers out of order", replaced(good, "\n2 10 20\n", "\n2 20 10\n"), 100,
-         "line 43: motion 1: marker 1 at frame 10, after frame 20 and at most 29", READ_ERROR},
-        {"a marker at the end", replaced(good, "\n2 10 20\n", "\n2 10 30\n"), 100,
-         "line 43: motion 1: marker 1 at frame 30, after frame 10 and at most 29", READ_ERROR},
         {"a cut block", good.substr(0, good.size() / 2), 100,
          "line 40: the file ends before line 41 (signal count)", READ_ERROR},
         {"a table too short", good, 99,
          "motion 3: frames 90..99 outside the frame table of 99 frames", READ_ERROR},
-        {"an exit frame past the motion", replaced(good, "30,3,-1\n", "31,3,-1\n"), 100,
-         "motion 2: exit from-frame 31 outside 0..30", READ_ERROR},
-        {"a to-frame past its target", replaced(good, "30,3,-1\n", "30,3,10\n"), 100,
-         "motion 2: exit frame 10 of motion 3 outside 0..9 (or -1)", READ_ERROR},
-        {"a transition to-frame", replaced(good, "3,2,3,0,0,0\n", "3,2,3,9.5,0,0\n"), 100,
-         "motion 0: transition frame 9.5 of motion 3 outside 0..9 (or -1)", READ_ERROR},
-        {"an endless fps", replaced(good, "\"walk\",30,", "\"walk\",inf,"), 100,
-         "line 30: motion: inf is not a finite float", READ_ERROR},
     };
+    // The good block with its first `from` replaced by `to`, against a table of 100 frames,
+    // stops with the read error and the reason.
+    const std::string longState(30, 's'), longName(32, 'w');
+    const struct {
+        const char* what;
+        std::string from, to, reason;
+    } edits[] = {
+        {"no version", "version\n2\n", "version\nx\n", "line 2: the version is not a number"},
+        {"negative version", "version\n2\n", "version\n-1\n", "line 2: version -1"},
+        {"81 states", "state list\n4\n", "state list\n81\n",
+         "line 4: state count 81 outside 0..80"},
+        {"a state name of 30", "\nidle\n", "\n" + longState + "\n",
+         "line 5: state 0: a name of 30 characters, at most 29 fit"},
+        {"a blank state name", "\nidle\n", "\n \n", "line 5: state 0 has no name"},
+        {"121 motions", "motion count\n4\n", "motion count\n121\n",
+         "line 10: motion count 121 outside 0..120"},
+        {"a state outside", "\"walk\",30,1,", "\"walk\",30,4,",
+         "line 30: motion 1: state 4 outside 0..3"},
+        {"no frames", "\"fall\",30,3,90,10", "\"fall\",30,3,90,0", "line 59: motion 3: 0 frames"},
+        {"a value missing", "\"walk\",30,1,30,30", "\"walk\",30,1,30",
+         "line 30: motion: a comma expected"},
+        {"a name of 32", "\"walk\"", "\"" + longName + "\"",
+         "line 30: motion 1: a name of 32 characters, at most 31 fit"},
+        {"a target outside", "30,3,-1\n", "30,4,-1\n",
+         "line 47: motion 2: exit target 4 outside 0..3"},
+        {"46 transitions", "setNewStateAsDesired\n3\n", "setNewStateAsDesired\n46\n",
+         "line 20: transition count 46 outside 0..45"},
+        {"markers out of order", "\n2 10 20\n", "\n2 20 10\n",
+         "line 43: motion 1: marker 1 at frame 10, after frame 20 and at most 29"},
+        {"a marker at the end", "\n2 10 20\n", "\n2 10 30\n",
+         "line 43: motion 1: marker 1 at frame 30, after frame 10 and at most 29"},
+        {"an exit frame past the motion", "30,3,-1\n", "31,3,-1\n",
+         "motion 2: exit from-frame 31 outside 0..30"},
+        {"a to-frame past its target", "30,3,-1\n", "30,3,10\n",
+         "motion 2: exit frame 10 of motion 3 outside 0..9 (or -1)"},
+        {"a transition to-frame", "3,2,3,0,0,0\n", "3,2,3,9.5,0,0\n",
+         "motion 0: transition frame 9.5 of motion 3 outside 0..9 (or -1)"},
+        {"an endless fps", "\"walk\",30,", "\"walk\",inf,",
+         "line 30: motion: inf is not a finite float"},
+    };
+    for (const auto& e : edits)
+        cases.push_back({e.what, replaced(good, e.from, e.to), 100, e.reason, READ_ERROR});
     for (const SBad& c : cases) {
         SCOPED_TRACE(c.what);
         CMotionList list;

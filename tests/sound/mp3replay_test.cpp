@@ -1,8 +1,9 @@
 // mp3replay_test.cpp - replays a corpus of damaged MPEG audio streams through the decoder's frame
 // parser: lame, twolame and written Layer I and Layer III streams, written frames with bad
-// fields, and cuts, bit flips and byte edits of them. Decode errors stop the program, so each
-// input runs in a child process: attach, read to the end, a few seeks and the frame count. Each
-// ends with its PCM (exit 0) or a fatal text (exit 1), never a signal or a sanitizer report.
+// fields, and cuts, bit flips and byte edits of them. Decode errors stop the program; each input
+// runs in this process, as the fuzz targets run theirs: attach, read to the end, a few seeks and
+// the frame count. Each ends with its PCM or a fatal text (which then ends only that input),
+// never a crash or a sanitizer report.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,12 +82,10 @@ TEST_F(Mp3Replay, DamagedStreamsEndWithTheirPcmOrAFatalText) {
         const std::vector<std::string> damaged = replay::damagedCopies(
             good, {4, 5, 8, 36, 40}, {0, 0xFFFFFFFF, 0x12345678}, uint32_t(100 + g), 24);
         inputs.insert(inputs.end(), damaged.begin(), damaged.end());
-        for (size_t i = 0; i < inputs.size(); ++i) {
-            soundtest::writeSound("case.mp3", inputs[i]);
-            const int code = replay::runChild(exercise, "stream " + std::to_string(g) + " input " +
-                                                            std::to_string(i));
-            (code == 0 ? clean : stopped)++;
-        }
+        const replay::SOutcomes outcomes =
+            replay::replayFiles("stream " + std::to_string(g), "sound/case.mp3", inputs, exercise);
+        clean += outcomes.finished;
+        stopped += outcomes.stopped;
     }
     EXPECT_GT(clean, 20);
     EXPECT_GT(stopped, 20);

@@ -1,8 +1,9 @@
 // samplefile_replay_test.cpp - replays corpora of damaged WAV files, ".sfx" definitions and
 // ".klp" markers through their readers. A WAV header is never fatal: each damaged WAV is read
 // here and must either be refused or describe data that lies inside the file, and then load as a
-// sample. A definition may stop the program: each one runs in a child process and must either
-// read or stop through the fatal report (exit code 1), never crash and never trip a sanitizer.
+// sample. A definition may stop the program: each one runs in this process, as the fuzz targets
+// run theirs, and must either read or stop through the fatal report (which then ends only that
+// input), never crash and never trip a sanitizer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -37,8 +38,6 @@ std::vector<std::string> mutate(const std::string& good, const std::vector<size_
     inputs.insert(inputs.end(), damaged.begin(), damaged.end());
     return inputs;
 }
-
-using replay::runChild;
 
 } // namespace
 
@@ -89,22 +88,16 @@ TEST_F(SampleFileReplay, DamagedDefinitionsAndMarkers) {
     inputs.push_back(std::string(1, '\0') + "refDist = 10\n");
     inputs.push_back("refDist = 1e40\nmaxVol = 1e-40\n");
     inputs.push_back("length = 99999999999\n");
-    int fine = 0, stopped = 0;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        writeSound("s.sfx", inputs[i]);
-        const int code = runChild(
-            [] {
-                SampleInfo info;
-                std::strcpy(info.name, "s.mp3");
-                info.length = -1;
-                readSfxDefinition(info);
-                if (info.regionCount != 1 || info.regionEnd[0] != info.length) std::abort();
-            },
-            "definition " + std::to_string(i));
-        (code == 0 ? fine : stopped)++;
-    }
-    EXPECT_GT(fine, 5);
-    EXPECT_GT(stopped, 20);
+    const replay::SOutcomes outcomes = replay::replayFiles("definition", "sound/s.sfx", inputs, [] {
+        SampleInfo info;
+        std::strcpy(info.name, "s.mp3");
+        info.length = -1;
+        readSfxDefinition(info);
+        EXPECT_EQ(info.regionCount, 1);
+        EXPECT_EQ(info.regionEnd[0], info.length);
+    });
+    EXPECT_GT(outcomes.finished, 5);
+    EXPECT_GT(outcomes.stopped, 20);
     // Markers are never read: only their size counts.
     testhome::clearProgramFolder();
     for (const std::string& marker :

@@ -1,9 +1,10 @@
 // bitmapfile_replay_test.cpp - replays corpora of damaged .pbm, .pbg, edge list and font
-// description files through their readers. Each input runs in a child process of its own and
-// must either load (and then draw and measure without fault) or stop through the fatal report
-// (exit code 1), never crash and never trip a sanitizer.
+// description files through their readers. Each input runs in this process, as the fuzz targets
+// run theirs, and must either load (and then draw and measure without fault) or stop through the
+// fatal report (which then ends only that input), never crash and never trip a sanitizer.
 #include "tests/ui/ui_testutil.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,14 @@ std::vector<std::string> mutate(const std::string& good, const std::vector<size_
     return inputs;
 }
 
-using replay::runChild;
+// Replays the inputs written to `path` through body; some must load and more than `stops` stop.
+void replayCorpus(const std::string& what, const std::string& path,
+                  const std::vector<std::string>& inputs, const std::function<void()>& body,
+                  int stops) {
+    const replay::SOutcomes outcomes = replay::replayFiles(what, path, inputs, body);
+    EXPECT_GT(outcomes.finished, 0) << what;
+    EXPECT_GT(outcomes.stopped, stops) << what;
+}
 
 std::string goodPbm(int seed) {
     Bytes image(size_t(23) * 11, 0);
@@ -54,45 +62,33 @@ void exercise(const CPackedBitmap& b) {
 
 TEST(BitmapFileReplay, DamagedPbmFiles) {
     const std::string good = goodPbm(1);
-    int loaded = 0, stopped = 0;
     const std::vector<std::string> inputs =
         mutate(good, {4, 8, 20, 24, 28, 32, 28 + 4 * 11, 28 + 4 * 12, 28 + 4 * 12 + 2}, 7);
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        testhome::writeFile("art/case.pbm", inputs[i]);
-        const int code = runChild(
-            [] {
-                CPackedBitmap b;
-                b.loadPBM("case.pbm", 0);
-                exercise(b);
-            },
-            "pbm input " + std::to_string(i));
-        (code == 0 ? loaded : stopped)++;
-    }
-    EXPECT_GT(loaded, 0);
-    EXPECT_GT(stopped, 20);
+    replayCorpus(
+        "pbm", "art/case.pbm", inputs,
+        [] {
+            CPackedBitmap b;
+            b.loadPBM("case.pbm", 0);
+            exercise(b);
+        },
+        20);
 }
 
 TEST(BitmapFileReplay, DamagedPbgFiles) {
     std::string good = std::string("PBG\x1A\x03\0\0\0", 8);
     for (int i = 0; i < 3; ++i) good += goodPbm(i);
     const size_t second = 8 + goodPbm(0).size();
-    int loaded = 0, stopped = 0;
     const std::vector<std::string> inputs =
         mutate(good, {4, 8 + 4, 8 + 28, second + 8, second + 60}, 11);
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        testhome::writeFile("art/case.pbg", inputs[i]);
-        const int code = runChild(
-            [] {
-                CPackedBitmapSet set;
-                set.loadPBG("case.pbg", 0, 2, 0);
-                for (int f = 0; f < set.count; ++f) exercise(set.frames[f]);
-                set.loadPBG("case.pbg", 0, 1, 1);
-            },
-            "pbg input " + std::to_string(i));
-        (code == 0 ? loaded : stopped)++;
-    }
-    EXPECT_GT(loaded, 0);
-    EXPECT_GT(stopped, 20);
+    replayCorpus(
+        "pbg", "art/case.pbg", inputs,
+        [] {
+            CPackedBitmapSet set;
+            set.loadPBG("case.pbg", 0, 2, 0);
+            for (int f = 0; f < set.count; ++f) exercise(set.frames[f]);
+            set.loadPBG("case.pbg", 0, 1, 1);
+        },
+        20);
 }
 
 TEST(BitmapFileReplay, DamagedEdgeListFiles) {
@@ -109,36 +105,29 @@ TEST(BitmapFileReplay, DamagedEdgeListFiles) {
     put32(1);
     put32(0x00050004);
     put32(0x80070006);
-    int loaded = 0, stopped = 0;
     const std::vector<std::string> inputs = mutate(good, {0, 4, 8, 32, 36}, 13);
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        testhome::writeFile("art/case.edg", inputs[i]);
-        const int code = runChild(
-            [] {
-                SEdgeList lists[2];
-                readEdgeLists("case.edg", lists, 2);
-                uitest::CScreen screen(32, 32, 32);
-                Bytes pixels(16 * 16, 9);
-                for (const SEdgeList& l : lists) {
-                    drawAAEdges(pixels.data(), l.edges, l.count, 3, 3, 16, 16);
-                    drawEdgeLines(l.edges, l.count, 0, 0);
-                }
-                writeEdgeLists("case.txt", lists, 2);
-                for (SEdgeList& l : lists)
-                    if (l.edges) DEBUG_FREE(l.edges);
-            },
-            "edge input " + std::to_string(i));
-        (code == 0 ? loaded : stopped)++;
-    }
-    EXPECT_GT(loaded, 0);
-    EXPECT_GT(stopped, 10);
+    replayCorpus(
+        "edge list", "art/case.edg", inputs,
+        [] {
+            SEdgeList lists[2];
+            readEdgeLists("case.edg", lists, 2);
+            uitest::CScreen screen(32, 32, 32);
+            Bytes pixels(16 * 16, 9);
+            for (const SEdgeList& l : lists) {
+                drawAAEdges(pixels.data(), l.edges, l.count, 3, 3, 16, 16);
+                drawEdgeLines(l.edges, l.count, 0, 0);
+            }
+            writeEdgeLists("case.txt", lists, 2);
+            for (SEdgeList& l : lists)
+                if (l.edges) DEBUG_FREE(l.edges);
+        },
+        10);
 }
 
 TEST(BitmapFileReplay, DamagedFontDescriptions) {
     uitest::writeFont("desc.raw", uitest::blendedTestFont());
     const std::string good = "Bitmap\ndesc.raw\nSize\n180,90\nRange\n32,255\nBackground\n0\n"
                              "Space\n6\nShadow\n3,2\n";
-    int loaded = 0, stopped = 0;
     std::vector<std::string> inputs = mutate(good, {}, 17);
     inputs.push_back(
         "Bitmap\ndesc.raw\nSize\n-5,90\nRange\n32,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
@@ -148,21 +137,16 @@ TEST(BitmapFileReplay, DamagedFontDescriptions) {
                      "passwd\nSize\n1,1\nRange\n32,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
     inputs.push_back(
         "Bitmap\ndesc.raw\nSize\n180,90\nRange\n300,255\nBackground\n0\nSpace\n6\nShadow\n3,2\n");
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        testhome::writeFile("art/case.txt", inputs[i]);
-        const int code = runChild(
-            [] {
-                uitest::CScreen screen(64, 32, 32);
-                CBitFont font;
-                font.loadDescription("case.txt");
-                font.drawText("Abc\nxyz", 1, 1, -1, 2);
-                (void)font.getTextWidth("Abc");
-            },
-            "description input " + std::to_string(i));
-        (code == 0 ? loaded : stopped)++;
-    }
-    EXPECT_GT(loaded, 0);
-    EXPECT_GT(stopped, 10);
+    replayCorpus(
+        "description", "art/case.txt", inputs,
+        [] {
+            uitest::CScreen screen(64, 32, 32);
+            CBitFont font;
+            font.loadDescription("case.txt");
+            font.drawText("Abc\nxyz", 1, 1, -1, 2);
+            (void)font.getTextWidth("Abc");
+        },
+        10);
 }
 
 } // namespace

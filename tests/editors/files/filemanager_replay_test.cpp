@@ -1,7 +1,8 @@
 // filemanager_replay_test.cpp - replays corpora of damaged file-manager lists: level.lst through
-// the line reader and the file list (whose refusals are fatal, so each input runs in a child),
-// .vox response files through the tagged-line reader, and pod.ini through the file manager's
-// list reader. Nothing may crash, read outside its data or stop with another report.
+// the line reader and the file list (whose refusals are fatal; each input runs in this process,
+// as the fuzz targets run theirs, a stop ending only that input), .vox response files through
+// the tagged-line reader, and pod.ini through the file manager's list reader. Nothing may crash,
+// read outside its data or stop with another report.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,17 +33,14 @@ const std::string GOOD_VOX = "// the level's files\nart\\door.raw\nsounds: sound
                              "FILE : models\\chair.bin\n  kfm:tree.kfm  \n\n";
 const std::string GOOD_POD_INI = "3\nA.POD\nsub\\B.POD\n\\abs\\C.POD\n";
 
-// Runs body in a forked child: it must return 0, or stop with the fatal report `report`, and
-// leave no sanitizer report. True when it stopped.
-bool returnsOrStops(const std::function<int()>& body, const char* report, size_t input) {
-    const testhome::SChildRun run = testhome::runForked(body);
-    EXPECT_TRUE(run.exitCode == 0 ||
-                (run.exitCode == 1 && run.err.find(report) != std::string::npos))
-        << input << " exit " << run.exitCode << "\n"
-        << run.err;
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << input << run.err;
-    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << input << run.err;
-    return run.exitCode == 1;
+// Replays the inputs as `path` through body: each must run to its end or stop with the fatal
+// report `report`; both must occur.
+void replayStopping(const std::string& path, const std::vector<std::string>& inputs,
+                    const std::function<void()>& body, const char* report) {
+    const replay::SOutcomes outcomes =
+        replay::replayFiles(path, path, inputs, body, {.report = report});
+    EXPECT_GT(outcomes.stopped, 0);
+    EXPECT_GT(outcomes.finished, 0);
 }
 
 TEST(FileManagerReplay, DamagedExtractListsAreReadOrRefusedLineByLine) {
@@ -75,20 +73,13 @@ TEST(FileManagerReplay, DamagedExtractListsAreReadOrRefusedLineByLine) {
 TEST(FileManagerReplay, DamagedExtractListsBuildTheFileListOrStopWithTheirReport) {
     testhome::writeFile("art/door.raw", "door");
     testhome::writeFile("art/door.opa", "opa!");
-    const auto inputs = textdamage::damagedCopies(GOOD_LIST, LIST_DAMAGE, 60, 2102);
-    int stopped = 0;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        testhome::writeFile("level.lst", inputs[i]);
-        stopped += returnsOrStops(
-            [] {
-                gFileManager.readExtractList();
-                return gFileManager.fileCount < FILE_LIST_SLOTS ? 0 : 2;
-            },
-            "Bad line in level.lst", i);
-    }
-    // Both outcomes occur in the corpus.
-    EXPECT_GT(stopped, 0);
-    EXPECT_LT(stopped, int(inputs.size()));
+    replayStopping(
+        "level.lst", textdamage::damagedCopies(GOOD_LIST, LIST_DAMAGE, 60, 2102),
+        [] {
+            gFileManager.readExtractList();
+            EXPECT_LT(gFileManager.fileCount, FILE_LIST_SLOTS);
+        },
+        "Bad line in level.lst");
 }
 
 TEST(FileManagerReplay, DamagedResponseFilesGiveTrimmedEntriesOrRefusals) {
@@ -122,23 +113,14 @@ TEST(FileManagerReplay, DamagedResponseFilesGiveTrimmedEntriesOrRefusals) {
 TEST(FileManagerReplay, DamagedPodIniListsAreReadOrStopWithTheirReport) {
     const textdamage::SDamage damage = {
         std::string_view("\n\r -+0123456789x\0", 17), 4, 6, 300, 'x', true};
-    const auto inputs = textdamage::damagedCopies(GOOD_POD_INI, damage, 120, 2104);
-    int stopped = 0;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        testhome::writeFile("pod.ini", inputs[i]);
-        stopped += returnsOrStops(
-            [] {
-                CStrList list;
-                gFileManager.readPodIniList(&list);
-                for (int e = 0; e < list.getCount(); ++e)
-                    if (!list.get(e)[0]) return 2;
-                return 0;
-            },
-            "Error parsing POD.INI", i);
-    }
-    // Both outcomes occur in the corpus.
-    EXPECT_GT(stopped, 0);
-    EXPECT_LT(stopped, int(inputs.size()));
+    replayStopping(
+        "pod.ini", textdamage::damagedCopies(GOOD_POD_INI, damage, 120, 2104),
+        [] {
+            CStrList list;
+            gFileManager.readPodIniList(&list);
+            for (int e = 0; e < list.getCount(); ++e) EXPECT_NE(list.get(e)[0], '\0') << e;
+        },
+        "Error parsing POD.INI");
 }
 
 } // namespace

@@ -8,13 +8,12 @@
 // temporary folder, and the pointer stays in the top left corner, outside the window).
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/golden.h"
+#include "tests/support/scriptedrun.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -44,19 +43,7 @@ TEST(FileManagerRun, CtrlDWritesPodIniShowsTheMenuAndVerifiesTheSampleArchive) {
     const std::string home = temp.path() + "/home";
     ASSERT_TRUE(testhome::prepareGrimeditFolder(home));
     ASSERT_FALSE(std::filesystem::exists(home + "/pod.ini"));
-    std::string script = SCRIPT;
-    for (const char* shot : {"menu.png", "crc.png"}) {
-        const size_t at = script.find(shot);
-        script.replace(at, std::strlen(shot), temp.file(shot));
-    }
-    std::ofstream(temp.file("input.txt")) << script;
-
-    testhome::CChildProcess child = testhome::startGrimedit(home, temp.file("input.txt"));
-    ASSERT_TRUE(child.started());
-    const testhome::SChildRun result = child.finish(RUN_TIMEOUT_MS);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_FALSE(std::filesystem::exists(home + "/gtfo.txt"))
-        << testhome::readFile(home + "/gtfo.txt");
+    scriptedrun::run(temp, home, SCRIPT, {"menu.png", "crc.png"}, RUN_TIMEOUT_MS);
     EXPECT_EQ(testhome::readFile(home + "/pod.ini"), "1\nenemy.pod\n");
 
     int width = 0, height = 0;

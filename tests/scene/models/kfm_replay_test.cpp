@@ -1,7 +1,8 @@
 // kfm_replay_test.cpp - replays corpora of damaged keyframed model files, text (versions 6 to 8)
-// and binary (versions 3 and 4), through the model loader. Each input runs in a child process
-// of its own and must either load (and then draw, collide, list its files and save without
-// fault) or stop through the fatal report (exit code 1), never crash and never trip a sanitizer.
+// and binary (versions 3 and 4), through the model loader. Each input runs in this process, as
+// the fuzz targets run theirs, and must either load (and then draw, collide, list its files and
+// save without fault) or stop through the fatal report (which then ends only that input), never
+// crash and never trip a sanitizer.
 #include "tests/raster/renderer_testutil.h"
 #include "tests/raster/screen_testutil.h"
 
@@ -65,21 +66,15 @@ protected:
     void TearDown() override { mScreen.reset(); }
 
     void replayCorpus(const std::vector<std::string>& inputs, const char* what) {
-        int loaded = 0, stopped = 0;
-        for (size_t i = 0; i < inputs.size(); ++i) {
-            testhome::writeFile("models/case.kfm", inputs[i]);
-            const int code = replay::runChild(
-                [] {
-                    CKeyFramedModel m;
-                    m.load("case.kfm");
-                    exercise(m);
-                },
-                std::string(what) + " input " + std::to_string(i));
-            (code == 0 ? loaded : stopped)++;
-        }
-        std::printf("%s: %d inputs loaded, %d stopped\n", what, loaded, stopped);
-        EXPECT_GT(loaded, 0) << what;
-        EXPECT_GT(stopped, 20) << what;
+        const replay::SOutcomes outcomes = replay::replayFiles(what, "models/case.kfm", inputs, [] {
+            CKeyFramedModel m;
+            m.load("case.kfm");
+            exercise(m);
+        });
+        std::printf("%s: %d inputs loaded, %d stopped\n", what, outcomes.finished,
+                    outcomes.stopped);
+        EXPECT_GT(outcomes.finished, 0) << what;
+        EXPECT_GT(outcomes.stopped, 20) << what;
     }
 
     std::unique_ptr<screentest::CMappedScreen> mScreen;

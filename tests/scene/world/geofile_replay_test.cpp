@@ -1,10 +1,13 @@
 // geofile_replay_test.cpp - replays corpora of damaged world geometry files of every version
-// and damaged part records through their readers. Each input runs in a child process of its own
-// and must either load (and then answer voxel queries and save without fault) or stop through the
-// fatal report (exit code 1), never crash and never trip a sanitizer.
+// and damaged part records through their readers. Each input runs in this process, as the fuzz
+// targets run theirs, and must either load (and then answer voxel queries and save without
+// fault) or stop through the fatal report (which then ends only that input), never crash and
+// never trip a sanitizer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "tests/support/testhome.h"
 #include "tests/support/textdamage.h"
 #include "tests/ui/edtools_headless.h"
+#include "ui/edtools.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -76,25 +80,28 @@ std::vector<geotest::SOldCell> fixtureCells() {
     return cells;
 }
 
+// What a stopped load left: the conversion's progress windows, and the grid's lists.
+void letGo() {
+    while (gEdToolsState.windowCount > 0) gEdTools->popWindow();
+    gRaytrace.freeCubeList();
+    gRaytrace.freeNewCubeList();
+    gRaytrace.freeTriList();
+}
+
 void replayCorpus(const std::string& good, const std::vector<size_t>& fields, uint32_t seed,
                   const char* what) {
-    // Old versions show progress windows while they convert: the font is set once, before the
-    // children are forked.
+    // Old versions show progress windows while they convert: the display and the font are set
+    // once, before the first input, and live for the program.
     edtest::useHeadlessToolkit();
-    int loaded = 0, stopped = 0;
-    const std::vector<std::string> inputs = damage(good, fields, seed, 60);
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        testhome::writeFile("data/case.geo", inputs[i]);
-        const int code = replay::runChild(
-            [] {
-                if (gRaytrace.load("case.geo")) exercise();
-            },
-            std::string(what) + " input " + std::to_string(i));
-        (code == 0 ? loaded : stopped)++;
-    }
-    std::printf("%s: %d inputs loaded, %d stopped\n", what, loaded, stopped);
-    EXPECT_GT(loaded, 0) << what;
-    EXPECT_GT(stopped, 20) << what;
+    const replay::SOutcomes outcomes =
+        replay::replayFiles(what, "data/case.geo", damage(good, fields, seed, 60),
+                            [] {
+                                if (gRaytrace.load("case.geo")) exercise();
+                            },
+                            {.afterStop = letGo});
+    std::printf("%s: %d inputs loaded, %d stopped\n", what, outcomes.finished, outcomes.stopped);
+    EXPECT_GT(outcomes.finished, 0) << what;
+    EXPECT_GT(outcomes.stopped, 20) << what;
 }
 
 } // namespace
@@ -156,25 +163,20 @@ TEST(GeoFileReplay, DamagedPartRecords) {
     part.faces = {face, face};
     geotest::CBytes b;
     geotest::putPart(b, part);
-    int loaded = 0, stopped = 0;
-    const std::vector<std::string> inputs = damage(b.s, {32, 36, 88, 92 + 32, 96 + 32}, 41, 60);
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        testhome::writeFile("part.bin", inputs[i]);
-        const int code = replay::runChild(
-            [] {
-                std::FILE* f = std::fopen(testhome::hostFile("part.bin").c_str(), "rb");
-                CMorvexPart p;
-                const CVector corner(1, 2, 3);
-                p.read(f, &corner);
-                std::fclose(f);
-                std::FILE* out = std::fopen(testhome::hostFile("back.bin").c_str(), "wb");
-                p.write(out);
-                std::fclose(out);
-            },
-            "part input " + std::to_string(i));
-        (code == 0 ? loaded : stopped)++;
-    }
-    std::printf("part records: %d inputs read, %d stopped\n", loaded, stopped);
-    EXPECT_GT(loaded, 0);
-    EXPECT_GT(stopped, 10);
+    // Host files, closed also when a stop ends the input.
+    using CFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+    const replay::SOutcomes outcomes = replay::replayFiles(
+        "part", "part.bin", damage(b.s, {32, 36, 88, 92 + 32, 96 + 32}, 41, 60), [] {
+            const CFile in(std::fopen(testhome::hostFile("part.bin").c_str(), "rb"), std::fclose);
+            ASSERT_TRUE(in);
+            CMorvexPart p;
+            const CVector corner(1, 2, 3);
+            p.read(in.get(), &corner);
+            const CFile out(std::fopen(testhome::hostFile("back.bin").c_str(), "wb"), std::fclose);
+            ASSERT_TRUE(out);
+            p.write(out.get());
+        });
+    std::printf("part records: %d inputs read, %d stopped\n", outcomes.finished, outcomes.stopped);
+    EXPECT_GT(outcomes.finished, 0);
+    EXPECT_GT(outcomes.stopped, 10);
 }
