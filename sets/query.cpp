@@ -106,6 +106,24 @@ CVector centreOf(const CVector corners[8]) {
                    (corners[0].z + corners[7].z) * 0.5f);
 }
 
+// Calls fn (actor, shape, type) for each collision-list actor that is not skipped and answers a
+// non-zero collision type to a record of the ray type (and the set's laser parameters); the
+// model pointers are cleared before each actor is asked.
+template <typename Fn>
+void forQueryActors(CMorvexSet& set, int32_t rayType, Fn fn) {
+    SCollisionInfo shape;
+    shape.rayType = rayType;
+    std::memcpy(shape.laserParams, set.laserParams, sizeof set.laserParams);
+    for (int32_t i = 0; i < set.collisionList.count; ++i) {
+        CMorvexActor* actor = set.collisionList.actors[i];
+        if (set.isIgnored(actor)) continue;
+        shape.deformableModelInstancePtr = nullptr;
+        shape.keyFramedModelInstancePtr = nullptr;
+        const int type = actor->getCollisionType(shape);
+        if (type != 0) fn(actor, shape, type);
+    }
+}
+
 } // namespace
 
 // --- Parameters ---------------------------------------------------------------------------------
@@ -192,21 +210,12 @@ float CMorvexSet::traceActors(float tMin, const CVector& start, const CVector& e
     CVector tested = along(start, end, scale);
     CVector dir(tested.x - start.x, tested.y - start.y, tested.z - start.z);
     CBoundingBox3D cull = boxOf(start, tested);
-    SCollisionInfo shape;
-    shape.rayType = rayType;
-    std::memcpy(shape.laserParams, laserParams, sizeof laserParams);
-    for (int32_t i = 0; i < collisionList.count; ++i) {
-        CMorvexActor* actor = collisionList.actors[i];
-        if (isIgnored(actor)) continue;
-        shape.deformableModelInstancePtr = nullptr;
-        shape.keyFramedModelInstancePtr = nullptr;
-        const int type = actor->getCollisionType(shape);
-        if (type == 0) continue;
+    forQueryActors(*this, rayType, [&](CMorvexActor* actor, SCollisionInfo& shape, int type) {
         SCollisionReturnInfo answer;
         const float u = actor->rayIntersect(start, dir, answer, shape, type, &cull);
-        if (!(u <= 1.0f)) continue;
+        if (!(u <= 1.0f)) return;
         const float s = u * scale;
-        if (!(s > tMin && s < tMax)) continue;
+        if (!(s > tMin && s < tMax)) return;
         tMax = s;
         hitNormal = answer.normal;
         hitActor = actor;
@@ -216,7 +225,7 @@ float CMorvexSet::traceActors(float tMin, const CVector& start, const CVector& e
         tested = along(start, end, s);
         dir = CVector(tested.x - start.x, tested.y - start.y, tested.z - start.z);
         cull = boxOf(start, tested);
-    }
+    });
     if (hitActor) hitGroundType = hitActor->getGroundType();
     return tMax;
 }
@@ -378,18 +387,9 @@ float CMorvexSet::sweepCylinderXZ(float x, float z, float dx, float dz, float ra
         cull.minimum =
             CVector(std::fmin(x, x + dx) - radius, bottom, std::fmin(z, z + dz) - radius);
         cull.maximum = CVector(std::fmax(x, x + dx) + radius, top, std::fmax(z, z + dz) + radius);
-        SCollisionInfo shape;
-        shape.rayType = rayType;
-        std::memcpy(shape.laserParams, laserParams, sizeof laserParams);
-        for (int32_t i = 0; i < collisionList.count; ++i) {
-            CMorvexActor* actor = collisionList.actors[i];
-            if (isIgnored(actor)) continue;
-            shape.deformableModelInstancePtr = nullptr;
-            shape.keyFramedModelInstancePtr = nullptr;
-            const int type = actor->getCollisionType(shape);
-            if (type == 0) continue;
+        forQueryActors(*this, rayType, [&](CMorvexActor* actor, SCollisionInfo& shape, int type) {
             CBoundingBox3D shapeBox;
-            if (!actor->getCollisionShape(shapeBox, shape, type).intersects(cull)) continue;
+            if (!actor->getCollisionShape(shapeBox, shape, type).intersects(cull)) return;
             const CVector at = actor->position();
             if (shape.keyFramedModelInstancePtr) {
                 CKeyFramedModel* model = exactModel(shape.keyFramedModelInstancePtr);
@@ -404,7 +404,7 @@ float CMorvexSet::sweepCylinderXZ(float x, float z, float dx, float dz, float ra
                     query.normal = local.normal;
                     hitActor = actor;
                 }
-                continue;
+                return;
             }
             if (type == 1) {
                 CBoundingBox3D box;
@@ -413,7 +413,7 @@ float CMorvexSet::sweepCylinderXZ(float x, float z, float dx, float dz, float ra
             } else if (type == 2) {
                 const double cylBottom = double(shape.cylinderBottom) + at.y;
                 const double cylTop = double(shape.cylinderTop) + at.y;
-                if (!(double(top) > cylBottom && double(bottom) < cylTop)) continue;
+                if (!(double(top) > cylBottom && double(bottom) < cylTop)) return;
                 const double r = double(shape.cylinderRadius) + radius;
                 const double ddx = double(at.x) - x, ddz = double(at.z) - z;
                 const double d2 = ddx * ddx + ddz * ddz;
@@ -425,14 +425,14 @@ float CMorvexSet::sweepCylinderXZ(float x, float z, float dx, float dz, float ra
                         query.normal = CVector(float(-ddx), 0.0f, float(-ddz));
                         hitActor = actor;
                     }
-                    continue;
+                    return;
                 }
                 const double w = ddx * query.dirX + ddz * query.dirZ;
-                if (!(w > 0.0)) continue;
+                if (!(w > 0.0)) return;
                 const double cx = x + query.dirX * w, cz = z + query.dirZ * w;
                 const double ex = at.x - cx, ez = at.z - cz;
                 const double e = ex * ex + ez * ez;
-                if (!(e < r * r)) continue;
+                if (!(e < r * r)) return;
                 const double s = std::sqrt(r * r - e);
                 const double kx = cx - query.dirX * s, kz = cz - query.dirZ * s;
                 const double u = std::fabs(dz) >= std::fabs(dx) ? (kz - z) / dz : (kx - x) / dx;
@@ -459,7 +459,7 @@ float CMorvexSet::sweepCylinderXZ(float x, float z, float dx, float dz, float ra
             } else {
                 invalidType();
             }
-        }
+        });
     }
     if (query.t <= 1.0f) {
         CVector n = query.normal;
