@@ -77,8 +77,8 @@ void BM_PathSearchInMaze(benchmark::State& state) {
         }
     });
     CPathMap map;
-    map.setTarget(CVector(55, 1, 55), 1);
-    const CVector from(10, 1, 3);
+    map.setTarget(CVector(55, 1, 60.5f), 1);
+    const CVector from(10, 1, 13);
     CVector out;
     map.getDirectionTo(from, out, 0); // fills the floor cache
     // The reference's grid: a column is open when its floor is the ground's.
@@ -94,7 +94,7 @@ void BM_PathSearchInMaze(benchmark::State& state) {
         state,
         [&] {
             jitter = jitter > 0.001f ? 0.0f : jitter + 1e-5f; // a new position: no cached answer
-            benchmark::DoNotOptimize(map.getDirectionTo(CVector(from.x + jitter, 1, 3), out, 0));
+            benchmark::DoNotOptimize(map.getDirectionTo(CVector(from.x + jitter, 1, 13), out, 0));
         },
         [&] {
             std::vector<char> seen(open.size(), 0);
