@@ -216,6 +216,23 @@ TEST(SetQueries, StackSavesAndRestoresTheState) {
     EXPECT_EQ(gSet.isIgnored(box.get()), isActorKindOf(box.get(), gTypeCCharacter.hash));
 }
 
+TEST(SetQueries, SegmentDamageReachesEveryCharacter) {
+    emptyLevel();
+    ActorPtr a = makeActor(CVector(0, 0, 0), 2), b = makeActor(CVector(50, 0, 0), 2);
+    ActorPtr crate = makeActor(CVector(5, 0, 0), 1);
+    crate->record = &gTypeCSpike;
+    place({a.get(), crate.get(), b.get()});
+    ASSERT_EQ(gSet.characters.count, 2);
+    gSet.ignore(a.get()); // not consulted
+    SDamageInfo damage;
+    damage.amount = 10.0f;
+    gSet.damageCharactersAlongSegment(CVector(0, 1, 0), CVector(1, 1, 0), damage);
+    EXPECT_EQ(a->segmentDamages, 1);
+    EXPECT_EQ(b->segmentDamages, 1);
+    EXPECT_EQ(crate->segmentDamages, 0);
+    EXPECT_EQ(damage.amount, 10.0f);
+}
+
 TEST(SetQueries, FatalReports) {
     struct SCase {
         const char* text;

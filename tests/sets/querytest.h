@@ -12,6 +12,7 @@
 #include "sets/set.h"
 #include "sets/water.h"
 #include "skeletal/character.h"
+#include "skeletal/damage.h"
 #include "tests/ui/edtools_headless.h"
 
 namespace querytest {
@@ -32,6 +33,10 @@ public:
         return box;
     }
     int getGroundType() override { return groundType; }
+    void damageAlongSegment(const CVector&, const CVector&, SDamageInfo& damage, int) override {
+        ++segmentDamages;
+        damage.amount = 0.0f; // the record is the character's own copy
+    }
 
     SActorType* record = &gTypeCHostage;
     int collisionType = 1;
@@ -39,6 +44,7 @@ public:
     CBoundingBox3D localBox{CVector(-4, 0, -4), CVector(4, 8, 4)};
     int groundType = 7;
     CKeyFramedModelInstance* keyFramed = nullptr;
+    int segmentDamages = 0;
 };
 
 struct SActorDeleter {
