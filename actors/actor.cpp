@@ -205,14 +205,6 @@ int CMorvexActor::getCollisionType(SCollisionInfo&) {
     return 1;
 }
 
-// STAND-IN: the actor's floor query through the set replaces this; until then it finds no
-// floor actor and answers height 0.
-float CMorvexActor::findFloor(float, CVector*) {
-    CHECK_ACTOR(this);
-    floorActor = nullptr;
-    return 0.0f;
-}
-
 int CMorvexActor::getGroundType() {
     CHECK_ACTOR(this);
     return 0;
@@ -328,17 +320,6 @@ CFlies* CMorvexActor::getFlies(float a, float b) {
     CHECK_ACTOR(this);
     if (CFlies* flies = CFlies::findFollowing(this)) return flies;
     return addFlies(this, a, b);
-}
-
-// STAND-IN: the actor's cylinder tests replace these two; until then no point or segment meets
-// the cylinder.
-int CMorvexActor::pointInCylinder(const CVector&, float) {
-    CHECK_ACTOR(this);
-    return 0;
-}
-int CMorvexActor::rayHitsCylinder(const CVector&, const CVector&, CVector*) {
-    CHECK_ACTOR(this);
-    return 0;
 }
 
 void CMorvexActor::laserHit(SShotInfo& shot) {

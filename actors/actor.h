@@ -192,6 +192,20 @@ public:
     CVector& localToWorld(CVector& out, const CVector& p) const;
     CVector& worldToLocal(CVector& out, const CVector& p) const;
     CVector position() const { return CVector(location.x, location.y, location.z); }
+    // --- Ray tests (actors/actorray.cpp) ---------------------------------------------------
+    // The world box of the collision shape: types 1 and 3 the box around getBoundingBox turned
+    // and moved; type 2 the cylinder's box from shape; any other type every bound 1e8.
+    CBoundingBox3D& getCollisionShape(CBoundingBox3D& boxOut, const SCollisionInfo& shape,
+                                      int type);
+    // Fraction along start .. start + dir (world) of the first hit on the collision shape of
+    // the type, refined by the exact model of shape unless the set tests boxes only; 2.0 for no
+    // hit. Culled by queryBox when given, else by the segment's box. hitOut.normal is world
+    // space. A type outside 0..3: "CMorvexActor::rayIntersect - Invalid collision type!".
+    float rayIntersect(const CVector& start, const CVector& dir, SCollisionReturnInfo& hitOut,
+                       SCollisionInfo& shape, int type, const CBoundingBox3D* queryBox);
+    // getCollisionType for a fresh record of rayType, then rayIntersect (2.0 for type 0).
+    float intersectSegment(const CVector& start, const CVector& dir, SCollisionReturnInfo& hitOut,
+                           int rayType, const CBoundingBox3D* queryBox);
     // The renderer moves to the actor's position and pushes its three angles; restore pops.
     void setRenderTransform();
     void restoreRenderTransform();
@@ -230,6 +244,12 @@ public:
     CMorvexActor* next;
     CMorvexActor* prev;
 };
+
+// The segment localStart .. localStart + localDir against the vertical cylinder of shape through
+// the local origin (inside, side, then caps): the fraction of the first hit, or 2.0; normalOut
+// (may be null) the local normal.
+float intersectSegmentCylinderXZ(const SCollisionInfo& shape, const CVector& localStart,
+                                 const CVector& localDir, CVector* normalOut);
 
 // Validates an actor pointer; fatal (with the caller's file and line in the text) on a null
 // pointer: "NULL actor pointer detected, %s line %d"; a pointer that is no actor: "Invalid actor

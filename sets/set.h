@@ -14,6 +14,7 @@
 
 #include "foundation/vecmath.h"
 #include "scene/fogparams.h"
+#include "sets/collision.h"
 #include "sets/setcamera.h"
 #include "sets/setlight.h"
 
@@ -22,13 +23,14 @@ class CMorvexCamera;
 class CMorvexLight;
 class CKeyFramedModel;
 class CSetFileReader;
+struct SDamageInfo;
+struct SIntersectXZCylinder;
 
 constexpr int SET_TRIANGLE_WORDS = 9;
 constexpr int MAX_SET_ACTORS = 2000;
 constexpr int MAX_ROOMS = 20;
 constexpr int MAX_VD_BOXES = 250;
-constexpr int MAX_MIRRORS = 100; // of which 99 can be used
-constexpr int MAX_IGNORED_ACTORS = 10;
+constexpr int MAX_MIRRORS = 100;       // of which 99 can be used
 constexpr int SET_FILE_NAME_SIZE = 32; // geometry, sky and world-geometry names
 constexpr int ENVIRO_MODEL_NAME_SIZE = 16;
 constexpr int SET_FILE_VERSION = 28;
@@ -139,6 +141,57 @@ public:
     // exact models, ray type 0 (results and laser parameters stay).
     void resetRayQuery();
 
+    // --- Collision and ray queries (sets/query*.cpp) ----------------------------------------
+    // Each asks the world geometry (gRaytrace) and then the collision list's actors that are not
+    // skipped (isIgnored; none while ignoreCount is -1). The answers go to the result fields.
+    // Type 3 is fatal: "CMorvexSet::setRayType - use setRayTypeLaser".
+    void setRayType(int32_t type);
+    // Ray type 3 with the laser's four parameters, passed to the actors untouched.
+    void setRayTypeLaser(int32_t p0, int32_t p1, int32_t p2, int32_t p3);
+    // Skips the actor in every query; null, or after ignoreAllActors, does nothing. An 11th
+    // entry is fatal: "CMorvexSet::ignore - ignore list is full".
+    void ignore(CMorvexActor* actor);
+    void ignoreAllActors();
+    void ignoreCharacters();
+    void useCollisionBoxesOnly();
+    // Save / restore the whole query state on the program-wide stack (five saved states): "...
+    // - stack full" on the sixth push, "... - stack empty" on a pop at depth 0.
+    void pushRaytraceState();
+    void popRaytraceState();
+    // 1 when the actor takes no part in queries (characters skipped, or in the ignore list).
+    int isIgnored(CMorvexActor* actor);
+    // Fraction of start .. end at the first hit, 1.01 when none; hitPoint written on a hit only.
+    float traceLine(const CVector& start, const CVector& end);
+    // Actors only: the first hit strictly between tMin and tMax (fractions of start .. end), else
+    // tMax.
+    float traceActors(float tMin, const CVector& start, const CVector& end, float tMax);
+    int isLineBlocked(const CVector& start, const CVector& end);
+    // 1 when the segment passes through a solid voxel of the world geometry (actors untested).
+    int segmentHitsGeometry(const CVector& start, const CVector& end);
+    // Height of the highest floor under the point (a disc of radius when above 0), world and
+    // actors; spikes and cylinders are never floors.
+    float getFloorHeight(const CVector& point, float radius);
+    // Height of the first surface within 150 units above the point (point.y + 151.51 for none).
+    float getCeilingHeight(const CVector& point);
+    // Flight time in seconds under gravity (0, -32, 0) to the first hit, or -1 after 10 s.
+    float traceTrajectory(const CVector& start, const CVector& velocity);
+    // Fraction of the horizontal move at first contact of the vertical cylinder (bottom..top
+    // absolute), 1.01 when free, at most -0.001 when it starts inside an actor's cylinder.
+    float sweepCylinderXZ(float x, float z, float dx, float dz, float radius, float bottom,
+                          float top);
+    // The box's six faces (turned by rotation, moved by position) against the query: 1 when one
+    // shortened the move.
+    int intersectBoxCylinderXZ(SIntersectXZCylinder& query, const CBoundingBox3D& box,
+                               const CVector& position, const CMatrix& rotation);
+    // Every character of the character list gets a private copy of damage along the segment.
+    void damageCharactersAlongSegment(const CVector& start, const CVector& end,
+                                      const SDamageInfo& damage);
+    // The actor's box made solid / back to static in the world voxels; every path map cleared.
+    void addObstacle(CMorvexActor* actor);
+    void removeObstacle(CMorvexActor* actor);
+    // 1 below the set's water level (when not 0) or inside a water actor's box grown 10 down.
+    int isUnderWater(const CVector& point);
+
     // --- Drawing through the set (world geometry and keyframed models) ----------------------
     // Projects count fixed-point vertices (three int32 x, y, z each, world units x 256 in the
     // current model frame) through the current camera into vertex-pool slots 0..count - 1, and
@@ -229,7 +282,7 @@ public:
     int32_t laserParams[4];
     int32_t ignoreCount;
     int32_t ignoreCharactersFlag;
-    CMorvexActor* ignoreList[MAX_IGNORED_ACTORS];
+    CMorvexActor* ignoreList[MAX_IGNORED_ACTORS]; // the first ignoreCount are skipped
     int32_t collisionBoxesOnly;
     int32_t normaliseBackgroundLight;
     SActorList dispList; // the frame's display list, sorted by distance

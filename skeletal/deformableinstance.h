@@ -139,6 +139,13 @@ public:
     void deformVerticies(int32_t lod);
     CVector getDeformedVertex(int32_t lod, int32_t vertex) const;
 
+    // The segment localStart .. localStart + localDir (the owner's frame) against the skinned
+    // triangles: the fraction of the first hit in 0..1, else 2.0; the hit's part, level of
+    // detail, triangle, heaviest bone and normal go to gDeformableRayHit.
+    // STAND-IN: the skinned mesh's ray test replaces this; until then it finds no hit (no actor
+    // offers a skinned model for the exact test yet).
+    float rayIntersect(const CVector& localStart, const CVector& localDir);
+
 private:
     // Every bone of the skeleton in index order that lies in the branch, with its depth.
     template <typename Fn>
@@ -152,3 +159,10 @@ private:
     // True when the skeleton's list has a motion to pose from.
     bool hasMotions() const;
 };
+
+// The shared result of CDeformableModelInstance::rayIntersect (-1 indices when nothing was hit).
+struct SDeformableRayHit {
+    int32_t part = -1, lod = -1, triangle = -1, bone = -1;
+    CVector normal{0.0f, 0.0f, 0.0f}; // the owner's frame
+};
+extern SDeformableRayHit gDeformableRayHit;

@@ -205,27 +205,27 @@ float CMorvexRaytrace::getFloorHeightInRadius(const CVector& p, float radius, in
 void CMorvexRaytrace::setupCylinderQuery(SIntersectXZCylinder& query, float startX, float startZ,
                                          float moveX, float moveZ, float radius, float bottom,
                                          float top) {
-    query.startX = startX;
-    query.startZ = startZ;
-    query.moveX = moveX;
-    query.moveZ = moveZ;
+    query.x = startX;
+    query.z = startZ;
+    query.dx = moveX;
+    query.dz = moveZ;
     query.radius = radius;
     query.top = top;
     query.bottom = bottom;
-    query.startProjection = startX * moveX + startZ * moveZ;
+    query.startDotDir = startX * moveX + startZ * moveZ;
     const float m = std::sqrt(moveX * moveX + moveZ * moveZ);
-    query.endProjection = query.startProjection + moveX * moveX * (radius / m + 1.0f) +
-                          moveZ * moveZ * (radius / m + 1.0f);
-    query.directionX = m > 0.0f ? moveX / m : 0.0f;
-    query.directionZ = m > 0.0f ? moveZ / m : 0.0f;
+    // |d| (|d| + radius): also defined for a zero move.
+    query.reachDotDir = query.startDotDir + m * (m + radius);
+    query.dirX = m > 0.0f ? moveX / m : 0.0f;
+    query.dirZ = m > 0.0f ? moveZ / m : 0.0f;
     query.t = 1.01f;
 }
 
 void CMorvexRaytrace::intersectCylinderXZ(SIntersectXZCylinder& query) const {
     clearLastHit();
     const float r = query.radius;
-    const float xa = query.startX, xb = query.startX + query.moveX;
-    const float za = query.startZ, zb = query.startZ + query.moveZ;
+    const float xa = query.x, xb = query.x + query.dx;
+    const float za = query.z, zb = query.z + query.dz;
     int32_t x0, x1, y0, y1, z0, z1;
     if (!cellSpan(std::min(xa, xb) - minimum.x - r, std::max(xa, xb) - minimum.x + r, cellSize.x,
                   nx, x0, x1) ||

@@ -145,21 +145,21 @@ bool movingCircle(SIntersectXZCylinder& q) {
     if (!(length2 > 0.0f)) return false;
     const float length = std::sqrt(length2);
     float nx = -ez / length, nz = ex / length;
-    if ((q.startX - q.edgeX0) * nx + (q.startZ - q.edgeZ0) * nz > 0.0f) {
+    if ((q.x - q.edgeX0) * nx + (q.z - q.edgeZ0) * nz > 0.0f) {
         nx = -nx;
         nz = -nz;
     }
-    const float b = q.moveX * nx + q.moveZ * nz;
+    const float b = q.dx * nx + q.dz * nz;
     if (!(b > 0.0f)) return false;
     const float c0 = nx * q.edgeX0 + nz * q.edgeZ0;
-    if (nx * q.startX + nz * q.startZ > c0) return false;
-    const float leadX = q.startX + q.radius * nx, leadZ = q.startZ + q.radius * nz;
+    if (nx * q.x + nz * q.z > c0) return false;
+    const float leadX = q.x + q.radius * nx, leadZ = q.z + q.radius * nz;
     const float c = c0 - (nx * leadX + nz * leadZ);
     if (c > b) return false;
     const float s = c / b;
     if (s >= q.t) return false;
-    q.contactX = leadX + s * q.moveX;
-    q.contactZ = leadZ + s * q.moveZ;
+    q.contactX = leadX + s * q.dx;
+    q.contactZ = leadZ + s * q.dz;
     const float a = std::fabs(ez) >= std::fabs(ex) ? (q.contactZ - q.edgeZ0) / ez
                                                    : (q.contactX - q.edgeX0) / ex;
     if (a >= 0.0f && a <= 1.0f) {
@@ -172,9 +172,9 @@ bool movingCircle(SIntersectXZCylinder& q) {
     q.contactX = atStart ? q.edgeX0 : q.edgeX1;
     q.contactZ = atStart ? q.edgeZ0 : q.edgeZ1;
     q.edgePosition = atStart ? 0.0f : 1.0f;
-    const float wx = q.contactX - q.startX, wz = q.contactZ - q.startZ;
-    const float qa = q.moveX * q.moveX + q.moveZ * q.moveZ;
-    const float qb = -2.0f * (q.moveX * wx + q.moveZ * wz);
+    const float wx = q.contactX - q.x, wz = q.contactZ - q.z;
+    const float qa = q.dx * q.dx + q.dz * q.dz;
+    const float qb = -2.0f * (q.dx * wx + q.dz * wz);
     const float qc = wx * wx + wz * wz - q.radius * q.radius;
     const float disc = qb * qb - 4.0f * qa * qc;
     if (!(disc >= 0.0f)) return false;
@@ -185,9 +185,9 @@ bool movingCircle(SIntersectXZCylinder& q) {
 
 void recordHit(SIntersectXZCylinder& q) {
     q.t = q.edgeT;
-    q.push[0] = q.startX + q.t * q.moveX - q.contactX;
-    q.push[1] = 0.0f;
-    q.push[2] = q.startZ + q.t * q.moveZ - q.contactZ;
+    q.normal.x = q.x + q.t * q.dx - q.contactX;
+    q.normal.y = 0.0f;
+    q.normal.z = q.z + q.t * q.dz - q.contactZ;
 }
 
 void setEdge(SIntersectXZCylinder& q, const CVector& a, const CVector& b) {
@@ -236,10 +236,10 @@ bool edgeWithHeight(const CVector& a, const CVector& b, SIntersectXZCylinder& q)
 }
 
 int cylinderTest(const STriangleView& v, SIntersectXZCylinder& q) {
-    if (v.normal.x * q.moveX + v.normal.z * q.moveZ <= 0.0f) return 0;
+    if (v.normal.x * q.dx + v.normal.z * q.dz <= 0.0f) return 0;
     const CVector* c[3] = {v.corner[0], v.corner[1], v.corner[2]};
     float proj[3];
-    for (int i = 0; i < 3; ++i) proj[i] = q.moveX * c[i]->x + q.moveZ * c[i]->z;
+    for (int i = 0; i < 3; ++i) proj[i] = q.dx * c[i]->x + q.dz * c[i]->z;
     auto order = [&](int i, int j) {
         if (proj[j] < proj[i]) {
             std::swap(proj[i], proj[j]);
@@ -249,7 +249,7 @@ int cylinderTest(const STriangleView& v, SIntersectXZCylinder& q) {
     order(0, 1);
     order(1, 2);
     order(0, 1);
-    if (proj[2] < q.startProjection || proj[0] > q.endProjection) return 0;
+    if (proj[2] < q.startDotDir || proj[0] > q.reachDotDir) return 0;
     const int codes[3] = {heightCode(v.corner[0]->y, q), heightCode(v.corner[1]->y, q),
                           heightCode(v.corner[2]->y, q)};
     if ((codes[0] & codes[1] & codes[2]) != 0) return 0;

@@ -159,22 +159,22 @@ SCircleHit oracleCircle(const SIntersectXZCylinder& q, float x0, float z0, float
     const float len = std::sqrt(len2);
     float nx = -ez / len;
     float nz = ex / len;
-    if ((q.startX - x0) * nx + (q.startZ - z0) * nz > 0.0f) {
+    if ((q.x - x0) * nx + (q.z - z0) * nz > 0.0f) {
         nx = -nx;
         nz = -nz;
     }
-    const float b = q.moveX * nx + q.moveZ * nz;
+    const float b = q.dx * nx + q.dz * nz;
     if (b <= 0.0f || std::isnan(b)) return out;
     const float c0 = nx * x0 + nz * z0;
-    if (nx * q.startX + nz * q.startZ > c0) return out;
-    const float px = q.startX + q.radius * nx;
-    const float pz = q.startZ + q.radius * nz;
+    if (nx * q.x + nz * q.z > c0) return out;
+    const float px = q.x + q.radius * nx;
+    const float pz = q.z + q.radius * nz;
     const float c = c0 - (nx * px + nz * pz);
     if (c > b) return out;
     const float s = c / b;
     if (s >= bestT) return out;
-    const float cx = px + s * q.moveX;
-    const float cz = pz + s * q.moveZ;
+    const float cx = px + s * q.dx;
+    const float cz = pz + s * q.dz;
     float a;
     if (std::fabs(ez) >= std::fabs(ex))
         a = (cz - z0) / ez;
@@ -191,10 +191,10 @@ SCircleHit oracleCircle(const SIntersectXZCylinder& q, float x0, float z0, float
     // Past an end of the edge: the circle around that end point.
     const float endX = a < 0.0f ? x0 : x1;
     const float endZ = a < 0.0f ? z0 : z1;
-    const float wx = endX - q.startX;
-    const float wz = endZ - q.startZ;
-    const float qa = q.moveX * q.moveX + q.moveZ * q.moveZ;
-    const float qb = -2.0f * (q.moveX * wx + q.moveZ * wz);
+    const float wx = endX - q.x;
+    const float wz = endZ - q.z;
+    const float qa = q.dx * q.dx + q.dz * q.dz;
+    const float qb = -2.0f * (q.dx * wx + q.dz * wz);
     const float qc = wx * wx + wz * wz - q.radius * q.radius;
     const float disc = qb * qb - 4.0f * qa * qc;
     if (disc < 0.0f || std::isnan(disc)) return out;
@@ -212,13 +212,13 @@ SCircleHit oracleCircle(const SIntersectXZCylinder& q, float x0, float z0, float
 // The sweep against one triangle (corners c, stored normal n): the new best t.
 float oracleCylinderTriangle(const CVector* const c[3], const CVector& n,
                              const SIntersectXZCylinder& q, float bestT) {
-    if (n.x * q.moveX + n.z * q.moveZ <= 0.0f) return bestT;
+    if (n.x * q.dx + n.z * q.dz <= 0.0f) return bestT;
     // Corners ordered by their projection on the move; equal projections keep their order.
     int order[3] = {0, 1, 2};
     float proj[3];
-    for (int i = 0; i < 3; ++i) proj[i] = q.moveX * c[i]->x + q.moveZ * c[i]->z;
+    for (int i = 0; i < 3; ++i) proj[i] = q.dx * c[i]->x + q.dz * c[i]->z;
     std::stable_sort(order, order + 3, [&](int i, int j) { return proj[i] < proj[j]; });
-    if (proj[order[2]] < q.startProjection || proj[order[0]] > q.endProjection) return bestT;
+    if (proj[order[2]] < q.startDotDir || proj[order[0]] > q.reachDotDir) return bestT;
     int code[3];
     for (int i = 0; i < 3; ++i)
         code[i] = (c[i]->y >= q.top ? 1 : 0) + (c[i]->y <= q.bottom ? 2 : 0);
@@ -450,7 +450,7 @@ TEST(GeoQuery, CylinderCases) {
     q = cylinder(0, 1, 10, 0, 1, 1, 3);
     gRaytrace.intersectCylinderXZ(q);
     EXPECT_NEAR(q.t, 0.4f, 1e-6f);
-    EXPECT_NEAR(q.push[0], -1.0f, 1e-5f);
+    EXPECT_NEAR(q.normal.x, -1.0f, 1e-5f);
     EXPECT_NE(gLastHitTriangle[0].x + gLastHitTriangle[1].x, 0.0f);
     // Passing beside the wall's end: stopped at the circle around the end point (5, 2).
     q = cylinder(0, 2.5f, 10, 0, 1, 1, 3);
@@ -459,8 +459,8 @@ TEST(GeoQuery, CylinderCases) {
     EXPECT_NEAR(q.t, x / 10.0f, 1e-5f);
     EXPECT_NEAR(q.contactX, 5.0f, 1e-6f);
     EXPECT_NEAR(q.contactZ, 2.0f, 1e-6f);
-    EXPECT_NEAR(q.push[0], x - 5.0f, 1e-4f);
-    EXPECT_NEAR(q.push[2], 0.5f, 1e-4f);
+    EXPECT_NEAR(q.normal.x, x - 5.0f, 1e-4f);
+    EXPECT_NEAR(q.normal.z, 0.5f, 1e-4f);
     // Above the wall: nothing.
     q = cylinder(0, 1, 10, 0, 1, 11, 13);
     gRaytrace.intersectCylinderXZ(q);

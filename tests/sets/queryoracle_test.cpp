@@ -1,0 +1,231 @@
+// queryoracle_test.cpp - traceLine and sweepCylinderXZ against a brute-force oracle (every world
+// triangle, every actor's box or cylinder, no culling) on generated levels with up to 2,000
+// turned box and cylinder actors, and queries with NaN, infinite and huge coordinates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "sets/cylinderquery.h"
+#include "tests/scene/world/geometry_testutil.h"
+#include "tests/sets/querytest.h"
+#include "tests/support/testhome.h"
+
+GRIM_TEST_PROGRAM_FOLDER();
+
+using namespace querytest;
+
+namespace {
+
+struct SLevel {
+    std::vector<geotest::STri> tris;
+    std::vector<ActorPtr> actors;
+};
+
+// A level of random triangles in 0..60 with count actors, boxes and cylinders at random places
+// and headings (boxes also pitched).
+void makeLevel(SLevel& level, int count, uint32_t seed) {
+    level.tris = geotest::randomTriangles(800, 0, 60, 5, seed);
+    resetWorld([&] {
+        for (const geotest::STri& t : level.tris)
+            gRaytrace.addTriangle(t.c[0], t.c[1], t.c[2], t.ground);
+    });
+    std::mt19937 rng(seed + 1);
+    std::uniform_real_distribution<float> pos(0, 60), angle(-3.1f, 3.1f), size(0.2f, 1.5f);
+    level.actors.clear();
+    std::vector<CShapeActor*> placed;
+    for (int i = 0; i < count; ++i) {
+        const bool box = (rng() & 1) != 0;
+        const CVector angles = box ? CVector(angle(rng) * 0.3f, angle(rng), 0) : CVector(0, 0, 0);
+        ActorPtr a = makeActor(CVector(pos(rng), pos(rng), pos(rng)), box ? 1 : 2, angles);
+        a->localBox = CBoundingBox3D{CVector(-size(rng), 0, -size(rng)),
+                                     CVector(size(rng), size(rng) * 2, size(rng))};
+        a->cylinderBottom = -size(rng);
+        a->cylinderTop = size(rng) * 2;
+        a->cylinderRadius = size(rng);
+        placed.push_back(a.get());
+        level.actors.push_back(std::move(a));
+    }
+    place(placed);
+}
+
+struct SCandidate {
+    float t;
+    CMorvexActor* actor;
+    CVector normal;
+};
+
+// The two best hits of the segment over everything (t in [0, 1]).
+void oracleTrace(const SLevel& level, const CVector& a, const CVector& b, SCandidate& best,
+                 SCandidate& second) {
+    best = second = {2.0f, nullptr, CVector(0, 0, 0)};
+    auto offer = [&](const SCandidate& c) {
+        if (!(c.t >= 0.0f && c.t <= 1.0f)) return;
+        if (c.t < best.t) {
+            second = best;
+            best = c;
+        } else if (c.t < second.t) {
+            second = c;
+        }
+    };
+    const CVector d(b.x - a.x, b.y - a.y, b.z - a.z);
+    for (const geotest::STri& s : level.tris) {
+        CMorvexTriangle t;
+        t.set(s.c[0], s.c[1], s.c[2]);
+        offer({t.intersectSegment(a, d), nullptr, CVector(-t.normal.x, -t.normal.y, -t.normal.z)});
+    }
+    for (const ActorPtr& actor : level.actors) {
+        CVector ls, ld, n(0, 0, 0);
+        actor->worldToLocal(ls, a);
+        actor->rotateToLocal(ld, d);
+        float t;
+        if (actor->collisionType == 1) {
+            t = actor->localBox.intersectLine(ls, ld, &n);
+        } else {
+            SCollisionInfo shape;
+            actor->getCollisionType(shape);
+            t = intersectSegmentCylinderXZ(shape, ls, ld, &n);
+        }
+        CVector wn;
+        actor->rotateToWorld(wn, n);
+        // Actors count strictly after the start (a segment starting inside one passes it).
+        if (t > 0.0f) offer({t, actor.get(), wn});
+    }
+}
+
+TEST(QueryOracle, TraceLineMatchesBruteForce) {
+    int compared = 0, close = 0, hits = 0;
+    for (int count : {0, 200, 2000}) {
+        SLevel level;
+        makeLevel(level, count, 7 + uint32_t(count));
+        std::mt19937 rng(99 + uint32_t(count));
+        std::uniform_real_distribution<float> pos(-5, 65);
+        for (int i = 0; i < 300; ++i) {
+            const CVector a(pos(rng), pos(rng), pos(rng)), b(pos(rng), pos(rng), pos(rng));
+            SCandidate best, second;
+            oracleTrace(level, a, b, best, second);
+            if (best.t <= 1.0f && second.t - best.t < 1e-4f) {
+                ++close;
+                continue;
+            }
+            gSet.resetRayQuery();
+            const float t = gSet.traceLine(a, b);
+            ++compared;
+            if (best.t > 1.0f) {
+                EXPECT_EQ(t, 1.01f) << i;
+                continue;
+            }
+            ++hits;
+            EXPECT_NEAR(t, best.t, 1e-5f) << count << " " << i;
+            EXPECT_EQ(gSet.hitActor, best.actor) << count << " " << i;
+            EXPECT_NEAR(gSet.hitNormal.x, best.normal.x, 1e-3f) << count << " " << i;
+            EXPECT_NEAR(gSet.hitNormal.y, best.normal.y, 1e-3f) << count << " " << i;
+            EXPECT_NEAR(gSet.hitNormal.z, best.normal.z, 1e-3f) << count << " " << i;
+        }
+    }
+    std::printf("traceLine: %d compared (%d hits), %d with two hits within 1e-4 left out\n",
+                compared, hits, close);
+    EXPECT_GT(hits, 100);
+}
+
+// The oracle's first contact of a vertical cylinder moved horizontally: the world geometry's answer, boxes by their faces, actor cylinders by the circle equation in double precision.
+void oracleSweep(const SLevel& level, float x, float z, float dx, float dz, float radius,
+                 float bottom, float top, float& best, float& second) {
+    best = second = 1.01f;
+    auto offer = [&](float t) {
+        if (t < best) {
+            second = best;
+            best = t;
+        } else if (t < second) {
+            second = t;
+        }
+    };
+    // The world geometry's own sweep (checked against its oracle in the world geometry's tests).
+    {
+        SIntersectXZCylinder q;
+        CMorvexRaytrace::setupCylinderQuery(q, x, z, dx, dz, radius, bottom, top);
+        gRaytrace.intersectCylinderXZ(q);
+        offer(q.t);
+    }
+    for (const ActorPtr& actor : level.actors) {
+        const CVector at = actor->position();
+        if (actor->collisionType == 1) {
+            SIntersectXZCylinder q;
+            CMorvexRaytrace::setupCylinderQuery(q, x, z, dx, dz, radius, bottom, top);
+            gSet.intersectBoxCylinderXZ(q, actor->localBox, at, actor->matrix);
+            offer(q.t);
+            continue;
+        }
+        if (!(top > actor->cylinderBottom + at.y && bottom < actor->cylinderTop + at.y)) continue;
+        const double r = double(actor->cylinderRadius) + radius;
+        const double px = double(x) - at.x, pz = double(z) - at.z;
+        const double qa = double(dx) * dx + double(dz) * dz;
+        const double qb = 2.0 * (px * dx + pz * dz), qc = px * px + pz * pz - r * r;
+        if (qc < 0.0) {
+            offer(std::fmin(float(std::sqrt(px * px + pz * pz) - r), -0.001f));
+            continue;
+        }
+        const double disc = qb * qb - 4 * qa * qc;
+        if (qa == 0.0 || disc <= 0.0) continue;
+        const double u = (-qb - std::sqrt(disc)) / (2 * qa);
+        if (u >= 0.0 && u <= 1.0) offer(float(u));
+    }
+}
+
+TEST(QueryOracle, SweepMatchesBruteForce) {
+    int compared = 0, close = 0, hits = 0;
+    for (int count : {0, 200, 2000}) {
+        SLevel level;
+        makeLevel(level, count, 17 + uint32_t(count));
+        std::mt19937 rng(5 + uint32_t(count));
+        std::uniform_real_distribution<float> pos(0, 60), move(-8, 8);
+        for (int i = 0; i < 300; ++i) {
+            const float x = pos(rng), z = pos(rng), y = pos(rng);
+            const float dx = move(rng), dz = move(rng);
+            float best, second;
+            oracleSweep(level, x, z, dx, dz, 0.5f, y, y + 2, best, second);
+            if (best <= 1.0f && second - best < 1e-4f) {
+                ++close;
+                continue;
+            }
+            gSet.resetRayQuery();
+            const float t = gSet.sweepCylinderXZ(x, z, dx, dz, 0.5f, y, y + 2);
+            ++compared;
+            if (best <= 1.0f) ++hits;
+            EXPECT_NEAR(t, best, 1e-4f)
+                << count << " " << i << " actor type "
+                << (gSet.hitActor ? static_cast<CShapeActor*>(gSet.hitActor)->collisionType : -1);
+        }
+    }
+    std::printf("sweepCylinderXZ: %d compared (%d hits), %d with two hits within 1e-4 left out\n",
+                compared, hits, close);
+    EXPECT_GT(hits, 50);
+}
+
+TEST(QueryOracle, AbsurdCoordinatesReturnQuietly) {
+    SLevel level;
+    makeLevel(level, 50, 3);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {nan, inf, -inf, 1e30f, -1e30f, 5.0f};
+    for (float v : values) {
+        const CVector a(v, 5, 5), b(5, v, 30), c(v, v, v);
+        gSet.resetRayQuery();
+        gSet.traceLine(a, b);
+        gSet.traceLine(c, CVector(5, 5, 5));
+        gSet.isLineBlocked(a, b);
+        gSet.segmentHitsGeometry(a, b);
+        gSet.getFloorHeight(a, 1.0f);
+        gSet.getFloorHeight(c, 0.0f);
+        gSet.getCeilingHeight(c);
+        gSet.sweepCylinderXZ(v, 5, 3, v, 0.5f, 0, 4);
+        gSet.sweepCylinderXZ(5, 5, v, 0, 0.5f, v, v);
+        gSet.isUnderWater(c);
+        gSet.traceTrajectory(CVector(5, 50, 5), CVector(v, 0, 1));
+    }
+    SUCCEED();
+}
+
+} // namespace
