@@ -100,44 +100,45 @@ for f in "${list_faults[@]}"; do fault "$f"; done
 cd "$tree" || exit 2
 for folder in "${FOLDERS[@]}"; do
     [ -d "$folder" ] || continue
-    while IFS= read -r -d '' file; do
-        file=${file#./}
-        lineno=0
-        while IFS= read -r line || [ -n "$line" ]; do
-            lineno=$((lineno + 1))
-            [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$ ]] || continue
-            target=${BASH_REMATCH[1]}
-            if [[ $target =~ ^\"([^\"]+)\" ]]; then
-                header=${BASH_REMATCH[1]}
-                to=${header%%/*}
-                [ "$to" = "$header" ] && continue          # a header beside the file
-                [ -n "${rank[$to]+x}" ] || continue         # not an engine folder
-                if [ "$to" = editors ] && [ "$folder" != editors ]; then
-                    in_list "$file" "${EDITOR_ENTRY_FILES[@]}" ||
-                        fault "$file:$lineno: include of $header outside editors/ (the runtime never includes an editor; start-up fills its entries)"
-                    continue
-                fi
-                if (( ${rank[$to]} > ${rank[$folder]} )) && ! is_allowed "$file" "$header"; then
-                    fault "$file:$lineno: upward include of $header ($folder/ is below $to/)"
-                fi
-            else
-                if [[ $target =~ ^\<([^\>]+)\> ]]; then
-                    header=${BASH_REMATCH[1]}
-                else
-                    header=$target                          # a macro include (FreeType's)
-                fi
-                [[ $header == */* || $header == *.h || ! $header =~ ^[a-z_0-9]+$ ]] || continue
-                in_list "$header" "${C_HEADERS[@]}" && continue
-                in_list "$header" "${COMPILER_HEADERS[@]}" && continue
-                if in_list "$header" "${CRC_HEADERS[@]}" && in_list "$file" "${CRC_FILES[@]}"; then
-                    continue
-                fi
-                [ "$folder" = platform ] && continue
-                in_list "$file" "${HOST_FILES[@]}" && continue
-                fault "$file:$lineno: host header $header outside platform/ and the file and socket layers"
+    # Only the include lines, as "file:line:text" (grep reads the files; bash would be slow).
+    while IFS= read -r record; do
+        file=${record%%:*}
+        record=${record#*:}
+        lineno=${record%%:*}
+        line=${record#*:}
+        [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$ ]] || continue
+        target=${BASH_REMATCH[1]}
+        if [[ $target =~ ^\"([^\"]+)\" ]]; then
+            header=${BASH_REMATCH[1]}
+            to=${header%%/*}
+            [ "$to" = "$header" ] && continue          # a header beside the file
+            [ -n "${rank[$to]+x}" ] || continue         # not an engine folder
+            if [ "$to" = editors ] && [ "$folder" != editors ]; then
+                in_list "$file" "${EDITOR_ENTRY_FILES[@]}" ||
+                    fault "$file:$lineno: include of $header outside editors/ (the runtime never includes an editor; start-up fills its entries)"
+                continue
             fi
-        done < "$file"
-    done < <(find "$folder" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+            if (( ${rank[$to]} > ${rank[$folder]} )) && ! is_allowed "$file" "$header"; then
+                fault "$file:$lineno: upward include of $header ($folder/ is below $to/)"
+            fi
+        else
+            if [[ $target =~ ^\<([^\>]+)\> ]]; then
+                header=${BASH_REMATCH[1]}
+            else
+                header=$target                          # a macro include (FreeType's)
+            fi
+            [[ $header == */* || $header == *.h || ! $header =~ ^[a-z_0-9]+$ ]] || continue
+            in_list "$header" "${C_HEADERS[@]}" && continue
+            in_list "$header" "${COMPILER_HEADERS[@]}" && continue
+            if in_list "$header" "${CRC_HEADERS[@]}" && in_list "$file" "${CRC_FILES[@]}"; then
+                continue
+            fi
+            [ "$folder" = platform ] && continue
+            in_list "$file" "${HOST_FILES[@]}" && continue
+            fault "$file:$lineno: host header $header outside platform/ and the file and socket layers"
+        fi
+    done < <(find "$folder" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+             xargs -0 -r grep -Hn -E '^[[:space:]]*#[[:space:]]*include')
 done
 
 if (( faults > 0 )); then
