@@ -38,7 +38,7 @@ const std::string GOOD_POD_INI = "3\nA.POD\nsub\\B.POD\n\\abs\\C.POD\n";
 void replayStopping(const std::string& path, const std::vector<std::string>& inputs,
                     const std::function<void()>& body, const char* report) {
     const replay::SOutcomes outcomes =
-        replay::replayFiles(path, path, inputs, body, {.report = report});
+        replay::replayFiles(path, path, inputs, body, {.afterStop = {}, .report = report});
     EXPECT_GT(outcomes.stopped, 0);
     EXPECT_GT(outcomes.finished, 0);
 }

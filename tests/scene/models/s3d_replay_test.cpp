@@ -27,12 +27,15 @@ TEST_F(S3DReplay, DamagedScenes) {
     for (const std::string& s : textdamage::damagedCopies(good, how, 150, 31)) inputs.push_back(s);
     // The import's question, whenever the import gets as far as asking.
     plat::headless::setFrameHook(s3dexercise::pressEnter, nullptr);
-    const replay::SOutcomes outcomes = replay::replayFiles(
-        "s3d", "models/case.s3d", inputs,
-        [] { EXPECT_EQ(s3dexercise::importAndExercise("case.s3d"), ""); }, {.afterStop = [] {
-            // The windows a stopped import left open.
-            while (gEdToolsState.windowCount > 0) gEdTools->popWindow();
-        }});
+    const replay::SOutcomes outcomes =
+        replay::replayFiles("s3d", "models/case.s3d", inputs,
+                            [] { EXPECT_EQ(s3dexercise::importAndExercise("case.s3d"), ""); },
+                            {.afterStop =
+                                 [] {
+                                     // The windows a stopped import left open.
+                                     while (gEdToolsState.windowCount > 0) gEdTools->popWindow();
+                                 },
+                             .report = {}});
     plat::headless::setFrameHook(nullptr, nullptr);
     std::printf("S3D replay: %d inputs imported, %d stopped\n", outcomes.finished,
                 outcomes.stopped);

@@ -98,7 +98,7 @@ void replayCorpus(const std::string& good, const std::vector<size_t>& fields, ui
                             [] {
                                 if (gRaytrace.load("case.geo")) exercise();
                             },
-                            {.afterStop = letGo});
+                            {.afterStop = letGo, .report = {}});
     std::printf("%s: %d inputs loaded, %d stopped\n", what, outcomes.finished, outcomes.stopped);
     EXPECT_GT(outcomes.finished, 0) << what;
     EXPECT_GT(outcomes.stopped, 20) << what;
