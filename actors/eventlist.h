@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "sound/sfx.h"
 
@@ -94,6 +95,14 @@ public:
     // Starts every remembered sound again at its stored position and stores the new handles.
     void restartSounds();
     int findSfxHandle(const char* name) const;
+
+    // The saved-game block: version 5 text with a label line before each part; sound handles
+    // are not saved. loadState empties all but the game flags and reads versions 1 to 5 (parts
+    // newer than the version are left empty; game flags as they were). A newer version, a
+    // damaged line, a count beyond a limit or a name too long for its field is fatal, naming the
+    // cause. Lines may end in CRLF.
+    void saveState(std::FILE* file) const;
+    void loadState(std::FILE* file);
 
     // Index of the first entry whose name matches without regard to case, or -1.
     int findPersistentEvent(const char* name) const;

@@ -319,3 +319,93 @@ TEST_F(EventList, EveryTermDrawsAndRulesStopAtTheFirstTrue) {
     EXPECT_EQ(empty.fire(), 0);
     EXPECT_EQ(never.fire(), 0);
 }
+
+namespace {
+
+std::string savedText() {
+    std::FILE* stream = std::tmpfile();
+    gEventList.saveState(stream);
+    std::rewind(stream);
+    std::string text;
+    int c;
+    while ((c = std::fgetc(stream)) != EOF) text += static_cast<char>(c);
+    std::fclose(stream);
+    return text;
+}
+
+void loadText(const std::string& text) {
+    std::FILE* stream = std::tmpfile();
+    std::fputs(text.c_str(), stream);
+    std::rewind(stream);
+    gEventList.loadState(stream);
+    std::fclose(stream);
+}
+
+const char* const EMPTY_BLOCK = "// CEventList version\n5\n// eventCount, list\n0\n"
+                                "// currentEventCount, list\n0\n// persistentEventCount, list\n0\n"
+                                "// timerCount, list(duration, name)\n0\n"
+                                "// counterCount, list(value, name)\n0\n"
+                                "// actorVarCount, list(varName, actorName)\n0\n"
+                                "// gameFlagCount, list\n0\n";
+
+} // namespace
+
+TEST_F(EventList, SavedStateRoundTripsAndReadsOldVersions) {
+    EXPECT_EQ(savedText(), EMPTY_BLOCK);
+    loadText(EMPTY_BLOCK);
+    EXPECT_EQ(savedText(), EMPTY_BLOCK);
+
+    CWidget guard;
+    place(guard, "guard");
+    gEventList.raiseEventList("open");
+    gEventList.setTimerEvent("alarm", 1.5f);
+    gEventList.setCounter("keys", -3);
+    gEventList.setActorVariable("@g", &guard);
+    gEventList.setGameFlag("metBob", 1);
+    const std::string full = savedText();
+    EXPECT_NE(full.find("1.500000, alarm\n"), std::string::npos);
+    EXPECT_NE(full.find("\"@g\", \"guard\"\n"), std::string::npos);
+    gEventList.init();
+    loadText(full);
+    EXPECT_EQ(savedText(), full);
+    EXPECT_FLOAT_EQ(gEventList.timerTimes[0], 1.5f);
+    gEventList.process();
+    EXPECT_FLOAT_EQ(gEventList.timerTimes[0], 1.0f);
+    EXPECT_TRUE(gEventList.testCondition("open & alarm & metbob"));
+    EXPECT_EQ(gEventList.findActorVariable("@g"), &guard);
+
+    // Version 3 (CRLF ends): events, timers and counters; actor variables emptied; game flags
+    // kept from before.
+    gEventList.setGameFlag("kept", 1);
+    loadText("// v\r\n3\r\n// e\r\n1\r\nA\r\n// c\r\n0\r\n// p\r\n1\r\nP\r\n// t\r\n1\r\n2.0, t\r\n"
+             "// n\r\n1\r\n4, n\r\n");
+    EXPECT_TRUE(gEventList.isPendingEvent("a"));
+    EXPECT_EQ(gEventList.findPersistentEvent("p"), 0);
+    EXPECT_FLOAT_EQ(gEventList.timerTimes[0], 2.0f);
+    EXPECT_EQ(gEventList.getCounter("n"), 4);
+    EXPECT_EQ(gEventList.actorVariableCount, 0);
+    EXPECT_EQ(gEventList.findGameFlag("KEPT"), 1);
+    // Version 4: game flags survive.
+    loadText("// v\n4\n// e\n0\n// c\n0\n// p\n0\n// t\n0\n// n\n0\n// a\n1\n\"@x\" , \"y\"\n");
+    EXPECT_EQ(gEventList.gameFlagCount, 2);
+    EXPECT_EQ(gEventList.actorVariableCount, 1);
+    EXPECT_EQ(gEventList.getSfxHandle("anything"), 0u);
+}
+
+TEST_F(EventList, DamagedSavedStateStops) {
+    struct SCase {
+        const char* block;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {"// v\n6\n", "CEventList::loadState - file version 6 is newer than .EXE, which can only "
+                      "handle up to version 5"},
+        {"// v\n5\n// e\n101\n", "event count \"101\" is not a number from 0 to 100"},
+        {"// v\n5\n// e\n1\n", "the saved block ends early"},
+        {"// v\n2\n// e\n1\nAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n",
+         "event name \"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\" is empty or longer than 31"},
+        {"// v\n2\n// e\n0\n// c\n0\n// p\n0\n// t\n1\nnan, x\n", "damaged timer line \"nan, x\""},
+    };
+    for (const SCase& c : cases)
+        EXPECT_NE(fatalOf([&] { loadText(c.block); }).find(c.text), std::string::npos) << c.text;
+}
