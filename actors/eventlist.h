@@ -96,6 +96,11 @@ public:
     void restartSounds();
     int findSfxHandle(const char* name) const;
 
+    // The debug overlay: one line per entry in the small font at the left screen edge, from row
+    // 44, 11 rows apart: game flags, persistent events, timers, current events, counters, actor
+    // variables, then (after a purge) sound handles.
+    void drawDebug();
+
     // The saved-game block: version 5 text with a label line before each part; sound handles
     // are not saved. loadState empties all but the game flags and reads versions 1 to 5 (parts
     // newer than the version are left empty; game flags as they were). A newer version, a

@@ -18,6 +18,9 @@
 #include "sets/set.h"
 #include "tests/actors/actors_testutil.h"
 #include "tests/actors/widget.h"
+#include "tests/raster/screen_testutil.h"
+#include "tests/support/golden.h"
+#include "raster/screen.h"
 
 using actortest::fatalOf;
 using widgettest::CWidget;
@@ -408,4 +411,20 @@ TEST_F(EventList, DamagedSavedStateStops) {
     };
     for (const SCase& c : cases)
         EXPECT_NE(fatalOf([&] { loadText(c.block); }).find(c.text), std::string::npos) << c.text;
+}
+
+TEST_F(EventList, DebugOverlayMatchesGoldenImage) {
+    screentest::CMappedScreen screen(160, 120, 32);
+    fillRect(0, 0, 159, 119, 0);
+    CWidget guard;
+    place(guard, "guard");
+    gEventList.setGameFlag("metBob", 1);
+    gEventList.setPersistentEvent("doorOpen", 1);
+    gEventList.setTimerEvent("alarm", 2.5f);
+    gEventList.raiseEventList("shut");
+    gEventList.process();
+    gEventList.setCounter("keys", 3);
+    gEventList.setActorVariable("@g", &guard);
+    gEventList.drawDebug();
+    golden::expectImage("actors/eventlist_debug", 160, 120, screen.rgb());
 }
