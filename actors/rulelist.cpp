@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "actors/eventlist.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 
@@ -34,4 +35,17 @@ void CRuleList::remove(int index) {
         std::memcpy(events[i], events[i + 1], RULE_TEXT_SIZE);
     }
     --count;
+}
+
+int CRuleList::findFirstTrue() const {
+    for (int i = 0; i < count; ++i)
+        if (gEventList.testCondition(conditions[i])) return i;
+    return -1;
+}
+
+int CRuleList::fire() const {
+    const int index = findFirstTrue();
+    if (index < 0) return 0;
+    gEventList.raiseEventList(events[index]);
+    return 1;
 }

@@ -25,4 +25,11 @@ public:
     void insert(int index, const char* condition, const char* eventList);
     // Removes rule index; the later rules move down.
     void remove(int index);
+
+    // The index of the first rule whose condition holds now, or -1; later conditions are not
+    // evaluated (their random draws and queries do not run).
+    int findFirstTrue() const;
+    // Raises the event list of the first rule whose condition holds and returns 1; 0 when none
+    // holds.
+    int fire() const;
 };

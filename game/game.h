@@ -27,6 +27,9 @@ public:
     void updateFrameTime();
     // The step of the last frame in seconds (gFrameSeconds); no side effects.
     float getFrameTime() const { return gFrameSeconds; }
+    // 1 when no screen fade runs.
+    // STAND-IN: the screen fades replace this (until then no fade runs).
+    int isFadeDone() const { return 1; }
     // Forces the frame step (seconds): into gFrameSeconds and, as 16.16 seconds (truncated),
     // into the global frame time gFrameTime.
     void slamDT(float seconds);
@@ -40,7 +43,7 @@ public:
     int32_t gamePIXX = 640;
     int32_t gamePIXY = 480;
     int32_t gameBPP = 32;
-    int32_t gamma = 0x10000;          // 16.16
+    int32_t gamma = 0x10000; // 16.16
     int32_t haloMode = 0;
     int32_t subtitleMode = 1;
     // Content switches; ostrikFlag, when set at load, forces blood, nudity and foul language off.
@@ -81,8 +84,8 @@ public:
 
     int32_t invertMouseYAxis = 0;
     int32_t alwaysRun = 0;
-    int32_t xMouseSensitivity = 0x10000;   // 16.16
-    int32_t yMouseSensitivity = 0x10000;   // 16.16
+    int32_t xMouseSensitivity = 0x10000; // 16.16
+    int32_t yMouseSensitivity = 0x10000; // 16.16
     // Joystick calibration; xCenter 0 means not calibrated.
     int32_t xCenter = 0;
     int32_t yCenter = 0;
@@ -90,12 +93,12 @@ public:
     int32_t xStickMax = 0;
     int32_t yStickMin = 0;
     int32_t yStickMax = 0;
-    int32_t gameControl = 0;               // 0 keyboard, 1 keyboard and mouse, 2 joystick
+    int32_t gameControl = 0; // 0 keyboard, 1 keyboard and mouse, 2 joystick
     int32_t heroNumber = 0;
-    int32_t aimMode = 0;                   // 0 automatic aim, 2 manual aim
+    int32_t aimMode = 0; // 0 automatic aim, 2 manual aim
     int32_t autoUseHealth = 0;
 
-    int32_t headOfHorrorCheat = 0;         // debug cheat switch (settings, section Debug)
+    int32_t headOfHorrorCheat = 0; // debug cheat switch (settings, section Debug)
 
     // 1 while the simulation step runs, else 0: actors then draw their random numbers from the
     // simulation generator (actors/simrandom.h).

@@ -21,6 +21,10 @@ public:
     const char* playerName() const { return mPlayerName; }
     bool inSession() const { return mInSession; }
 
+    // The network game's state: 0 while no network game runs. While it is not 0, "$" and the
+    // inventory conditions refuse to work.
+    int32_t state = 0;
+
 private:
     void leaveSession();
 

@@ -1,0 +1,16 @@
+// herotable.h - the hero table: the heroes of the running mission (at most 4) and which of them
+// the local player controls. The mission fills it; "$" in an actor argument names the local hero.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class CMorvexActor;
+
+constexpr int MAX_HEROS = 4;
+
+extern int32_t gHeroCount; // 0..MAX_HEROS
+// Actors of class CHero (or derived), not owned.
+extern CMorvexActor* gHeros[MAX_HEROS];
+extern int32_t gLocalHeroIndex;  // negative: no local hero
+extern CMorvexActor* gLocalHero; // the local entry, or null
