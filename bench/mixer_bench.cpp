@@ -15,7 +15,7 @@
 #include "sound/sfx.h"
 #include "sound/soundlock.h"
 #include "sound/soundoutput.h"
-#include "tests/sound/nulldevice.h"
+#include "tests/support/nulldevice.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();

@@ -72,11 +72,15 @@ endfunction()
 # Every *_test.cpp of a tests/<folder> becomes a test program of its own, named after the file;
 # its tests carry the program's name as their label (ctest -L picks programs by it).
 # RUNS_PROGRAM: the folder's tests run grimedit on the generated sample folder, so each program
-# is built after both.
+# is built after both. SUPPORT: sources of tests/support/ that join each program of the folder
+# (beside the folder's own *_support.cpp).
 function(grim_test_folder)
-  cmake_parse_arguments(T "RUNS_PROGRAM" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "RUNS_PROGRAM" "" "LIBS;SUPPORT" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
+  foreach(s ${T_SUPPORT})
+    list(APPEND _support ${CMAKE_SOURCE_DIR}/tests/support/${s})
+  endforeach()
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
     grim_test(${n} SOURCES ${t} ${_support} LIBS ${T_LIBS} LABELS ${n})

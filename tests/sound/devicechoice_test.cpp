@@ -16,7 +16,7 @@
 #include "sound/sounddevices.h"
 #include "sound/soundoutput.h"
 #include "sound/soundsettings.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 #include "tests/support/testhome.h"
 
 using namespace soundtest;

@@ -17,7 +17,7 @@
 #include "sound/soundlock.h"
 #include "sound/soundoutput.h"
 #include "sound/soundthread.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 
 using namespace soundtest;
 

@@ -12,7 +12,7 @@
 #include "foundation/fileio.h"
 #include "sound/mp3decoder.h"
 #include "tests/sound/mp3test.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 #include "tests/support/replay.h"
 
 using namespace mp3test;

@@ -15,7 +15,7 @@
 #include "sound/soundoutput.h"
 #include "sound/soundthread.h"
 #include "tests/sound/mp3test.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 
 using namespace mp3test;
 using soundtest::makeWav;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sound/mp3decoder.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 #include "tests/support/testhome.h"
 
 namespace mp3test {

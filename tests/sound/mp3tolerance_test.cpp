@@ -15,7 +15,7 @@
 
 #include "sound/mp3decoder.h"
 #include "tests/sound/mp3test.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 #include "tests/support/testhome.h"
 
 using namespace mp3test;

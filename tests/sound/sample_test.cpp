@@ -11,7 +11,7 @@
 #include "sound/sfx.h"
 #include "sound/soundlock.h"
 #include "sound/soundoutput.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 #include "tests/support/testhome.h"
 
 using testing::HasSubstr;

@@ -17,7 +17,7 @@
 #include "sound/sample.h"
 #include "sound/samplefile.h"
 #include "sound/sfx.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 #include "tests/support/replay.h"
 #include "tests/support/testhome.h"
 #include "tests/support/textdamage.h"

@@ -12,7 +12,7 @@
 #include "foundation/fileio.h"
 #include "sound/sample.h"
 #include "sound/samplefile.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 #include "tests/support/testhome.h"
 
 using testing::HasSubstr;

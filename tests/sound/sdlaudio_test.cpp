@@ -19,7 +19,7 @@
 #include "sound/soundlock.h"
 #include "sound/soundfiletools.h"
 #include "sound/soundoutput.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 #include "tests/support/heard.h"
 #include "tests/support/testhome.h"
 

@@ -14,7 +14,7 @@
 #include "sound/sfx.h"
 #include "sound/soundlock.h"
 #include "sound/soundoutput.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 
 using testing::HasSubstr;
 using namespace soundtest;

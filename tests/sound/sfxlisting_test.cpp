@@ -12,7 +12,7 @@
 #include "sound/sfx.h"
 #include "sound/sfxlisting.h"
 #include "sound/soundthread.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 
 using namespace soundtest;
 

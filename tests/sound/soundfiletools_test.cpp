@@ -24,7 +24,7 @@
 #include "sound/soundoutput.h"
 #include "sound/soundthread.h"
 #include "tests/sound/mp3test.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 #include "tests/support/golden.h"
 #include "tests/support/heard.h"
 #include "tests/support/testhome.h"

@@ -14,7 +14,7 @@
 #include "sound/soundlevels.h"
 #include "sound/soundoutput.h"
 #include "sound/soundthread.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 
 using namespace soundtest;
 

@@ -9,7 +9,7 @@
 #include "sound/sound3d.h"
 #include "sound/sounddevices.h"
 #include "sound/soundoutput.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 
 using namespace soundtest;
 

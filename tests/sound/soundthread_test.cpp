@@ -20,7 +20,7 @@
 #include "sound/soundlock.h"
 #include "sound/soundoutput.h"
 #include "sound/soundthread.h"
-#include "tests/sound/soundtest.h"
+#include "tests/support/soundtest.h"
 #include "tests/support/testhome.h"
 
 using testing::HasSubstr;

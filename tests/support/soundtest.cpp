@@ -1,5 +1,5 @@
-// sound_support.cpp - the sound tests' devices, WAV files and fixture.
-#include "tests/sound/soundtest.h"
+// soundtest.cpp - the sound tests' devices, WAV files and fixture.
+#include "tests/support/soundtest.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 
 #include "platform/audiotest.h"
 #include "sound/sounddevice.h"
-#include "tests/sound/nulldevice.h"
+#include "tests/support/nulldevice.h"
 
 namespace soundtest {
 
