@@ -95,26 +95,28 @@ int CEventList::setError(const char* format, ...) {
     return 0;
 }
 
+int CEventList::runItem(const char* p, const char** end) {
+    *end = std::strchr(p, ';');
+    if (!*end) *end = p + std::strlen(p);
+    size_t length = static_cast<size_t>(*end - p);
+    while (length > 0 && isBlank(p[length - 1])) --length;
+    char item[EVENT_ITEM_SIZE];
+    if (length >= sizeof item)
+        return setError("Event list item too long (more than %d characters): %.40s...",
+                        EVENT_ITEM_SIZE - 1, p);
+    std::memcpy(item, p, length);
+    item[length] = 0;
+    return length == 0 ? 1 : execute(item);
+}
+
 int CEventList::raiseEventList(const char* text) {
     mCheckOnly = false;
     const char* p = text ? text : "";
     for (;;) {
         while (isBlank(*p)) ++p;
         if (!*p) return 1;
-        const char* end = std::strchr(p, ';');
-        if (!end) end = p + std::strlen(p);
-        size_t length = static_cast<size_t>(end - p);
-        while (length > 0 && isBlank(p[length - 1])) --length;
-        char item[EVENT_ITEM_SIZE];
-        int ok;
-        if (length >= sizeof item) {
-            ok = setError("Event list item too long (more than %d characters): %.40s...",
-                          EVENT_ITEM_SIZE - 1, p);
-        } else {
-            std::memcpy(item, p, length);
-            item[length] = 0;
-            ok = length == 0 ? 1 : execute(item);
-        }
+        const char* end;
+        const int ok = runItem(p, &end);
         p = *end ? end + 1 : end;
         if (!ok) {
             if (mCheckOnly) return 0;
@@ -131,21 +133,9 @@ const char* CEventList::checkEventList(const char* text) {
     for (;;) {
         while (isBlank(*p)) ++p;
         if (!*p) return nullptr;
-        const char* end = std::strchr(p, ';');
-        if (!end) end = p + std::strlen(p);
-        size_t length = static_cast<size_t>(end - p);
-        while (length > 0 && isBlank(p[length - 1])) --length;
-        char item[EVENT_ITEM_SIZE];
+        const char* end;
         mCheckOnly = true;
-        int ok;
-        if (length >= sizeof item) {
-            ok = setError("Event list item too long (more than %d characters): %.40s...",
-                          EVENT_ITEM_SIZE - 1, p);
-        } else {
-            std::memcpy(item, p, length);
-            item[length] = 0;
-            ok = length == 0 ? 1 : execute(item);
-        }
+        const int ok = runItem(p, &end);
         mCheckOnly = false;
         if (!ok) return mErrorText;
         p = *end ? end + 1 : end;

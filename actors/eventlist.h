@@ -121,6 +121,10 @@ public:
     const char* errorText() const { return mErrorText; }
     // Sets the error text (printf form); returns 0 for the caller's failure result.
     int setError(const char* format, ...);
+    // Runs the item that starts at p (no leading blanks) and ends before the next ';' or the end
+    // of the text, trailing blanks dropped; *end is set to that ';' or end. An empty item
+    // succeeds; one of EVENT_ITEM_SIZE characters or more fails with the too-long error.
+    int runItem(const char* p, const char** end);
     bool checkOnly() const { return mCheckOnly; }
 
     // The stored state, in this order.
