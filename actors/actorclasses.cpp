@@ -12,6 +12,14 @@
 GRIM_ACTOR_CLASSES(GRIM_DEFINE_ACTOR_CLASS)
 #undef GRIM_DEFINE_ACTOR_CLASS
 
+// The factories of the built classes, each defined by its class's module.
+#define GRIM_DECLARE_FACTORY_abstract(name)
+#define GRIM_DECLARE_FACTORY_forward(name)
+#define GRIM_DECLARE_FACTORY_built(name) CMorvexActor* create##name();
+#define GRIM_DECLARE_FACTORY(name, parent, version, creation) GRIM_DECLARE_FACTORY_##creation(name)
+GRIM_ACTOR_CLASSES(GRIM_DECLARE_FACTORY)
+#undef GRIM_DECLARE_FACTORY
+
 namespace {
 
 // The factory of a class whose module is not built yet.

@@ -42,7 +42,7 @@
     X(CGlass, CMorvexActor, 6, forward)                                                            \
     X(CGrave, CMorvexActor, 4, forward)                                                            \
     X(CHealthItem, CMorvexActor, 3, forward)                                                       \
-    X(CHeroPlaceholder, CMorvexActor, 1, forward)                                                  \
+    X(CHeroPlaceholder, CMorvexActor, 1, built)                                                    \
     X(CKeyActor, CMorvexActor, 3, forward)                                                         \
     X(CLadder, CMorvexActor, 2, forward)                                                           \
     X(CLever, CMorvexActor, 8, forward)                                                            \

@@ -1,27 +1,61 @@
-// mission.h - the mission record: the mission's actors (a doubly linked list through each
-// actor's next and prev), its set list and its root name. One record exists for the whole
-// program, gMission, reached through gSit.
+// mission.h - the mission record: every actor of the running level (in all its sets) in one
+// doubly linked list through each actor's next and prev, the set files the level uses, its root
+// name (which also names its script), the pending deletions and hero move, and the mission file
+// (.msn text in the data folder "world") that holds it all. One record exists for the whole
+// program, gMission, reached through gSit; the hero table (game/herotable.h) is kept with it.
 //
-// No mission can be loaded yet, so beside the actor list the record holds only its counts, flags
-// and names; reset and unload keep it consistent for start-up and shutdown. Main thread only.
+// Failures: the fatal texts of the mission and its file are reported with this module's file
+// and line; a file the reader refuses for a limit of ours (more than 4 sets, a name too long for
+// its field, a set or root name that is not a plain content name) stops with its reason
+// (foundation/failreason.h) and "CMorvexMission::load - bad mission file %s". The message boxes
+// of prepare, createOneHero and checkHeroPlaceholders are recoverable. Main thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
+
+#include "actors/actor.h"
 
 constexpr int MISSION_NAME_SIZE = 256;
+constexpr int MAX_MISSION_SETS = 4;
+constexpr int MAX_MISSION_ACTORS = 2000; // actors (with inventories) a mission file may hold
+constexpr int MISSION_FILE_VERSION = 7;
+constexpr int MISSION_ACTOR_VERSION = 4;
+constexpr int MISSION_EDITOR_WORDS = 11;
 
 class CIniFile;
-class CMorvexActor;
+
+// One pending deletion: the actor, and whether it is destroyed (1) or only unlinked (0).
+struct SPendingDeletion {
+    CMorvexActor* actor;
+    int32_t destroy;
+};
 
 class CMorvexMission {
 public:
-    // Clears the counts, flags, actor and set lists and the root name; frees nothing.
-    void reset();
-    // Heap check, removes and destroys every actor, forgets the set list and the root name, heap
-    // check.
-    void unload();
+    // --- Life ---------------------------------------------------------------------------------
+    // The construction values: not editing, empty list, no teleport, empty root name, nothing
+    // pending, version -1; nextMissionName emptied. Frees nothing.
+    void init();
+    // Heap check, deleteAllActors, no sets, empty root name, nothing being read, heap check.
+    void release();
+    void clear();
+
+    // --- The mission file ---------------------------------------------------------------------
+    // Reads world\<path> (loading-screen step "Loading mission"), then checkHeroPlaceholders.
+    // keepWorld 0 frees the world caches first (resetWorld). Fatal when the file does not open.
+    void load(const char* path, int keepWorld);
+    // Writes world\<path> through a temporary file: a failed save keeps the old file and stops
+    // with "CMorvexMission::save - Unable to open file".
+    void save(const char* path);
+    // The file's body on an open text stream (see the file format in mission.cpp).
+    void saveBody(std::FILE* file);
+    void loadBody(std::FILE* file, int keepWorld);
+    // While a hero's block is read: the next inventory actor, whose name must be `name`
+    // (without regard to case); the one after it becomes next.
+    CMorvexActor* getNextLoadedInventoryActor(const char* name);
 
     // --- The actor list -----------------------------------------------------------------------
     // Appends the actor (null is ignored); one with an empty name first gets assignDefaultName.
@@ -31,6 +65,9 @@ public:
     void unlinkActor(CMorvexActor* actor);
     // unlinkActor, then destroyActor when destroy is non-zero.
     void removeActor(CMorvexActor* actor, int destroy);
+    // Removes and destroys every actor; the set's lists emptied, no heroes, not prepared, the
+    // set's obstacles cleared, no pending deletion.
+    void deleteAllActors();
     int countActors() const;
     // The first actor whose name equals name without regard to case, or null.
     CMorvexActor* findActor(const char* name) const;
@@ -46,18 +83,54 @@ public:
     // STAND-IN: the mission editor's name check (with its message) replaces this.
     static int checkActorName(CMorvexActor* owner, const void* newName);
 
-    // Reads the mission file (world folder) and creates its actors; createHeros creates the
-    // heroes of the loaded mission, setupActors runs every actor's set-up, writeFileList writes
-    // the files all its actors use to an open extract list, one per line. Until missions can be
-    // read these do nothing and leave their note for the caller (foundation/standin.h).
-    void load(const char* name, int flag);
-    void createHeros();
+    // --- Sets and steps -----------------------------------------------------------------------
+    // Heap check; loading-screen step "Setting up actors" (redrawn after a quarter, a half and
+    // three quarters); every actor's setup in list order; actorsPrepared 1; heap check.
     void setupActors();
-    void writeFileList(std::FILE* stream, int flag);
+    // The set's actor list: the actors of currentSet in list order (every one, or only the
+    // created ones, deciding undecided ones), then its collision and class lists. A 2001st
+    // actor is fatal.
+    void buildSetActorList();
+    void buildActiveSetActorList();
+    // Loads set `index` into gSet (nothing when it is current), fills its list, sets the actors
+    // up when not prepared, and lets the set's actors add their obstacles.
+    void changeSet(int index);
+    // The hero moves there at the end of the step.
+    void requestTeleport(const SLocation4D& location);
+    // Queues the actor (validated) for deletion at the end of the step; the queue has no limit.
+    void markActorToDelete(CMorvexActor* actor, int destroy);
+    // The end of a simulation step: pending deletions in queue order, the active list, the
+    // pending teleport (with the set change screen when it leaves the set).
+    void process();
+    // A one-set mission of setName, entered at once (the editor's new mission).
+    void createFromSet(const char* setName);
+    void setNextMission(const char* name);
+    // Loads rootName.scr into the script; its result.
+    int loadScript(int skipCheck);
+    // Frees the texture cache and every keyframed model, deformable model and skeleton.
+    void resetWorld();
+    // Readies a run (heroes present, actors set up, set entered, script loaded and started);
+    // 1 when the mission can run, 0 after a message box.
+    int prepare();
 
-    int32_t actorCount() const { return countActors(); }
-    int32_t setCount() const { return mSetCount; }
-    const char* rootName() const { return mRootName; }
+    // --- Heroes -------------------------------------------------------------------------------
+    // Hero `index` from the first placeholder of that index: carriedHero moved there, else a new
+    // hero of heroType; 1, or 0 after the box "Can't find hero placeholder for hero %d".
+    int createOneHero(int index, int heroType, CMorvexActor* carriedHero);
+    // The heroes of the loaded mission (one per network player, else one); the placeholders
+    // are removed. 1, or 0 when one hero cannot be created.
+    int createHeros(CMorvexActor* carriedHero = nullptr);
+    // After a load: offers to turn a hero into a placeholder when no placeholder has index 0.
+    void checkHeroPlaceholders();
+    // Plays this mission and every next one the script chains to.
+    void run();
+
+    // --- Queries ------------------------------------------------------------------------------
+    // Enemies whose death state is non-zero.
+    int countDeadEnemies();
+    // Every actor's files (all 0: none of the heroes, enemies, NPCs and weapons) to the list.
+    void writeFileList(std::FILE* list, int all);
+    void addToChecksum(uint32_t& crc);
 
     // The mission editor's options in the section "Editor" of the settings file (see
     // actors/editoroptions.h): reading first sets renderSky 0, renderWater 0, fullLight 1 and
@@ -79,15 +152,36 @@ public:
     int32_t renderWater = 0;
     int32_t fullLight = 0;
 
+    // --- The record, in this order ------------------------------------------------------------
+    int32_t currentSet = -1;      // index in setNames of the set in gSet; -1: none entered yet
+    int32_t editing = 0;          // 1 while the mission editor runs
+    int32_t version = -1;         // of the file last read; 7 after writing
+    int32_t readingInventory = 0; // 1 while a file with inventories is read
+    int32_t editorState[MISSION_EDITOR_WORDS] = {}; // the mission editor's own words
+    int32_t importing = 0;  // a read stops after the actor blocks (the editor's merge)
+    int32_t editorMode = 0; // a state word of the mission editor
+    char rootName[MISSION_NAME_SIZE] = {};
+    int32_t setCount = 0; // 0..MAX_MISSION_SETS
+    char setNames[MAX_MISSION_SETS][MISSION_NAME_SIZE] = {};
     CMorvexActor* firstActor = nullptr;
     CMorvexActor* lastActor = nullptr;
+    SLocation4D teleport = {0, 0, 0, -1}; // pending hero move; set -1 when none
+    int32_t deleteCount = 0;              // deleteQueue's length
+    std::vector<SPendingDeletion> deleteQueue;
+    int32_t actorsPrepared = 0;
+    CMorvexActor* nextInventoryActor = nullptr;
+    int32_t actorTableCount = 0; // the actors in file order while a file is read or written
+    CMorvexActor* actorTable[MAX_MISSION_ACTORS] = {};
 
 private:
-    int32_t mSetCount = 0;
-    int32_t mFlags = 0;
-    char mRootName[MISSION_NAME_SIZE] = {};
+    // Appends to actorTable; a 2001st entry is fatal.
+    void tableAdd(CMorvexActor* actor);
+    // Fills gSet.actors with the current set's actors (only the created ones when `active`).
+    void fillSetList(bool active);
 };
 
 extern CMorvexMission gMission;
 // The running mission: points at gMission.
 extern CMorvexMission* const gSit;
+// The mission to play after the current one ends; empty when none.
+extern char nextMissionName[MISSION_NAME_SIZE];

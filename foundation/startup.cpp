@@ -183,7 +183,7 @@ void programInit() {
     // 16. Sound.
     gSound.init();
     // 17. The mission record.
-    gMission.reset();
+    gMission.init();
     // 18. The preset light filters of the narrow-light and wide-light tables.
     makeLightFilters();
     // 19. The mouse cursor frames.
@@ -206,7 +206,7 @@ void programShutdown() {
     // 4. The mouse cursor.
     releaseCursor(gMouse);
     // 5. The mission.
-    gMission.unload();
+    gMission.release();
     // 6. Sound.
     gSound.shutdown();
     // 7. Keyframed models, deformable models and skeletons.

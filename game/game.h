@@ -30,6 +30,13 @@ public:
     // 1 when no screen fade runs.
     // STAND-IN: the screen fades replace this (until then no fade runs).
     int isFadeDone() const { return 1; }
+    // Runs a mission until it ends; non-zero when play goes on with a next mission.
+    // STAND-IN: the game loop replaces this; until then no mission is played (0).
+    int gameLoop() { return 0; }
+    // The statistics screens after a level and after the last mission.
+    // STAND-IN: the statistics screens replace these; until then they draw nothing.
+    void showLevelStats() {}
+    void showMissionStats() {}
     // Forces the frame step (seconds): into gFrameSeconds and, as 16.16 seconds (truncated),
     // into the global frame time gFrameTime.
     void slamDT(float seconds);
@@ -97,6 +104,11 @@ public:
     int32_t heroNumber = 0;
     int32_t aimMode = 0; // 0 automatic aim, 2 manual aim
     int32_t autoUseHealth = 0;
+
+    // STAND-IN: the game loop, the script and the front end set these; until then they stay 0.
+    int32_t letterboxMode = 0;    // the cinematic bars
+    int32_t loadingSavedGame = 0; // 1 while a saved game is being loaded
+    int32_t showEndStats = 0;     // show the end-of-mission statistics when play ends
 
     int32_t headOfHorrorCheat = 0; // debug cheat switch (settings, section Debug)
 

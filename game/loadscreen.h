@@ -14,6 +14,9 @@ struct SLevelIndicator {
 // The program's indicator.
 extern SLevelIndicator gLevelIndicator;
 
+// Prepares the indicator for `steps` steps with the screen's two mode values.
+// STAND-IN: the level-loading screen replaces this; until then it only counts from 0.
+void initLoadScreen(SLevelIndicator& indicator, int steps, int mode, int direction);
 // Draws one step of the indicator with the status text (null: none), the whole screen cleared
 // first when clear is set, and presents it.
 void drawLoadScreen(SLevelIndicator& indicator, const char* text, int clear);

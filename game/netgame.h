@@ -24,6 +24,13 @@ public:
     // The network game's state: 0 while no network game runs. While it is not 0, "$" and the
     // inventory conditions refuse to work.
     int32_t state = 0;
+    // The session's players: their count, each one's hero type and setting, and the index of
+    // the player on this machine.
+    // STAND-IN: the network session fills these; until then no session has players.
+    int32_t playerCount = 0;
+    int32_t playerHeroType[4] = {};
+    int32_t playerSetting[4] = {};
+    int32_t localPlayer = 0;
 
 private:
     void leaveSession();

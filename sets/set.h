@@ -116,6 +116,14 @@ public:
     // Every voxel of the world geometry back to its static state; every path map invalidated.
     void clearObstacles();
 
+    // --- The set's frame ------------------------------------------------------------------
+    // Turns the spot lights into renderer lights and renders their static shadows.
+    void initScene();
+    // Destroys the renderer lights.
+    void resetLights();
+    // A running camera hold ends at the director's next choice.
+    void releaseHeldCamera();
+
     // --- Queries and settings ------------------------------------------------------------
     // Index of the first camera named name (case ignored), or -1.
     int32_t findCamera(const char* name) const;

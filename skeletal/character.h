@@ -1,5 +1,6 @@
 // character.h - CCharacter, the base of every skinned, animated actor, as far as the set's
-// queries reach it: the damage of a segment crossing the character.
+// queries and the mission reach it: the damage of a segment crossing the character, its death
+// state, its follow target and its motion.
 #pragma once
 
 #include "actors/actor.h"
@@ -12,4 +13,13 @@ public:
     // STAND-IN: the character's damage replaces this; until then it does nothing.
     virtual void damageAlongSegment(const CVector& start, const CVector& end, SDamageInfo& damage,
                                     int flags);
+    // 0 or below alive, 1 dying, above 1 dead.
+    // STAND-IN: the character's death state replaces this; until then every character lives.
+    virtual int getDeathState();
+    // The actor the character follows (null: none).
+    // STAND-IN: the character's locomotion replaces this; until then it does nothing.
+    virtual void setFollowTarget(CMorvexActor* target);
+    // Sets the current motion (a motion or state index) at the frame.
+    // STAND-IN: the character's motion controller replaces this; until then it does nothing.
+    void setMotion(int motion, int frame);
 };

@@ -37,7 +37,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 class ActorText : public testing::Test {
 protected:
     void SetUp() override {
-        gSit->reset();
+        gSit->init();
         mOther.location.x = 4;
         copyString(mOther.name, sizeof mOther.name, "other");
         gSit->addActor(&mOther);
@@ -45,7 +45,7 @@ protected:
         mWidget.partner = &mOther;
         mText = saveText(mWidget);
     }
-    void TearDown() override { gSit->reset(); }
+    void TearDown() override { gSit->init(); }
 
     CWidget mOther;
     CWidget mWidget;
@@ -135,7 +135,7 @@ TEST_F(ActorText, OlderBaseVersionsReadWithoutTheirLaterFields) {
 class ActorTextBox : public edtest::CToolkitTest {};
 
 TEST_F(ActorTextBox, MissingReferenceWarnsOnceAndReadsNull) {
-    gSit->reset();
+    gSit->init();
     CWidget widget;
     copyString(widget.name, sizeof widget.name, "w1");
     const std::string text =

@@ -44,14 +44,14 @@ protected:
     void SetUp() override {
         gEventList.init();
         gEventList.clearGameFlags();
-        gSit->reset();
+        gSit->init();
         gSet.actors.count = 0;
         gNetGame.state = 0;
         clearConsole();
         gFrameSeconds = 0.5f;
     }
     void TearDown() override {
-        gSit->reset();
+        gSit->init();
         gSet.actors.count = 0;
         gNetGame.state = 0;
         gEventList.init();

@@ -32,8 +32,8 @@ CWidget* newWidget(const char* name) {
 
 class MissionList : public testing::Test {
 protected:
-    void SetUp() override { gSit->reset(); }
-    void TearDown() override { gSit->unload(); }
+    void SetUp() override { gSit->init(); }
+    void TearDown() override { gSit->release(); }
     // The names in list order, checked against the back links.
     static std::string names() {
         std::string text;
@@ -76,7 +76,7 @@ TEST_F(MissionList, AddingNamesNamelessActorsByClass) {
     EXPECT_STREQ(second->name, "Widget1");
     EXPECT_EQ(names(), "Widget0 Widget1 ");
     EXPECT_EQ(gSit->countActors(), 2);
-    EXPECT_EQ(gSit->actorCount(), 2);
+    EXPECT_EQ(gSit->countActors(), 2);
     EXPECT_EQ(gSit->findActor("wIdGeT1"), second);
     EXPECT_EQ(gSit->findActor("Widget2"), nullptr);
 }

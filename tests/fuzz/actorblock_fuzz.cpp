@@ -48,7 +48,7 @@ void loadFromFile(CMorvexActor& actor, const char* path) {
 
 // A saved widget named w1 with every reference form (the partner is "other").
 std::string goodBlock() {
-    gSit->reset();
+    gSit->init();
     CWidget other;
     copyString(other.name, sizeof other.name, "other");
     gSit->addActor(&other);
@@ -61,7 +61,7 @@ std::string goodBlock() {
     widget.save(stream);
     const std::string text = widgettest::streamText(stream);
     std::fclose(stream);
-    gSit->reset();
+    gSit->init();
     return text;
 }
 
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             plat::headless::reset();
             plat::headless::setFrameHook(pressEnter, nullptr);
             fuzz::CToolkit toolkit;
-            gSit->reset();
+            gSit->init();
             CWidget other;
             copyString(other.name, sizeof other.name, "other");
             gSit->addActor(&other);
@@ -85,13 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CWidget back;
             loadFromFile(back, "out.txt");
             if (saveToFile(back) != first) std::abort();
-            gSit->reset();
+            gSit->init();
         },
         [] {
             // A stop inside a block leaves the context and the mission's list pointing into the
             // input's actors.
             gActorIo = SActorIoContext{nullptr, 0, nullptr, {}};
-            gSit->reset();
+            gSit->init();
         });
     return 0;
 }

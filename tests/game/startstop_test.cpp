@@ -53,8 +53,10 @@ protected:
     int failures = 0;
     for (const SCase& c : cases) {
         auto set = [](const char* name, const char* value) {
-            if (value) setenv(name, value, 1);
-            else unsetenv(name);
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
         };
         set("USERNAME", c.userName);
         set("USER", c.user);
@@ -91,15 +93,15 @@ TEST_F(NetGameTest, StartupDeletesTheNetworkLogAndShutdownIsRepeatable) {
     EXPECT_FALSE(testhome::exists("netlog.txt"));
 }
 
-TEST(MissionRecord, ResetAndUnloadLeaveAnEmptyMission) {
-    gMission.reset();
-    EXPECT_EQ(gMission.actorCount(), 0);
-    EXPECT_EQ(gMission.setCount(), 0);
-    EXPECT_STREQ(gMission.rootName(), "");
-    gMission.unload();
-    gMission.unload();
-    EXPECT_EQ(gMission.actorCount(), 0);
-    EXPECT_STREQ(gMission.rootName(), "");
+TEST(MissionRecord, InitAndReleaseLeaveAnEmptyMission) {
+    gMission.init();
+    EXPECT_EQ(gMission.countActors(), 0);
+    EXPECT_EQ(gMission.setCount, 0);
+    EXPECT_STREQ(gMission.rootName, "");
+    gMission.release();
+    gMission.release();
+    EXPECT_EQ(gMission.countActors(), 0);
+    EXPECT_STREQ(gMission.rootName, "");
 }
 
 TEST(ModelManagers, FreeingEverythingLeavesNoModelsAndIsRepeatable) {
