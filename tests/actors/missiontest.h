@@ -1,0 +1,115 @@
+// missiontest.h - shared by the mission's tests, its fuzz target, its benchmark and the file
+// manager's builder test: test classes that take over the records of classes not built yet (so
+// that a mission file still lists the program's classes), and mission texts.
+//
+// CTestCrate (record CCrate): a count, a label, a reference and a rule list; its files are
+// "models\crate.kfm". CTestHero (record CStranger): a hero that, while a mission with
+// inventories is read, claims the actor named by gClaimName. CTestEnemy (record CZombie): an
+// enemy with a settable death state. install() gives the three records their factories.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "actors/actorclasses.h"
+#include "actors/actorio.h"
+#include "actors/mission.h"
+#include "actors/rulelist.h"
+#include "game/hero.h"
+#include "skeletal/character.h"
+
+namespace missiontest {
+
+// Names of the test actors destroyed, in order.
+inline std::vector<std::string> gDestroyed;
+// The inventory actor a test hero claims while it is read ("" none).
+inline std::string gClaimName;
+
+class CTestCrate : public CMorvexActor {
+public:
+    ~CTestCrate() override { gDestroyed.push_back(name); }
+    SActorType* getActorType() override { return &gTypeCCrate; }
+    void archive() override {
+        CMorvexActor::archive();
+        if (gVersionCCrate < 2) return; // the crate's fields came with its version 2
+        ioInt(&count, "count");
+        ioString(label, "label");
+        ioActorPointer(&target, "target");
+        ioRuleList(&rules, "rules");
+    }
+    void addFilesToExtractList(std::FILE* list) override {
+        std::fprintf(list, "models\\crate.kfm\n");
+    }
+    int32_t count = 0;
+    char label[40] = "";
+    CMorvexActor* target = nullptr;
+    CRuleList rules;
+};
+
+class CTestHero : public CHero {
+public:
+    SActorType* getActorType() override { return &gTypeCStranger; }
+    void archive() override {
+        CMorvexActor::archive();
+        if (gSit->readingInventory && !gClaimName.empty())
+            gSit->getNextLoadedInventoryActor(gClaimName.c_str());
+    }
+};
+
+class CTestEnemy : public CCharacter {
+public:
+    SActorType* getActorType() override { return &gTypeCZombie; }
+    int getDeathState() override { return deathState; }
+    void addFilesToExtractList(std::FILE* list) override {
+        std::fprintf(list, "models\\zombie.dfm\n");
+    }
+    int32_t deathState = 0;
+};
+
+inline CMorvexActor* createTestCrate() { return new (__FILE__, __LINE__) CTestCrate(); }
+inline CMorvexActor* createTestHero() { return new (__FILE__, __LINE__) CTestHero(); }
+inline CMorvexActor* createTestEnemy() { return new (__FILE__, __LINE__) CTestEnemy(); }
+
+inline void install() {
+    registerActorClasses();
+    gTypeCCrate.factory = createTestCrate;
+    gTypeCStranger.factory = createTestHero;
+    gTypeCZombie.factory = createTestEnemy;
+}
+
+// A new actor of the class, named, at x in set 0, in the mission.
+inline CMorvexActor* place(const char* className, const char* name, float x = 0.0f) {
+    CMorvexActor* actor = createActor(className);
+    std::snprintf(actor->name, sizeof actor->name, "%s", name);
+    actor->location = SLocation4D{x, 0.0f, 0.0f, 0};
+    gSit->addActor(actor);
+    return actor;
+}
+
+// The head of a version 7 mission file up to the actor count: root "castle", the sets, and
+// every class at its current version.
+inline std::string head(const std::vector<std::string>& sets = {"a.set"}) {
+    std::string text = "// mission version, actor version\n7,4\n// Root name of mission\ncastle\n"
+                       "// setList\n" +
+                       std::to_string(sets.size()) + "\n";
+    for (const std::string& set : sets) text += set + "\n";
+    text += "// actorTypeList\n" + std::to_string(actorTypeCount()) + "\n";
+    for (int i = 0; i < actorTypeCount(); ++i)
+        text += std::string(actorTypeAt(i)->name) + " " +
+                std::to_string(actorTypeAt(i)->currentVersion) + "\n";
+    return text;
+}
+
+// The block of a placeholder of the index, as the current version writes it.
+inline std::string placeholderBlock(const char* name, int index) {
+    return std::string("{ CHeroPlaceholder \"") + name +
+           "\"\n\t0,0,0,0    // location\n\t0,0,0    // orient\n\t0    // wasCreated\n"
+           "\t1    // createProb\n\t\"\"    // createEvent\n\t" +
+           std::to_string(index) + "    // index\n} CHeroPlaceholder \"" + name + "\"\n";
+}
+
+// An empty blood block.
+inline const char* NO_GORE = "--- Gore ---\n0\n0\n";
+
+} // namespace missiontest
