@@ -1,7 +1,7 @@
 // filemanager_builders_test.cpp - the file manager menu and its list builders: the extended
 // response file's tags, the old-school response file, the sound folder's refresh with its
-// time tolerance, the boxes of operations that are not built yet, and the menu's lower-case keys
-// reaching the sound tools.
+// time tolerance, a mission's files, the boxes of operations that are not built yet, and the
+// menu's lower-case keys reaching the sound tools.
 #include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "foundation/strutil.h"
 #include "sets/set.h"
 #include "sound/sounderror.h"
+#include "tests/actors/missiontest.h"
 #include "tests/skeletal/dfm_testutil.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_F(FileManagerBuilders, AResponseFileBuildsItsTaggedLines) {
     EXPECT_STREQ(testhome::readFile("LEVEL.POD").c_str() + 8, "LEVEL");
 }
 
-TEST_F(FileManagerBuilders, AnUnknownTagOrAMissionStopsTheBuilder) {
+TEST_F(FileManagerBuilders, AnUnknownTagStopsTheBuilder) {
     testhome::writeFile("art/door.raw", "door");
     testhome::writeFile("BAD.VOX", "art\\door.raw\nwav: boom.wav\n");
     dialogs::CDialogDriver driver;
@@ -66,20 +67,32 @@ TEST_F(FileManagerBuilders, AnUnknownTagOrAMissionStopsTheBuilder) {
     buildPodFromExtendedResponseFile();
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_FALSE(testhome::exists("BAD.POD"));
+}
 
-    // The mission services are stand-ins: their box, and nothing is built. The incomplete list
-    // never replaces the level list there was.
-    std::filesystem::remove(testhome::hostFile("BAD.VOX"));
-    testhome::writeFile("level.lst", "DATA\\EARLIER.TXT\n");
+TEST_F(FileManagerBuilders, AMissionLineListsTheMissionAndItsActorsFiles) {
+    missiontest::install();
+    testhome::writeFile("art/door.raw", "door");
+    testhome::writeFile("models/crate.kfm", "crate");
+    testhome::writeFile(
+        "world/level1.msn",
+        missiontest::head() +
+            "// actor count\n1\n// inventory actor count\n0\n// actor name "
+            "list\nCCrate \"Crate0\"\n// actor data list\n{ CCrate \"Crate0\"\n"
+            "\t0,0,0,0\n\t0,0,0\n\t0\n\t1\n\t\"\"\n\t0\n\t\"\"\n\t\"(none)\"\n\t{\n\t\t0\n\t}\n"
+            "} CCrate \"Crate0\"\n" +
+            missiontest::NO_GORE);
     testhome::writeFile("MISSION.VOX", "art\\door.raw\nmsn: level1.msn\n");
     dialogs::CDialogDriver mission;
-    chooseResponseFile(mission).on("Error: CMorvexMission::load is not built yet.", "enter");
+    chooseResponseFile(mission)
+        .on("Warning: mission has no hero placeholders, and no heros.", "enter")
+        .on("Can't find hero placeholder for hero 0", "enter")
+        .on("Successfully built MISSION.POD", "enter");
     buildPodFromExtendedResponseFile();
     EXPECT_TRUE(mission.finished()) << mission.pending();
     EXPECT_TRUE(mission.unexpected().empty()) << mission.pending();
-    EXPECT_FALSE(testhome::exists("MISSION.POD"));
-    EXPECT_EQ(testhome::readFile("level.lst"), "DATA\\EARLIER.TXT\n");
-    EXPECT_FALSE(testhome::exists("level.lst.tmp"));
+    EXPECT_EQ(testhome::readFile("level.lst"),
+              "art\\door.raw\nWORLD\\level1.msn\nmodels\\crate.kfm\n");
+    gMission.release();
 }
 
 TEST_F(FileManagerBuilders, AnOldSchoolResponseFileIsCopiedUnchanged) {
