@@ -1,0 +1,129 @@
+// mission_fuzz.cpp - fuzz target of the mission file: each input is read as world\case.msn with
+// the test actor classes registered (tests/actors/missiontest.h); boxes (a missing placeholder,
+// a reference to a missing actor) get Enter on the headless display. A file that loads is saved,
+// loaded and saved again to the same text, and its release leaves no actor block; a refused one
+// stops with its report (the end of that input), after which the mission forgets its list.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "actors/actorio.h"
+#include "actors/mission.h"
+#include "foundation/debugmem.h"
+#include "game/heroplaceholder.h"
+#include "game/herotable.h"
+#include "platform/headless.h"
+#include "sets/set.h"
+#include "tests/actors/missiontest.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "weapons/gore.h"
+
+namespace {
+
+constexpr int ENTER_KEY = 28;
+
+void pressEnter(uint32_t, void*) {
+    plat::headless::injectKey(ENTER_KEY, true);
+    plat::headless::injectKey(ENTER_KEY, false);
+}
+
+// Live blocks of the debug allocator made by the actor factories.
+int actorBlocks() {
+    int count = 0;
+    walkHeap(
+        [](const SHeapBlockInfo& block, void* context) {
+            if (std::strcmp(block.file, "missiontest") == 0 ||
+                std::strcmp(block.file, "heroplaceholder") == 0)
+                ++*static_cast<int*>(context);
+            return true;
+        },
+        &count);
+    return count;
+}
+
+// The mission and the lists that point into its actors forget them (a fatal stop freed them).
+void forgetActors() {
+    gActorIo = SActorIoContext{nullptr, 0, nullptr, {}};
+    gSit->init();
+    gSet.actors.clear();
+    gSet.buildCollisionList();
+    gSet.buildActorLists();
+    gHeroCount = 0;
+    for (CMorvexActor*& hero : gHeros) hero = nullptr;
+    gLocalHero = nullptr;
+}
+
+std::string readBack(const char* path) {
+    std::FILE* in = DEBUG_FOPEN(path, "rb");
+    if (!in) std::abort();
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+    DEBUG_FCLOSE(in);
+    return text;
+}
+
+// A mission of two sets with placeholders, a crate with a rule list and a reference, and blood.
+std::string goodMission() {
+    missiontest::install();
+    gSit->init();
+    std::snprintf(gSit->rootName, sizeof gSit->rootName, "castle");
+    gSit->setCount = 2;
+    std::snprintf(gSit->setNames[0], sizeof gSit->setNames[0], "hall.set");
+    std::snprintf(gSit->setNames[1], sizeof gSit->setNames[1], "crypt.set");
+    gSit->actorsPrepared = 1;
+    CMorvexActor* start = missiontest::place("CHeroPlaceholder", "Start");
+    static_cast<CHeroPlaceholder*>(missiontest::place("CHeroPlaceholder", "Second"))->index = 2;
+    auto* crate = static_cast<missiontest::CTestCrate*>(missiontest::place("CCrate", "Crate1"));
+    crate->target = start;
+    crate->rules.insert(0, "isDead(Zombie1)", "raise(open)");
+    gGore.poolCount = 1;
+    gGore.pools[0] = SBloodPool{1, CVector(1.5f, 0.1f, -2.0f), 0, 3, 1.25f, {384, 25, -512}};
+    gGore.splatCount = 1;
+    gGore.splats[0] = SBloodSplat{
+        0, CVector(3, 4, 5), 1, 1, {0.5f, 1.0f, 0.0f}, 2, {768, 1024, 1280}, {0, 65535, 0}};
+    gSit->save("seed.msn");
+    gSit->release();
+    gGore.reset();
+    return readBack("world/seed.msn");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::CToolkit::prepare();
+    missiontest::install();
+    fuzz::putFile("world/case.msn", std::string(reinterpret_cast<const char*>(data), size));
+    fuzz::runInput(
+        [] {
+            plat::headless::reset();
+            plat::headless::setFrameHook(pressEnter, nullptr);
+            fuzz::CToolkit toolkit;
+            gSit->init();
+            gSit->load("case.msn", 0);
+            gSit->save("first.msn");
+            gSit->load("first.msn", 1);
+            gSit->save("second.msn");
+            if (readBack("world/first.msn") != readBack("world/second.msn")) std::abort();
+            gSit->release();
+            if (actorBlocks() != 0) std::abort();
+        },
+        forgetActors);
+    return 0;
+}
+
+// The good mission, the same with CRLF line ends, and a version 2 file.
+std::vector<std::string> fuzzSeeds() {
+    const std::string good = goodMission();
+    std::string crlf;
+    for (char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string old =
+        "// mission version, actor version\n2,4\n// Root name of mission\nold\n// setList\n1\n"
+        "a.set\n// actor count\n1\n// actor name list\nCHeroPlaceholder \"P\"\n// actor data "
+        "list\n{ CHeroPlaceholder \"P\"\n\t0,0,0,0\n\t0,0,0\n\t45\n\t0\n} CHeroPlaceholder "
+        "\"P\"\nold line one\nold line two\n";
+    return {good, crlf, old};
+}
