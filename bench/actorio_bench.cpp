@@ -4,7 +4,6 @@
 // our time (1 would be as fast as the reference).
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
 #include "bench/timepair.h"
@@ -41,13 +40,7 @@ void BM_LoadBlocksAgainstGetline(benchmark::State& state) {
             for (int i = 0; i < BLOCKS; ++i) back.load(in);
             std::fclose(in);
         },
-        [&] {
-            std::ifstream in(path);
-            std::string line;
-            lines = 0;
-            while (std::getline(in, line)) ++lines;
-            benchmark::DoNotOptimize(line.data());
-        });
+        [&] { lines = benchpair::getlineCount(path); });
     if (std::string(back.name) != "w1" || lines == 0)
         state.SkipWithError("the blocks did not load");
     state.counters["lines"] = double(lines);

@@ -44,7 +44,7 @@ std::string folded(const std::string& s) {
 
 struct SFixture {
     CPod table;
-    std::unordered_map<std::string, std::pair<int, int>> map;   // folded name -> (pod, member)
+    std::unordered_map<std::string, std::pair<int, int>> map; // folded name -> (pod, member)
     std::vector<std::string> queries;
 
     SFixture() {
@@ -60,7 +60,7 @@ struct SFixture {
         }
         std::mt19937 random(7);
         for (int q = 0; q < QUERIES; ++q) {
-            int p = int(random() % (PODS + 2));   // two in twenty-two miss
+            int p = int(random() % (PODS + 2)); // two in twenty-two miss
             std::string name = memberName(p, int(random() % MEMBERS));
             for (char& c : name)
                 if (random() & 1) c = char(std::tolower((unsigned char)c));
@@ -81,8 +81,7 @@ void BM_MountTableAgainstHashMap(benchmark::State& state) {
             tableHits += fixture.table.findFile(&info);
         }
         auto t1 = std::chrono::steady_clock::now();
-        for (const std::string& q : fixture.queries)
-            mapHits += fixture.map.count(folded(q)) != 0;
+        for (const std::string& q : fixture.queries) mapHits += fixture.map.count(folded(q)) != 0;
         auto t2 = std::chrono::steady_clock::now();
         tableTime += seconds(t1 - t0);
         mapTime += seconds(t2 - t1);
@@ -91,7 +90,7 @@ void BM_MountTableAgainstHashMap(benchmark::State& state) {
     const double lookups = double(QUERIES) * double(state.iterations());
     state.counters["table_Mlookups_s"] = lookups / tableTime / 1e6;
     state.counters["map_Mlookups_s"] = lookups / mapTime / 1e6;
-    state.counters["ratio"] = mapTime / tableTime;   // > 1: the mount table is faster
+    state.counters["ratio"] = mapTime / tableTime; // > 1: the mount table is faster
 }
 BENCHMARK(BM_MountTableAgainstHashMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -37,8 +37,8 @@ using Clock = std::chrono::steady_clock;
 class CBenchScreen {
 public:
     explicit CBenchScreen(int bpp)
-        : mPixels(size_t(WIDTH) * HEIGHT * size_t(bpp / 8) + 64),
-          mDepth(size_t(WIDTH) * HEIGHT), mTexels(256 * 256) {
+        : mPixels(size_t(WIDTH) * HEIGHT * size_t(bpp / 8) + 64), mDepth(size_t(WIDTH) * HEIGHT),
+          mTexels(256 * 256) {
         rastertest::resetRasterState();
         uint8_t* aligned =
             mPixels.data() + (64 - (reinterpret_cast<uintptr_t>(mPixels.data()) & 63));
@@ -136,16 +136,14 @@ public:
     CStayOnCpu() {
         mSaved = sched_getaffinity(0, sizeof mMask, &mMask) == 0;
         const int cpu = sched_getcpu();
-        if (!mSaved || cpu < 0)
-            return;
+        if (!mSaved || cpu < 0) return;
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(cpu, &one);
         sched_setaffinity(0, sizeof one, &one);
     }
     ~CStayOnCpu() {
-        if (mSaved)
-            sched_setaffinity(0, sizeof mMask, &mMask);
+        if (mSaved) sched_setaffinity(0, sizeof mMask, &mMask);
     }
     CStayOnCpu(const CStayOnCpu&) = delete;
     CStayOnCpu& operator=(const CStayOnCpu&) = delete;

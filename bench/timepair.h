@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ inline bool plainRead(const std::string& hostPath, std::vector<uint8_t>& buffer)
     if (f) std::fclose(f);
     benchmark::DoNotOptimize(buffer.data());
     return got == buffer.size();
+}
+
+// The text readers' reference: the host file read line by line with std::getline (what any text
+// reader must do at least); the number of lines.
+inline size_t getlineCount(const std::string& hostPath) {
+    std::ifstream in(hostPath);
+    std::string line;
+    size_t lines = 0;
+    while (std::getline(in, line)) ++lines;
+    benchmark::DoNotOptimize(line.data());
+    return lines;
 }
 
 // Times ours and the reference one after the other in every iteration and reports both (ms per

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/mission.h"
+#include "actors/propertylist.h"
 #include "actors/script.h"
 #include "foundation/strutil.h"
 #include "game/game.h"
@@ -182,6 +183,15 @@ TEST_F(MissionRun, HeroesComeFromPlaceholders) {
                   gSit->createOneHero(0, 2, nullptr);
               }).find("CMorvexMission::createOneHero - hero already created!"),
               std::string::npos);
+    // The placeholder's index on the property sheet, after the base's entries.
+    CHeroPlaceholder sheetOwner;
+    CActorPropertyList sheet;
+    sheetOwner.buildPropertyList(&sheet);
+    ASSERT_GT(sheet.count, 0);
+    EXPECT_STREQ(sheet.entries[sheet.count - 1].name, "index");
+    EXPECT_EQ(sheet.entries[sheet.count - 1].data, &sheetOwner.index);
+    EXPECT_EQ(sheetOwner.drawLate, 1);
+
     EXPECT_NE(fatalOf([] {
                   CHeroPlaceholder p;
                   p.createHero(9);
