@@ -1,6 +1,6 @@
 // mission_fuzz.cpp - fuzz target of the mission file: each input is read as world\case.msn with
 // the test actor classes registered (tests/actors/missiontest.h); boxes (a missing placeholder,
-// a reference to a missing actor) get Enter on the headless display. A file that loads is saved,
+// a reference to a missing actor) get Escape on the headless display. A file that loads is saved,
 // loaded and saved again to the same text, and its release leaves no actor block; a refused one
 // stops with its report (the end of that input), after which the mission forgets its list.
 #include <cstdint>
@@ -22,11 +22,12 @@
 
 namespace {
 
-constexpr int ENTER_KEY = 28;
+constexpr int ESCAPE_KEY = 1;
 
-void pressEnter(uint32_t, void*) {
-    plat::headless::injectKey(ENTER_KEY, true);
-    plat::headless::injectKey(ENTER_KEY, false);
+// Every frame a box or pick list shows gets Escape (a pick list leaves the mission as it is).
+void pressEscape(uint32_t, void*) {
+    plat::headless::injectKey(ESCAPE_KEY, true);
+    plat::headless::injectKey(ESCAPE_KEY, false);
 }
 
 // Live blocks of the debug allocator made by the actor factories.
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::runInput(
         [] {
             plat::headless::reset();
-            plat::headless::setFrameHook(pressEnter, nullptr);
+            plat::headless::setFrameHook(pressEscape, nullptr);
             fuzz::CToolkit toolkit;
             gSit->init();
             gSit->load("case.msn", 0);
