@@ -73,11 +73,7 @@ TEST_F(MissionFile, ASecondSaveAfterLoadingIsByteForByteTheSame) {
     crate->rules.insert(0, "isDead(Zombie1)", "raise(open), raise(close)");
     copyString(crate->createEvent, sizeof crate->createEvent, "doorOpen");
     crate->createProb = 0.5f;
-    gGore.poolCount = 1;
-    gGore.pools[0] = SBloodPool{1, CVector(1.5f, 0.1f, -2.0f), 0, 3, 1.25f, {384, 25, -512}};
-    gGore.splatCount = 1;
-    gGore.splats[0] = SBloodSplat{
-        0, CVector(3, 4, 5), 1, 1, {0.5f, 1.0f, 0.0f}, 2, {768, 1024, 1280}, {0, 65535, 0}};
+    missiontest::fillBlood();
     gSit->save("first.msn");
     EXPECT_EQ(gSit->version, 7);
     const std::string first = testhome::readFile("world/first.msn");

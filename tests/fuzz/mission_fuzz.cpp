@@ -18,6 +18,7 @@
 #include "sets/set.h"
 #include "tests/actors/missiontest.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/testhome.h"
 #include "weapons/gore.h"
 
 namespace {
@@ -56,17 +57,6 @@ void forgetActors() {
     gLocalHero = nullptr;
 }
 
-std::string readBack(const char* path) {
-    std::FILE* in = DEBUG_FOPEN(path, "rb");
-    if (!in) std::abort();
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-    DEBUG_FCLOSE(in);
-    return text;
-}
-
 // A mission of two sets with placeholders, a crate with a rule list and a reference, and blood.
 std::string goodMission() {
     missiontest::install();
@@ -81,15 +71,11 @@ std::string goodMission() {
     auto* crate = static_cast<missiontest::CTestCrate*>(missiontest::place("CCrate", "Crate1"));
     crate->target = start;
     crate->rules.insert(0, "isDead(Zombie1)", "raise(open)");
-    gGore.poolCount = 1;
-    gGore.pools[0] = SBloodPool{1, CVector(1.5f, 0.1f, -2.0f), 0, 3, 1.25f, {384, 25, -512}};
-    gGore.splatCount = 1;
-    gGore.splats[0] = SBloodSplat{
-        0, CVector(3, 4, 5), 1, 1, {0.5f, 1.0f, 0.0f}, 2, {768, 1024, 1280}, {0, 65535, 0}};
+    missiontest::fillBlood();
     gSit->save("seed.msn");
     gSit->release();
     gGore.reset();
-    return readBack("world/seed.msn");
+    return testhome::readFile("world/seed.msn");
 }
 
 } // namespace
@@ -108,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             gSit->save("first.msn");
             gSit->load("first.msn", 1);
             gSit->save("second.msn");
-            if (readBack("world/first.msn") != readBack("world/second.msn")) std::abort();
+            if (testhome::readFile("world/first.msn") != testhome::readFile("world/second.msn"))
+                std::abort();
             gSit->release();
             if (actorBlocks() != 0) std::abort();
         },
