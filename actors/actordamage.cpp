@@ -51,6 +51,16 @@ bool withinBox(CMorvexActor* actor, const CVector& point, float reach) {
     return box.isWithinDistance(local, reach);
 }
 
+// The attacker's blow on a trigger that accepts it, reported on the console.
+void damageTrigger(CMorvexActor* attacker, int mode, CTrigger* trigger) {
+    SDamageInfo info;
+    attacker->getAttackInfo(mode, info, trigger);
+    consolePrintf(gConsole, "%s causing %5.2f damage to %s\n", attacker->name, double(info.amount),
+                  trigger->name);
+    trigger->takeDamage(info.amount);
+    attacker->attackHit(mode, info, trigger);
+}
+
 } // namespace
 
 int CMorvexActor::getStickShape() {
@@ -94,12 +104,7 @@ int CMorvexActor::dealDamage(int mode) {
                 CTrigger* trigger = static_cast<CTrigger*>(actor);
                 if (!trigger->acceptsDamageFrom(this) || !withinBox(trigger, tip, CONTACT_REACH))
                     continue;
-                SDamageInfo info;
-                getAttackInfo(mode, info, trigger);
-                consolePrintf(gConsole, "%s causing %5.2f damage to %s\n", name,
-                              double(info.amount), trigger->name);
-                trigger->takeDamage(info.amount);
-                attackHit(mode, info, trigger);
+                damageTrigger(this, mode, trigger);
             } else if (actorCast(actor, gTypeCGlass.hash)) {
                 CGlass* glass = static_cast<CGlass*>(actor);
                 if (!withinBox(glass, tip, CONTACT_REACH)) continue;
@@ -154,14 +159,7 @@ int CMorvexActor::dealDamage(int mode) {
             glass->shatter(gSet.hitPoint);
         } else if (actorCast(hit, gTypeCTrigger.hash)) {
             CTrigger* trigger = static_cast<CTrigger*>(hit);
-            if (trigger->acceptsDamageFrom(this)) {
-                SDamageInfo info;
-                getAttackInfo(mode, info, trigger);
-                consolePrintf(gConsole, "%s causing %5.2f damage to %s\n", name,
-                              double(info.amount), trigger->name);
-                trigger->takeDamage(info.amount);
-                attackHit(mode, info, trigger);
-            }
+            if (trigger->acceptsDamageFrom(this)) damageTrigger(this, mode, trigger);
             gSet.ignore(trigger);
         } else if (actorCast(hit, gTypeCCrate.hash)) {
             static_cast<CCrate*>(hit)->explode();
