@@ -187,12 +187,6 @@ CBoundingBox3D& CMorvexActor::getBoundingBox(CBoundingBox3D& box) {
     return box;
 }
 
-// STAND-IN: the actor's footsteps (floor query, blood prints, footstep sounds) replace these
-// three; until then no footstep plays and the handle is 0.
-int CMorvexActor::footstep(float) { return 0; }
-int CMorvexActor::footstepAt(const CVector&, float) { return 0; }
-int CMorvexActor::playFootstep(const CVector&, int, float) { return 0; }
-
 // STAND-IN: the sound names and effects of the actors replace these four; until then no sound
 // plays and the handle is 0.
 int CMorvexActor::playSound(const char*) { return 0; }
@@ -254,18 +248,6 @@ void CMorvexActor::setPosition(const CVector& newPosition, const CVector& angles
 void CMorvexActor::onAddedToInventory(CInventory*) { CHECK_ACTOR(this); }
 
 int CMorvexActor::isUntargetable() { return 0; }
-
-// STAND-IN: the stick-shape classification replaces this; until then no actor is a stick.
-int CMorvexActor::getStickShape() {
-    CHECK_ACTOR(this);
-    return 0;
-}
-
-// STAND-IN: contact and beam damage replace this; until then the actor deals no damage.
-int CMorvexActor::dealDamage(int) {
-    CHECK_ACTOR(this);
-    return 0;
-}
 
 void CMorvexActor::getAttackInfo(int, SDamageInfo& info, CMorvexActor*) {
     CHECK_ACTOR(this);

@@ -433,8 +433,8 @@ void ioSimBoxState(CBox* box, const char* name) {
     openBlock("sim box state info opening brace", name);
     if (gActorIo.mode == ACTOR_IO_WRITE)
         box->saveState(gActorIo.file, gActorIo.indent);
-    else
-        box->loadState(gActorIo.file, gActorIo.indent);
+    else if (!box->loadState(gActorIo.file, gActorIo.indent))
+        propertyIoError("sim box state info", name);
     closeBlock("sim box state info closing brace", name);
 }
 

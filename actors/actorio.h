@@ -91,7 +91,8 @@ void ioActorPointer(CMorvexActor** reference, const char* name);
 // Nested blocks: "{ // <name>", the content one tab deeper, "}".
 // The motion controller's state lines.
 void ioMotionState(CMotionController* controller, const char* name);
-// The rigid box's state lines.
+// The rigid box's state lines; a line the body refuses is a property error of type "sim box
+// state info".
 void ioSimBoxState(CBox* box, const char* name);
 // The count 30, the instance's 30 part statuses (visible flags) and 30 part texture sets.
 void ioPartStatus(CDeformableModelInstance* instance, const char* name);

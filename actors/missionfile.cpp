@@ -209,7 +209,7 @@ void CMorvexMission::saveBody(std::FILE* file) {
             static_cast<CHero*>(hero)->inventory.writeActorNames(file);
     std::fprintf(file, "// actor data list\n");
     for (CMorvexActor* a = firstActor; a; a = a->next) a->save(file);
-    gGore.saveState(file);
+    gGore->saveState(file);
     actorTableCount = 0;
 }
 
@@ -320,8 +320,8 @@ void CMorvexMission::loadBody(std::FILE* file, int keepWorld) {
         readLine(file, skipped, "old trailer");
     }
     currentSet = -1;
-    gGore.reset();
-    if (missionVersion >= 7 && !gGore.loadState(file))
+    gGore->reset();
+    if (missionVersion >= 7 && !gGore->loadState(file))
         GTFO("CMorvexMission::load - bad mission file %s", sReadingName);
 }
 

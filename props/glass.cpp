@@ -1,5 +1,16 @@
-// glass.cpp - the glass query conditions read.
+// glass.cpp - the glass pane's least form: what conditions read and what hits ask of it.
 #include "props/glass.h"
 
-// STAND-IN: the glass class replaces this.
+#include "actors/actorclasses.h"
+
+// STAND-IN: the glass class replaces these.
 bool glassIsBroken(CMorvexActor*) { return false; }
+
+SActorType* CGlass::getActorType() { return &gTypeCGlass; }
+
+int CGlass::isBreakable() {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+void CGlass::shatter(const CVector&) { CHECK_ACTOR(this); }

@@ -1,12 +1,26 @@
-// character.cpp - the least CCharacter the set's queries call.
+// character.cpp - the least CCharacter the set's queries, the mission and the actor base's damage call.
 #include "skeletal/character.h"
+
+#include "skeletal/damage.h"
 
 // STAND-IN: the character's damage replaces this; until then it does nothing.
 void CCharacter::damageAlongSegment(const CVector&, const CVector&, SDamageInfo&, int) {
     CHECK_ACTOR(this);
 }
 
-// STAND-IN: the character's death state replaces this.
+// STAND-IN: the character class's damage, friendliness and death replace these.
+int CCharacter::isFriendly() {
+    CHECK_ACTOR(this);
+    return 0;
+}
+
+void CCharacter::damageInCylinder(const CVector&, float, SDamageInfo& damage) {
+    CHECK_ACTOR(this);
+    damage.amount = 0.0f;
+}
+
+void CCharacter::takeDamage(SDamageInfo&) { CHECK_ACTOR(this); }
+
 int CCharacter::getDeathState() {
     CHECK_ACTOR(this);
     return 0;

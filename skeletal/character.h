@@ -1,7 +1,10 @@
 // character.h - CCharacter, the base of every skinned, animated actor, as far as the set's
-// queries and the mission reach it: the damage of a segment crossing the character, its death
-// state, its follow target and its motion.
+// queries, the mission and the actor base's damage reach it: the damage of a segment crossing
+// the character, of a point within reach, of a record handed over, its friendliness, death
+// state, blood, follow target and motion.
 #pragma once
+
+#include <cstdint>
 
 #include "actors/actor.h"
 
@@ -13,9 +16,21 @@ public:
     // STAND-IN: the character's damage replaces this; until then it does nothing.
     virtual void damageAlongSegment(const CVector& start, const CVector& end, SDamageInfo& damage,
                                     int flags);
+
+    // Damage dealt by actors (contact and beam passes).
+    // STAND-IN: the character class replaces these four: until then no character is friendly,
+    // none is dying or dead (death state 0), a point within reach applies nothing (the record's
+    // amount becomes 0, the amount actually applied) and a handed-over record does nothing.
+    virtual int isFriendly();
+    // Applies damage when point (world) lies within radius of the character's cylinder; the
+    // record's amount becomes the amount actually applied.
+    virtual void damageInCylinder(const CVector& point, float radius, SDamageInfo& damage);
+    virtual void takeDamage(SDamageInfo& damage);
     // 0 or below alive, 1 dying, above 1 dead.
-    // STAND-IN: the character's death state replaces this; until then every character lives.
     virtual int getDeathState();
+    // STAND-IN: the character class's own fields replace this one: the blood kind of its blood
+    // effects (0 red, 1 green, 2 none).
+    int32_t bloodType = 0;
     // The actor the character follows (null: none).
     // STAND-IN: the character's locomotion replaces this; until then it does nothing.
     virtual void setFollowTarget(CMorvexActor* target);

@@ -8,9 +8,14 @@ CSound gSound;
 
 namespace {
 void (*sShutdownTestHook)() = nullptr;
-}
+SfxHandle (*sPlayAtTestHook)(const void*, const char*, const CVector&) = nullptr;
+} // namespace
 
 void setSoundShutdownTestHook(void (*hook)()) { sShutdownTestHook = hook; }
+
+void setSoundPlayAtTestHook(SfxHandle (*hook)(const void*, const char*, const CVector&)) {
+    sPlayAtTestHook = hook;
+}
 
 CSound::CSound() {
     setNumberOfSfxChannels(3);
@@ -30,4 +35,9 @@ void CSound::shutdown() {
     mShuttingDown = true;
     soundShutdown();
     mShuttingDown = false;
+}
+
+// STAND-IN: the sound names and effects replace this (no sound plays, handle 0).
+SfxHandle CSound::playAt(const void* userData, const char* sound, const CVector& position) {
+    return sPlayAtTestHook ? sPlayAtTestHook(userData, sound, position) : 0;
 }

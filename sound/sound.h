@@ -7,6 +7,9 @@
 // while it runs (the fatal stop calls it too). Main thread only.
 #pragma once
 
+#include "foundation/vecmath.h"
+#include "sound/sfx.h"
+
 class CSound {
 public:
     CSound();
@@ -14,6 +17,12 @@ public:
     // 44,100 Hz. Start-up reads no result.
     void init();
     void shutdown();
+
+    // Plays the sound string (a file-name pattern with its "@" volume and "*" frequency) at a
+    // fixed position (copied), the caller's userData carried with the sound; the effect handle,
+    // or 0 when nothing was started.
+    // STAND-IN: the sound names and effects replace this: until then no sound plays (handle 0).
+    SfxHandle playAt(const void* userData, const char* sound, const CVector& position);
 
 private:
     bool mShuttingDown = false;
@@ -24,3 +33,8 @@ extern CSound gSound;
 // Test support: a function run at the start of every shutdown (null for none), so that a test
 // can raise a failure from inside the sound shutdown.
 void setSoundShutdownTestHook(void (*hook)());
+// Test support: a function that playAt hands its arguments to, whose answer playAt returns (null
+// for none).
+// STAND-IN: goes with the least playAt.
+void setSoundPlayAtTestHook(SfxHandle (*hook)(const void* userData, const char* sound,
+                                              const CVector& position));

@@ -1,9 +1,19 @@
-// gore.cpp - the blood pools and splats of a mission: reset, and the "--- Gore ---" block.
+// gore.cpp - the blood system's least form: the blood pools and splats of a mission (reset, and
+// the "--- Gore ---" block); nothing is sprayed or laid, no point stands in a pool.
 #include "weapons/gore.h"
 
 #include "foundation/failreason.h"
 
-CGore gGore;
+namespace {
+CGore sGore;
+SGoreTestHooks sHooks{nullptr, nullptr, nullptr};
+} // namespace
+
+CGore* const gGore = &sGore;
+
+void setGoreTestHooks(const SGoreTestHooks* hooks) {
+    sHooks = hooks ? *hooks : SGoreTestHooks{nullptr, nullptr, nullptr};
+}
 
 namespace {
 
@@ -84,4 +94,18 @@ int CGore::loadState(std::FILE* file) {
     }
     splatCount = count;
     return 1;
+}
+
+// STAND-IN: the blood system replaces these three.
+void CGore::bleed(const CVector& position, const CVector* direction, int count, int bloodType) {
+    if (sHooks.bleed) sHooks.bleed(position, direction, count, bloodType);
+}
+
+void CGore::addFootstep(const CVector& position, const CVector& angles, int kind, int32_t shade,
+                        int bloodType) {
+    if (sHooks.addFootstep) sHooks.addFootstep(position, angles, kind, shade, bloodType);
+}
+
+int CGore::isInBloodPool(const CVector& position, int32_t* bloodTypeOut) {
+    return sHooks.isInBloodPool ? sHooks.isInBloodPool(position, bloodTypeOut) : 0;
 }

@@ -31,11 +31,11 @@ protected:
         missiontest::install();
         missiontest::gClaimName.clear();
         gSit->init();
-        gGore.reset();
+        gGore->reset();
     }
     void TearDown() override {
         gSit->release();
-        gGore.reset();
+        gGore->reset();
     }
     // Loads the text as world\case.msn.
     static void loadText(const std::string& text) {
@@ -91,14 +91,14 @@ TEST_F(MissionFile, ASecondSaveAfterLoadingIsByteForByteTheSame) {
         << first;
     EXPECT_NE(first.find("--- Gore ---\n1\n"), std::string::npos);
 
-    gGore.reset();
+    gGore->reset();
     gSit->load("first.msn", 0);
     EXPECT_EQ(gSit->currentSet, -1);
     EXPECT_EQ(gSit->countActors(), 3);
     EXPECT_EQ(static_cast<CHeroPlaceholder*>(gSit->findActor("Second"))->index, 2);
     auto* back = static_cast<CTestCrate*>(gSit->findActor("Crate1"));
     EXPECT_EQ(back->target, gSit->findActor("Start"));
-    EXPECT_EQ(gGore.poolCount, 1);
+    EXPECT_EQ(gGore->poolCount, 1);
     gSit->save("second.msn");
     EXPECT_EQ(testhome::readFile("world/second.msn"), first);
 }

@@ -112,10 +112,10 @@ inline std::string placeholderBlock(const char* name, int index) {
 
 // One blood pool and one wall splat in the blood system.
 inline void fillBlood() {
-    gGore.poolCount = 1;
-    gGore.pools[0] = SBloodPool{1, CVector(1.5f, 0.1f, -2.0f), 0, 3, 1.25f, {384, 25, -512}};
-    gGore.splatCount = 1;
-    gGore.splats[0] = SBloodSplat{
+    gGore->poolCount = 1;
+    gGore->pools[0] = SBloodPool{1, CVector(1.5f, 0.1f, -2.0f), 0, 3, 1.25f, {384, 25, -512}};
+    gGore->splatCount = 1;
+    gGore->splats[0] = SBloodSplat{
         0, CVector(3, 4, 5), 1, 1, {0.5f, 1.0f, 0.0f}, 2, {768, 1024, 1280}, {0, 65535, 0}};
 }
 

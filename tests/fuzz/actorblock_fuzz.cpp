@@ -1,6 +1,7 @@
 // actorblock_fuzz.cpp - fuzz target of the actor text format: each input is read as one block of
 // the test class CWidget (a value of every kind, tests/actors/widget.h), with an actor "other"
-// in the mission for references to find. A reference to a missing actor shows its warning box,
+// in the mission for references to find, or, when its first line names the class CBoxHolder, as
+// a block of that class (a rigid box's state, tests/actors/boxholder.h). A reference to a missing actor shows its warning box,
 // answered with Enter on the headless display. A block that loads saves, loads again and saves
 // again to the same text; a refused one stops with its report (the end of that input).
 #include <cstdint>
@@ -11,11 +12,13 @@
 #include "actors/mission.h"
 #include "foundation/debugmem.h"
 #include "platform/headless.h"
+#include "tests/actors/boxholder.h"
 #include "tests/actors/widget.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {
 
+using boxtest::CBoxHolder;
 using widgettest::CWidget;
 
 constexpr int ENTER_KEY = 28;
@@ -65,13 +68,47 @@ std::string goodBlock() {
     return text;
 }
 
+// A saved holder of a tumbling box.
+std::string goodBoxBlock() {
+    CBoxHolder holder;
+    copyString(holder.name, sizeof holder.name, "crate1");
+    holder.body.setupCuboid(CVector(4, 5, 6), CVector(0.1f, 0.5f, -0.2f), CVector(2, 1, 3), 96.0f);
+    const CVector velocity(1, -2, 3), spin(0.5f, 0, -1);
+    holder.body.setVelocity(&velocity, &spin);
+    std::FILE* stream = std::tmpfile();
+    holder.save(stream);
+    const std::string text = widgettest::streamText(stream);
+    std::fclose(stream);
+    return text;
+}
+
+// Loads the block of case.txt into a fresh actor of class T, saves it, loads that into another
+// and saves again: the two saves must be the same text.
+template <typename T>
+void roundTrip() {
+    T actor;
+    loadFromFile(actor, "case.txt");
+    const std::string first = saveToFile(actor);
+    T back;
+    loadFromFile(back, "out.txt");
+    if (saveToFile(back) != first) std::abort();
+}
+
+std::string withCrlf(const std::string& text) {
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CToolkit::prepare();
-    fuzz::putFile("case.txt", std::string(reinterpret_cast<const char*>(data), size));
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    fuzz::putFile("case.txt", input);
+    const bool holdsBox = input.substr(0, input.find('\n')).find("CBoxHolder") != std::string::npos;
     fuzz::runInput(
-        [] {
+        [holdsBox] {
             plat::headless::reset();
             plat::headless::setFrameHook(pressEnter, nullptr);
             fuzz::CToolkit toolkit;
@@ -79,12 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CWidget other;
             copyString(other.name, sizeof other.name, "other");
             gSit->addActor(&other);
-            CWidget widget;
-            loadFromFile(widget, "case.txt");
-            const std::string first = saveToFile(widget);
-            CWidget back;
-            loadFromFile(back, "out.txt");
-            if (saveToFile(back) != first) std::abort();
+            if (holdsBox)
+                roundTrip<CBoxHolder>();
+            else
+                roundTrip<CWidget>();
             gSit->init();
         },
         [] {
@@ -96,10 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// The good block, and the same with CRLF line ends.
+// The good blocks, and the same with CRLF line ends.
 std::vector<std::string> fuzzSeeds() {
-    const std::string good = goodBlock();
-    std::string crlf;
-    for (char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return {good, crlf};
+    const std::string good = goodBlock(), box = goodBoxBlock();
+    return {good, withCrlf(good), box, withCrlf(box)};
 }

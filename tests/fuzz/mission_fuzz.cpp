@@ -74,7 +74,7 @@ std::string goodMission() {
     missiontest::fillBlood();
     gSit->save("seed.msn");
     gSit->release();
-    gGore.reset();
+    gGore->reset();
     return testhome::readFile("world/seed.msn");
 }
 
