@@ -201,6 +201,21 @@ void CMorvexSet::lightVerticies(int32_t vertexCount, int32_t, const int32_t*, co
     }
 }
 
+// STAND-IN: the set's vertex lighting replaces this.
+void CMorvexSet::setLightSources(const CVector*, const CVector*, const CVector*, const CVector*,
+                                 const CMatrix*) {}
+
+// STAND-IN: the set's vertex lighting replaces this.
+void CMorvexSet::lightVertexRun(const int32_t*, const int32_t*, int32_t vertexIndex, int32_t n) {
+    if (gRenderer->getShadowMode()) return;
+    for (int32_t i = vertexIndex; i < vertexIndex + n && i < GLOBAL_VERTEX_COUNT; ++i) {
+        if (i < 0) continue;
+        SVertex48& v = gVertexPool[i];
+        v.shade = v.lightGreen = v.lightBlue = FULL_LIGHT;
+        v.fog = 0;
+    }
+}
+
 // STAND-IN: the set's polygon drawing (its game-state checks and mirror path) replaces this.
 void CMorvexSet::drawPolygons(const int32_t* polys, int32_t count, int32_t mode) {
     gRenderer->drawFaceList(polys, count, mode);

@@ -31,3 +31,13 @@ void CSound::shutdown() {
     soundShutdown();
     mShuttingDown = false;
 }
+
+// STAND-IN: the sound names replace this.
+SfxHandle CSound::playNonSpatial(const void*, const char*) { return 0; }
+
+// STAND-IN: the sound names replace this.
+SfxHandle CSound::playAt(const void*, const char*, const CVector&) { return 0; }
+
+int CSound::isPlaying(SfxHandle handle) { return isSfxPlaying(handle); }
+
+void CSound::kill(SfxHandle handle) { killSfx(handle); }

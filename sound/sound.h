@@ -7,6 +7,9 @@
 // while it runs (the fatal stop calls it too). Main thread only.
 #pragma once
 
+#include "foundation/vecmath.h"
+#include "sound/sfx.h"
+
 class CSound {
 public:
     CSound();
@@ -14,6 +17,17 @@ public:
     // 44,100 Hz. Start-up reads no result.
     void init();
     void shutdown();
+
+    // The play operations of sound strings ("rain.wav @ .1", "light?.wav"): the handle of the
+    // started sound, or 0 when nothing was started. userData travels with the sound.
+    // STAND-IN: the sound names (the string's variants, volume and pitch) replace these; until
+    // then no sound is started and the answer is 0.
+    SfxHandle playNonSpatial(const void* userData, const char* string);
+    SfxHandle playAt(const void* userData, const char* string, const CVector& position);
+    // 1 while the handle names a live sound (isSfxPlaying).
+    int isPlaying(SfxHandle handle);
+    // Stops the sound (killSfx).
+    void kill(SfxHandle handle);
 
 private:
     bool mShuttingDown = false;
