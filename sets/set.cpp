@@ -17,6 +17,7 @@
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/models/keyframedmodel.h"
+#include "scene/world/raytrace.h"
 #include "sets/water.h"
 
 CMorvexSet gSet;
@@ -200,6 +201,9 @@ void CMorvexSet::lightVerticies(int32_t vertexCount, int32_t, const int32_t*, co
         v.fog = 0;
     }
 }
+
+// STAND-IN: the set's static scene pass replaces this.
+void CMorvexSet::renderScene(float farDistance, int32_t) { gRaytrace.draw(farDistance, 0); }
 
 // STAND-IN: the set's vertex lighting replaces this.
 void CMorvexSet::setLightSources(const CVector*, const CVector*, const CVector*, const CVector*,

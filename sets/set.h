@@ -219,6 +219,12 @@ public:
     // and no fog.
     void lightVertexRun(const int32_t* point, const int32_t* normal, int32_t vertexIndex,
                         int32_t n);
+    // The static scene (the world geometry and the set's static dressing) drawn into whatever
+    // scene is open, out to farDistance world units; pvsMode 0 without the camera's visible-cube
+    // list, 1 with the camera's stored list, 2 computing and storing it.
+    // STAND-IN: the set's static scene pass replaces this; until then the world geometry alone
+    // is drawn, without a visible-cube list.
+    void renderScene(float farDistance, int32_t pvsMode);
     // Hands count 72-byte face records (corners: vertex-pool index, u, v in 16.16) to the
     // renderer's face list with the mode word (-1: the renderer's default textured mode).
     void drawPolygons(const int32_t* polys, int32_t count, int32_t mode);
