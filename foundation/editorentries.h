@@ -3,10 +3,22 @@
 // subsystems. An entry left null opens nothing.
 #pragma once
 
+class CCourse;
+class CKeyFramedModel;
+
 struct SEditorEntries {
     // The file manager: makes sure pod.ini exists (the file manager's question), then runs the
     // file manager menu until Escape.
     void (*fileManager)();
+    // The file manager's question when pod.ini is missing: 1 when pod.ini exists or was created
+    // now, 0 when the user declined or it could not be written.
+    int (*ensurePodIni)();
+    // The file manager menu until Escape.
+    void (*fileManagerMenu)();
+    // The keyframed model editor on the model (owned by the caller) until Escape.
+    void (*keyFramedModelEditor)(CKeyFramedModel* model);
+    // The course system menu on the course (owned by the caller) until Escape.
+    void (*courseMenu)(CCourse* course);
 };
 
 extern SEditorEntries gEditorEntries;

@@ -16,6 +16,8 @@
 #include "foundation/exitscreen.h"
 #include "foundation/fastfloat.h"
 #include "editors/files/filemanager.h"
+#include "editors/models/kfmeditor.h"
+#include "editors/sets/coursemenu.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
@@ -48,7 +50,13 @@ char gProgramFolder[PROGRAM_FOLDER_SIZE];
 // The one file manager, built before the program's entry and destroyed at exit.
 CMorvexFileManager gFileManager;
 // The editors' entries for the runtime.
-SEditorEntries gEditorEntries = {openFileManager};
+SEditorEntries gEditorEntries = {
+    .fileManager = openFileManager,
+    .ensurePodIni = [] { return gFileManager.ensurePodIni(); },
+    .fileManagerMenu = fileManagerMenu,
+    .keyFramedModelEditor = keyFramedModelEditor,
+    .courseMenu = courseMenu,
+};
 uint32_t gPhysicalMemory = 0;
 uint32_t gFreePageFile = 0;
 

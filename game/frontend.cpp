@@ -1,15 +1,62 @@
 // frontend.cpp - the front-end loop: until the menus exist it presents frames (which pumps the
 // messages) until Escape is pressed or the window is closed, and opens the debug/editor menu on
-// Ctrl+D or Ctrl+L.
+// Ctrl+D or Ctrl+L; and the debug/editor menu, from which the editors are entered.
 #include "game/frontend.h"
 
+#include <cstdio>
+#include <new>
+
+#include "foundation/debugmem.h"
 #include "foundation/editorentries.h"
+#include "foundation/gtfo.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "foundation/winproc.h"
+#include "raster/backend.h"
+#include "raster/keyboardclear.h"
+#include "raster/screen.h"
+#include "scene/models/keyframedmodel.h"
+#include "scene/proctexture.h"
+#include "sets/course.h"
+#include "shape/shapeeditor.h"
+#include "ui/edtools.h"
 
 namespace {
 constexpr int KEY_ESCAPE = 1;
+constexpr int ESCAPE_CHARACTER = 27;
+constexpr const char* MEMORY_DUMP = "memdump.txt";
+constexpr size_t HEAP_REPORT_SIZE = 256;
+
+// The debug/editor menu's lines, in the small font at x 0.
+struct SMenuLine {
+    int y;
+    const char* text;
+};
+const SMenuLine MENU_LINES[] = {
+    {0, "Grimholt(R) Debug/editor Menu"},
+    {22, "1. Play a mission"},
+    {33, "2. Enter the Zandrel(R) Shape Editor(TM)"},
+    {55, "4. Enter the Morvex Set System"},
+    {66, "5. Enter the Morvex Keyframed Model System"},
+    {77, "6. Procedural texture system"},
+    {88, "7. Enter the Morvex course system"},
+    {110, "A. File Manager"},
+    {121, "B. Enter the Morvex Morph System"},
+    {132, "M. Enter the Morvex Mission System"},
+    {143, "S. Enter the Morvex Skeletal System"},
+    {187, "Z. Display memory usage info"},
+};
+
+// The toolkit's heap report, with the debug allocator's summary written to memdump.txt.
+void showMemoryUsage() {
+    char report[HEAP_REPORT_SIZE];
+    gEdTools->heapReport(report, sizeof report);
+    std::FILE* file = DEBUG_FOPEN(MEMORY_DUMP, "wt");
+    if (!file) GTFO("Can't createpen %s", MEMORY_DUMP);
+    dumpMemoryUsage(file);
+    DEBUG_FCLOSE(file);
+    gEdTools->message("%s\nAlso dumped memory usage to %s", report, MEMORY_DUMP);
+}
 constexpr int KEY_CTRL = 29;
 constexpr int KEY_D = 32;
 constexpr int KEY_L = 38;
@@ -26,8 +73,46 @@ int frontEndLoop() {
     return 0;
 }
 
-// STAND-IN: the debug/editor menu of the front end replaces this, which offers only the file
-// manager.
 void editorMainMenu() {
-    if (gEditorEntries.fileManager) gEditorEntries.fileManager();
+    if (!gEditorEntries.ensurePodIni || !gEditorEntries.ensurePodIni()) return;
+    for (;;) {
+        clearFrameBuffer();
+        for (const SMenuLine& line : MENU_LINES) drawStringAt(0, line.y, line.text);
+        pagePresent();
+        clearKeyboard();
+        const int key = getKeyUpper();
+        if (key == ESCAPE_CHARACTER || key == 0) break;
+        switch (key) {
+        case '2':
+            shapeEditorMain();
+            break;
+        case '5': {
+            CKeyFramedModel* model = new (std::nothrow) CKeyFramedModel;
+            if (!model) GTFO("Out of memory");
+            if (gEditorEntries.keyFramedModelEditor) gEditorEntries.keyFramedModelEditor(model);
+            delete model;
+            break;
+        }
+        case '6':
+            procTextureMenu();
+            break;
+        case '7': {
+            CCourse course;
+            if (gEditorEntries.courseMenu) gEditorEntries.courseMenu(&course);
+            break;
+        }
+        case 'A':
+            if (gEditorEntries.fileManagerMenu) gEditorEntries.fileManagerMenu();
+            break;
+        case 'Z':
+            showMemoryUsage();
+            break;
+        // STAND-IN: playing a mission (1), the set editor (4), the morph editor (B), the mission
+        // editor (M) and the skeleton editor (S) each take their key here; until then they do
+        // nothing.
+        default:
+            break;
+        }
+    }
+    clearKeyboard();
 }

@@ -7,7 +7,11 @@
 int frontEndLoop();
 
 // The debug/editor menu: makes sure pod.ini exists (the file manager's question) and returns at
-// once when the user declines; otherwise runs the file manager menu until Escape.
+// once when the user declines; otherwise shows the menu and runs the editor of each key typed
+// (upper-cased) until Escape: 2 the shape editor, 5 the keyframed model editor on a new model,
+// 6 the procedural texture menu, 7 the course system on a new course, A the file manager's
+// menu, Z the heap report (with the allocator's summary in memdump.txt). The keyboard is
+// cleared on leaving.
 void editorMainMenu();
 
 // The monitor calibration screen, run on the first start (game/calibration.cpp): the picture

@@ -17,6 +17,7 @@
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/models/keyframedmodel.h"
+#include "scene/world/raytrace.h"
 #include "sets/water.h"
 
 CMorvexSet gSet;
@@ -195,6 +196,24 @@ void CMorvexSet::lightVerticies(int32_t vertexCount, int32_t, const int32_t*, co
              int(vertexCount), GLOBAL_VERTEX_COUNT);
     if (gRenderer->getShadowMode()) return;
     for (int32_t i = 0; i < vertexCount; ++i) {
+        SVertex48& v = gVertexPool[i];
+        v.shade = v.lightGreen = v.lightBlue = FULL_LIGHT;
+        v.fog = 0;
+    }
+}
+
+// STAND-IN: the set's static scene pass replaces this.
+void CMorvexSet::renderScene(float farDistance, int32_t) { gRaytrace.draw(farDistance, 0); }
+
+// STAND-IN: the set's vertex lighting replaces this.
+void CMorvexSet::setLightSources(const CVector*, const CVector*, const CVector*, const CVector*,
+                                 const CMatrix*) {}
+
+// STAND-IN: the set's vertex lighting replaces this.
+void CMorvexSet::lightVertexRun(const int32_t*, const int32_t*, int32_t vertexIndex, int32_t n) {
+    if (gRenderer->getShadowMode()) return;
+    for (int32_t i = vertexIndex; i < vertexIndex + n && i < GLOBAL_VERTEX_COUNT; ++i) {
+        if (i < 0) continue;
         SVertex48& v = gVertexPool[i];
         v.shade = v.lightGreen = v.lightBlue = FULL_LIGHT;
         v.fog = 0;

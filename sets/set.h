@@ -215,6 +215,24 @@ public:
     // - tried to light %d vertices, but GLOBAL_VERTEX_COUNT = %d".
     void lightVerticies(int32_t vertexCount, int32_t polyCount, const int32_t* polys,
                         const int32_t* positions, int32_t faceKind, const int32_t* normals);
+    // Records the light-source request of what is drawn next: its position, angles, box (minimum
+    // and maximum, local) and matrix; with a null position, every light that is on. The other
+    // pointers may be null.
+    // STAND-IN: the set's vertex lighting replaces this; until then no light is collected.
+    void setLightSources(const CVector* position, const CVector* angles, const CVector* boxMin,
+                         const CVector* boxMax, const CMatrix* matrix);
+    // Lights vertex-pool slot vertexIndex at the fixed-point point (world units x 256; with the
+    // fixed-point normal, or none) and copies its red, green and blue to the next n - 1 slots.
+    // STAND-IN: the set's vertex lighting replaces this; until then the n slots get full light
+    // and no fog.
+    void lightVertexRun(const int32_t* point, const int32_t* normal, int32_t vertexIndex,
+                        int32_t n);
+    // The static scene (the world geometry and the set's static dressing) drawn into whatever
+    // scene is open, out to farDistance world units; pvsMode 0 without the camera's visible-cube
+    // list, 1 with the camera's stored list, 2 computing and storing it.
+    // STAND-IN: the set's static scene pass replaces this; until then the world geometry alone
+    // is drawn, without a visible-cube list.
+    void renderScene(float farDistance, int32_t pvsMode);
     // Hands count 72-byte face records (corners: vertex-pool index, u, v in 16.16) to the
     // renderer's face list with the mode word (-1: the renderer's default textured mode).
     void drawPolygons(const int32_t* polys, int32_t count, int32_t mode);

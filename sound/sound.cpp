@@ -37,7 +37,14 @@ void CSound::shutdown() {
     mShuttingDown = false;
 }
 
+// STAND-IN: the sound names replace this.
+SfxHandle CSound::playNonSpatial(const void*, const char*) { return 0; }
+
 // STAND-IN: the sound names and effects replace this (no sound plays, handle 0).
 SfxHandle CSound::playAt(const void* userData, const char* sound, const CVector& position) {
     return sPlayAtTestHook ? sPlayAtTestHook(userData, sound, position) : 0;
 }
+
+int CSound::isPlaying(SfxHandle handle) { return isSfxPlaying(handle); }
+
+void CSound::kill(SfxHandle handle) { killSfx(handle); }

@@ -18,11 +18,16 @@ public:
     void init();
     void shutdown();
 
-    // Plays the sound string (a file-name pattern with its "@" volume and "*" frequency) at a
-    // fixed position (copied), the caller's userData carried with the sound; the effect handle,
-    // or 0 when nothing was started.
-    // STAND-IN: the sound names and effects replace this: until then no sound plays (handle 0).
-    SfxHandle playAt(const void* userData, const char* sound, const CVector& position);
+    // The play operations of sound strings ("rain.wav @ .1", "light?.wav"): the handle of the
+    // started sound, or 0 when nothing was started. userData travels with the sound.
+    // STAND-IN: the sound names (the string's variants, volume and pitch) replace these; until
+    // then no sound is started and the answer is 0.
+    SfxHandle playNonSpatial(const void* userData, const char* string);
+    SfxHandle playAt(const void* userData, const char* string, const CVector& position);
+    // 1 while the handle names a live sound (isSfxPlaying).
+    int isPlaying(SfxHandle handle);
+    // Stops the sound (killSfx).
+    void kill(SfxHandle handle);
 
 private:
     bool mShuttingDown = false;

@@ -2,7 +2,7 @@
 // manager driven as a user would through an input script: a response file of a 40-character name
 // becomes level.lst whole; option 4 given level.lst itself and option R given a folder that does
 // not exist leave level.lst byte for byte; leaving the file manager shows the frame shown before
-// it opened again.
+// it opened (the debug/editor menu) again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,30 +22,32 @@ constexpr const char* NEW_LIST = "DATA\\NEW.TXT\n";
 // Each event leaves the screen it answers some frames to appear; a prompt's name is typed a few
 // characters a frame. "key 28" is Enter, "key 1" Escape.
 std::string script() {
-    std::string text = "8 shot before.png\n"
-                       "12 down 29\n"
+    std::string text = "12 down 29\n"
                        "13 key 32\n" // Ctrl+D: the pod.ini question
                        "14 up 29\n"
-                       "24 key 28\n" // all pods mounted; the menu
-                       "34 char 4\n";
+                       "24 key 28\n" // all pods mounted; the debug/editor menu
+                       "30 shot before.png\n"
+                       "32 char a\n" // the file manager
+                       "44 char 4\n";
     // 4 with the long response file name, ten characters a frame.
-    int frame = 44;
+    int frame = 54;
     const std::string name = RESPONSE;
     for (size_t at = 0; at < name.size(); at += 10)
         text += std::to_string(frame++) + " char " + name.substr(at, 10) + "\n";
-    text += "50 key 28\n" // the list is copied; the build asks for the archive's name
-            "60 key 1\n"  // no build
-            "70 char 4\n"
-            "80 char level.lst\n"
-            "81 key 28\n"
-            "91 key 1\n"
-            "101 char r\n"
-            "111 char nowhere\n"
-            "112 key 28\n" // the box naming the folder
-            "122 key 28\n"
-            "132 key 1\n" // leaves the file manager
-            "142 shot after.png\n"
-            "152 key 1\n"; // leaves the front end
+    text += "60 key 28\n" // the list is copied; the build asks for the archive's name
+            "70 key 1\n"  // no build
+            "80 char 4\n"
+            "90 char level.lst\n"
+            "91 key 28\n"
+            "101 key 1\n"
+            "111 char r\n"
+            "121 char nowhere\n"
+            "122 key 28\n" // the box naming the folder
+            "132 key 28\n"
+            "142 key 1\n" // leaves the file manager
+            "152 shot after.png\n"
+            "162 key 1\n"  // leaves the debug/editor menu
+            "172 key 1\n"; // leaves the front end
     return text;
 }
 

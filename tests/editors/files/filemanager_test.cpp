@@ -26,13 +26,15 @@ constexpr const char* SCRIPT = "10 down 29\n"
                                "11 key 32\n" // Ctrl+D: the pod.ini question
                                "12 up 29\n"
                                "22 key 28\n" // "Create a POD.INI file now with all pods mounted."
-                               "28 shot menu.png\n"
-                               "34 char v\n" // Verify: the folder browser
-                               "44 key 28\n" // ENEMY.POD, the first file
-                               "60 shot crc.png\n"
-                               "66 key 28\n" // closes "CRC check is valid"
-                               "76 key 1\n"  // leaves the file manager menu
-                               "86 key 1\n"; // leaves the front end
+                               "30 char a\n" // the debug/editor menu: the file manager
+                               "38 shot menu.png\n"
+                               "44 char v\n" // Verify: the folder browser
+                               "54 key 28\n" // ENEMY.POD, the first file
+                               "70 shot crc.png\n"
+                               "76 key 28\n"  // closes "CRC check is valid"
+                               "86 key 1\n"   // leaves the file manager menu
+                               "96 key 1\n"   // leaves the debug/editor menu
+                               "106 key 1\n"; // leaves the front end
 
 // The message box's window in the 640 x 480 frame.
 constexpr golden::SRect BOX = {225, 187, 414, 292};

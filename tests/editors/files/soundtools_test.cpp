@@ -40,14 +40,16 @@ constexpr const char* SCRIPT = "10 down 29\n"
                                "11 key 32\n" // Ctrl+D: the pod.ini pick list
                                "12 up 29\n"
                                "22 key 28\n" // "Create a POD.INI file now with all pods mounted."
-                               "40 char r\n" // "Enter source directory containing sound files"
-                               "50 char srcsound\n"
-                               "55 key 28\n"
-                               "90 char q\n" // the check of the sound folder
-                               "190 shot problems.png\n"
-                               "200 key 1\n"  // closes "Possible sound file problems"
-                               "230 key 1\n"  // leaves the file manager menu
-                               "250 key 1\n"; // leaves the front end
+                               "30 char a\n" // the debug/editor menu: the file manager
+                               "50 char r\n" // "Enter source directory containing sound files"
+                               "60 char srcsound\n"
+                               "65 key 28\n"
+                               "100 char q\n" // the check of the sound folder
+                               "200 shot problems.png\n"
+                               "210 key 1\n"  // closes "Possible sound file problems"
+                               "240 key 1\n"  // leaves the file manager menu
+                               "260 key 1\n"  // leaves the debug/editor menu
+                               "270 key 1\n"; // leaves the front end
 
 // The pick list's window in the 640 x 480 frame.
 constexpr golden::SRect LIST = {163, 169, 476, 310};

@@ -406,7 +406,9 @@ TEST_F(KfmEditor, GetCopiesTheModelAndItsTexturesFromAChosenFolder) {
 }
 
 TEST_F(KfmEditor, PlacementCommandsAskForTheirValues) {
-    testhome::writeFile("data/route.pth", std::string("a course"));
+    testhome::writeFile(
+        "data/route.pth",
+        std::string("// version\n1\n// len,loop\n1,1\n// frameList\n0,0,0, 1,0,0,0\n"));
     CKeyFramedModel m;
     load(m, texturedModel(), "cube.kfm");
     run(m, {{3, "char c"}, // the course chooser: route.pth, which places at the origin

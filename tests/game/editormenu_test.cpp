@@ -1,0 +1,85 @@
+// editormenu_test.cpp - the debug/editor menu in process, its editors replaced by recorders in
+// the editor entries: the pod.ini question declined opens nothing; each key reaches its editor
+// (lower case as its capital), the memory report writes memdump.txt and shows the report; keys
+// without an editor yet do nothing; Escape leaves.
+#include "tests/ui/edtools_testutil.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/editorentries.h"
+#include "game/frontend.h"
+#include "sets/course.h"
+#include "tests/support/testhome.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+std::vector<std::string> sCalls;
+int sPodIniAnswer = 1;
+
+int askPodIni() {
+    sCalls.push_back("pod.ini");
+    return sPodIniAnswer;
+}
+void fileManagerMenu() { sCalls.push_back("file manager"); }
+void modelEditor(CKeyFramedModel* model) {
+    sCalls.push_back(model ? "model editor" : "model editor without a model");
+}
+void courseMenu(CCourse* course) {
+    sCalls.push_back(course && course->numFrames == 0 && course->loop == 1
+                         ? "course menu"
+                         : "course menu without an empty course");
+}
+
+class EditorMenu : public edtest::CToolkitTest {
+protected:
+    void SetUp() override {
+        testhome::startWithEmptyProgramFolder();
+        CToolkitTest::SetUp();
+        mSaved = gEditorEntries;
+        gEditorEntries.ensurePodIni = askPodIni;
+        gEditorEntries.fileManagerMenu = fileManagerMenu;
+        gEditorEntries.keyFramedModelEditor = modelEditor;
+        gEditorEntries.courseMenu = courseMenu;
+        sCalls.clear();
+        sPodIniAnswer = 1;
+    }
+    void TearDown() override {
+        gEditorEntries = mSaved;
+        CToolkitTest::TearDown();
+    }
+    SEditorEntries mSaved{};
+};
+
+TEST_F(EditorMenu, KeysReachTheirEditors) {
+    script({{3, "char 7"},
+            {8, "char a"},
+            {13, "char 5"},
+            {18, "char 1"}, // nothing yet
+            {20, "char 3"}, // never anything
+            {22, "char m"},
+            {24, "char z"},
+            {30, "key 28"}, // the report's box
+            {40, "key 1"},
+            {50, "char 7"}}); // after the menu: nothing
+    editorMainMenu();
+    EXPECT_EQ(sCalls,
+              (std::vector<std::string>{"pod.ini", "course menu", "file manager", "model editor"}));
+    EXPECT_THAT(gEdToolsState.messages[eEdMessage], HasSubstr("\nAlso dumped memory usage to "
+                                                              "memdump.txt"));
+    EXPECT_FALSE(testhome::readFile("memdump.txt").empty());
+    expectShown("editormenu", 0, 0, 320, 200);
+}
+
+TEST_F(EditorMenu, DecliningPodIniOpensNothing) {
+    sPodIniAnswer = 0;
+    script({{3, "char 7"}, {6, "key 1"}});
+    editorMainMenu();
+    EXPECT_EQ(sCalls, (std::vector<std::string>{"pod.ini"}));
+}
+
+} // namespace
