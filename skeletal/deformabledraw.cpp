@@ -158,13 +158,19 @@ void CDeformableModel::renderPolygons(int32_t lod, const int32_t* partVisible,
         last = texture;
     };
 
+    // A part's share of the next triangles: at most what is left of total after running.
+    const auto take = [](int32_t wanted, int32_t total, int32_t& running, int32_t& first) {
+        const int32_t count = wanted < 0 || wanted > total - running ? total - running : wanted;
+        first = running;
+        running += count;
+        return count;
+    };
+
     // 1. Regular triangles, part by part.
     int32_t index = 0;
     for (int32_t p = 0; p < partCount; ++p) {
-        int32_t count = partList[p].triCount[lod];
-        if (count < 0 || count > regular - index) count = regular - index;
-        const int32_t first = index;
-        index += count;
+        int32_t first = 0;
+        const int32_t count = take(partList[p].triCount[lod], regular, index, first);
         if (!partVisible[p] || count == 0) continue;
         if (!shadow && shadowOnly) {
             gRenderer->setClipping(1);
@@ -196,10 +202,8 @@ void CDeformableModel::renderPolygons(int32_t lod, const int32_t* partVisible,
     // 2. Caps of visible parts whose matching part is hidden.
     int32_t cap = 0;
     for (int32_t p = 0; p < partCount; ++p) {
-        int32_t count = partList[p].capTriCount[lod];
-        if (count < 0 || count > caps - cap) count = caps - cap;
-        const int32_t first = cap;
-        cap += count;
+        int32_t first = 0;
+        const int32_t count = take(partList[p].capTriCount[lod], caps, cap, first);
         if (!partVisible[p]) continue;
         int32_t last = -1;
         for (int32_t c = first; c < first + count; ++c) {

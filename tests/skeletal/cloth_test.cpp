@@ -347,6 +347,12 @@ TEST_F(Cloth, HoldingAndTheListsTexts) {
          "a cloth name of 40 characters, at most 39 fit\nFatal: CClothList::add - Bad cloth name"},
         {"light", [&] { cloth->saveJoinedLight(nullptr); },
          "Fatal: CCloth::saveJoinedLight - Can't save light with no model!"},
+        {"undrawn",
+         [&] {
+             CDeformableModelInstance undrawn;
+             cloth->saveJoinedLight(&undrawn);
+         },
+         "Fatal: CCloth::saveJoinedLight - Model wasn't drawn"},
     };
     for (const auto& s : stops) {
         SCOPED_TRACE(s.what);

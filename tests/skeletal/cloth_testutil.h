@@ -11,14 +11,15 @@
 
 namespace clothtest {
 
-// A side x side grid hanging down from y 0 in the plane z 0, spacing world units apart and
-// centred on x 0, in quads of texture "cloth.raw"; vertex r x side + c is row r (top 0), column
-// c. Saved as models\<name>.
-inline void saveGrid(const char* name, int side = 5, float spacing = 0.5f) {
+// A grid of side columns and rows rows (side rows when 0) hanging down from y 0 in the plane z 0,
+// spacing world units apart and centred on x 0, in quads of texture "cloth.raw"; vertex
+// r x side + c is row r (top 0), column c. Saved as models\<name>.
+inline void saveGrid(const char* name, int side = 5, float spacing = 0.5f, int rows = 0) {
     CKeyFramedModel mesh;
-    const int quads = (side - 1) * (side - 1);
-    mesh.allocate(side * side, quads, 1, 1, 1);
-    for (int r = 0; r < side; ++r)
+    if (rows <= 0) rows = side;
+    const int quads = (side - 1) * (rows - 1);
+    mesh.allocate(side * rows, quads, 1, 1, 1);
+    for (int r = 0; r < rows; ++r)
         for (int c = 0; c < side; ++c) {
             int32_t* p = mesh.positions + 3 * (r * side + c);
             p[0] = int32_t((float(c) - float(side - 1) / 2) * spacing * 256.0f);
@@ -26,7 +27,7 @@ inline void saveGrid(const char* name, int side = 5, float spacing = 0.5f) {
             p[2] = 0;
         }
     int f = 0;
-    for (int r = 0; r + 1 < side; ++r)
+    for (int r = 0; r + 1 < rows; ++r)
         for (int c = 0; c + 1 < side; ++c, ++f) {
             SKeyFramedPoly& poly = mesh.polys[f];
             poly.cornerCount = 4;
@@ -41,7 +42,7 @@ inline void saveGrid(const char* name, int side = 5, float spacing = 0.5f) {
             mesh.polyTexture[f] = 0;
         }
     copyString(mesh.textures[0].name, sizeof mesh.textures[0].name, "cloth.raw");
-    mesh.parts[0] = {side * side, quads};
+    mesh.parts[0] = {side * rows, quads};
     mesh.saveText(name);
 }
 

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -292,4 +294,53 @@ TEST_F(DeformableDrawInstance, TheSkeletonWithCrossesAndNamesGolden) {
     pagePresent();
     golden::expectImage("skeletal/deformable_skeleton", 160, 160, shownRect(240, 160, 399, 319));
     EXPECT_GT(countShownNot(0, 0, 0, 639, 479), 100);
+}
+
+TEST(DeformableDrawUVs, CylindricalMappingAroundTheYAxis) {
+    testhome::startWithEmptyProgramFolder();
+    freeAllSkeletons();
+    testhome::writeFile("data/rig.skl", dfmtest::rigText());
+    testhome::writeFile("models/hero.dfm", dfmtest::testModelText());
+    CDeformableModelInstance d;
+    d.setModelName("hero.dfm");
+    d.preCache();
+    d.computeBoneMatrices();
+    const struct {
+        std::function<void()> call;
+        const char* text;
+    } stops[] = {
+        {[&] { d.computeCylindricalUVs(0, 0); },
+         "CDeformableModelInstance::computeCylindricalUVs - points not generated"},
+        {[&] { d.outlinePolygons(); },
+         "CDeformableModelInstance::outlinePolygons called but LOD is not set!"},
+    };
+    for (const auto& stop : stops) {
+        const testhome::SChildRun run = testhome::runForked([&] {
+            stop.call();
+            return 0;
+        });
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.err, testing::HasSubstr(stop.text));
+    }
+    d.deformVerticies(0);
+    d.computeCylindricalUVs(100, -7);
+    int32_t lowest = d.pointList[0][1], highest = lowest;
+    for (int i = 0; i < 6; ++i) {
+        lowest = std::min(lowest, d.pointList[i][1]);
+        highest = std::max(highest, d.pointList[i][1]);
+    }
+    ASSERT_GT(highest, lowest);
+    int checked = 0;
+    for (int i = 0; i < 6; ++i) {
+        const int32_t* p = d.pointList[i];
+        const SVertex48& v = gVertexPool[i];
+        // On the axis or straight ahead (+z): no turn; to the right (+x): a quarter turn.
+        if (p[0] == 0) EXPECT_EQ(v.u, 100) << i;
+        if (p[0] > 0 && p[2] == 0) EXPECT_EQ(v.u, 100 + (1 << 22)) << i;
+        if (p[1] == lowest) EXPECT_EQ(v.v, -7) << i;
+        if (p[1] == highest) EXPECT_EQ(v.v, -7 + (1 << 24)) << i;
+        checked += (p[0] > 0 && p[2] == 0) + (p[1] == highest);
+    }
+    EXPECT_GE(checked, 2);
+    freeAllSkeletons();
 }
