@@ -25,6 +25,7 @@ class CKeyFramedModel;
 class CSetFileReader;
 struct SDamageInfo;
 struct SIntersectXZCylinder;
+struct SPackedTriangle;
 
 constexpr int SET_TRIANGLE_WORDS = 9;
 constexpr int MAX_SET_ACTORS = 2000;
@@ -249,6 +250,10 @@ public:
     // visibility threshold of the face's pixels pass the depth test, else 0. (Mirror views send
     // the face to the mirror path instead; mirrors come with the set's drawing.)
     int drawPolygon(const int32_t* face);
+    // Draws count packed triangles (three vertex-pool indices, three u and three v each) with the
+    // current texture and the pool entries' light values; shade is the render flags word passed
+    // through as the renderer's mode word (-1 its default lit textured mode).
+    void drawLitTriangles(const SPackedTriangle* triangles, int32_t count, int32_t shade);
 
     // --- Fields, in this order ------------------------------------------------------------
     int32_t cameraCount;
@@ -324,6 +329,10 @@ public:
     // The beam level of the set's fog: moving lights draw their visible beams only from 0.1 on.
     // No set file gives it a value, so it stays 0.0 and beams do not draw.
     float beamLevel = 0.0f;
+
+    // The wind, world units per second: cloth, smoke and litter drift with it. Nothing in the set
+    // changes it; wind-blown actors set it.
+    CVector windVector{0.0f, 0.0f, 0.0f};
 
 private:
     void readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME_SIZE]);

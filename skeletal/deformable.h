@@ -19,6 +19,8 @@
 #include "skeletal/modelmanager.h"
 #include "skeletal/skeleton.h"
 
+class CModelDrawRoute;
+
 constexpr int32_t MAX_MODEL_LODS = 5;
 constexpr int32_t MAX_TEXTURE_SETS = 5;
 constexpr int32_t MAX_MODEL_TEXTURES = 80; // per texture set
@@ -154,12 +156,55 @@ public:
     // One vertex skinned, in float world units.
     CVector deformVertex(int32_t lod, int32_t vertex, const CXform* boneTransforms) const;
 
+    // --- Drawing (skeletal/deformabledraw.cpp) ------------------------------------------------
+    // The LOD's points (24.8, one per vertex) through the set's camera into the vertex pool.
+    void rotateVertices(int32_t lod, const int32_t (*points)[3]) const;
+    // The set's vertex lighting of the rotated LOD (its regular triangles, no vertex normals).
+    void lightVertices(int32_t lod, const int32_t (*points)[3]) const;
+    // Every pool entry of the LOD's vertices takes the set's flat light (its fixed colour).
+    void setFlatLight(int32_t lod) const;
+    // Draws the rotated and lit LOD part by part: partVisible and partTextureSets hold a switch
+    // and a texture set per part (INSTANCE_PARTS entries); renderFlags go to the set's lit
+    // triangle route (bit 0 cleared for a shadow-only LOD; -1 all flags); a non-zero keepTexture
+    // draws with the texture already selected. Regular triangles first (runs of one texture in
+    // one call), then the caps of visible parts whose matching part is hidden, one call each.
+    // A shadow-only LOD drawn outside the shadow pass shows its triangles untextured in the
+    // colours of their normals. Leaves screen culling off and clipping on.
+    void renderPolygons(int32_t lod, const int32_t* partVisible, const int32_t* partTextureSets,
+                        int32_t renderFlags, int32_t keepTexture) const;
+    // The same through another route (tests record the calls).
+    void renderPolygons(int32_t lod, const int32_t* partVisible, const int32_t* partTextureSets,
+                        int32_t renderFlags, int32_t keepTexture, CModelDrawRoute& route) const;
+    // The three edges of every regular triangle of the rotated LOD as 3D lines; clipping on after.
+    void outlinePolygons(int32_t lod) const;
+    // Debug drawings of the bones by their transforms: flags bit 0 draws a line in colour from
+    // each bone's parent to it, bit 1 an axis cross of 0.5 units in colour 255 at each bone.
+    void drawSkeleton(int32_t colour, const CXform* boneTransforms, int32_t flags) const;
+    // Each bone's name at its projected origin (pool entry 19999), when it is in view.
+    void drawBoneNames(const CXform* boneTransforms) const;
+    // The LOD for a model-space box under the renderer's current placement: the coarsest in the
+    // shadow pass; otherwise the coarsest LOD that is not shadow-only and whose pixelHeight is
+    // above the box's projected height (truncated), else 0.
+    int32_t chooseLOD(const CBoundingBox3D& bounds) const;
+
 private:
     // One LOD's arrays freed and its counts 0.
     void freeLOD(int32_t lod);
     // The part of a bone, with the skinned home pose of LOD 0 in points.
     int32_t partForBoneIn(int32_t bone, const CVector& bonePosition,
                           const int32_t (*points)[3]) const;
+};
+
+// Where renderPolygons sends its work: texture selection, the set's lit triangle route and the
+// renderer's flat depth faces. The default route is the set's and the renderer's.
+class CModelDrawRoute {
+public:
+    virtual ~CModelDrawRoute() = default;
+    virtual void selectTexture(STextureRef* texture);
+    virtual void drawLitTriangles(const SPackedTriangle* triangles, int32_t count, int32_t flags);
+    // One face record (six header words, then pool index, u, v per corner) drawn flat in the
+    // colour (red, green, blue 0..255) through the renderer's depth-face drawing.
+    virtual void drawColouredFace(const int32_t* face, int red, int green, int blue);
 };
 
 // The model's skeleton file and its textures' files for an archive list ("DATA\<skeleton>", then

@@ -139,6 +139,25 @@ public:
     void deformVerticies(int32_t lod);
     CVector getDeformedVertex(int32_t lod, int32_t vertex) const;
 
+    // Drawing (skeletal/deformabledraw.cpp). lod -1 chooses by the instance's bounds; lit
+    // non-zero lights the vertices by the set's lights, otherwise (when renderFlags is negative
+    // or its bit 0x100 is clear) they take the set's flat light; then renderPolygons.
+    void draw(int32_t lod, int32_t renderFlags, int32_t lit, int32_t keepTexture);
+    // The model operations on the instance's points, skinned first when pointsLOD is not lod.
+    void rotateVertices(int32_t lod);
+    void lightVertices(int32_t lod);
+    void setFlatLight(int32_t lod);
+    // The model operations on pointsLOD with the instance's part tables; fatal when no points
+    // were skinned since the pose last changed.
+    void renderPolygons(int32_t renderFlags, int32_t keepTexture);
+    void outlinePolygons();
+    void drawSkeleton(int32_t colour, int32_t flags);
+    void drawBoneNames();
+    // Texture coordinates around the y axis into the pool entries of the points: u = uBase plus
+    // the point's angle about y (one turn 2^24), v = vBase plus its height above the lowest
+    // point scaled to 2^24 over the points' height. Fatal without skinned points.
+    void computeCylindricalUVs(int32_t uBase, int32_t vBase);
+
     // The segment localStart .. localStart + localDir (the owner's frame) against the skinned
     // triangles: the fraction of the first hit in 0..1, else 2.0; the hit's part, level of
     // detail, triangle, heaviest bone and normal go to gDeformableRayHit.

@@ -71,3 +71,47 @@ TEST(FreeViewer, SidewaysTurnsAndResets) {
     EXPECT_NEAR(turning.y, 2.0f, 1e-5);
     EXPECT_NEAR(turning.viewAngle, 35.5f, 1e-4);
 }
+
+TEST(FreeViewer, OneSecondTable) {
+    // Keys held for a frame of 1 s from heading 0.5 at (1, 2, 3), view value 30: the move, the
+    // heading and the view value afterwards.
+    const struct {
+        const char* what;
+        std::initializer_list<int> keys;
+        float forward, right; // the move along the heading's forward and right axes, per unit
+        float distance;
+    } cases[] = {
+        {"keypad 8", {72}, 1, 0, 8.0f},
+        {"keypad 8 with Shift", {72, 42}, 1, 0, 80.0f},
+        {"keypad 8 with Alt and Shift", {72, 42, 56}, 1, 0, 0.4f},
+        {"keypad 4", {75}, 0, -1, 8.0f},
+        {"keypad 6", {77}, 0, 1, 8.0f},
+    };
+    const float h = 0.5f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFreeViewer viewer;
+        viewer.x = 1, viewer.y = 2, viewer.z = 3, viewer.heading = h, viewer.viewAngle = 30;
+        updateWith(viewer, c.keys, 1.0f);
+        const float mx = viewer.x - 1, mz = viewer.z - 3;
+        // Forward (sin h, cos h); right (cos h, -sin h).
+        const float along = mx * std::sin(h) + mz * std::cos(h);
+        const float across = mx * std::cos(h) - mz * std::sin(h);
+        EXPECT_NEAR(along, c.forward * c.distance, 1e-4);
+        EXPECT_NEAR(across, c.right * c.distance, 1e-4);
+        EXPECT_EQ(viewer.heading, h);
+        EXPECT_EQ(viewer.y, 2.0f);
+        EXPECT_EQ(viewer.viewAngle, 30.0f);
+    }
+    CFreeViewer viewer;
+    viewer.x = 1, viewer.y = 2, viewer.z = 3, viewer.viewAngle = 30;
+    viewer.pitch = 0.25f, viewer.heading = h, viewer.roll = -0.75f;
+    updateWith(viewer, {76}, 1.0f);
+    EXPECT_EQ(viewer.pitch, 0.0f);
+    EXPECT_EQ(viewer.heading, 0.0f);
+    EXPECT_EQ(viewer.roll, 0.0f);
+    EXPECT_EQ(viewer.x, 1.0f);
+    EXPECT_EQ(viewer.y, 2.0f);
+    EXPECT_EQ(viewer.z, 3.0f);
+    EXPECT_EQ(viewer.viewAngle, 30.0f);
+}

@@ -10,6 +10,7 @@
 #include "sets/set.h"
 #include "sound/sounderror.h"
 #include "tests/actors/missiontest.h"
+#include "tests/skeletal/cloth_testutil.h"
 #include "tests/skeletal/dfm_testutil.h"
 
 namespace {
@@ -207,6 +208,21 @@ TEST_F(FileManagerBuilders, ADeformableModelListsItsSkeletonAndTextures) {
     EXPECT_EQ(testhome::readFile("level.lst"),
               "models\\hero.dfm\nDATA\\rig.skl\nART\\skin.RAW\nART\\skin.ACT\nART\\face.RAW\n"
               "ART\\face.ACT\nART\\skin2.RAW\nART\\skin2.ACT\nART\\face2.RAW\nART\\face2.ACT\n");
+}
+
+TEST_F(FileManagerBuilders, AClothListsItsMeshAndTextures) {
+    testhome::writeFile("models/cape.cth", clothtest::cthText(3, "grid.kfm", {0}));
+    clothtest::saveGrid("grid.kfm");
+    testhome::writeFile("art/cloth.raw", "texels");
+    testhome::writeFile("art/cloth.act", "palette");
+    testhome::writeFile("LEVEL.VOX", "cth: cape.cth\n");
+    dialogs::CDialogDriver driver;
+    chooseResponseFile(driver).on("Successfully built LEVEL.POD", "enter");
+    buildPodFromExtendedResponseFile();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+    EXPECT_EQ(testhome::readFile("level.lst"),
+              "models\\cape.cth\nmodels\\grid.kfm\nART\\cloth.RAW\nART\\cloth.ACT\n");
 }
 
 } // namespace
