@@ -18,8 +18,7 @@ CSound::CSound() {
 }
 
 void CSound::init() {
-    // STAND-IN: the sound names fill the list of sound files here (every "*.wav", then every
-    // "*.mp3" of the sound folder) when it is still empty.
+    fillSoundList();
     openSoundDevice();
     if (isHwSoundMixingActive()) setSoundOutputMode(16, 2, 44100);
 }
