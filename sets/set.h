@@ -223,6 +223,10 @@ public:
     // visibility threshold of the face's pixels pass the depth test, else 0. (Mirror views send
     // the face to the mirror path instead; mirrors come with the set's drawing.)
     int drawPolygon(const int32_t* face);
+    // The omni lights' colour at position + offset (world units) into the three colour words
+    // of vertex-pool slot vertexIndex: each channel 0..255 in the colour words' 8.8 form, 128
+    // without omni lights.
+    void getOmniLightAt(const CVector& position, const CVector& offset, int32_t vertexIndex);
 
     // --- Fields, in this order ------------------------------------------------------------
     int32_t cameraCount;
