@@ -195,9 +195,13 @@ void renderGroundPlane(int32_t& phase, int32_t) {
     const int32_t position[3] = {GROUND_PLANE_X + int32_t(std::lround(double(saved.x) * 256.0)),
                                  h + int32_t(std::lround(double(saved.y) * 256.0)),
                                  int32_t(std::lround(double(saved.z) * 256.0)) - phase};
+    // The model frame at the origin, so that the eye follows the moved camera (and back).
+    const int32_t origin[3] = {0, 0, 0};
     gRenderer->setCameraPositionFixed(position);
+    gRenderer->translateFixed(origin);
     gGround.render();
     gRenderer->setCameraPosition(saved);
+    gRenderer->translateFixed(origin);
 }
 
 void advanceGroundPhase(int32_t& phase) {
