@@ -26,6 +26,7 @@
 #include "sets/pathmap.h"
 #include "skeletal/damage.h"
 #include "skeletal/freeviewer.h"
+#include "sound/sound.h"
 #include "weapons/flies.h"
 #include "weapons/shot.h"
 
@@ -53,6 +54,14 @@ LiveSet& liveActors() {
 DeadMap& deadActors() {
     static DeadMap* dead = new (std::malloc(sizeof(DeadMap))) DeadMap();
     return *dead;
+}
+// The size of each actor's allocation, so that its end is known when it is freed.
+using BlockSizes =
+    std::unordered_map<const void*, size_t, std::hash<const void*>, std::equal_to<const void*>,
+                       plat::CHostAllocator<std::pair<const void* const, size_t>>>;
+BlockSizes& actorBlockSizes() {
+    static BlockSizes* sizes = new (std::malloc(sizeof(BlockSizes))) BlockSizes();
+    return *sizes;
 }
 
 // Scan codes read by the slew.
@@ -90,20 +99,30 @@ CMorvexActor::~CMorvexActor() {
 }
 
 void* CMorvexActor::operator new(size_t size, const char* file, int line) noexcept {
-    return debugNew(size, file, line);
+    void* block = debugNew(size, file, line);
+    if (block) actorBlockSizes()[block] = size;
+    return block;
 }
 
 void CMorvexActor::operator delete(void* block, const char* file, int line) noexcept {
-    if (block) debugFree(block, file, line);
+    if (!block) return;
+    actorBlockSizes().erase(block);
+    debugFree(block, file, line);
 }
 
 void CMorvexActor::operator delete(void* block) noexcept {
-    if (block) debugFree(block, __FILE__, __LINE__);
+    if (!block) return;
+    actorBlockSizes().erase(block);
+    debugFree(block, __FILE__, __LINE__);
 }
 
 void destroyActor(CMorvexActor* actor) {
     if (!actor) return;
     CHECK_ACTOR(actor);
+    // Sounds that follow the actor's fields play on where they are now, so that nothing reads
+    // the actor once it is freed.
+    const auto block = actorBlockSizes().find(actor);
+    pinSfxPointersInto(actor, block != actorBlockSizes().end() ? block->second : sizeof *actor);
     delete actor;
 }
 
@@ -187,12 +206,16 @@ CBoundingBox3D& CMorvexActor::getBoundingBox(CBoundingBox3D& box) {
     return box;
 }
 
-// STAND-IN: the sound names and effects of the actors replace these four; until then no sound
-// plays and the handle is 0.
-int CMorvexActor::playSound(const char*) { return 0; }
-int CMorvexActor::playSoundTracked(const char*) { return 0; }
-int CMorvexActor::playSoundDelayed(const char*, float) { return 0; }
-int CMorvexActor::playSoundTrackedDelayed(const char*, float) { return 0; }
+int CMorvexActor::playSound(const char* name) { return int(gSound.playAt(this, name, position())); }
+int CMorvexActor::playSoundTracked(const char* name) {
+    return int(gSound.playAtPtr(this, name, &location.x));
+}
+int CMorvexActor::playSoundDelayed(const char* name, float delay) {
+    return int(gSound.playAtDelayed(this, name, position(), delay));
+}
+int CMorvexActor::playSoundTrackedDelayed(const char* name, float delay) {
+    return int(gSound.playAtPtrDelayed(this, name, &location.x, delay));
+}
 
 int CMorvexActor::getCollisionType(SCollisionInfo&) {
     CHECK_ACTOR(this);

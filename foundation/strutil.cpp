@@ -17,6 +17,13 @@ int compareFolded(const char* a, const char* b) {
 
 bool equalFolded(const char* a, const char* b) { return compareFolded(a, b) == 0; }
 
+bool hasPrefixFolded(const char* text, const char* prefix) {
+    for (; *prefix != '\0'; ++text, ++prefix)
+        if (*text == '\0' || foldAscii((unsigned char)*text) != foldAscii((unsigned char)*prefix))
+            return false;
+    return true;
+}
+
 void upperAsciiInPlace(char* text) {
     for (char* p = text; *p; ++p) *p = char(upperAscii((unsigned char)*p));
 }
@@ -27,7 +34,7 @@ bool copyString(char* out, size_t size, const char* text) {
 
 bool copyStringN(char* out, size_t size, const char* text, size_t length) {
     length = (length && text) ? strnlen(text, length) : 0;
-    if (size == 0) return false;   // not even the NUL fits
+    if (size == 0) return false; // not even the NUL fits
     const size_t n = length < size - 1 ? length : size - 1;
     if (n) std::memcpy(out, text, n);
     out[n] = 0;
@@ -55,8 +62,8 @@ bool wildcardMatch(const char* pattern, const char* text, bool caseSensitive) {
     // A "*" tries the rest of the pattern at every later position of the text. Only the most
     // recent "*" needs retrying: any match an earlier "*" could still find, the later one finds
     // too by absorbing more text, so the answer equals that of the full backtracking search.
-    const unsigned char* starPattern = nullptr;   // just after the last "*" seen
-    const unsigned char* starText = nullptr;      // where that "*" resumes in the text
+    const unsigned char* starPattern = nullptr; // just after the last "*" seen
+    const unsigned char* starText = nullptr;    // where that "*" resumes in the text
     while (*t) {
         if (*p == '*') {
             while (*p == '*') ++p;

@@ -28,6 +28,8 @@ constexpr unsigned char upperAscii(unsigned char c) {
 int compareFolded(const char* a, const char* b);
 // compareFolded(a, b) == 0.
 bool equalFolded(const char* a, const char* b);
+// True when text begins with prefix, A-Z folded to a-z.
+bool hasPrefixFolded(const char* text, const char* prefix);
 // Turns the text's a-z to A-Z in place.
 void upperAsciiInPlace(char* text);
 

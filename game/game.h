@@ -123,6 +123,10 @@ public:
     int32_t dynamicLightSwitch = 0;
     // Debug text: the lights' editor depth view labels itself with the light's name.
     int32_t debugTextFlag = 0;
+    // Non-zero while the view is taken from the hero's head light (the sound listener follows
+    // that light then).
+    // STAND-IN: the game loop's hero view sets it; until then it stays 0.
+    int32_t lightView = 0;
 };
 
 // The game object.

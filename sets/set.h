@@ -254,6 +254,10 @@ public:
     // current texture and the pool entries' light values; shade is the render flags word passed
     // through as the renderer's mode word (-1 its default lit textured mode).
     void drawLitTriangles(const SPackedTriangle* triangles, int32_t count, int32_t shade);
+    // The omni lights' colour at position + offset (world units) into the three colour words
+    // of vertex-pool slot vertexIndex: each channel 0..255 in the colour words' 8.8 form, 128
+    // without omni lights.
+    void getOmniLightAt(const CVector& position, const CVector& offset, int32_t vertexIndex);
 
     // --- Fields, in this order ------------------------------------------------------------
     int32_t cameraCount;

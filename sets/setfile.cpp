@@ -41,12 +41,6 @@ constexpr SPrefixDefault ROOM_SIZE_DEFAULTS[] = {
 constexpr SPrefixDefault GROUND_TYPE_DEFAULTS[] = {{"mauso", 8},  {"h109", 3},   {"smill", 2},
                                                    {"pier59", 7}, {"castle", 2}, {"ndun", 8}};
 
-bool hasPrefixFolded(const char* name, const char* prefix) {
-    for (; *prefix != '\0'; ++name, ++prefix)
-        if (*name == '\0' || foldAscii(uint8_t(*name)) != foldAscii(uint8_t(*prefix))) return false;
-    return true;
-}
-
 template <size_t N>
 int32_t chooseByPrefix(const char* name, int32_t value, const SPrefixDefault (&table)[N]) {
     for (const SPrefixDefault& entry : table)

@@ -8,14 +8,9 @@ CSound gSound;
 
 namespace {
 void (*sShutdownTestHook)() = nullptr;
-SfxHandle (*sPlayAtTestHook)(const void*, const char*, const CVector&) = nullptr;
 } // namespace
 
 void setSoundShutdownTestHook(void (*hook)()) { sShutdownTestHook = hook; }
-
-void setSoundPlayAtTestHook(SfxHandle (*hook)(const void*, const char*, const CVector&)) {
-    sPlayAtTestHook = hook;
-}
 
 CSound::CSound() {
     setNumberOfSfxChannels(3);
@@ -23,8 +18,7 @@ CSound::CSound() {
 }
 
 void CSound::init() {
-    // STAND-IN: the sound names fill the list of sound files here (every "*.wav", then every
-    // "*.mp3" of the sound folder) when it is still empty.
+    fillSoundList();
     openSoundDevice();
     if (isHwSoundMixingActive()) setSoundOutputMode(16, 2, 44100);
 }
@@ -36,15 +30,3 @@ void CSound::shutdown() {
     soundShutdown();
     mShuttingDown = false;
 }
-
-// STAND-IN: the sound names replace this.
-SfxHandle CSound::playNonSpatial(const void*, const char*) { return 0; }
-
-// STAND-IN: the sound names and effects replace this (no sound plays, handle 0).
-SfxHandle CSound::playAt(const void* userData, const char* sound, const CVector& position) {
-    return sPlayAtTestHook ? sPlayAtTestHook(userData, sound, position) : 0;
-}
-
-int CSound::isPlaying(SfxHandle handle) { return isSfxPlaying(handle); }
-
-void CSound::kill(SfxHandle handle) { killSfx(handle); }

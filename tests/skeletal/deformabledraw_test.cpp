@@ -252,7 +252,9 @@ TEST_F(DeformableDrawInstance, TheFlatLightFollowsTheFlagsAndPointsMustExist) {
         for (int i = 0; i < 12; ++i) gVertexPool[i].shade = 77;
         mInstance.draw(0, c.flags, 0, 0);
         for (int i = 0; i < 12; ++i) EXPECT_EQ(gVertexPool[i].shade, c.shade) << c.flags;
-        if (c.shade == 1) EXPECT_EQ(gVertexPool[11].lightBlue, 3);
+        if (c.shade == 1) {
+            EXPECT_EQ(gVertexPool[11].lightBlue, 3);
+        }
     }
     gSet.fixedColour[0] = gSet.fixedColour[1] = gSet.fixedColour[2] = 0;
     EXPECT_EQ(mInstance.pointsLOD, 0);
@@ -335,10 +337,18 @@ TEST(DeformableDrawUVs, CylindricalMappingAroundTheYAxis) {
         const int32_t* p = d.pointList[i];
         const SVertex48& v = gVertexPool[i];
         // On the axis or straight ahead (+z): no turn; to the right (+x): a quarter turn.
-        if (p[0] == 0) EXPECT_EQ(v.u, 100) << i;
-        if (p[0] > 0 && p[2] == 0) EXPECT_EQ(v.u, 100 + (1 << 22)) << i;
-        if (p[1] == lowest) EXPECT_EQ(v.v, -7) << i;
-        if (p[1] == highest) EXPECT_EQ(v.v, -7 + (1 << 24)) << i;
+        if (p[0] == 0) {
+            EXPECT_EQ(v.u, 100) << i;
+        }
+        if (p[0] > 0 && p[2] == 0) {
+            EXPECT_EQ(v.u, 100 + (1 << 22)) << i;
+        }
+        if (p[1] == lowest) {
+            EXPECT_EQ(v.v, -7) << i;
+        }
+        if (p[1] == highest) {
+            EXPECT_EQ(v.v, -7 + (1 << 24)) << i;
+        }
         checked += (p[0] > 0 && p[2] == 0) + (p[1] == highest);
     }
     EXPECT_GE(checked, 2);
