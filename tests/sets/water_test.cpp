@@ -127,7 +127,9 @@ TEST_F(Water, TheTextureChangesEveryEighthOfASecond) {
         gWater.render(0);
         if (gWaterState.textureNumber != last) changesAt.push_back(frame);
         last = gWaterState.textureNumber;
-        if (changesAt.size() == 16) EXPECT_EQ(gWaterState.textureNumber, 0);
+        if (changesAt.size() == 16) {
+            EXPECT_EQ(gWaterState.textureNumber, 0);
+        }
     }
     ASSERT_GE(changesAt.size(), 16u);
     for (size_t i = 1; i < changesAt.size(); ++i) EXPECT_EQ(changesAt[i] - changesAt[i - 1], 8);

@@ -126,7 +126,9 @@ TEST_F(SoundGame, WindMovesAtHalfTheFrameTime) {
         EXPECT_FLOAT_EQ(gSoundGame.windTarget, 1.0f);
         EXPECT_LE(gSoundGame.windLevel - last, 0.05f + 1e-6f);
         last = gSoundGame.windLevel;
-        if (frame < 19) EXPECT_LT(last, 1.0f);
+        if (frame < 19) {
+            EXPECT_LT(last, 1.0f);
+        }
     }
     EXPECT_NEAR(gSoundGame.windLevel, 1.0f, 1e-5f);
     SfxOptions o;
