@@ -22,4 +22,8 @@ public:
     // Sets the current motion (a motion or state index) at the frame.
     // STAND-IN: the character's motion controller replaces this; until then it does nothing.
     void setMotion(int motion, int frame);
+
+    // Clear while the character is not standing (in a jump, say).
+    // STAND-IN: the character's locomotion keeps this; until then every character stands.
+    int32_t standing = 1;
 };
