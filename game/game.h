@@ -123,6 +123,10 @@ public:
     int32_t dynamicLightSwitch = 0;
     // Debug text: the lights' editor depth view labels itself with the light's name.
     int32_t debugTextFlag = 0;
+
+    // Queues the art file (width x height bytes of 8-bit picture) as a full-screen picture.
+    // STAND-IN: the game loop's pictures replace this; until then nothing is shown.
+    void displayBitmap(const char* name, int width, int height);
 };
 
 // The game object.

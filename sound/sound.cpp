@@ -31,3 +31,7 @@ void CSound::shutdown() {
     soundShutdown();
     mShuttingDown = false;
 }
+
+// STAND-IN: the sound names and the ambience replace these.
+SfxHandle CSound::playNonSpatial(const void*, const char*) { return 0; }
+void CSound::fadeAmbientVol(float, float) {}

@@ -7,6 +7,8 @@
 // while it runs (the fatal stop calls it too). Main thread only.
 #pragma once
 
+#include "sound/sfx.h"
+
 class CSound {
 public:
     CSound();
@@ -14,6 +16,13 @@ public:
     // 44,100 Hz. Start-up reads no result.
     void init();
     void shutdown();
+
+    // Plays the sound name without position, with the user data; the handle, or 0.
+    // STAND-IN: the sound names replace this; until then nothing plays (0).
+    SfxHandle playNonSpatial(const void* userData, const char* string);
+    // Fades the ambience to the target volume over the seconds.
+    // STAND-IN: the ambience replaces this; until then there is no ambience to fade.
+    void fadeAmbientVol(float target, float seconds);
 
 private:
     bool mShuttingDown = false;
