@@ -355,8 +355,8 @@ int CTrigger::renderTransparent() {
     for (int i = 0; i < segments; ++i) {
         uint16_t b0 = uint16_t(2 * i), t0 = uint16_t(2 * i + 1);
         uint16_t b1 = uint16_t(2 * ((i + 1) % segments)), t1 = uint16_t(b1 + 1);
-        SPackedTriangle first = {{b0, t0, t1}, {0, 0, 0}, {0, 0, 0}};
-        SPackedTriangle second = {{b0, t1, b1}, {0, 0, 0}, {0, 0, 0}};
+        SPackedTriangle first = {{b0, t1, t0}, {0, 0, 0}, {0, 0, 0}};
+        SPackedTriangle second = {{b0, b1, t1}, {0, 0, 0}, {0, 0, 0}};
         gRenderer->drawTriangle(&first, MODE_VERTEX_ALPHA_ZTEST);
         gRenderer->drawTriangle(&second, MODE_VERTEX_ALPHA_ZTEST);
     }
