@@ -315,12 +315,8 @@ int CTrigger::renderTransparent() {
     CBoundingBox3D local;
     getBoundingBox(local);
     CBoundingBox3D world;
-    world.clear();
-    for (int corner = 0; corner < 8; ++corner) {
-        CVector point, moved;
-        world.addPoint(localToWorld(moved, local.getCorner(point, corner)));
-    }
-    if (!world.isVisible()) return 0;
+    SCollisionInfo boxShape;
+    if (!getCollisionShape(world, boxShape, 1).isVisible()) return 0; // the turned, moved box
     int kind = (whoTriggers >= 0 && whoTriggers < TRIGGER_KIND_COUNT) ? whoTriggers : 0;
     const STint& tint = KIND_TINTS[kind];
     int opacity = (gSit->selectedActor == this) ? 128 : 64;

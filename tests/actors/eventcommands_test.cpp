@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <vector>
 
 #include "actors/eventcommands.h"
 #include "actors/eventlist.h"
@@ -224,4 +225,12 @@ TEST_F(EventCommands, ALightWithoutItsRendererLightStops) {
                     "Can't find CMorvexLight for light lamp in advanceLightFilter meta-command"));
     EXPECT_EQ(check("advanceLightFilter(lamp)"), "");
     gSet.lightCount = 0;
+}
+
+TEST_F(EventCommands, DisplayBitmapChecksTheFileSize) {
+    testhome::writeFile("art/pic.raw", std::vector<uint8_t>(6, 0));
+    EXPECT_EQ(run("displayBitmap(pic.raw, 2, 3)"), "");
+    EXPECT_EQ(run("displayBitmap( pic.raw, 2, 2 )"),
+              "Bitmap file size does not match specified dimensions");
+    EXPECT_EQ(run("displayBitmap(pic.raw 2, 2)"), "Error parsing displayBitmap() parms");
 }
