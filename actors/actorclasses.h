@@ -59,7 +59,7 @@
     X(CTeleportDest, CMorvexActor, 1, forward)                                                     \
     X(CTrap, CMorvexActor, 1, forward)                                                             \
     X(CTrash, CMorvexActor, 1, forward)                                                            \
-    X(CTrigger, CMorvexActor, 11, forward)                                                         \
+    X(CTrigger, CMorvexActor, 11, built)                                                           \
     X(CVehicle, CMorvexActor, 3, forward)                                                          \
     X(CWaterActor, CMorvexActor, 6, forward)                                                       \
     X(CWeapon, CMorvexActor, 7, abstract)                                                          \

@@ -8,6 +8,7 @@
 
 #include "actors/actor.h"
 #include "actors/actorclasses.h"
+#include "actors/eventcommands.h"
 #include "actors/actortype.h"
 #include "actors/mission.h"
 #include "foundation/console.h"
@@ -146,10 +147,7 @@ int CEventList::execute(const char* item) {
     mErrorText[0] = 0;
     if (!item || !*item || equalFolded(item, "none")) return 1;
     if (*item == '.') ++item;
-    if (std::strchr(item, '(')) {
-        // STAND-IN: the event commands replace this refusal.
-        return setError("Unknown meta-function starting at %s", item);
-    }
+    if (std::strchr(item, '(')) return runEventCommand(*this, item);
     if (isPendingEvent(item)) return 1;
     if (std::strlen(item) > EVENT_NAME_SIZE - 1) return setError("Event name %s is too long", item);
     if (eventCount >= MAX_EVENTS) GTFO("Too many events");

@@ -145,6 +145,9 @@ public:
     void placeActorAtMouse(CMorvexActor* actor);
     int32_t dropActorToFloorCalls = 0;
     int32_t placeActorAtMouseCalls = 0;
+    // The mission editor's selected actor (null: none).
+    // STAND-IN: the mission editor keeps its selection; until then nothing selects an actor.
+    CMorvexActor* selectedActor = nullptr;
 
     // Mission editor options held by the mission: draw the sky, draw the water, full lighting
     // in the static view (flags).

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class CMorvexActor;
+
 class CScript {
 public:
     // Empties the script.
@@ -23,6 +25,9 @@ public:
 
     // 0 nothing new; 1 the script changed the focus actor; 2 the mission changed the set.
     int32_t focusChanged = 0;
+    // The actor the script's commands act on (null: none).
+    // STAND-IN: the script interpreter keeps its focus actor; until then there is none.
+    CMorvexActor* focusActor = nullptr;
 };
 
 extern CScript gScript;

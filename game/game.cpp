@@ -68,3 +68,6 @@ void CGame::setDefaultKeys() {
     alwaysRun = 0;
     aimMode = 0;
 }
+
+// STAND-IN: the game loop's pictures replace this.
+void CGame::displayBitmap(const char*, int, int) {}

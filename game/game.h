@@ -127,6 +127,10 @@ public:
     // that light then).
     // STAND-IN: the game loop's hero view sets it; until then it stays 0.
     int32_t lightView = 0;
+
+    // Queues the art file (width x height bytes of 8-bit picture) as a full-screen picture.
+    // STAND-IN: the game loop's pictures replace this; until then nothing is shown.
+    void displayBitmap(const char* name, int width, int height);
 };
 
 // The game object.

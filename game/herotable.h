@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CMorvexActor;
+class CVector;
 
 constexpr int MAX_HEROS = 4;
 
@@ -14,3 +15,7 @@ extern int32_t gHeroCount; // 0..MAX_HEROS
 extern CMorvexActor* gHeros[MAX_HEROS];
 extern int32_t gLocalHeroIndex;  // negative: no local hero
 extern CMorvexActor* gLocalHero; // the local entry, or null
+
+// True when some hero of the table stands closer than distance (world units) to point.
+// STAND-IN: the game loop's hero services replace this (same answer, over the hero table).
+bool isHeroNear(const CVector& point, float distance);

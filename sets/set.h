@@ -208,6 +208,12 @@ public:
     // More than GLOBAL_VERTEX_COUNT stops with "CMorvexSet::rotateVerticies - tried to rotate %d
     // vertices, but GLOBAL_VERTEX_COUNT = %d".
     void rotateVerticies(int32_t count, const int32_t* positions);
+    // The summed light (16.16) at a 24.8 point, with an optional 24.8 normal.
+    // STAND-IN: the set's vertex lighting replaces this; until then the level is 0.
+    int32_t getLightAt(const int32_t* point, const int32_t* normal);
+    // The virtual director shows the camera and holds it for the seconds.
+    // STAND-IN: the virtual director replaces this; until then it stores the camera and time.
+    void holdCamera(int32_t camera, float seconds);
     // Lights the vertex-pool slots 0..vertexCount - 1 of a model just rotated: polys are
     // polyCount face records (72 bytes when faceKind is 4, else 60), positions the model's
     // points, normals its vertex normals (three int32 scaled to 65535 each) or null. Without set

@@ -31,3 +31,10 @@ void CCharacter::setFollowTarget(CMorvexActor*) { CHECK_ACTOR(this); }
 
 // STAND-IN: the character's motion controller replaces this.
 void CCharacter::setMotion(int, int) { CHECK_ACTOR(this); }
+
+// STAND-IN: the character's damage, death, grabs and model replace these.
+void CCharacter::inflictDamage(int, float) { CHECK_ACTOR(this); }
+void CCharacter::kill(int, const CVector*, float) { CHECK_ACTOR(this); }
+void CCharacter::releaseGrabs() { CHECK_ACTOR(this); }
+CMotionController* CCharacter::getMotionController() { return nullptr; }
+const char* CCharacter::getModelName() { return ""; }

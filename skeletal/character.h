@@ -10,6 +10,8 @@
 
 struct SDamageInfo;
 
+class CMotionController;
+
 class CCharacter : public CMorvexActor {
 public:
     // Applies the damage when the segment start .. end (world) crosses the character; flags 0.
@@ -37,4 +39,23 @@ public:
     // Sets the current motion (a motion or state index) at the frame.
     // STAND-IN: the character's motion controller replaces this; until then it does nothing.
     void setMotion(int motion, int frame);
+
+    // Clear while the character is not standing (in a jump, say).
+    // STAND-IN: the character's locomotion keeps this; until then every character stands.
+    int32_t standing = 1;
+
+    // Damage of the kind (100 generic .. 106 electrocute) and amount.
+    // STAND-IN: the character's damage replaces this; until then it does nothing.
+    void inflictDamage(int kind, float amount);
+    // Kills the character with the death kind, the direction (null: none) and the force (a
+    // negative value: none).
+    // STAND-IN: the character's death replaces this; until then it does nothing.
+    void kill(int kind, const CVector* direction, float force);
+    // Released from whoever grabbed it; it releases its own victim.
+    // STAND-IN: the character's grabs replace this; until then nothing is grabbed.
+    void releaseGrabs();
+    // The motion controller of its model (null: none) and its model's name.
+    // STAND-IN: the character's model replaces these; until then it has none ("").
+    CMotionController* getMotionController();
+    const char* getModelName();
 };

@@ -1,4 +1,4 @@
-// firesystem.cpp - the fire system, the least the weather needs.
+// firesystem.cpp - the fire system's least form: no effect is made or drawn.
 #include "weapons/firesystem.h"
 
 CFireSystem gFire;
@@ -8,3 +8,9 @@ void CFireSystem::addLightningBolt(const CVector&, float, int32_t, float) {}
 
 // STAND-IN: the fire system's rain drops replace this.
 void CFireSystem::addRainDrop(const CVector&, const CVector*) {}
+
+// STAND-IN: the fire system replaces this.
+int CFireSystem::getBlastAt(const CVector&, float, CVector*, float*) { return 0; }
+
+// STAND-IN: the fire system replaces this.
+void CFireSystem::explode(const CVector&, float, float, float) {}

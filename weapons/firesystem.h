@@ -1,5 +1,6 @@
 // firesystem.h - CFireSystem, the program-wide pools of short-lived effects (sparks, smoke,
-// explosions, lightning bolts, rain drops, ...), as far as the weather reaches them.
+// explosions, lightning bolts, rain drops, ...), as far as the weather, the trigger actor and the
+// event commands reach them: bolts, rain drops, explosions and asking for blasts.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,14 @@ public:
     // STAND-IN: the fire system's rain drops replace this: the next of 256 rain-drop particles at
     // the position, with the velocity or none. Until particles exist no drop is drawn.
     void addRainDrop(const CVector& position, const CVector* velocity);
+    // Starts an explosion at the position with the size, the second value and the blast value.
+    // STAND-IN: the fire system replaces this; until then nothing explodes.
+    void explode(const CVector& position, float size, float value, float blast);
+    // 1 when a live explosion's blast reaches the point within radius (world units), with its
+    // direction and strength (either may be null); deals no damage itself.
+    // STAND-IN: the fire system replaces this; until then no explosion exists (0).
+    int getBlastAt(const CVector& point, float radius, CVector* direction, float* strength);
 };
 
+// The program's fire system.
 extern CFireSystem gFire;

@@ -324,6 +324,7 @@ TEST(SetQueries, NamesRoomsAmbientAndActorLists) {
     aimed.whoTriggers = TRIGGER_BY_BULLET;
     aimed.autoAimAtMe = 1;
     plain.whoTriggers = TRIGGER_BY_BULLET;
+    plain.autoAimAtMe = 0; // a trigger aims the weapons at itself by default
     CMorvexActor* all[] = {&hero, &zombie, &crate, &aimed, &plain, &way};
     for (CMorvexActor* a : all) {
         a->drawNormal = a->drawLate = 0;
