@@ -10,7 +10,11 @@
 #include "foundation/crandom.h"
 #include "foundation/frametime.h"
 #include "foundation/gtfo.h"
+#include "raster/driverabi.h"
+#include "raster/pipeline3d.h"
+#include "raster/renderer.h"
 #include "scene/world/raytrace.h"
+#include "sets/set.h"
 
 SPathMapRegistry gPathMaps;
 int32_t gPathClimb = 1;
@@ -419,6 +423,57 @@ void CPathMap::computeWide() {
     search(targetCell[1]);
 }
 
-// STAND-IN: the path map's debug drawing (a translucent quad per cached column through the
-// renderer) replaces this; until then nothing is drawn.
-void CPathMap::draw(int, int, int, int) {}
+// Each cached column becomes a quad one voxel wide lying on the top of its floor voxel, its four
+// corners in the colour with the alpha, drawn in batches that fit the vertex pool. A column whose
+// search found no floor (-999) has no height to draw at and is left out.
+void CPathMap::draw(int red, int green, int blue, int alpha) {
+    if (gRenderer->getShadowMode()) return;
+    constexpr int BATCH = GLOBAL_VERTEX_COUNT / 4;
+    static int32_t corners[BATCH * 4][3];
+    const CVector& size = gRaytrace.voxelSize;
+    const CVector& low = gRaytrace.minimum;
+    auto flush = [&](int quads) {
+        if (quads == 0) return;
+        gSet.rotateVerticies(quads * 4, &corners[0][0]);
+        for (int n = 0; n < quads * 4; ++n) {
+            SVertex48& v = gVertexPool[n];
+            v.shade = red * 256;
+            v.lightGreen = green * 256;
+            v.lightBlue = blue * 256;
+            v.fog = alpha * 256;
+        }
+        for (int q = 0; q < quads; ++q) {
+            const uint16_t a = uint16_t(4 * q), b = uint16_t(a + 1), c = uint16_t(a + 2),
+                           d = uint16_t(a + 3);
+            const SPackedTriangle first = {{a, c, b}, {0, 0, 0}, {0, 0, 0}};
+            const SPackedTriangle second = {{a, d, c}, {0, 0, 0}, {0, 0, 0}};
+            gRenderer->drawTriangle(&first, MODE_VERTEX_ALPHA_ZTEST);
+            gRenderer->drawTriangle(&second, MODE_VERTEX_ALPHA_ZTEST);
+        }
+    };
+    // The corners are world positions: draw in the world's own frame.
+    gRenderer->translate(CVector(0.0f, 0.0f, 0.0f));
+    gRenderer->pushTransform(CVector(0.0f, 0.0f, 0.0f), nullptr);
+    int quads = 0;
+    for (int z = 0; z < PATH_MAP_SIZE; ++z)
+        for (int x = 0; x < PATH_MAP_SIZE; ++x) {
+            if (floorKey[z][x] < -999 || floorKey[z][x] > 999 || floor[z][x] < 0) continue;
+            const float x0 = low.x + float(int64_t(origin[0]) + x) * size.x;
+            const float z0 = low.z + float(int64_t(origin[2]) + z) * size.z;
+            const float y = low.y + float(floor[z][x] + 1) * size.y;
+            const float xs[4] = {x0, x0 + size.x, x0 + size.x, x0};
+            const float zs[4] = {z0, z0, z0 + size.z, z0 + size.z};
+            for (int k = 0; k < 4; ++k) {
+                int32_t* corner = corners[4 * quads + k];
+                corner[0] = int32_t(xs[k] * 256.0f);
+                corner[1] = int32_t(y * 256.0f);
+                corner[2] = int32_t(zs[k] * 256.0f);
+            }
+            if (++quads == BATCH) {
+                flush(quads);
+                quads = 0;
+            }
+        }
+    flush(quads);
+    gRenderer->popTransform();
+}

@@ -26,12 +26,7 @@ public:
 TEST(ActorDraw, EditorDrawingMatchesItsGoldenImage) {
     CScreen screen(320, 240, 32);
     gScreen.textWrap = 0;
-    // A white texture for the tinted box's fixed texture coordinates.
-    std::vector<uint8_t> palette(768, 0);
-    palette[3] = palette[4] = palette[5] = 255;
-    testhome::writeFile("art/white.raw", std::vector<uint8_t>(1024, 1));
-    testhome::writeFile("art/white.act", palette);
-    setCurrentTexture(gTextureCache, gTextureCache->load("white.raw"));
+    scenerig::useWhiteTexture(); // for the tinted box's fixed texture coordinates
     CMorvexCamera camera;
     camera.init(240);
     scenerig::place(camera, CVector(0, 12, -14), CVector(0.45f, 0, 0));

@@ -10,15 +10,6 @@ using scenerig::CScreen;
 
 namespace {
 
-// A white texture for the tinted box's fixed texture coordinates.
-void whiteTexture() {
-    std::vector<uint8_t> palette(768, 0);
-    palette[3] = palette[4] = palette[5] = 255;
-    testhome::writeFile("art/white.raw", std::vector<uint8_t>(1024, 1));
-    testhome::writeFile("art/white.act", palette);
-    setCurrentTexture(gTextureCache, gTextureCache->load("white.raw"));
-}
-
 // A camera that answers every box test with "visible" (no world geometry hides anything).
 class COpenCamera : public CMorvexCamera {
 public:
@@ -29,7 +20,7 @@ public:
 
 TEST(TriggerView, BoxAndCylinderMatchTheirGoldenImage) {
     CScreen screen(320, 240, 32);
-    whiteTexture();
+    scenerig::useWhiteTexture();
     COpenCamera camera;
     camera.init(240);
     scenerig::place(camera, CVector(0, 12, -14), CVector(0.45f, 0, 0));

@@ -121,6 +121,16 @@ private:
     }
 };
 
+// A white texture ("art/white.raw", every texel palette entry 1, which is white) made current:
+// the vertex-colour modes multiply the colours by the current texture.
+inline void useWhiteTexture() {
+    std::vector<uint8_t> palette(768, 0);
+    palette[3] = palette[4] = palette[5] = 255;
+    testhome::writeFile("art/white.raw", std::vector<uint8_t>(1024, 1));
+    testhome::writeFile("art/white.act", palette);
+    setCurrentTexture(gTextureCache, gTextureCache->load("white.raw"));
+}
+
 // A 640 x 480 backdrop with its palette in the backdrop folder: a grey ramp down the rows with
 // coloured bands across.
 inline void writeBackdrop(const std::string& name) {

@@ -1,6 +1,8 @@
 // pathmap_test.cpp - path maps on levels built in the test: the straight, open-line and searched
 // answers, the height check, cancelling moves, retargeting, the registry, invalidation by
-// obstacles, and the search against the test's own breadth-first search on generated mazes.
+// obstacles, the debug drawing of the cached floors against a golden image, and the search against the test's own breadth-first search on generated mazes.
+#include "tests/scene/scenerig.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,9 +16,9 @@
 #include "foundation/frametime.h"
 #include "sets/pathmap.h"
 #include "tests/sets/querytest.h"
+#include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
-GRIM_TEST_PROGRAM_FOLDER();
 
 using namespace querytest;
 
@@ -235,6 +237,39 @@ TEST(PathMaps, MazeSearchMatchesBreadthFirst) {
     }
     EXPECT_GT(reached, 0);
     EXPECT_GT(blocked, 0);
+}
+
+// The debug drawing: every floor a wide flood cached, seen from above, as translucent green over
+// a black frame. Nothing is drawn in the shadow pass.
+TEST(PathMaps, DrawShowsTheCachedFloors) {
+    constexpr int WIDTH = 160, HEIGHT = 120;
+    wallLevel();
+    scenerig::CScreen screen(WIDTH, HEIGHT, 32);
+    scenerig::useWhiteTexture();
+    CPathMap map;
+    map.setTarget(CVector(20, 1, 20), 1);
+    map.computeWide();
+    int cached = 0;
+    for (int z = 0; z < PATH_MAP_SIZE; ++z)
+        for (int x = 0; x < PATH_MAP_SIZE; ++x)
+            cached += map.floorKey[z][x] >= -999 && map.floorKey[z][x] <= 999 &&
+                      map.floor[z][x] >= 0;
+    ASSERT_GT(cached, 100);
+    CMorvexCamera camera;
+    camera.init(HEIGHT);
+    scenerig::place(camera, CVector(20, 40, -10), CVector(0.8f, 0, 0));
+    camera.beginScene(0);
+    gRenderer->setShadowMode(1);
+    map.draw(0, 255, 0, 128);
+    gRenderer->setShadowMode(0);
+    for (uint32_t p : screen.rgb()) ASSERT_EQ(p, 0u);
+    map.draw(0, 255, 0, 128);
+    camera.endScene();
+    const std::vector<uint32_t> image = screen.rgb();
+    int green = 0;
+    for (uint32_t p : image) green += ((p >> 8) & 0xFF) > 0;
+    EXPECT_GT(green, WIDTH * HEIGHT / 10);
+    golden::expectImage("sets/pathmap_draw", WIDTH, HEIGHT, image);
 }
 
 } // namespace
