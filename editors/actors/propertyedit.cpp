@@ -196,7 +196,7 @@ private:
         char* data = static_cast<char*>(mEntry.data);
         char text[SFX_STRING_INPUT_SIZE];
         copyString(text, sizeof text, data);
-        while (inputSfxString(text, mPrompt))
+        while (inputSfxString(text, mPrompt, smallerSize(int(sizeof text), mEntry.dataSize)))
             if (fitsField(text, mEntry.dataSize, mEntry.name)) {
                 copyString(data, mEntry.dataSize, text);
                 return;

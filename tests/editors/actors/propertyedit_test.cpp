@@ -35,6 +35,7 @@ public:
     char condition[100] = "a";
     char events[100] = "e";
     char sound[40] = "step";
+    char shortSound[6] = "";
     char picture[20] = "";
 };
 
@@ -43,6 +44,10 @@ const SPropertyChoice TWO[] = {{"off", 0}, {"on", 1}};
 const SPropertyChoice THREE[] = {{"zero", 0}, {"five", 5}, {"zero again", 0}};
 
 int evenOnly(CMorvexActor*, const void* value) { return *static_cast<const int*>(value) % 2 == 0; }
+int notOther(CMorvexActor*, const void* value) {
+    const CMorvexActor* actor = *static_cast<CMorvexActor* const*>(value);
+    return actor == nullptr || std::string(actor->name) != "other";
+}
 int editAlways(CMorvexActor*, CActorProperty*) { return 1; }
 void showNothing(CMorvexActor*, CActorProperty*, char* buffer) { buffer[0] = 0; }
 
@@ -159,6 +164,11 @@ TEST_F(PropertyEditing, EveryKindWithTypedAnswers) {
          {{"Enter Sound for ed1", "type:door*|enter"}},
          [](CEdited& o) { EXPECT_STREQ(o.sound, "door*"); },
          0},
+        {"a prompt takes at most what its field holds",
+         [](CActorPropertyList& l, CEdited& o) { return l.addSound("Short", o.shortSound); },
+         {{"Enter Short for ed1", "type:footsteps|enter"}},
+         [](CEdited& o) { EXPECT_STREQ(o.shortSound, "foots"); },
+         0},
         {"\"(none)\" for a keyframed model empties its name and runs setup",
          [](CActorPropertyList& l, CEdited& o) {
              return l.addKeyframedModel("Model", &o.model, 1);
@@ -195,6 +205,16 @@ TEST_F(PropertyEditing, EveryKindWithTypedAnswers) {
          [](CEdited& o) {
              ASSERT_NE(o.target, nullptr);
              EXPECT_STREQ(o.target->name, "other");
+         },
+         0},
+        {"an actor the validator refuses brings the list back",
+         [](CActorPropertyList& l, CEdited& o) {
+             return l.addActor("Target", &o.target, 0, "CWidget", notOther);
+         },
+         {{"Enter Target for ed1", "home|down|enter"}, {"Enter Target for ed1", "up|enter"}},
+         [](CEdited& o) {
+             ASSERT_NE(o.target, nullptr);
+             EXPECT_STREQ(o.target->name, "ed1");
          },
          0},
         {"an actor reference set to \"(none)\"",
