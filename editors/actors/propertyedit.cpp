@@ -77,9 +77,9 @@ public:
     void run() {
         switch (mEntry.kind) {
         case ePropInt:
-            return editInt();
+            return editNumber<int>();
         case ePropFloat:
-            return editFloat();
+            return editNumber<float>();
         case ePropVector:
             return editVector();
         case ePropString:
@@ -134,22 +134,22 @@ private:
         if (mEntry.resetOwner == 1) mOwner->setup();
     }
 
-    void editInt() {
-        int32_t* data = static_cast<int32_t*>(mEntry.data);
-        int value = *data;
-        while (gEdTools->inputInt(mPrompt, &value, mEntry.option == 1, mEntry.minimum.i,
-                                  mEntry.maximum.i, 1))
-            if (accepts(&value)) {
-                *data = value;
-                return thenSetup();
-            }
+    // The number prompts of kinds 0 and 1, starting from the value, with the entry's range when
+    // its option is 1.
+    int inputNumber(int* value) const {
+        return gEdTools->inputInt(mPrompt, value, mEntry.option == 1, mEntry.minimum.i,
+                                  mEntry.maximum.i, 1);
+    }
+    int inputNumber(float* value) const {
+        return gEdTools->inputFloat(mPrompt, value, mEntry.option == 1, mEntry.minimum.f,
+                                    mEntry.maximum.f, 1);
     }
 
-    void editFloat() {
-        float* data = static_cast<float*>(mEntry.data);
-        float value = *data;
-        while (gEdTools->inputFloat(mPrompt, &value, mEntry.option == 1, mEntry.minimum.f,
-                                    mEntry.maximum.f, 1))
+    template <typename T>
+    void editNumber() {
+        T* data = static_cast<T*>(mEntry.data);
+        T value = *data;
+        while (inputNumber(&value))
             if (accepts(&value)) {
                 *data = value;
                 return thenSetup();
