@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "actors/actor.h"
+#include "actors/propertylist.h"
 
 constexpr int MISSION_NAME_SIZE = 256;
 constexpr int MAX_MISSION_SETS = 4;
@@ -145,6 +146,16 @@ public:
     void placeActorAtMouse(CMorvexActor* actor);
     int32_t dropActorToFloorCalls = 0;
     int32_t placeActorAtMouseCalls = 0;
+    // The mission editor's actor chooser for a property (prompt: the list's heading): a pick list
+    // of the mission's actors whose class matches classExpression (null or "": any), in list
+    // order, with "(none)" after them when allowNone is 1, starting on *reference. A choice that
+    // validate (when given) refuses brings the list back; an accepted one is stored in
+    // *reference and gives 1; Escape gives 0 and leaves it. flags: unused. Defined by the
+    // mission editor (editors/missions/actorchooser.cpp).
+    // STAND-IN: the mission editor's chooser (its own list of the mission's actors) replaces this.
+    int chooseActor(CMorvexActor* owner, const char* prompt, CMorvexActor** reference,
+                    int allowNone, const char* classExpression, PropertyValidate validate,
+                    int flags);
     // The mission editor's selected actor (null: none).
     // STAND-IN: the mission editor keeps its selection; until then nothing selects an actor.
     CMorvexActor* selectedActor = nullptr;

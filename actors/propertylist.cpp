@@ -37,6 +37,8 @@ int listRows(int maximum, int count, int limit) {
 
 } // namespace
 
+const char* const ATTACK_TYPE_NAMES[ATTACK_TYPE_COUNT] = {"thrust", "swing"};
+
 // --- Entries ----------------------------------------------------------------------------------
 
 CActorProperty* CActorPropertyList::snag(int kind, const char* name, void* data,
@@ -174,7 +176,7 @@ CActorProperty* CActorPropertyList::addCustom(const char* name, PropertyDisplay 
                                               PropertyEdit edit) {
     CActorProperty* entry = snag(ePropCustom, name, nullptr, nullptr);
     entry->display = display;
-    entry->edit = edit;
+    entry->customEdit = edit;
     return entry;
 }
 
@@ -293,12 +295,11 @@ void CActorProperty::formatValue(CMorvexActor* owner, char* buffer) {
         display(owner, this, buffer);
         break;
     case ePropAttackTypes: {
-        static const char* const FLAG_NAMES[2] = {"thrust", "swing"};
         const int32_t mask = *static_cast<int32_t*>(data);
-        for (int bit = 0; bit < 2; ++bit) {
+        for (int bit = 0; bit < ATTACK_TYPE_COUNT; ++bit) {
             if ((mask & (1 << bit)) == 0) continue;
             if (buffer[0]) appendFormat(buffer, size, ", ");
-            appendFormat(buffer, size, "%s", FLAG_NAMES[bit]);
+            appendFormat(buffer, size, "%s", ATTACK_TYPE_NAMES[bit]);
         }
         if (buffer[0] == 0) copyString(buffer, size, "(none)");
         break;

@@ -1,7 +1,8 @@
 // propertylist.h - an actor's property sheet: the typed entries that each class's
 // buildPropertyList adds (each points straight at a field of the actor), the text of each value,
 // and the sheet's layout, drawing and hit test in the small font of raster/screen.h. Editing one
-// entry belongs to the mission editor.
+// entry (CActorProperty::edit) is the mission editor's: it is declared here and defined in
+// editors/actors/propertyedit.cpp.
 //
 // Limits: at most 40 entries, labels of at most 79 characters, folders of at most 19 and class
 // expressions or file patterns of at most 99. Fatal reports (this module's file and line):
@@ -27,6 +28,10 @@ constexpr int PROPERTY_FOLDER_SIZE = 20;
 constexpr int PROPERTY_TEXT_SIZE = 100;
 constexpr int PROPERTY_VALUE_SIZE = 256; // bytes of a value's text (formatValue's buffer)
 constexpr int PROPERTY_ROW_HEIGHT = 14;  // pixels from one row to the next
+
+// The flags of an attack-type mask (kind 18), bit i named ATTACK_TYPE_NAMES[i].
+constexpr int ATTACK_TYPE_COUNT = 2;
+extern const char* const ATTACK_TYPE_NAMES[ATTACK_TYPE_COUNT]; // "thrust", "swing"
 
 // The kinds of entries.
 enum EPropertyKind {
@@ -92,11 +97,20 @@ public:
     // 11, 12), which no edit may write past.
     const SPropertyChoice* choices;
     PropertyDisplay display;
-    PropertyEdit edit;
+    PropertyEdit customEdit;
     size_t dataSize;
 
     // The value's text on the sheet into buffer (PROPERTY_VALUE_SIZE bytes).
     void formatValue(CMorvexActor* owner, char* buffer);
+
+    // The mission editor's editing of this entry for its owner, through the toolkit's prompts
+    // and pick lists (modal; nothing for a read-only entry). The new value is checked (the
+    // validate callback, the condition and event-list syntax, what the field can hold: a text
+    // that does not fit or holds a double quote is refused with an error box) and stored through
+    // `data`; a refusal brings the prompt or list back, Escape keeps the value. Entries with
+    // resetOwner 1 run the owner's setup after a change. Fatal "Unknown CActorProperty type: %d"
+    // for a kind above 18. Defined by the mission editor (editors/actors/propertyedit.cpp).
+    void edit(CMorvexActor* owner);
 };
 
 // The layout written by measure.

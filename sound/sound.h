@@ -153,8 +153,9 @@ struct SReverbPreset {
 extern const SReverbPreset REVERB_PRESETS[REVERB_PRESET_COUNT];
 
 // The editor's one-line input of a sound string (SFX_STRING_INPUT_SIZE characters at most,
-// starting from the buffer's text); 0 when the user cancels.
-int inputSfxString(char* buffer, const char* prompt);
+// starting from the buffer's text); 0 when the user cancels. size: the buffer's bytes when it
+// holds fewer than SFX_STRING_INPUT_SIZE (the prompt then takes at most size - 1 characters).
+int inputSfxString(char* buffer, const char* prompt, int size = SFX_STRING_INPUT_SIZE);
 
 // Every live sound whose tracked position or velocity points into [begin, begin + size) is
 // pinned at the values it points to now, so that it plays on there and nothing reads the memory

@@ -252,8 +252,9 @@ float CSound::getSfxLength(const char* string) {
     return info.rate > 0 ? float(info.length) / float(info.rate) : 0.0f;
 }
 
-int inputSfxString(char* buffer, const char* prompt) {
-    return gEdTools->inputString(prompt, buffer, SFX_STRING_INPUT_SIZE, 1);
+int inputSfxString(char* buffer, const char* prompt, int size) {
+    return gEdTools->inputString(prompt, buffer,
+                                 size < SFX_STRING_INPUT_SIZE ? size : SFX_STRING_INPUT_SIZE, 1);
 }
 
 void pinSfxPointersInto(const void* begin, size_t size) {

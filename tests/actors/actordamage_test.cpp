@@ -253,15 +253,14 @@ TEST_F(ActorDamage, ContactPassReachesCharactersWithinTwoOfTheTip) {
 
 TEST_F(ActorDamage, ContactPassDamagesAcceptingTriggersAndBreaksGlass) {
     CTrigger accepting, picky, otherKind, away;
-    // Trigger boxes of (-4, -0.1, -4)..(4, 8, 4).
     for (CTrigger* t : {&accepting, &picky, &otherKind, &away}) {
         t->whoTriggers = TRIGGER_BY_DAMAGE;
-        t->triggerSize = CVector(8.0f, 7.9f, 8.0f);
+        t->triggerSize = CVector(8, 8, 8);
     }
     otherKind.whoTriggers = TRIGGER_BY_BULLET;
     copyString(accepting.name, sizeof accepting.name, "door");
     copyString(picky.damageActorWildcard, sizeof picky.damageActorWildcard, "axe*");
-    // The tip (0, 5, 3) lies 1.5 from a trigger box at z = 8.5.
+    // Trigger boxes are (-4, -0.1, -4)..(4, 8.1, 4): the tip (0, 5, 3) lies 1.5 from one at z = 8.5.
     put(accepting, CVector(0, 0, 8.5f));
     put(picky, CVector(0, 0, 8.5f));
     put(otherKind, CVector(0, 0, 8.5f));
