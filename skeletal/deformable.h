@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "foundation/vecmath.h"
 #include "raster/driverabi.h"
@@ -117,6 +118,9 @@ public:
     // Writes models\<path> through a temporary file (a failed save leaves the old file), with
     // the status lines and the mounted-archive warning.
     void save(const char* path);
+    // save without its fatal stop, for the editors: 1 when saved; else 0 with save's report
+    // (naming the file) in failure, the old file and the model left as they were.
+    int trySave(const char* path, std::string* failure);
     // Writes version 7 to an open text file; the skeleton must be set (its bone count is
     // written). "CDeformableModel::saveStream - error writing file!" when a write failed.
     void saveStream(std::FILE* file);
@@ -214,6 +218,8 @@ public:
     int32_t chooseLOD(const CBoundingBox3D& bounds) const;
 
 private:
+    // The version-7 text to an open stream; the caller checks the stream.
+    void writeStream(std::FILE* file);
     // One LOD's arrays freed and its counts 0.
     void freeLOD(int32_t lod);
     // The part of a bone, with the skinned home pose of LOD 0 in points.
