@@ -14,14 +14,15 @@ namespace {
 constexpr int LINE_SIZE = 256;
 constexpr int S3D_VERSION = 103;
 
-// One triangle line: its texture, then per corner the new vertex index and u, v in texels.
+// One triangle line: its texture, then per corner the new vertex index and u, v in texels. The
+// model keeps whole texels (its file's values over 256), which is what the scene takes.
 void addTriangleLine(CStrList& lines, const SPackedTriangle& t, int32_t texture,
                      const int32_t* newIndex) {
     char line[LINE_SIZE];
     std::snprintf(line, sizeof line, "%d, %d,%g,%g, %d,%g,%g, %d,%g,%g", texture,
-                  newIndex[t.index[0]], t.u[0] / 256.0, t.v[0] / 256.0, newIndex[t.index[1]],
-                  t.u[1] / 256.0, t.v[1] / 256.0, newIndex[t.index[2]], t.u[2] / 256.0,
-                  t.v[2] / 256.0);
+                  newIndex[t.index[0]], double(t.u[0]), double(t.v[0]), newIndex[t.index[1]],
+                  double(t.u[1]), double(t.v[1]), newIndex[t.index[2]], double(t.u[2]),
+                  double(t.v[2]));
     lines.add(line);
 }
 
