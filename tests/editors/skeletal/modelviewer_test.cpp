@@ -3,8 +3,7 @@
 // with loop mode off and on, stepping back paused, the motion and part keys wrapping, the
 // reference pose message, the item tester's clipboard, leaving with and without a correction,
 // and golden images of a frame with its status lines and of the key list.
-#include "tests/raster/renderer_testutil.h"
-#include "tests/ui/edtools_testutil.h"
+#include "tests/editors/skeletal/viewer_testutil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,15 +14,11 @@
 #include <vector>
 
 #include "editors/skeletal/modelviewer.h"
-#include "foundation/clock.h"
 #include "game/game.h"
-#include "raster/fixedmath.h"
-#include "raster/texturecache.h"
 #include "scene/models/keyframedmodel.h"
 #include "sets/set.h"
 #include "skeletal/deformable.h"
 #include "tests/scene/models/kfm_testutil.h"
-#include "tests/skeletal/dfm_testutil.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
@@ -49,27 +44,6 @@ public:
     std::vector<std::pair<float, float>> reports;
 };
 
-// The rig of the test model with 40 frames: "walk" frames 0..29 at 10 fps, looping back to its
-// frame 5, and "idle" frames 30..39; bone a turns a little each frame; canceled movement
-// 0.1 (f + 1) along x.
-std::string viewerRigText() {
-    CSkeleton s;
-    dfmtest::fillRig(s);
-    s.allocMemory(3, 40);
-    for (int32_t f = 0; f < 40; ++f) {
-        for (int32_t b = 0; b < 3; ++b) s.getFrameRotation(b, f)->setIdentity();
-        s.getFrameRotation(1, f)->setRotationZ(0.05f * float(f));
-        s.rootOffsets[f] = CVector(0, 0, 0);
-        s.canceledMovements[f] = CVector(0.1f * float(f + 1), 0, 0);
-    }
-    s.motionList = CMotionList();
-    skeltest::addState(s.motionList, "walk");
-    skeltest::addState(s.motionList, "idle");
-    skeltest::addMotion(s.motionList, "walk", 0, 0, 30, 10).exitForward.toFrameNumber = 5;
-    skeltest::addMotion(s.motionList, "idle", 1, 30, 10, 10);
-    return skeltest::skeletonText(s);
-}
-
 // A box 1 unit across on its side, for the item tester.
 kfmtest::SModel itemModel() {
     kfmtest::SModel m;
@@ -84,39 +58,14 @@ kfmtest::SModel itemModel() {
     return m;
 }
 
-class ModelViewer : public edtest::CToolkitTest {
+class ModelViewer : public viewertest::CViewerTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        fillReciprocalTable();
-        initSinCosTables();
-        screentest::resetRenderer();
-        freeAllSkeletons();
-        allocTextureCache();
-        kfmtest::writeTexture("skin", 4, 200, 150, 100);
-        kfmtest::writeTexture("face", 8, 90, 140, 220);
-        kfmtest::writeTexture("MENUCLD2", 8, 80, 120, 80);
-        testhome::writeFile("data/rig.skl", viewerRigText());
-        CDeformableModel m;
-        dfmtest::fillModel(m);
-        const char* names[2][2] = {{"skin.raw", "face.raw"}, {"face.raw", "skin.raw"}};
-        for (int s = 0; s < 2; ++s)
-            for (int t = 0; t < 2; ++t)
-                copyString(m.textureSets[s][t].name, TEXTURE_NAME_SIZE, names[s][t]);
-        m.scale(2.0f);
-        m.lodSwitch[1].shadowOnlyFlag = 0;
-        testhome::writeFile("models/hero.dfm", dfmtest::modelText(m));
+        CViewerTest::SetUp();
         testhome::writeFile("models/item.kfm", kfmtest::text(itemModel(), 8));
         viewerForgetReferencePose();
         gGame->slamDT(0.05f);
-        edtest::startFrameClock(CLOCK_TICKS_PER_SECOND / 20); // 0.05 s a frame
         mInstance.setModelName("hero.dfm");
-    }
-    void TearDown() override {
-        freeAllSkeletons();
-        freeTextureCache();
-        CToolkitTest::TearDown();
     }
     // Runs the viewer with the driver's steps; the steps must all be answered.
     void view(CModelViewer& viewer, dialogs::CDialogDriver& driver) {
