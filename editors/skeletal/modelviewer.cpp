@@ -579,7 +579,7 @@ void CModelViewer::itemTester() {
         if (item.polyCount > 0) {
             CPickList list;
             char line[EDTOOLS_MESSAGE_SIZE];
-            std::snprintf(line, sizeof line, "Model:\t%s", item.name);
+            std::snprintf(line, sizeof line, "Model:\t%.200s", item.name);
             list.add(line);
             std::snprintf(line, sizeof line, "Bone:\t%s", skeleton->boneList[itemBone].name);
             list.add(line);
