@@ -13,14 +13,6 @@ char lastPOSimported[SKELEDIT_PATH_SIZE];
 char lastMOTimported[SKELEDIT_PATH_SIZE];
 char lastTestSkeletonDir[SKELEDIT_PATH_SIZE];
 
-namespace {
-// One value line: the text after its first double quote up to the next one, the end of the
-// line or the end of the file; the rest of the line is skipped after a closing quote.
-void readValueLine(std::FILE* file, char* value) {
-    readQuotedString(file, value, SKELEDIT_PATH_SIZE);
-}
-} // namespace
-
 void loadSkeletonEditorSettings() {
     std::FILE* file = DEBUG_FOPEN(SKELEDIT_SETTINGS_FILE, "rt");
     if (!file) return;
@@ -32,12 +24,14 @@ void loadSkeletonEditorSettings() {
         removeFile(SKELEDIT_SETTINGS_FILE);
         return;
     }
+    // Each value line: the text after its first double quote up to the next one, the end of
+    // the line or the end of the file; the rest of the line is skipped after a closing quote.
     skipLines(file, 1);
-    readValueLine(file, lastPOSimported);
+    readQuotedString(file, lastPOSimported, SKELEDIT_PATH_SIZE);
     skipLines(file, 1);
-    readValueLine(file, lastMOTimported);
+    readQuotedString(file, lastMOTimported, SKELEDIT_PATH_SIZE);
     skipLines(file, 1);
-    readValueLine(file, lastTestSkeletonDir);
+    readQuotedString(file, lastTestSkeletonDir, SKELEDIT_PATH_SIZE);
     DEBUG_FCLOSE(file);
 }
 
