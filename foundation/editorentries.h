@@ -19,6 +19,8 @@ struct SEditorEntries {
     void (*keyFramedModelEditor)(CKeyFramedModel* model);
     // The course system menu on the course (owned by the caller) until Escape.
     void (*courseMenu)(CCourse* course);
+    // The skeleton system menu until Escape.
+    void (*skeletonEditorMenu)();
 };
 
 extern SEditorEntries gEditorEntries;

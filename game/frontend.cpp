@@ -104,12 +104,14 @@ void editorMainMenu() {
         case 'A':
             if (gEditorEntries.fileManagerMenu) gEditorEntries.fileManagerMenu();
             break;
+        case 'S':
+            if (gEditorEntries.skeletonEditorMenu) gEditorEntries.skeletonEditorMenu();
+            break;
         case 'Z':
             showMemoryUsage();
             break;
-        // STAND-IN: playing a mission (1), the set editor (4), the morph editor (B), the mission
-        // editor (M) and the skeleton editor (S) each take their key here; until then they do
-        // nothing.
+        // STAND-IN: playing a mission (1), the set editor (4), the morph editor (B) and the
+        // mission editor (M) each take their key here; until then they do nothing.
         default:
             break;
         }

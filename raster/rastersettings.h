@@ -55,5 +55,9 @@ struct SRasterSettings {
     int32_t visibleCount = 0;
     int32_t visibilityThreshold = 1;
     int32_t spanAbortFlag = 0;
+
+    // Polygons handed to the renderer's scan conversion (clipAndFillPoly) since it was last set
+    // to 0: the polygon counter that the model viewer resets every frame and shows.
+    int32_t polygonCount = 0;
 };
 extern SRasterSettings gRaster;

@@ -536,6 +536,7 @@ void CMorvexRenderer::drawVertexAlphaFaceNoZ(const int32_t* face) {
 
 void CMorvexRenderer::clipAndFillPoly(int count, const int32_t* indices) {
     if (projectionMode != 0) GTFO("CMorvexRenderer::clipAndFillPoly - Bad projection mode");
+    ++gRaster.polygonCount;
     const int32_t mode = gRaster.modeWord;
     const bool g = (shadowMode == 0 || (mode & MODE_TEXTURED) != 0) &&
                    (mode & (MODE_TEXTURED | MODE_GOURAUD)) != 0;

@@ -19,6 +19,7 @@
 #include "sample/pictures.h"
 #include "sample/podwriter.h"
 #include "sample/samplefiles.h"
+#include "sample/skinnedmodel.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     addPictures(generated, fontFolder);
     addCursors(generated);
     addEnemyPod(generated);
+    addSkinnedModel(generated);
 
     std::error_code error;
     fs::remove_all(out, error);

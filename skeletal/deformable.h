@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "foundation/vecmath.h"
 #include "raster/driverabi.h"
@@ -117,6 +118,9 @@ public:
     // Writes models\<path> through a temporary file (a failed save leaves the old file), with
     // the status lines and the mounted-archive warning.
     void save(const char* path);
+    // save without its fatal stop, for the editors: 1 when saved; else 0 with save's report
+    // (naming the file) in failure, the old file and the model left as they were.
+    int trySave(const char* path, std::string* failure);
     // Writes version 7 to an open text file; the skeleton must be set (its bone count is
     // written). "CDeformableModel::saveStream - error writing file!" when a write failed.
     void saveStream(std::FILE* file);
@@ -156,6 +160,32 @@ public:
     // One vertex skinned, in float world units.
     CVector deformVertex(int32_t lod, int32_t vertex, const CXform* boneTransforms) const;
 
+    // --- The skeleton editor's tools (defined in editors/skeletal/modeltools.cpp) ------------
+    // Every influence position of every vertex of every LOD, all 100 bone origins and
+    // defaultRootOffsetScale times factor.
+    void scale(float factor);
+    // offset added to the origin of every skeleton bone without parent, and to biasUsed.
+    void bias(const CVector& offset);
+    // Lifts the model so that the lowest skinned point of LOD 0 in that pose (motion, frame) is
+    // at height 0 (bias by minus its height). "CDeformableModel::groundBias - out of memory!"
+    // when no instance can be made.
+    void groundBias(int32_t motion, float frame);
+    // defaultRootOffsetScale = per axis, the size of LOD 0 posed at motion 0, frame 0 on the
+    // model's own bone origins (root scale 1) over its size on the skeleton's reference bone
+    // origins; an axis on which the reference pose has no extent keeps 1. Fatal
+    // "CDeformableModel::calcRootOffsetScale - Reference bone origin list for skeleton %s is
+    // not valid." without reference origins, "... - out of memory!" when no instance can be
+    // made.
+    void calcRootOffsetScale();
+    // Drops the influences of weight 0.01 or less of every vertex with more than one (the others
+    // keep their order and are scaled to sum 1); a vertex whose influences all weigh 0.01 or
+    // less keeps its largest, with weight 1. Shows its status lines.
+    void optimizeVertices();
+    // Removes the textures no triangle or cap triangle of any LOD uses and renumbers the
+    // triangles' texture indices. Fatal "CDeformableModel::removeUnusedTextures() -
+    // textureSetCount must be 1." unless the model has exactly one texture set.
+    void removeUnusedTextures();
+
     // --- Drawing (skeletal/deformabledraw.cpp) ------------------------------------------------
     // The LOD's points (24.8, one per vertex) through the set's camera into the vertex pool.
     void rotateVertices(int32_t lod, const int32_t (*points)[3]) const;
@@ -188,6 +218,8 @@ public:
     int32_t chooseLOD(const CBoundingBox3D& bounds) const;
 
 private:
+    // The version-7 text to an open stream; the caller checks the stream.
+    void writeStream(std::FILE* file);
     // One LOD's arrays freed and its counts 0.
     void freeLOD(int32_t lod);
     // The part of a bone, with the skinned home pose of LOD 0 in points.

@@ -263,6 +263,11 @@ void CDeformableModel::loadStream(std::FILE* file) {
 }
 
 void CDeformableModel::saveStream(std::FILE* file) {
+    writeStream(file);
+    if (std::ferror(file)) GTFO("%s", WRITE_ERROR);
+}
+
+void CDeformableModel::writeStream(std::FILE* file) {
     const int32_t bones = getSkeleton()->boneCount;
     std::fprintf(file, "// version\n%d\n", DFM_VERSION);
     std::fprintf(file, "// lodCount,textureSetCount,textureCount,boneCount,partCount\n");
@@ -320,18 +325,33 @@ void CDeformableModel::saveStream(std::FILE* file) {
     writeVectorLines(file, &biasUsed, 1);
     std::fprintf(file, "// partForBoneList\n");
     for (int32_t b = 0; b < bones; ++b) std::fprintf(file, "%d\n", partForBoneList[b]);
-    if (std::ferror(file)) GTFO("%s", WRITE_ERROR);
 }
 
 void CDeformableModel::save(const char* path) {
+    std::string failure;
+    if (!trySave(path, &failure)) GTFO("%s", failure.c_str());
+}
+
+int CDeformableModel::trySave(const char* path, std::string* failure) {
     gEdTools->showStatus("Saving model to %s...", path);
-    if (!contentNameIsUsable(MODELS_FOLDER, path, MODEL_NAME_SIZE))
-        GTFO("CDeformableModel::save - Can't create %s", path);
+    char cantCreate[MAX_PATH_SIZE + 48];
+    std::snprintf(cantCreate, sizeof cantCreate, "CDeformableModel::save - Can't create %s", path);
+    if (!contentNameIsUsable(MODELS_FOLDER, path, MODEL_NAME_SIZE)) {
+        *failure = cantCreate;
+        return 0;
+    }
     warnIfInPods(MODELS_FOLDER, path);
     CSafeSave saver(MODELS_FOLDER, path);
     std::FILE* file = saver.open("wt");
-    if (!file) GTFO("CDeformableModel::save - Can't create %s", path);
-    saveStream(file);
-    if (!saver.commit()) GTFO("%s", WRITE_ERROR);
+    if (!file) {
+        *failure = cantCreate;
+        return 0;
+    }
+    writeStream(file);
+    if (!saver.commit()) {
+        *failure = WRITE_ERROR;
+        return 0;
+    }
     gEdTools->showStatus("Saved model to %s OK", path);
+    return 1;
 }

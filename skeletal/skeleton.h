@@ -82,6 +82,9 @@ public:
     // Parent steps from bone to ancestor: 0 for the bone itself, -1 when ancestor (>= 0) is not
     // on its chain; with a negative ancestor the steps until a bone without parent is left.
     int32_t getBoneDepth(int32_t bone, int32_t ancestor) const;
+    // The root offset of every frame times factor (defined in editors/skeletal/modeltools.cpp,
+    // the skeleton editor's tool).
+    void scaleRootOffsets(float factor);
     // Bytes of frame data: (boneCount x 16 + 24) x frameCount (at most INT32_MAX).
     int32_t getMemorySize() const;
 };

@@ -1,0 +1,53 @@
+// skeletonmenu.cpp - the skeleton system's menu and viewModel.
+#include "editors/skeletal/skeletonmenu.h"
+
+#include <new>
+
+#include "editors/skeletal/modelviewer.h"
+#include "foundation/fileio.h"
+#include "foundation/gtfo.h"
+#include "foundation/input.h"
+#include "foundation/screendevice.h"
+#include "raster/backend.h"
+#include "raster/keyboardclear.h"
+#include "raster/screen.h"
+#include "skeletal/deformable.h"
+#include "skeletal/modelmanager.h"
+#include "skeletal/skeleditsettings.h"
+#include "ui/edtools.h"
+
+namespace {
+constexpr int ESCAPE_CHARACTER = 27;
+} // namespace
+
+void viewModel(const char* name) {
+    CDeformableModelInstance* instance = new (std::nothrow) CDeformableModelInstance;
+    if (!instance) GTFO("viewModel - out of memory!");
+    instance->setModelName(name);
+    instance->preCache();
+    viewDeformableModel(instance);
+    delete instance;
+}
+
+void skeletonEditorMenu() {
+    loadSkeletonEditorSettings();
+    // The level-of-detail cache keeps its fixed folder "meshlod" of the program folder.
+    for (;;) {
+        clearFrameBuffer();
+        drawStringAt(0, 0, "Grimholt(R) Skeleton system editor menu");
+        drawStringAt(0, 44, "3.  View a deformable model in action!");
+        pagePresent();
+        clearKeyboard();
+        freeAllSkeletons();
+        freeAllDeformableModels();
+        const int key = getKeyUpper();
+        if (key == ESCAPE_CHARACTER || key == 0) break;
+        if (key == '3') {
+            char name[MAX_PATH_SIZE] = {};
+            if (gEdTools->chooseFile("Select model to view", "models", "*.dfm", name, 0))
+                viewModel(name);
+        }
+    }
+    clearKeyboard();
+    saveSkeletonEditorSettings();
+}
