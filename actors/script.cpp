@@ -114,11 +114,12 @@ int CScript::step(float& budget) {
         result = 1;
     } else {
         const SScriptCommand* command = findScriptCommand(text);
-        if (!command) {
+        const bool switchesChecking = command && (!std::strcmp(command->name, "syntaxCheckOn") ||
+                                                  !std::strcmp(command->name, "syntaxCheckOff"));
+        if (gScriptShared.checkMode == 2 && !switchesChecking) {
+            result = 1; // checking suspended: passes untested
+        } else if (!command) {
             result = scriptError("Unknown command on line %d: %s", statement.line, text);
-        } else if (gScriptShared.checkMode == 2 && std::strcmp(command->name, "syntaxCheckOn") &&
-                   std::strcmp(command->name, "syntaxCheckOff")) {
-            result = 1;
         } else {
             SScriptCall call{*this, budget, text + std::strlen(command->name), text};
             result = command->run(call);
