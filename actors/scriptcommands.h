@@ -1,5 +1,6 @@
 // scriptcommands.h - the script's command table and the argument helpers its commands share.
-// Only actors/ includes this header.
+// Only actors/ and the script benchmark (bench/script_bench.cpp, its reference dispatch)
+// include this header.
 #pragma once
 
 #include <string>
