@@ -106,8 +106,8 @@ int CScript::step(float& budget) {
     const char* text = statement.text.c_str();
     int result = 1;
     if (statement.text.size() > SCRIPT_LINE_MAX) {
-        result = scriptError("Line %d is longer than %d characters", statement.line,
-                             SCRIPT_LINE_MAX);
+        result =
+            scriptError("Line %d is longer than %d characters", statement.line, SCRIPT_LINE_MAX);
     } else if (text[0] == ':') {
         result = runLabel(*this, index);
     } else if (text[0] == '{' || text[0] == '}') {

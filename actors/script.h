@@ -21,17 +21,17 @@
 class CMorvexActor;
 class CCharacter;
 
-constexpr int SCRIPT_LINE_MAX = 511;       // characters of one line or statement
-constexpr int SCRIPT_MESSAGE_SIZE = 1024;  // the current message: 1023 characters
-constexpr int SCRIPT_CALL_DEPTH = 8;       // gosub entries
-constexpr int SCRIPT_ERROR_SIZE = 1024;    // the error text
+constexpr int SCRIPT_LINE_MAX = 511;        // characters of one line or statement
+constexpr int SCRIPT_MESSAGE_SIZE = 1024;   // the current message: 1023 characters
+constexpr int SCRIPT_CALL_DEPTH = 8;        // gosub entries
+constexpr int SCRIPT_ERROR_SIZE = 1024;     // the error text
 constexpr int SCRIPT_ACTOR_NAME_SIZE = 200; // an actor name in the saved block: 199 characters
-constexpr int SCRIPT_DB_TAG_SIZE = 61;     // 60 characters
+constexpr int SCRIPT_DB_TAG_SIZE = 61;      // 60 characters
 constexpr int SCRIPT_DB_SOUND_SIZE = 61;
 constexpr int SCRIPT_DB_SPEAKER_SIZE = 31;
 constexpr int SCRIPT_DB_TEXT_SIZE = 401;
 constexpr int SCRIPT_STATE_VERSION = 6;
-constexpr int SCRIPT_RUNAWAY_STEPS = 200;  // steps of one frame before the runaway guard
+constexpr int SCRIPT_RUNAWAY_STEPS = 200;    // steps of one frame before the runaway guard
 constexpr float SCRIPT_CHECK_BUDGET = 0.25f; // seconds given to each statement checked or run alone
 constexpr const char* SCRIPT_LISTING_FILE = "script.txt";
 

@@ -176,8 +176,7 @@ int scriptCmdLookAt(SScriptCall& call) {
 int scriptCmdGesture(SScriptCall& call) {
     std::vector<std::string> parts;
     int result = 0;
-    if (!arguments(call, parts, 2, 2, "Error parsing gesture command parms", result))
-        return result;
+    if (!arguments(call, parts, 2, 2, "Error parsing gesture command parms", result)) return result;
     CMorvexActor* actor = nullptr;
     const int found = actorArg(parts[0], gTypeCCharacter, actor);
     if (found <= 0) return found < 0 ? -1 : 1;
@@ -275,7 +274,8 @@ int scriptCmdSetCharacterHealth(SScriptCall& call) {
     float fraction = 0.0f;
     if (!arguments(call, parts, 2, 2, "Error parsing setCharacterHealth parms", result))
         return result;
-    if (!readNumber(parts[1], fraction)) return scriptError("Error parsing setCharacterHealth parms");
+    if (!readNumber(parts[1], fraction))
+        return scriptError("Error parsing setCharacterHealth parms");
     CMorvexActor* actor = nullptr;
     const int found = actorArg(parts[0], gTypeCCharacter, actor);
     if (found <= 0) return found < 0 ? -1 : 1;
@@ -289,8 +289,7 @@ int scriptCmdSetCharacterHealth(SScriptCall& call) {
 int scriptCmdEnableHealthBar(SScriptCall& call) {
     std::vector<std::string> parts;
     int result = 0;
-    if (!arguments(call, parts, 2, 2, "Error parsing enableHealthBar parms", result))
-        return result;
+    if (!arguments(call, parts, 2, 2, "Error parsing enableHealthBar parms", result)) return result;
     int mode;
     if (equalFolded(parts[1].c_str(), "false"))
         mode = 0;

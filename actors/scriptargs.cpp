@@ -61,7 +61,8 @@ void skipScriptBlanks(const char*& cursor) {
 
 int checkActorVariableName(const char* text) {
     if (text[0] != '@') return scriptError("Actor variable name must begin with '@'"), 0;
-    if (std::strlen(text) > 30) return scriptError("Actor variable name \"%s\" is too long", text), 0;
+    if (std::strlen(text) > 30)
+        return scriptError("Actor variable name \"%s\" is too long", text), 0;
     bool valid = text[1] != 0;
     for (const char* p = text + 1; *p; ++p)
         if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') valid = false;
@@ -193,12 +194,12 @@ bool readWhole(const std::string& text, int& out) {
 int32_t* parseControlButton(CHero* hero, const char* name) {
     struct SButton {
         const char* name;
-        int32_t CHero::* flag;
+        int32_t CHero::*flag;
     };
     static const SButton BUTTONS[] = {
-        {"walk", &CHero::walk},   {"backup", &CHero::backup}, {"run", &CHero::run},
-        {"fire", &CHero::fire},   {"useItem", &CHero::useItem}, {"light", &CHero::light},
-        {"draw", &CHero::draw},   {"jump", &CHero::jump},
+        {"walk", &CHero::walk}, {"backup", &CHero::backup},   {"run", &CHero::run},
+        {"fire", &CHero::fire}, {"useItem", &CHero::useItem}, {"light", &CHero::light},
+        {"draw", &CHero::draw}, {"jump", &CHero::jump},
     };
     for (const SButton& button : BUTTONS)
         if (equalFolded(button.name, name)) return &(hero->*button.flag);

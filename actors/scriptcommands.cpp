@@ -61,6 +61,13 @@ std::string restOfStatement(SScriptCall& call) {
     return std::string(p);
 }
 
+// In check mode: the condition's syntax, 1 or -1 with its error.
+int checkedCondition(const std::string& condition) {
+    if (const char* error = gEventList.checkCondition(condition.c_str()))
+        return scriptError("%s", error);
+    return 1;
+}
+
 // --- Control flow ---------------------------------------------------------------------------
 
 int cmdIf(SScriptCall& call) {
@@ -441,11 +448,7 @@ int cmdEnableCamera(SScriptCall& call) {
         return result;
     const int32_t camera = gSet.findCamera(name.c_str());
     if (camera < 0) return scriptError("Camera \"%s\" does not exist.", name.c_str());
-    if (checking()) {
-        if (const char* error = gEventList.checkCondition(condition.c_str()))
-            return scriptError("%s", error);
-        return 1;
-    }
+    if (checking()) return checkedCondition(condition);
     gSet.setCameraEnabled(camera, gEventList.testCondition(condition.c_str()) ? 1 : 0);
     return 1;
 }
@@ -457,11 +460,7 @@ int cmdEnableCameraGroup(SScriptCall& call) {
     if (!twoArguments(call, "Error parsing enableCameraGroup parms", group, condition, result))
         return result;
     if (!readWhole(group, number)) return scriptError("Error parsing enableCameraGroup parms");
-    if (checking()) {
-        if (const char* error = gEventList.checkCondition(condition.c_str()))
-            return scriptError("%s", error);
-        return 1;
-    }
+    if (checking()) return checkedCondition(condition);
     gSet.setCameraEnabledByTag(number, gEventList.testCondition(condition.c_str()) ? 1 : 0);
     return 1;
 }
@@ -596,8 +595,8 @@ int cmdGetIniInt(SScriptCall& call) {
     if (counter.size() >= EVENT_NAME_SIZE)
         return scriptError("Error parsing getIniInt command parms");
     if (checking()) return 1;
-    const int value = iniReadInt("Game", key.c_str(), gEventList.getCounter(counter.c_str()),
-                                 SETTINGS_FILE);
+    const int value =
+        iniReadInt("Game", key.c_str(), gEventList.getCounter(counter.c_str()), SETTINGS_FILE);
     gEventList.setCounter(counter.c_str(), value);
     return 1;
 }
@@ -619,8 +618,7 @@ int cmdSetIniInt(SScriptCall& call) {
 int cmdSetActorVariable(SScriptCall& call) {
     std::string variable, name;
     int result = 0;
-    if (!twoArguments(call, "Error parsing setActorVariable command parms", variable, name,
-                      result))
+    if (!twoArguments(call, "Error parsing setActorVariable command parms", variable, name, result))
         return result;
     if (!checkActorVariableName(variable.c_str())) return -1;
     CMorvexActor* actor = resolveScriptActor(name.c_str(), &gTypeCMorvexActor, "CMorvexActor");

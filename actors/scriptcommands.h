@@ -8,10 +8,10 @@
 
 class CScript;
 
-constexpr int SCRIPT_SHORT_ARG = 100;  // arguments of at most 99 characters
-constexpr int SCRIPT_MID_ARG = 200;    // 199
-constexpr int SCRIPT_TEXT_ARG = 300;   // 299
-constexpr int SCRIPT_LONG_ARG = 500;   // 499
+constexpr int SCRIPT_SHORT_ARG = 100; // arguments of at most 99 characters
+constexpr int SCRIPT_MID_ARG = 200;   // 199
+constexpr int SCRIPT_TEXT_ARG = 300;  // 299
+constexpr int SCRIPT_LONG_ARG = 500;  // 499
 
 // What a command works on: the script, the statement's time budget (seconds, in and out) and the
 // cursor, which stands after the command's name and must stand after the last character the

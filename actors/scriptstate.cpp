@@ -46,22 +46,20 @@ std::string readValue(std::FILE* file, const char* what) {
     return readLine(file, what);
 }
 
-int32_t readInt(std::FILE* file, const char* what) {
+// A number read by the scanf form "<conversion> %c": the whole line, blanks after it allowed.
+template <typename T>
+T readNumber(std::FILE* file, const char* what, const char* format) {
     const std::string line = readValue(file, what);
-    int value = 0;
+    T value{};
     char extra = 0;
-    if (std::sscanf(line.c_str(), "%d %c", &value, &extra) != 1)
+    if (std::sscanf(line.c_str(), format, &value, &extra) != 1)
         GTFO("CScript::loadState - error parsing %s", what);
     return value;
 }
 
+int32_t readInt(std::FILE* file, const char* what) { return readNumber<int>(file, what, "%d %c"); }
 float readFloat(std::FILE* file, const char* what) {
-    const std::string line = readValue(file, what);
-    float value = 0.0f;
-    char extra = 0;
-    if (std::sscanf(line.c_str(), "%f %c", &value, &extra) != 1)
-        GTFO("CScript::loadState - error parsing %s", what);
-    return value;
+    return readNumber<float>(file, what, "%f %c");
 }
 
 // The text between the first two double quotes of the line, at most limit characters.
@@ -114,7 +112,8 @@ void CScript::saveState(std::FILE* file) {
 
 void CScript::loadState(std::FILE* file) {
     const int version = readInt(file, "the version");
-    if (version > SCRIPT_STATE_VERSION) GTFO("CScript::loadState - file version is newer than .EXE");
+    if (version > SCRIPT_STATE_VERSION)
+        GTFO("CScript::loadState - file version is newer than .EXE");
     gGame->letterboxMode = readInt(file, "the letterbox mode");
     if (version >= 2) gGame->allowDamageFlag = readInt(file, "the allow-damage flag");
     if (version >= 3) gGame->allowEnemyAttackFlag = readInt(file, "the allow-enemy-attack flag");

@@ -24,9 +24,15 @@ namespace {
 using benchpair::seconds;
 
 const char* const MIX[] = {
-    "display(Hello there, traveller)", "setSayTimeOverride(1.5)", "allowHeroDamage(TRUE)",
-    "incCounter(steps)",               "setTimeFactor(2)",        "lockFocusActor(FALSE)",
-    "{",                               "allowEnemyAttack(TRUE)",  "}",
+    "display(Hello there, traveller)",
+    "setSayTimeOverride(1.5)",
+    "allowHeroDamage(TRUE)",
+    "incCounter(steps)",
+    "setTimeFactor(2)",
+    "lockFocusActor(FALSE)",
+    "{",
+    "allowEnemyAttack(TRUE)",
+    "}",
     "setSayTimeOverride()",
 };
 

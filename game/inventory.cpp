@@ -22,8 +22,10 @@ void CInventory::removeItem(CMorvexActor* item, int destroy) {
     for (size_t i = 0; i < mItems.size(); ++i) {
         if (mItems[i] != item) continue;
         mItems.erase(mItems.begin() + static_cast<long>(i));
-        if (mItems.empty()) mCurrent = -1;
-        else if (mCurrent >= static_cast<int>(mItems.size())) mCurrent = 0;
+        if (mItems.empty())
+            mCurrent = -1;
+        else if (mCurrent >= static_cast<int>(mItems.size()))
+            mCurrent = 0;
         if (destroy) destroyActor(item);
         return;
     }

@@ -10,30 +10,18 @@
 #include "foundation/settings.h"
 #include "raster/screen.h"
 #include "tests/actors/actors_testutil.h"
+#include "tests/actors/scriptfixture.h"
 #include "tests/actors/scripttest.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/testhome.h"
 #include "tests/ui/edtools_testutil.h"
 
-
 namespace {
 
 using scripttest::CScriptWorld;
 
-class Script : public edtest::CToolkitTest {
+class Script : public scripttest::CScriptFixture {
 protected:
-    void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        edtest::CToolkitTest::SetUp();
-        mWorld = new CScriptWorld();
-    }
-    void TearDown() override {
-        delete mWorld;
-        gGame->letterboxMode = 0;
-        gNetGame.state = 0;
-        edtest::CToolkitTest::TearDown();
-    }
-    static int counter(const char* name) { return gEventList.getCounter(name); }
     // The statement checked alone: "" when it passes, else its error.
     static std::string check(const std::string& statement) {
         CScriptWorld::load(statement + "\nend");
@@ -52,7 +40,6 @@ protected:
         }
         return result;
     }
-    CScriptWorld* mWorld = nullptr;
 };
 
 } // namespace

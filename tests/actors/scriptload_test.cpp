@@ -12,34 +12,23 @@
 
 #include "actors/script.h"
 #include "tests/actors/actors_testutil.h"
+#include "tests/actors/scriptfixture.h"
 #include "tests/actors/scripttest.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/testhome.h"
 #include "tests/ui/edtools_testutil.h"
 
-
 namespace {
 
 using scripttest::CScriptWorld;
 
-class ScriptLoad : public edtest::CToolkitTest {
+class ScriptLoad : public scripttest::CScriptFixture {
 protected:
-    void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        edtest::CToolkitTest::SetUp();
-        mWorld = new CScriptWorld();
-    }
-    void TearDown() override {
-        delete mWorld;
-        edtest::CToolkitTest::TearDown();
-    }
-    static int counter(const char* name) { return gEventList.getCounter(name); }
     // Runs frames until the script stops (end, halt) or 20 frames passed.
     static void runFrames() {
         for (int i = 0; i < 20 && !gScript.ended && gScript.runState == SCRIPT_RUNNING; ++i)
             gScript.process();
     }
-    CScriptWorld* mWorld = nullptr;
 };
 
 } // namespace
@@ -65,8 +54,9 @@ TEST_F(ScriptLoad, SyntaxCheckFindsTheFirstFault) {
         int line;          // from 0
     };
     const SCase cases[] = {
-        {"display(a//b)\nend", "Error parsing message text on display statament: Can't find "
-                               "closing parenthesis",
+        {"display(a//b)\nend",
+         "Error parsing message text on display statament: Can't find "
+         "closing parenthesis",
          0},
         {":a\nend\n:A", "Duplicate label A on lines 3 and 1", 2},
         {":bad-label\nend", "Invalid label \"bad-label\" on line 1", 0},
@@ -122,8 +112,9 @@ TEST_F(ScriptLoad, ConditionalStatementsEndWhereTheirSkipEnds) {
     const char* nested = "if(A)\nif(B)\nincCounter(s)\nelse\nincCounter(e)\nincCounter(z)\nend";
     const char* twoBlocks = "if(C)\n{\nincCounter(a)\n}\n{\nincCounter(b)\n}\nincCounter(z)\nend";
     const SCase cases[] = {
-        {block, nullptr, "ez"},  {block, "C", "abz"}, {nested, nullptr, "ez"},
-        {nested, "A", "ez"},     {nested, "A B", "sz"},      {twoBlocks, nullptr, "z"}, {twoBlocks, "C", "abz"},
+        {block, nullptr, "ez"},  {block, "C", "abz"},   {nested, nullptr, "ez"},
+        {nested, "A", "ez"},     {nested, "A B", "sz"}, {twoBlocks, nullptr, "z"},
+        {twoBlocks, "C", "abz"},
     };
     for (const SCase& c : cases) {
         gEventList.init();
@@ -150,8 +141,10 @@ TEST_F(ScriptLoad, EightNestedGosubsWorkAndTheNinthOverflows) {
         std::string text = "gosub s1\nincCounter(back)\nend\n";
         for (int k = 1; k <= levels; ++k) {
             text += ":s" + std::to_string(k) + "\n";
-            if (k < levels) text += "gosub s" + std::to_string(k + 1) + "\n";
-            else text += "incCounter(deep)\n";
+            if (k < levels)
+                text += "gosub s" + std::to_string(k + 1) + "\n";
+            else
+                text += "incCounter(deep)\n";
             text += "return\n";
         }
         return text;
@@ -179,7 +172,7 @@ TEST_F(ScriptLoad, SkipStatementWalksLinesBlocksAndIfs) {
     EXPECT_EQ(gScript.skipStatement(2, 0), 8); // a block with a block inside
     // An if with its line; the walk then goes on through the block after it.
     EXPECT_EQ(gScript.skipStatement(0, 0), 8);
-    EXPECT_EQ(gScript.skipStatement(8, 1), 10); // else with its line
+    EXPECT_EQ(gScript.skipStatement(8, 1), 10);  // else with its line
     EXPECT_EQ(gScript.skipStatement(10, 0), 11); // a closing brace first
     EXPECT_EQ(gScript.skipStatement(11, 0), -1);
     CScriptWorld::load("{\nx");
@@ -231,12 +224,14 @@ TEST_F(ScriptLoad, TheDatabaseGivesSpeakerSoundAndText) {
 
 TEST_F(ScriptLoad, ABrokenDatabaseRecordIsFatal) {
     testhome::writeFile("world/t.txt", "hello1, stranger, Hi\nbroken line\n");
-    EXPECT_NE(actortest::fatalOf([] { CScriptWorld::load("end"); })
-                  .find("SCScipt::dbLoad - error parsing t.txt record 1"),
+    EXPECT_NE(actortest::fatalOf([] {
+                  CScriptWorld::load("end");
+              }).find("SCScipt::dbLoad - error parsing t.txt record 1"),
               std::string::npos);
     testhome::writeFile("world/t.txt", std::string(61, 't') + ", a, b\n");
-    EXPECT_NE(actortest::fatalOf([] { CScriptWorld::load("end"); })
-                  .find("SCScipt::dbLoad - field too long in t.txt record 0"),
+    EXPECT_NE(actortest::fatalOf([] {
+                  CScriptWorld::load("end");
+              }).find("SCScipt::dbLoad - field too long in t.txt record 0"),
               std::string::npos);
 }
 
@@ -268,9 +263,10 @@ TEST_F(ScriptLoad, SyntaxErrorChoices) {
 TEST_F(ScriptLoad, TheEditorStartsWithTwoArgumentsAndNoShell) {
     const std::string recorder = testhome::hostFile("recorder.sh");
     const std::string record = testhome::hostFile("recorded.txt");
-    testhome::writeFile("recorder.sh",
-                        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record + ".part\"\n"
-                        "mv \"" + record + ".part\" \"" + record + "\"\n");
+    testhome::writeFile("recorder.sh", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record +
+                                           ".part\"\n"
+                                           "mv \"" +
+                                           record + ".part\" \"" + record + "\"\n");
     ASSERT_EQ(chmod(recorder.c_str(), 0755), 0);
     unsetenv("VISUAL");
     setenv("EDITOR", recorder.c_str(), 1);
