@@ -9,6 +9,7 @@
 #include "actors/script.h"
 #include "foundation/settings.h"
 #include "raster/screen.h"
+#include "sound/sound.h"
 #include "tests/actors/actors_testutil.h"
 #include "tests/actors/scriptfixture.h"
 #include "tests/actors/scripttest.h"
@@ -432,4 +433,50 @@ TEST_F(Script, DamagedBlocksStop) {
     std::fclose(file);
     EXPECT_TRUE(gScript.ended);
     EXPECT_EQ(gScript.nextCmd, 0);
+}
+
+TEST_F(Script, SkippingACinematicRunsToItsEnd) {
+    CScriptWorld::load("letterbox(true)\nsetSkipLabel(after)\nsay(bob, 9, Long speech)\n"
+                       "incCounter(skipped)\n:after\nincCounter(cut)\nletterbox(false)\n"
+                       "incCounter(later)\nidle\nend");
+    EXPECT_EQ(gScript.skipCinematic(), 0); // no skip label yet
+    gScript.process();                     // into the speech
+    ASSERT_EQ(gScript.skipLabel, 4);
+    ASSERT_EQ(gGame->letterboxMode, 1);
+    EXPECT_EQ(gScript.skipCinematic(), 1);
+    EXPECT_EQ(counter("skipped"), 0);
+    EXPECT_EQ(counter("cut"), 1);
+    EXPECT_EQ(counter("later"), 0);
+    EXPECT_EQ(gGame->letterboxMode, 0);
+    EXPECT_EQ(gScript.skipLabel, -1); // cleared by the next letterbox
+    EXPECT_EQ(gScript.whoIsSpeaking, nullptr);
+}
+
+TEST_F(Script, AResetNamesTheSetsAmbientSound) {
+    gSit->setCount = 1;
+    gSit->currentSet = 0;
+    const char* cases[][2] = {{"castle.set", "castle.wav"},
+                              {"SMILL.set", "SMILL.wav@0.85"},
+                              {"town.set", "town.wav@0.85"}};
+    for (const auto& c : cases) {
+        copyString(gSit->setNames[0], sizeof gSit->setNames[0], c[0]);
+        gScript.reset();
+        EXPECT_STREQ(gSoundGame.ambientString, c[1]) << c[0];
+    }
+    gSit->currentSet = -1;
+    gSit->setCount = 0;
+}
+
+TEST_F(Script, ASpeakerWhoDiesIsSilencedAndForgetting) {
+    CScriptWorld::load("startSay(bob, 2, Hi)\nidle\nend");
+    gScript.process();
+    EXPECT_EQ(gScript.whoIsSpeaking, &mWorld->bob);
+    gScript.forgetActor(&mWorld->joe); // not the speaker: nothing
+    EXPECT_STREQ(gScript.currentMessage, "Hi");
+    gScript.forgetActor(&mWorld->bob);
+    EXPECT_EQ(gScript.whoIsSpeaking, nullptr);
+    EXPECT_STREQ(gScript.currentMessage, "");
+    gScript.cancelSpeech();
+    EXPECT_FLOAT_EQ(gScript.cmdTimer, 0.0f);
+    EXPECT_FLOAT_EQ(gScript.dialogWavTime, 0.0f);
 }
