@@ -105,8 +105,8 @@ public:
     int32_t aimMode = 0; // 0 automatic aim, 2 manual aim
     int32_t autoUseHealth = 0;
 
-    // STAND-IN: the game loop, the script and the front end set these; until then they stay 0.
-    int32_t letterboxMode = 0;    // the cinematic bars: 0 off, 1 on, 2 bottom bar only
+    int32_t letterboxMode = 0; // the cinematic bars (0 off, 1 on, 2 bottom), set by the script
+    // STAND-IN: the game loop and the front end set these; until then they stay 0.
     int32_t loadingSavedGame = 0; // 1 while a saved game is being loaded
     int32_t showEndStats = 0;     // show the end-of-mission statistics when play ends
 
