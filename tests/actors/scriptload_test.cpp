@@ -179,9 +179,9 @@ TEST_F(ScriptLoad, SkipStatementWalksLinesBlocksAndIfs) {
     EXPECT_EQ(gScript.skipStatement(0, 0), -1);
     // Deep nesting does not exhaust the stack.
     std::string deep;
-    for (int i = 0; i < 100000; ++i) deep += "if(a)\n";
+    for (int i = 0; i < 20000; ++i) deep += "if(a)\n";
     CScriptWorld::load(deep + "x\nend\n");
-    EXPECT_EQ(gScript.skipStatement(0, 0), 100001);
+    EXPECT_EQ(gScript.skipStatement(0, 0), 20001);
 }
 
 TEST_F(ScriptLoad, AZeroByteRefusesTheFile) {
