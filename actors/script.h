@@ -1,33 +1,192 @@
-// script.h - CScript, the mission script, as far as the mission reaches it: loading, releasing,
-// resetting for a run, the initialisation section and the focus-changed word the mission sets
-// after a set change. One object, gScript, exists for the whole program. Main thread only.
+// script.h - CScript, the mission script: its text, statements and dialogue database (loading,
+// labels, blocks, jumps, subroutines, the syntax check and the initialisation section), the
+// interpreter that steps statements each simulation step (timed waits, speech, the cinematic
+// skip, the letterbox bars and the message), its commands, and its block in saved games.
+//
+// One object, gScript, exists for the whole program; the interpreter's shared state (check mode,
+// error text, missing sounds, letterbox position) is gScriptShared. Statement indexes (the
+// instruction pointer, labels, the call stack) refer to the statement array; line numbers count
+// the text's lines from 1. Statement errors during play halt the script with an error box;
+// internal inconsistencies and fixed limits are fatal. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sound/sfx.h"
+#include "ui/strlist.h"
 
 class CMorvexActor;
+class CCharacter;
+
+constexpr int SCRIPT_LINE_MAX = 511;        // characters of one line or statement
+constexpr int SCRIPT_MESSAGE_SIZE = 1024;   // the current message: 1023 characters
+constexpr int SCRIPT_CALL_DEPTH = 8;        // gosub entries
+constexpr int SCRIPT_ERROR_SIZE = 1024;     // the error text
+constexpr int SCRIPT_ACTOR_NAME_SIZE = 200; // an actor name in the saved block: 199 characters
+constexpr int SCRIPT_DB_TAG_SIZE = 61;      // 60 characters
+constexpr int SCRIPT_DB_SOUND_SIZE = 61;
+constexpr int SCRIPT_DB_SPEAKER_SIZE = 31;
+constexpr int SCRIPT_DB_TEXT_SIZE = 401;
+constexpr int SCRIPT_STATE_VERSION = 6;
+constexpr int SCRIPT_RUNAWAY_STEPS = 200;    // steps of one frame before the runaway guard
+constexpr float SCRIPT_CHECK_BUDGET = 0.25f; // seconds given to each statement checked or run alone
+constexpr const char* SCRIPT_LISTING_FILE = "script.txt";
+
+// One statement: the text line it came from (from 1) and its cleaned text.
+struct SScriptStatement {
+    int32_t line;
+    std::string text;
+};
+
+// One record of the dialogue database.
+struct SScriptDbRecord {
+    char tag[SCRIPT_DB_TAG_SIZE];
+    char sound[SCRIPT_DB_SOUND_SIZE];
+    char speaker[SCRIPT_DB_SPEAKER_SIZE];
+    char text[SCRIPT_DB_TEXT_SIZE];
+};
+
+// Run states.
+constexpr int32_t SCRIPT_RUNNING = 0;
+constexpr int32_t SCRIPT_SINGLE_STEP = 1;
+constexpr int32_t SCRIPT_HALTED = 2;
 
 class CScript {
 public:
-    // Empties the script.
-    // STAND-IN: the script loader replaces this; until then there is no script to free.
-    void release();
-    // Loads the script file `name` (skipCheck set: the commands are not checked, as while a
-    // saved game loads); 1 on success, 0 on failure.
-    // STAND-IN: the script loader replaces this; until then every mission has no script (1).
+    // --- Loading, labels and sections ------------------------------------------------------
+    // Reads world\<name> (see actors/scriptload.cpp). 1: a script is ready, or there is no
+    // script file, or the user chose to go on without it; 0: not a text file, or the user
+    // cancelled at a syntax error. skipCheck set: no syntax check (a saved game loading, the
+    // mission editor).
     int load(const char* name, int skipCheck);
-    // Readies the script for a fresh run.
-    // STAND-IN: the script interpreter's reset replaces this; until then it does nothing.
-    void reset();
-    // Runs the initialisation section.
-    // STAND-IN: the script loader's sections replace this; until then there is none to run.
+    // Reads world\<script's name>.txt, the dialogue database; its errors are fatal, but for a
+    // duplicate tag (a warning box; the first one is found).
+    void dbLoad(const char* name);
+    // The first record whose tag equals the bare file name of tag (case ignored), or -1.
+    int dbFind(const char* tag) const;
+    // The statements again from the text.
+    void buildStatements();
+    // The first label statement of that name (case ignored), or -1.
+    int findLabel(const char* name) const;
+    // The index after the statement (a line, a block, or "if" with its statement) that starts
+    // at index, or -1 past the end.
+    int skipStatement(int index, int takeElse) const;
+    // Each statement once in check mode: null when all pass (the missing sounds then listed),
+    // else the first error text with its statement's line index (from 0) in *outLine.
+    const char* syntaxCheck(int* outLine);
+    // Runs "initSection" up to "initSectionEnd" (fatal on an error or an endless loop).
     void initSection();
+    // Empties the text, statements, database and the missing sounds.
+    void release();
 
+    // --- The interpreter --------------------------------------------------------------------
+    // One frame: statements until a wait, a block, the end, the runaway guard or the budget.
+    void process();
+    // One statement with the time budget (seconds, in and out): 1 finished, 0 stop for this
+    // frame, -1 error (gScriptShared.errorText).
+    int step(float& budget);
+    // A timed wait of seconds: 1 over, 0 going on. Negative seconds are fatal.
+    int processTimer(float seconds, float& budget);
+    // A fresh run: everything back to the start (see actors/script.cpp).
+    void reset();
+    // Starts speech: its length in seconds; 0.0 when the speaker names nobody now; -1.0 when it
+    // cannot be found (error text set).
+    float startSpeech(const char* speaker, const char* sound, const char* text);
+    // The actor is speaking no more (characters call it when their speaking time runs out).
+    void forgetActor(CMorvexActor* actor);
+    // Speech ends at the next step.
+    void cancelSpeech();
+    // Runs the script to the end of the cinematic: 1, or 0 without a skip label.
+    int skipCinematic();
+    // Pixels of each letterbox bar now.
+    int letterboxHeight() const;
+    // Advances the bars by the frame time, draws them and the message.
+    void drawMessages();
+    // The script text around the current statement, in a framed area.
+    void drawListing(int left, int top, int right, int bottom);
+
+    // --- Saved games ------------------------------------------------------------------------
+    // The version 6 text block; loadState reads versions 1 to 6 (a newer one is fatal).
+    void saveState(std::FILE* file);
+    void loadState(std::FILE* file);
+    // CRC (polynomial 0x04C11DB7, from 0) over the statement texts.
+    uint32_t checksum() const;
+
+    // The statement's line number (0 outside the statements).
+    int lineOf(int index) const;
+    int statementCount() const { return static_cast<int>(statements.size()); }
+    // The file name of the last load ("" none).
+    const char* fileName() const { return mFileName.c_str(); }
+
+    // --- Fields, in this order --------------------------------------------------------------
+    int32_t ended = 0;
+    CCharacter* whoIsSpeaking = nullptr;
+    CMorvexActor* focusActor = nullptr;
     // 0 nothing new; 1 the script changed the focus actor; 2 the mission changed the set.
     int32_t focusChanged = 0;
-    // The actor the script's commands act on (null: none).
-    // STAND-IN: the script interpreter keeps its focus actor; until then there is none.
-    CMorvexActor* focusActor = nullptr;
+    int32_t focusLocked = 0;
+    int32_t runState = SCRIPT_RUNNING;
+    std::vector<SScriptDbRecord> database;
+    SfxHandle dialogSound = 0;
+    std::vector<SScriptStatement> statements;
+    CStrList text;
+    int32_t nextCmd = 0;
+    float cmdTimer = -1.0f;
+    float dialogWavTime = -1.0f;
+    char currentMessage[SCRIPT_MESSAGE_SIZE] = {};
+    float sayTimeOverride = -1.0f;
+    int32_t skipLabel = -1;
+    int32_t callDepth = 0;
+    int32_t callStack[SCRIPT_CALL_DEPTH] = {};
+    // The statement a blocked statement is tried again at (set by step; "idle" moves it on).
+    int32_t retryIndex = 0;
+
+private:
+    int loadOnce(const char* name, int skipCheck, int& again);
+    std::string mFileName;
 };
 
 extern CScript gScript;
+
+// The interpreter's shared state.
+struct SScriptShared {
+    int32_t checkMode = 0;       // 0 executing, 1 checking, 2 checking suspended
+    int32_t controlsChanged = 0; // a command took the hero's controls or gave them back
+    int32_t runawayWarned = 0;
+    float letterboxPosition = 0.0f; // 0 no bars .. 1 full bars
+    int32_t letterboxModeSeen = 0;  // the letterbox mode last seen non-zero
+    // Set by resolveScriptActor when an actor argument names nobody now: the command does
+    // nothing and the statement finishes without the test for extra characters.
+    int32_t actorNotPresent = 0;
+    char errorText[SCRIPT_ERROR_SIZE] = {};
+    std::vector<std::string> missingSounds;
+};
+extern SScriptShared gScriptShared;
+
+// Sets the error text (printf form); returns -1 for the statement's error result.
+int scriptError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Adds a name to the missing sounds once (case ignored).
+void addMissingSound(const char* name);
+
+// --- The commands' argument rules (actors/scriptargs.cpp) --------------------------------------
+struct SActorType;
+// The actor an actor argument names (of the class or derived), or null with the error text set.
+// Names nobody now (an unbound variable, a variable of the wrong class, "$" without a local
+// hero): returns null with gScriptShared.actorNotPresent set.
+CMorvexActor* resolveScriptActor(const char* text, SActorType* type, const char* typeName);
+// 1 when the text is a valid actor variable name ("@" and 1..29 letters, digits or "_").
+int checkActorVariableName(const char* text);
+// "(" argument ")" after blanks: null on success (buffer gets the trimmed argument, the cursor
+// moves past ")" and its blanks), else the error text.
+const char* parseScriptArgument(const char*& cursor, char* buffer, int capacity);
+// A condition argument (99 characters); in check mode its syntax is tested. Null or the error.
+const char* parseConditionArgument(const char*& cursor, char* buffer);
+// The hero's control flag named (walk .. jump, any case), or null.
+class CHero;
+int32_t* parseControlButton(CHero* hero, const char* name);
+// Each blank-separated name must be a part of the character's model: 1 with the 30 flags set,
+// else 0 with the error text.
+int parseBodyPartList(CCharacter* character, const char* text, int32_t flags[30]);

@@ -5,6 +5,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/frametime.h"
+#include "foundation/strutil.h"
 
 namespace {
 CGame sGame;
@@ -71,3 +72,8 @@ void CGame::setDefaultKeys() {
 
 // STAND-IN: the game loop's pictures replace this.
 void CGame::displayBitmap(const char*, int, int) {}
+
+// STAND-IN: the game loop's messages replace this; until then the text is only stored.
+void CGame::displayMessage(const char* text, float) {
+    copyString(lastMessage, sizeof lastMessage, text ? text : "");
+}

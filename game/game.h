@@ -105,8 +105,8 @@ public:
     int32_t aimMode = 0; // 0 automatic aim, 2 manual aim
     int32_t autoUseHealth = 0;
 
-    // STAND-IN: the game loop, the script and the front end set these; until then they stay 0.
-    int32_t letterboxMode = 0;    // the cinematic bars
+    int32_t letterboxMode = 0; // the cinematic bars (0 off, 1 on, 2 bottom), set by the script
+    // STAND-IN: the game loop and the front end set these; until then they stay 0.
     int32_t loadingSavedGame = 0; // 1 while a saved game is being loaded
     int32_t showEndStats = 0;     // show the end-of-mission statistics when play ends
 
@@ -127,6 +127,28 @@ public:
     // that light then).
     // STAND-IN: the game loop's hero view sets it; until then it stays 0.
     int32_t lightView = 0;
+
+    // What the mission script reads and writes (the flags are 1 or 0).
+    // STAND-IN: the game loop reads these; until then they are only stored.
+    int32_t allowDamageFlag = 1;      // the hero can be hurt
+    int32_t allowEnemyAttackFlag = 1; // monsters may attack
+    int32_t heroControlsOff = 0;      // the player's controls do not reach the hero
+    int32_t alternativeView = 0;      // the player's alternative view is on
+    float timeFactor = 1.0f;          // game time per real time
+    int32_t missionEndRequest = 0;    // 1 act finished, 2 roll the credits
+    int32_t runningOutCinematic = 0;  // the game steps a cinematic out without drawing
+    // Clears the player's controls and key state.
+    // STAND-IN: the game loop's controls replace this; until then it only counts its calls.
+    void clearControls() { ++clearControlsCalls; }
+    int32_t clearControlsCalls = 0;
+    // Shows the text as a game message for the seconds.
+    // STAND-IN: the game loop's messages replace this; until then the text is only stored.
+    void displayMessage(const char* text, float seconds);
+    char lastMessage[256] = {};
+    // Start a screen fade in or out (isFadeDone says when it is over).
+    // STAND-IN: the screen fades replace these; until then a fade is over at once.
+    void beginFadeIn() {}
+    void beginFadeOut() {}
 
     // Queues the art file (width x height bytes of 8-bit picture) as a full-screen picture.
     // STAND-IN: the game loop's pictures replace this; until then nothing is shown.

@@ -10,7 +10,7 @@ class CMorvexActor;
 CMorvexActor* heroHeldLight(CMorvexActor* hero);
 // STAND-IN: the hero class's gas-mask state replaces this (until then: no mask, 0; 2 is worn).
 int32_t heroGasMaskState(CMorvexActor* hero);
-// STAND-IN: CInventory::findByName replaces this (until then: an empty inventory, null).
+// The hero's inventory item of that actor name (CInventory::findByName), or null.
 CMorvexActor* inventoryFindByName(CMorvexActor* hero, const char* actorName);
 // STAND-IN: CInventory::hasItemOfType replaces this (until then: an empty inventory).
 bool inventoryHasItemOfType(CMorvexActor* hero, const char* classExpression);

@@ -51,6 +51,11 @@ std::FILE* userTerminal();
 // Ends the process at once with the code (no static destructors, no atexit handlers).
 [[noreturn]] void exitNow(int code);
 
+// Starts a program as a separate process with the argument vector (argv[0] is the program,
+// searched on PATH when it has no "/"; the vector ends with null), never through a shell, and
+// does not wait for it. False when it cannot be started.
+bool startProgram(const char* const* argv);
+
 // ---------------------------------------------------------------------------------------------
 // Single instance (one per program folder)
 // ---------------------------------------------------------------------------------------------

@@ -1,12 +1,17 @@
 // process.cpp - the program folder, the original standard error and the immediate exit.
 #include "platform/backend.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace plat {
 namespace {
@@ -105,6 +110,26 @@ const char* launchFolder() { return state().launch; }
 void exitNow(int code) {
     std::fflush(nullptr);
     _exit(code);
+}
+
+// A middle child spawns the program and exits at once, so that the program is never left a
+// zombie of ours; its exit code tells whether the spawn worked.
+bool startProgram(const char* const* argv) {
+    if (!argv || !argv[0]) return false;
+    std::fflush(nullptr);
+    const pid_t middle = fork();
+    if (middle < 0) return false;
+    if (middle == 0) {
+        pid_t child = 0;
+        const int rc = posix_spawnp(&child, argv[0], nullptr, nullptr,
+                                    const_cast<char* const*>(argv), environ);
+        _exit(rc == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace plat

@@ -4,3 +4,6 @@
 // STAND-IN: the virtual director's releaseHeldCamera replaces this; until then no camera is
 // ever held.
 void CMorvexSet::releaseHeldCamera() {}
+
+// STAND-IN: the virtual director's chooseCamera replaces this; until then the camera stays.
+void CMorvexSet::chooseCamera(CMorvexActor*, int32_t) {}

@@ -124,6 +124,10 @@ public:
     void resetLights();
     // A running camera hold ends at the director's next choice.
     void releaseHeldCamera();
+    // The virtual director chooses a camera for the focus actor (mode: 0 nothing new, 1 the
+    // focus changed, 2 the set changed).
+    // STAND-IN: the virtual director replaces this; until then the camera stays.
+    void chooseCamera(CMorvexActor* focus, int32_t mode);
 
     // --- Queries and settings ------------------------------------------------------------
     // Index of the first camera named name (case ignored), or -1.

@@ -38,3 +38,12 @@ void CCharacter::kill(int, const CVector*, float) { CHECK_ACTOR(this); }
 void CCharacter::releaseGrabs() { CHECK_ACTOR(this); }
 CMotionController* CCharacter::getMotionController() { return nullptr; }
 const char* CCharacter::getModelName() { return ""; }
+
+// STAND-IN: the character's locomotion, looks, doors and model replace these.
+void CCharacter::walkToActor(CMorvexActor*, float, float) { CHECK_ACTOR(this); }
+void CCharacter::turnToFaceActor(CMorvexActor*) { CHECK_ACTOR(this); }
+void CCharacter::setLookAtActor(CMorvexActor*) { CHECK_ACTOR(this); }
+void CCharacter::setPendingDoor(CMorvexActor*) { CHECK_ACTOR(this); }
+int CCharacter::hasPendingDoor() { return 0; }
+int CCharacter::findModelPart(const char*) { return -1; }
+void CCharacter::attachSeveredPart(CMorvexActor*, int, int) { CHECK_ACTOR(this); }

@@ -58,4 +58,23 @@ public:
     // STAND-IN: the character's model replaces these; until then it has none ("").
     CMotionController* getMotionController();
     const char* getModelName();
+
+    // What the mission script reads and writes of a character.
+    // STAND-IN: the character class replaces these; until then the state is only stored and the
+    // operations do nothing (the speaking time is not counted down).
+    float speakingTime = 0.0f; // seconds; above 0 while talking
+    float hitPoints = 0.0f, maxHitPoints = 0.0f;
+    int32_t healthBarMode = 0; // 0 off, 1 on, 2 always
+    // Walks to the actor (null: stops) with the walk and run distances.
+    virtual void walkToActor(CMorvexActor* destination, float walkDistance, float runDistance);
+    virtual void turnToFaceActor(CMorvexActor* target);
+    virtual void setLookAtActor(CMorvexActor* target);
+    // Sets the door to open; 1 while a door is pending.
+    virtual void setPendingDoor(CMorvexActor* door);
+    virtual int hasPendingDoor();
+    // The model's part of that name (case ignored), or -1; its part count.
+    // STAND-IN: the character's deformable model replaces these; until then it has no parts.
+    virtual int findModelPart(const char* name);
+    // Hands the model part over to the severed body part actor.
+    virtual void attachSeveredPart(CMorvexActor* bodyPart, int part, int flag);
 };

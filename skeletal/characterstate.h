@@ -5,9 +5,8 @@
 
 class CMorvexActor;
 
-// STAND-IN: the character class's death state replaces this (until then: alive, 0).
+// The character's getDeathState and its speaking time (seconds).
 int characterDeathState(CMorvexActor* character);
-// STAND-IN: the character class's speech time replaces this (until then: silent, 0).
 float characterSpeechTime(CMorvexActor* character);
 // STAND-IN: the character class's walk destination replaces this (until then: not arrived).
 bool characterReachedDest(CMorvexActor* character);

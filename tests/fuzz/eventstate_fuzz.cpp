@@ -13,25 +13,11 @@
 namespace {
 
 void loadFrom(const char* path) {
-    std::FILE* in = DEBUG_FOPEN(path, "rt");
-    if (!in) std::abort();
-    gEventList.loadState(in);
-    DEBUG_FCLOSE(in);
+    fuzz::readText(path, [](std::FILE* in) { gEventList.loadState(in); });
 }
 
 std::string saveTo(const char* path) {
-    std::FILE* out = DEBUG_FOPEN(path, "wt");
-    if (!out) std::abort();
-    gEventList.saveState(out);
-    DEBUG_FCLOSE(out);
-    std::FILE* in = DEBUG_FOPEN(path, "rb");
-    if (!in) std::abort();
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-    DEBUG_FCLOSE(in);
-    return text;
+    return fuzz::writtenText(path, [](std::FILE* out) { gEventList.saveState(out); });
 }
 
 } // namespace

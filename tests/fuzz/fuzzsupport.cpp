@@ -97,6 +97,28 @@ void putFile(const std::string& path, const std::string& bytes, bool present) {
     std::filesystem::remove(testhome::hostFile(path), ignored);
 }
 
+void readText(const char* path, const std::function<void(std::FILE*)>& read) {
+    std::FILE* in = DEBUG_FOPEN(path, "rt");
+    if (!in) std::abort();
+    read(in);
+    DEBUG_FCLOSE(in);
+}
+
+std::string writtenText(const char* path, const std::function<void(std::FILE*)>& write) {
+    std::FILE* out = DEBUG_FOPEN(path, "wt");
+    if (!out) std::abort();
+    write(out);
+    DEBUG_FCLOSE(out);
+    std::FILE* in = DEBUG_FOPEN(path, "rb");
+    if (!in) std::abort();
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+    DEBUG_FCLOSE(in);
+    return text;
+}
+
 std::string sampleFile(const std::string& path) {
     return testhome::readFile(std::string(GRIM_TEST_SAMPLE) + "/" + path);
 }

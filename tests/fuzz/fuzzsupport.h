@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ private:
 // A file of the program folder (relative path, '/' separated): written, or removed when
 // `present` is false.
 void putFile(const std::string& path, const std::string& bytes, bool present = true);
+// The saved-block readers' round trip: read hands a file of the program folder, opened as text
+// through the tracked open, to the reader; written runs the writer on a fresh file there and
+// returns the bytes it wrote. A file that does not open aborts.
+void readText(const char* path, const std::function<void(std::FILE*)>& read);
+std::string writtenText(const char* path, const std::function<void(std::FILE*)>& write);
 // A file of the build's sample program folder ("" when it cannot be read).
 std::string sampleFile(const std::string& path);
 
