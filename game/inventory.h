@@ -14,4 +14,6 @@ public:
     void writeActorNames(std::FILE*) {}
     // Takes the items out of the mission's actor list.
     void detachFromMission() {}
+    // Draws the inventory's HUD over the frame.
+    void drawHud() {}
 };
