@@ -37,6 +37,9 @@ inline std::vector<std::string>& callLog() {
 
 // An actor that records its process and draw calls; with a box size it draws a box of that size
 // (world units, from its position) in its own vertex colours, lit by nothing.
+// The projected box corners' rectangle, reported to the open incremental view.
+inline void reportDirtyCorners();
+
 class CRecordingActor : public CMorvexActor {
 public:
     explicit CRecordingActor(const char* actorName, float size = 0.0f) : boxSize(size) {
@@ -50,6 +53,7 @@ public:
     }
     int render() override {
         callLog().push_back(std::string(name) + ".render");
+        if (fade != 0xFFFF) gRenderer->setShade(fade);
         return boxSize > 0.0f ? drawBox() : 0;
     }
     CBoundingBox3D& getBoundingBox(CBoundingBox3D& box) override {
@@ -59,8 +63,10 @@ public:
     }
     float boxSize;
     bool turn = false;
+    int32_t fade = 0xFFFF; // the renderer's shade level while it draws (0xFFFF: as given)
 
 private:
+    void reportDirtyBox() { reportDirtyCorners(); }
     // Twelve triangles through the set's lit triangle route on a white texture, each corner in
     // a colour of its own (light words 0x3000 or 0xFFFF per channel).
     int drawBox() {
@@ -78,7 +84,14 @@ private:
             gVertexPool[c].lightGreen = (c & 2) ? 0xFFFF : 0x3000;
             gVertexPool[c].lightBlue = (c & 4) ? 0xFFFF : 0x3000;
             gVertexPool[c].fog = 0;
+            // The corner's direction from the box centre as its world normal (the vertex
+            // lighting's scratch, read by the environment-mapped route).
+            const float k = 65536.0f / std::sqrt(3.0f);
+            gVertexNormals[c][0] = int32_t(((c & 1) ? k : -k));
+            gVertexNormals[c][1] = int32_t(((c & 2) ? k : -k));
+            gVertexNormals[c][2] = int32_t(((c & 4) ? k : -k));
         }
+        reportDirtyBox();
         SPackedTriangle tris[12] = {};
         for (int f = 0; f < 6; ++f) {
             const int* q = FACES[f];
@@ -91,6 +104,21 @@ private:
         return 1;
     }
 };
+
+// The rectangle of the eight projected corners (pool slots 0..7) in the open incremental view,
+// reported to its dirty list (what the set's vertex projection does for the models it draws).
+inline void reportDirtyCorners() {
+    if (gDirtyRectTarget == nullptr) return;
+    int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+    for (int c = 0; c < 8; ++c) {
+        if (isOffScreen(gVertexPool[c])) continue;
+        x0 = std::min(x0, gVertexPool[c].screenX >> 16);
+        x1 = std::max(x1, gVertexPool[c].screenX >> 16);
+        y0 = std::min(y0, gVertexPool[c].screenY >> 16);
+        y1 = std::max(y1, gVertexPool[c].screenY >> 16);
+    }
+    if (x0 <= x1) gDirtyRectTarget->addDirtyRect(x0 - 1, x1 + 1, y0 - 1, y1 + 1);
+}
 
 // The white texture the recording actors draw with.
 inline void writeWhiteTexture() {
