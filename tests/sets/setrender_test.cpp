@@ -3,7 +3,8 @@
 // first, still actors that drew nothing left out), the fatal limits, and golden images of a set
 // built in the test at 16 and 32 bits per pixel: the first frame, an actor's box under a
 // dynamic light and a point light, the environment-mapped route in both modes and the light
-// statistics; a moved actor's frame equals a fresh camera switch's.
+// statistics (the first frame's are the scene's composite images); a moved actor's frame equals
+// a fresh camera switch's.
 #include "tests/sets/setscene.h"
 
 #include <gmock/gmock.h>
@@ -39,34 +40,16 @@ void writeEnvironmentPicture() {
     testhome::writeFile("art/BACKGND.act", palette);
 }
 
-// The test set: the room, camera "setcam" with its backdrop, a static spot light projecting the
-// gobo, still fog; the light visibility worked out, the renderer lights made.
+// The test set with a second camera "othercam".
 class SetRenderBase {
 protected:
     void build() {
-        setscene::resetSet();
-        callLog().clear();
         testhome::clearProgramFolder();
-        setscene::writeGobo();
-        setscene::writeWhiteTexture();
         writeEnvironmentPicture();
-        scenerig::writeBackdrop("setcam");
         scenerig::writeBackdrop("othercam");
-        gFilterCache.freeAll();
-        setscene::buildRoom();
-        setscene::setCamera(0, "setcam", CVector(0, 8, -6), CVector(0.45f, 0, 0));
+        setscene::buildTestSet("setcam");
         setscene::setCamera(1, "othercam", CVector(6, 9, -4), CVector(0.5f, -0.3f, 0));
-        C3DSLight& lamp = setscene::setLight(0, "lamp", eSpotLight, CVector(-1, 12, 9),
-                                             CVector(1.3f, 0.25f, 0));
-        lamp.sizeX = lamp.sizeY = 128;
-        lamp.filterCount = 1;
-        copyString(lamp.filterName[0], sizeof lamp.filterName[0], "gobo.raw");
-        gSet.fog.colorIndex[0] = 90;
-        gSet.fog.colorIndex[1] = 100;
-        gSet.fog.colorIndex[2] = 130;
-        gSet.fog.density = 0.02f;
-        gSet.precomuputeLightVisibility(-1);
-        gSet.initScene();
+        callLog().clear();
     }
     void tearDown() {
         setscene::resetSet();
@@ -209,12 +192,6 @@ protected:
     }
     scenerig::CScreen screen{320, 240, GetParam()};
 };
-
-TEST_P(SetRenderGolden, FirstFrame) {
-    gSet.setCameraView(0);
-    gSet.render(1);
-    golden::expectImage(name("frame"), 320, 240, screen.rgb());
-}
 
 TEST_P(SetRenderGolden, ActorUnderADynamicLightAndAPointLight) {
     gGame->dynamicLightSwitch = 1;

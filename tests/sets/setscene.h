@@ -230,4 +230,28 @@ inline void addActor(CMorvexActor* actor) {
     gSet.selfDrawn.add(actor);
 }
 
+// The test set of the golden images and benchmarks: the room, camera 0 (cameraName, with a
+// generated backdrop of that name) at (0, 8, -6) looking down the floor, a static spot light of
+// 128 x 128 projecting the gobo, still fog; the light visibility worked out and the renderer
+// lights made. The screen must exist.
+inline void buildTestSet(const char* cameraName) {
+    resetSet();
+    writeGobo();
+    writeWhiteTexture();
+    scenerig::writeBackdrop(cameraName);
+    gFilterCache.freeAll();
+    buildRoom();
+    setCamera(0, cameraName, CVector(0, 8, -6), CVector(0.45f, 0, 0));
+    C3DSLight& lamp = setLight(0, "lamp", eSpotLight, CVector(-1, 12, 9), CVector(1.3f, 0.25f, 0));
+    lamp.sizeX = lamp.sizeY = 128;
+    lamp.filterCount = 1;
+    copyString(lamp.filterName[0], sizeof lamp.filterName[0], "gobo.raw");
+    gSet.fog.colorIndex[0] = 90;
+    gSet.fog.colorIndex[1] = 100;
+    gSet.fog.colorIndex[2] = 130;
+    gSet.fog.density = 0.02f;
+    gSet.precomuputeLightVisibility(-1);
+    gSet.initScene();
+}
+
 } // namespace setscene
