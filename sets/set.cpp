@@ -1,6 +1,5 @@
 // set.cpp - the set object: construction, resources, actor lists, queries and settings, the
-// drawing operations through which the world geometry and models reach the renderer; the
-// globals beside the set.
+// vertex projection through which models reach the renderer; the globals beside the set.
 #include "sets/set.h"
 
 #include <cstring>

@@ -207,6 +207,12 @@ TEST_F(SetFrameScene, LightVisibilityFromTheCamera) {
     omni.attenEnd = 0.0f;
     setscene::setLight(3, "twin", eSpotLight, CVector(0, 10, -30), scenerig::LOOK_DOWN);
     setscene::setLight(4, "twin", eSpotLight, CVector(-4, 10, 14), scenerig::LOOK_DOWN);
+    C3DSLight& nearOmni = setscene::setLight(5, "near", eOmniLight, CVector(2, 2, 12),
+                                             CVector(0, 0, 0));
+    nearOmni.attenEnd = 2.0f;
+    C3DSLight& farOmni = setscene::setLight(6, "far", eOmniLight, CVector(0, 2, -40),
+                                            CVector(0, 0, 0));
+    farOmni.attenEnd = 2.0f;
     gSet.precomuputeLightVisibility(-1);
 
     EXPECT_EQ(masterSpotCount, 0); // made for the run and destroyed again
@@ -221,6 +227,13 @@ TEST_F(SetFrameScene, LightVisibilityFromTheCamera) {
     EXPECT_EQ(lights[2].box[0].x1, 0);
     EXPECT_EQ(lights[3].visible[0], 0);
     EXPECT_EQ(lights[4].visible[0], 1);
+    EXPECT_EQ(lights[5].visible[0], 1);
+    EXPECT_EQ(lights[6].visible[0], 0);
+    // One light alone: the others keep what they had.
+    gSet.lights[0].visible[0] = 7;
+    gSet.precomuputeLightVisibility(1);
+    EXPECT_EQ(lights[0].visible[0], 7);
+    EXPECT_EQ(lights[1].visible[0], 0);
     // The camera's box of what it sees reaches the back wall.
     EXPECT_GT(gSet.cameras[0].boxMax.z, 20.0f);
 }
