@@ -9,10 +9,12 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
 
+#include "foundation/console.h"
 #include "raster/rastersettings.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
@@ -179,6 +181,72 @@ TEST_F(SetRender, NinetyNineMirrorsAreListed) {
     EXPECT_EQ(gSet.mirrorCount, MAX_MIRRORS - 1);
     EXPECT_EQ(gSet.currentMirror, nullptr);
     EXPECT_EQ(gRenderer->getViewSlot(), 0);
+}
+
+// An actor that records the background flag it is drawn with.
+class CBackgroundActor : public CRecordingActor {
+public:
+    CBackgroundActor() : CRecordingActor("back") {}
+    void renderBackground(int rebuilding) override { flags.push_back(rebuilding); }
+    std::vector<int> flags;
+};
+
+std::string consoleText() {
+    std::string all;
+    for (int i = 0; i < gConsole->height; ++i) all += gConsole->text[i];
+    return all;
+}
+
+TEST_F(SetRender, FramePassesDeferredLightsHeroLightAndProfilingLines) {
+    std::memset(gConsole->text, 0, sizeof gConsole->text);
+    gConsole->line = gConsole->column = 0;
+    gGame->profilingLevel = 2;
+    gGame->slamDT(0.05f);
+    CRecordingActor mover("mover", 1.0f);
+    mover.setPosition(CVector(-3, 0, 6), CVector(0, 0, 0));
+    setscene::addActor(&mover);
+    gSet.setCameraView(0);
+
+    // Deferred point lights: the ones outside mirrors become the frame's extra point lights.
+    SPointLight point;
+    point.brightness = 200;
+    setLightPosition(point, CVector(2, 1, 8));
+    setLightRadius(point, 3.0f);
+    gSet.queueDeferredPointLight(point);
+    gSet.queueDeferredPointLight(point);
+    gSet.render(1);
+    EXPECT_EQ(deferredCount, 0);
+    EXPECT_EQ(extraPointCount, 2);
+
+    // Without prepared lights the hero light (when on) is the first dynamic light.
+    gHeroLight.init();
+    gHeroLight.enabled = 1;
+    scenerig::place(gHeroLight, CVector(0, 6, 0), CVector(0.6f, 0, 0));
+    gSet.render(0);
+    ASSERT_EQ(dynamicCount, 1);
+    EXPECT_EQ(dynamicList[0], &gHeroLight);
+    gHeroLight.enabled = 0;
+    gHeroLight.freeBuffers();
+
+    gSet.processActors();
+    const std::string text = consoleText();
+    for (const char* line : {"comp: ", "actren : ", "buildDispList 1 items : ", "renderStaticLights : ",
+                             "1. mover : ", "Process time (1 actors) : "})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST_F(SetRender, BackgroundActorsAreDrawnRebuildingExceptWhileEditing) {
+    CBackgroundActor back;
+    back.setPosition(CVector(0, 0, 8), CVector(0, 0, 0));
+    setscene::addActor(&back);
+    gSet.setCameraView(0);
+    ASSERT_FALSE(back.flags.empty());
+    for (int flag : back.flags) EXPECT_EQ(flag, 1);
+    back.flags.clear();
+    gSit->editing = 1;
+    gSet.setCameraView(0);
+    ASSERT_FALSE(back.flags.empty());
+    for (int flag : back.flags) EXPECT_EQ(flag, 0);
 }
 
 // --- Golden images -------------------------------------------------------------------------
