@@ -7,6 +7,8 @@
 #include "tests/scene/scenerig.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -230,7 +232,8 @@ inline void addActor(CMorvexActor* actor) {
     gSet.selfDrawn.add(actor);
 }
 
-// The test set of the golden images and benchmarks: the room, camera 0 (cameraName, with a
+// The test set of the golden images and benchmarks: the room (saved as data\room.geo and loaded
+// back), camera 0 (cameraName, with a
 // generated backdrop of that name) at (0, 8, -6) looking down the floor, a static spot light of
 // 128 x 128 projecting the gobo, still fog; the light visibility worked out and the renderer
 // lights made. The screen must exist.
@@ -240,7 +243,15 @@ inline void buildTestSet(const char* cameraName) {
     writeWhiteTexture();
     scenerig::writeBackdrop(cameraName);
     gFilterCache.freeAll();
+    // The room goes through its .geo file, as a set's world geometry does.
     buildRoom();
+    gRaytrace.save("room.geo");
+    gRaytrace.init();
+    if (!gRaytrace.load("room.geo")) {
+        std::fprintf(stderr, "room.geo did not load\n");
+        std::abort();
+    }
+    copyString(gSet.geometryName, sizeof gSet.geometryName, "room.geo");
     setCamera(0, cameraName, CVector(0, 8, -6), CVector(0.45f, 0, 0));
     C3DSLight& lamp = setLight(0, "lamp", eSpotLight, CVector(-1, 12, 9), CVector(1.3f, 0.25f, 0));
     lamp.sizeX = lamp.sizeY = 128;
