@@ -12,6 +12,7 @@ CGame sGame;
 } // namespace
 
 CGame* const gGame = &sGame;
+int32_t gDirectorDebug = 0;
 
 CGame::CGame() { setDefaultKeys(); }
 

@@ -150,6 +150,12 @@ public:
     void beginFadeIn() {}
     void beginFadeOut() {}
 
+    // STAND-IN: the game loop, its options and debug keys set these; until then they stay 0.
+    int32_t profilingLevel = 0; // 0 off, 1 totals, 2 per actor; the set's frame reports times
+    int32_t heroView = 0;       // the view is taken from the local hero's head
+    int32_t noDraw = 0;         // the set's model routes draw nothing
+    int32_t enviroMapMode = 0;  // 1, 2: the set's model routes draw environment-mapped
+
     // Queues the art file (width x height bytes of 8-bit picture) as a full-screen picture.
     // STAND-IN: the game loop's pictures replace this; until then nothing is shown.
     void displayBitmap(const char* name, int width, int height);
@@ -157,3 +163,6 @@ public:
 
 // The game object.
 extern CGame* const gGame;
+// The director debug view: the set's frame draws the director's candidate cameras.
+// STAND-IN: the game's debug keys set it; until then it stays 0.
+extern int32_t gDirectorDebug;

@@ -32,6 +32,8 @@ public:
     void writeActorNames(std::FILE*) {}
     // Takes the items out of the mission's actor list.
     void detachFromMission() {}
+    // Draws the inventory's HUD over the frame.
+    void drawHud() {}
 
 private:
     std::vector<CMorvexActor*> mItems;

@@ -1,6 +1,5 @@
 // set.cpp - the set object: construction, resources, actor lists, queries and settings, the
-// drawing operations through which the world geometry and models reach the renderer; the
-// globals beside the set.
+// vertex projection through which models reach the renderer; the globals beside the set.
 #include "sets/set.h"
 
 #include <cstring>
@@ -202,9 +201,6 @@ void CMorvexSet::lightVerticies(int32_t vertexCount, int32_t, const int32_t*, co
     }
 }
 
-// STAND-IN: the set's static scene pass replaces this.
-void CMorvexSet::renderScene(float farDistance, int32_t) { gRaytrace.draw(farDistance, 0); }
-
 // STAND-IN: the set's vertex lighting replaces this.
 void CMorvexSet::setLightSources(const CVector*, const CVector*, const CVector*, const CVector*,
                                  const CMatrix*) {}
@@ -219,25 +215,6 @@ void CMorvexSet::lightVertexRun(const int32_t*, const int32_t*, int32_t vertexIn
         v.fog = 0;
     }
 }
-
-// STAND-IN: the set's polygon drawing (its game-state checks and mirror path) replaces this.
-void CMorvexSet::drawPolygons(const int32_t* polys, int32_t count, int32_t mode) {
-    gRenderer->drawFaceList(polys, count, mode);
-}
-
-// STAND-IN: the set's face drawing (with its mirror path) replaces this.
-void CMorvexSet::drawFaces(const int32_t* faces, int32_t count) {
-    constexpr int FACE_WORDS = FACE_CORNERS + 4 * FACE_TEX_STRIDE;
-    for (int32_t i = 0; i < count; ++i) gRenderer->drawDepthFace(faces + i * FACE_WORDS);
-}
-
-// STAND-IN: the set's triangle drawing (its mirror path and the game's no-draw flag) replaces this.
-void CMorvexSet::drawTriangles(const int32_t* faces, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) gRenderer->drawDepthPoly(faces + i * SET_TRIANGLE_WORDS);
-}
-
-// STAND-IN: the set's polygon test (with its mirror path) replaces this.
-int CMorvexSet::drawPolygon(const int32_t* face) { return gRenderer->isFaceVisible(face); }
 
 // STAND-IN: the set's file list writer replaces this.
 void CMorvexSet::geomName(std::FILE*) { noteStandIn("CMorvexSet::geomName"); }

@@ -13,7 +13,9 @@
 #include <cstdio>
 
 #include "foundation/vecmath.h"
+#include "raster/pipeline3d.h"
 #include "scene/fogparams.h"
+#include "scene/pointlight.h"
 #include "sets/collision.h"
 #include "sets/setcamera.h"
 #include "sets/setlight.h"
@@ -118,9 +120,14 @@ public:
     void clearObstacles();
 
     // --- The set's frame ------------------------------------------------------------------
-    // Turns the spot lights into renderer lights and renders their static shadows.
+    // The loading-screen step "Initializing scene"; the renderer camera prepared with the set's
+    // fog and ambient; one renderer light per spot light (in set order) in masterSpotList, each
+    // set up and holding its static shadows (far distance 9999.9, no PVS); no current camera.
+    // A leftover entry stops with "CMorvexSet::initScene - Memory leakage detected in
+    // masterSpotList", a 97th spot light with "CMorvexSet::initScene - Too many spotlights!".
     void initScene();
-    // Destroys the renderer lights.
+    // Destroys the renderer lights and empties masterSpotList, the restore arena and the
+    // renderer camera's buffers.
     void resetLights();
     // A running camera hold ends at the director's next choice.
     void releaseHeldCamera();
@@ -238,36 +245,101 @@ public:
     // and no fog.
     void lightVertexRun(const int32_t* point, const int32_t* normal, int32_t vertexIndex,
                         int32_t n);
-    // The static scene (the world geometry and the set's static dressing) drawn into whatever
-    // scene is open, out to farDistance world units; pvsMode 0 without the camera's visible-cube
-    // list, 1 with the camera's stored list, 2 computing and storing it.
-    // STAND-IN: the set's static scene pass replaces this; until then the world geometry alone
-    // is drawn, without a visible-cube list.
-    void renderScene(float farDistance, int32_t pvsMode);
-    // Hands count 72-byte face records (corners: vertex-pool index, u, v in 16.16) to the
-    // renderer's face list with the mode word (-1: the renderer's default textured mode).
-    void drawPolygons(const int32_t* polys, int32_t count, int32_t mode);
-    // Draws count faces of the renderer's 72-byte face layout (18 words: type, corner count 3 or
-    // 4, plane, then (pool index, u, v) per corner) as depth faces.
-    void drawFaces(const int32_t* faces, int32_t count);
-    // Draws count faces of three projected vertex-pool indices each (the renderer's index polygon
-    // layout, SET_TRIANGLE_WORDS words: type, corner count 3, plane, three pool indices) through
-    // the renderer's depth-polygon drawing: flat, in the current colour word, which carries the
-    // view slot byte.
-    void drawTriangles(const int32_t* faces, int32_t count);
-    // One face of vertex indices into the renderer's vertex pool (the renderer's index polygon
-    // record). The renderer's pixel-count test decides: 1 when at least the renderer's
-    // visibility threshold of the face's pixels pass the depth test, else 0. (Mirror views send
-    // the face to the mirror path instead; mirrors come with the set's drawing.)
-    int drawPolygon(const int32_t* face);
-    // Draws count packed triangles (three vertex-pool indices, three u and three v each) with the
-    // current texture and the pool entries' light values; shade is the render flags word passed
-    // through as the renderer's mode word (-1 its default lit textured mode).
-    void drawLitTriangles(const SPackedTriangle* triangles, int32_t count, int32_t shade);
     // The omni lights' colour at position + offset (world units) into the three colour words
     // of vertex-pool slot vertexIndex: each channel 0..255 in the colour words' 8.8 form, 128
     // without omni lights.
     void getOmniLightAt(const CVector& position, const CVector& offset, int32_t vertexIndex);
+
+    // --- The frame, its drawing and the saved state (setframe.cpp, setrender.cpp, setdraw.cpp,
+    // setmirror.cpp, setstate.cpp) ------------------------------------------------------------
+    // Works out, for every camera, which lights it sees and their screen boxes (all lights for
+    // lightIndex -1, else that one), drawing its progress; makes and destroys the renderer
+    // lights itself when none exist.
+    void precomuputeLightVisibility(int32_t lightIndex);
+    // Once per simulation step and at each camera switch: each spot light's step, its "%son" /
+    // "%soff" events ("off" wins) and the "moon" lights following heroOutsideDirectorBoxes.
+    void process();
+    // Once per simulation step: every actor's process by ascending processPriority (the levels
+    // from -999999 below 999999), then the blast pass. A frame time of 0 only empties the
+    // dynamic and point lists.
+    void processActors();
+    // A renderer light for this frame: ignored when off or already listed; a fifth stops with
+    // "Too many dynamic lights!".
+    void addDynamicLight(CMorvexLight* renderLight);
+    // A point light for this frame (copied): ignored below strength 256 or past 100.
+    void addPointLight(const SPointLight& pointLight);
+    // A point light for the next light-buffer build (copied, with the current mirror number):
+    // ignored while the mission is edited or past 100.
+    void queueDeferredPointLight(const SPointLight& pointLight);
+
+    // Switches to camera index and builds its background; "CMorvexSet::setCameraView - invalid
+    // index: %d" outside 0..cameraCount - 1, "CMorvexSet::setCameraView - Too many omni lights"
+    // at the 200th visible omni light.
+    void setCameraView(int32_t index);
+    // The static scene (the world geometry, environment model, sky, water, ground plane and
+    // mirrors) drawn into whatever scene is open, out to farDistance world units; pvsMode 0
+    // without the camera's visible-cube list, 1 with the camera's stored list (none stored: as
+    // 2), 2 computing and storing it.
+    void renderScene(float farDistance, int32_t pvsMode);
+    // One frame; lightsPrepared 0 (the editors) registers the hero light and runs the shadow
+    // passes first.
+    void render(int32_t lightsPrepared);
+    // The shadow passes of the frame (only while the game's shadow setting is on).
+    void renderStaticLights();
+    // The display list: the local hero first, then the drawn actors by squared distance.
+    void buildDispList(int32_t mask);
+    void renderCustomActors();
+    void renderCustomActorsLate();
+    void renderBackgroundActors(int32_t backgroundFlag);
+    // The mirrors: glass with its mirror setting whose box shows; the 100th stops with
+    // "CMorvexSet::buildMirrorList - Too many mirrors".
+    void buildMirrorList();
+    void beginMirror(int32_t index);
+    void endMirror();
+    // Render flags 31, the snapshot taken, the changed mark cleared.
+    void initLightState(CMorvexActor* actor);
+    // The current camera's panning flag; "CMorvexSet::isCameraPanning - no camera selected".
+    int32_t isCameraPanning();
+    void requestCameraRefresh();
+    // setCameraView on the current camera, keeping avoidCamera; avoidTimer 0.
+    void refreshCamera();
+    // The renderer camera for a screen of height lines, then setCameraView on the current
+    // camera (a and b are ignored).
+    void resetCamera(int32_t a, int32_t b, int32_t height);
+    // The debug overlay of the lights' shadow images and counts.
+    void drawLightStats();
+
+    // The routes by which actors submit geometry. drawPolygons: count 72-byte face records
+    // (corners: vertex-pool index, u, v in 16.16) with the mode word (-1: the renderer's default
+    // textured mode); drawLitTriangles: packed triangles with the pool's light values, shade the
+    // mode word. Both draw nothing while the game's drawing is suppressed and draw
+    // environment-mapped on "BACKGND.RAW" while its environment-map mode is on.
+    void drawPolygons(const int32_t* polys, int32_t count, int32_t mode);
+    void drawLitTriangles(const SPackedTriangle* triangles, int32_t count, int32_t shade);
+    // Count faces of three projected pool indices (the renderer's index polygon layout,
+    // SET_TRIANGLE_WORDS words) through the depth-polygon drawing, in the current colour word
+    // (which carries the view slot byte); faces of the 72-byte face layout as depth faces; one
+    // index face through the renderer's pixel-count test (1 when enough pixels pass). Inside a
+    // mirror pass each goes to the mirror clipper of currentMirror instead.
+    void drawTriangles(const int32_t* faces, int32_t count);
+    void drawFaces(const int32_t* faces, int32_t count);
+    int drawPolygon(const int32_t* face);
+
+    // The set state block of a saved game, and its spot lights' on flags (values: room for 97
+    // ints; element 0 the count). loadState stops with "Set saveState info is invalid version
+    // %d" and warns when the camera count changed.
+    void saveState(std::FILE* file);
+    void loadState(std::FILE* file);
+    void saveLightStates(int32_t* values);
+    void restoreLightStates(const int32_t* values);
+
+    // The virtual director's part of the frame.
+    // The group of the first director box containing the point, or -1; the debug view of the
+    // best cameras' depth images.
+    // STAND-IN: the virtual director replaces these (sets/finddirectorgroup_least.cpp,
+    // sets/drawdirectordebug_least.cpp); until then every group is -1 and nothing is drawn.
+    int32_t findDirectorGroup(const CVector& point);
+    void drawDirectorDebug();
 
     // --- Fields, in this order ------------------------------------------------------------
     int32_t cameraCount;
@@ -344,6 +416,11 @@ public:
     // No set file gives it a value, so it stays 0.0 and beams do not draw.
     float beamLevel = 0.0f;
 
+    // The mirrors are drawn into shadow passes (the hero view clears it for its static scene).
+    int32_t mirrorShadowing = 1;
+    // The camera switch's light-less background pass runs: every vertex is drawn black.
+    int32_t lightlessBackground = 0; // mirrors are drawn into shadow passes (the hero view clears it)
+
     // The wind, world units per second: cloth, smoke and litter drift with it. Nothing in the set
     // changes it; wind-blown actors set it.
     CVector windVector{0.0f, 0.0f, 0.0f};
@@ -363,5 +440,55 @@ extern CKeyFramedModel gEnviroModel;
 // spot lights) with their count. Empty until the set's frame builds them.
 extern CMorvexLight* masterSpotList[MAX_SPOT_LIGHTS];
 extern int32_t masterSpotCount;
+// The frame's other light lists, valid from the actor pass (dynamic and point lights) or the
+// camera switch (visible spot and omni lists) until the next.
+constexpr int MAX_OMNI_LIGHTS = 199;
+constexpr int MAX_DYNAMIC_LIGHTS = 4;
+constexpr int MAX_POINT_LIGHTS = 100;
+// The renderer lights of the spot lights the current camera sees, with each one's screen box
+// for that camera (first and last column, first and last row).
+extern CMorvexLight* visibleSpotList[MAX_SPOT_LIGHTS];
+extern SLightBox visibleSpotBox[MAX_SPOT_LIGHTS];
+extern int32_t visibleSpotCount;
+// The omni lights the current camera sees (records of the set, not owned).
+extern C3DSLight* omniList[MAX_OMNI_LIGHTS];
+extern int32_t omniCount;
+// The renderer lights actors registered for this frame (not owned).
+extern CMorvexLight* dynamicList[MAX_DYNAMIC_LIGHTS];
+extern int32_t dynamicCount;
+// The point lights actors registered for this frame (copies).
+extern SPointLight pointLightList[MAX_POINT_LIGHTS];
+extern int32_t pointLightCount;
+// The point lights queued while actors draw, each with the mirror number in force (0 outside
+// mirrors); drawn and emptied at the next light-buffer build.
+struct SDeferredPointLight {
+    SPointLight light;
+    int32_t mirror;
+};
+extern SDeferredPointLight deferredList[MAX_POINT_LIGHTS];
+extern int32_t deferredCount;
+// The deferred point lights drawn outside mirrors at the last light-buffer build: the frame's
+// extra point lights for vertex lighting.
+extern SPointLight extraPointList[MAX_POINT_LIGHTS];
+extern int32_t extraPointCount;
+// Forces the light buffer to be rebuilt in the next frame; every camera switch sets it.
+extern int32_t lightBufferDirty;
+// The actor whose process runs in the actor pass, else null.
+extern CMorvexActor* gCurrentActor;
+
+// The far distance of the static scene passes (world units).
+constexpr float STATIC_FAR_DISTANCE = 9999.9f;
+// A profiled time: clock ticks as milliseconds (ticks / 18 / 65536 x 1000), divided by the frame
+// time in seconds (kept as milliseconds when the frame time is not above 0).
+inline float profileMilliseconds(uint32_t ticks, float frameSeconds) {
+    const float ms = float(ticks) / 18.0f / 65536.0f * 1000.0f;
+    return frameSeconds > 0.0f ? ms / frameSeconds : ms;
+}
+
 // The scratch face normals of the vertex lighting (16.16).
 extern int32_t gFaceNormals[MAX_FACE_NORMALS][3];
+// The vertex lighting's world-space vertex normals (16.16) and positions (24.8) of the model
+// being drawn, by vertex-pool index, and its light-source point (world units).
+extern int32_t gVertexNormals[GLOBAL_VERTEX_COUNT][3];
+extern int32_t gVertexPositions[GLOBAL_VERTEX_COUNT][3];
+extern CVector gLightSourcePoint;

@@ -14,7 +14,7 @@
 #include "foundation/strutil.h"
 #include "game/game.h"
 #include "scene/camera.h"
-#include "sets/herolight.h"
+#include "game/herolight.h"
 #include "sets/set.h"
 #include "sets/water.h"
 #include "sound/sample.h"

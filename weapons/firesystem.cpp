@@ -12,5 +12,9 @@ void CFireSystem::addRainDrop(const CVector&, const CVector*) {}
 // STAND-IN: the fire system replaces this.
 int CFireSystem::getBlastAt(const CVector&, float, CVector*, float*) { return 0; }
 
+// STAND-IN: the fire system replaces these.
+void CFireSystem::advance() {}
+void CFireSystem::renderBulletHoles(int32_t, int32_t) {}
+
 // STAND-IN: the fire system replaces this.
 void CFireSystem::explode(const CVector&, float, float, float) {}

@@ -22,6 +22,12 @@ public:
     // direction and strength (either may be null); deals no damage itself.
     // STAND-IN: the fire system replaces this; until then no explosion exists (0).
     int getBlastAt(const CVector& point, float radius, CVector* direction, float* strength);
+    // Advances the fire and effect pools by the frame time and draws them in the open scene.
+    // STAND-IN: the fire system replaces this; until then no effect exists to move or draw.
+    void advance();
+    // Draws the bullet holes into the open (background) scene.
+    // STAND-IN: the fire system replaces this; until then no bullet hole exists.
+    void renderBulletHoles(int32_t flagA, int32_t flagB);
 };
 
 // The program's fire system.

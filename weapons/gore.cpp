@@ -109,3 +109,7 @@ void CGore::addFootstep(const CVector& position, const CVector& angles, int kind
 int CGore::isInBloodPool(const CVector& position, int32_t* bloodTypeOut) {
     return sHooks.isInBloodPool ? sHooks.isInBloodPool(position, bloodTypeOut) : 0;
 }
+
+// STAND-IN: the blood system replaces these.
+void CGore::renderParticles() {}
+void CGore::renderDecals(int32_t, int32_t) {}

@@ -63,6 +63,10 @@ public:
     // 1 when position stands in a blood pool or on a floor splat, with its blood type in
     // bloodTypeOut (when given); else 0.
     int isInBloodPool(const CVector& position, int32_t* bloodTypeOut);
+    // Draws the blood particles, and the decals (splats, pools, footprints), in the open scene.
+    // STAND-IN: the blood system replaces these; until then no particle or decal is drawn.
+    void renderParticles();
+    void renderDecals(int32_t flagA, int32_t flagB);
 
     int32_t poolCount = 0;
     SBloodPool pools[MAX_BLOOD_POOLS] = {};

@@ -1,7 +1,7 @@
 // lighteffects_golden_test.cpp - golden images of what lights draw: the editor's depth view of a
-// light looking at the rig's box, and the glow, glare, lens flare and lamp cone of a light that
+// set's spot light looking at the box of a room built in the test, and the glow, glare, lens flare and lamp cone of a light that
 // faces the camera, with generated flare textures, at 16 and 32 bits per pixel.
-#include "tests/scene/scenerig.h"
+#include "tests/sets/setscene.h"
 
 #include <cmath>
 #include <string>
@@ -11,7 +11,6 @@
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
-using scenerig::CRig;
 using scenerig::CScreen;
 using scenerig::PI;
 
@@ -47,18 +46,18 @@ void writeFlareTextures() {
 
 class LightGolden : public testing::TestWithParam<int> {};
 
-TEST_P(LightGolden, ShadowMapOfALightLookingAtTheBox) {
+TEST_P(LightGolden, ShadowMapOfASetLightLookingAtTheBox) {
     const int bits = GetParam();
     CScreen screen(160, 120, bits);
-    CRig rig;
-    CMorvexLight& light = rig.addLight(CVector(-3, 6, 4), CVector(0.6f, 0.6f, 0), 64);
-    copyString(light.name, sizeof light.name, "KEY");
-    light.round = 0;
-    rig.initScene();
+    setscene::resetSet();
+    setscene::buildRoom();
+    setscene::setLight(0, "KEY", eSpotLight, CVector(-3, 6, 4), CVector(0.6f, 0.6f, 0));
+    gSet.initScene();
     gGame->debugTextFlag = 1;
-    light.drawShadowMap(8, 8, 96);
+    masterSpotList[0]->drawShadowMap(8, 8, 96);
     gGame->debugTextFlag = 0;
     golden::expectImage("scene/shadowmap" + std::to_string(bits), 160, 120, screen.rgb());
+    setscene::resetSet();
 }
 
 TEST_P(LightGolden, GlowGlareFlareAndLampConeFacingTheCamera) {

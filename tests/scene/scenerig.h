@@ -1,6 +1,8 @@
 // scenerig.h - the scene tests' rig: a screen with frame and Z rows, a small static world (a
 // floor and a box), a scene camera and its static spot lights, driven in the set's order
-// (initScene, setCameraView, render, renderStaticLights) as the set will drive them.
+// (initScene, setCameraView, render, renderStaticLights) without a set, so that the camera,
+// light, light-buffer and fog tests reach the scene layer alone. The set itself drives these
+// through gSet (tests/sets/setscene.h builds one in a test).
 //
 // The composite's part: the view change builds the pixel geometry (and the camera's fog file),
 // loads the backdrop "<camera>.raw" from the backdrop folder and precomputes the static lights;
