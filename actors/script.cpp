@@ -8,3 +8,5 @@ void CScript::release() {}
 int CScript::load(const char*, int) { return 1; }
 void CScript::reset() {}
 void CScript::initSection() {}
+// STAND-IN: the script interpreter replaces this.
+void CScript::forgetActor(CMorvexActor*) {}

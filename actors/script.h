@@ -22,6 +22,9 @@ public:
     // Runs the initialisation section.
     // STAND-IN: the script loader's sections replace this; until then there is none to run.
     void initSection();
+    // Forgets the actor as a speaker of the running script (its talk time ran out).
+    // STAND-IN: the script interpreter replaces this; until then no line is spoken to forget.
+    void forgetActor(CMorvexActor* actor);
 
     // 0 nothing new; 1 the script changed the focus actor; 2 the mission changed the set.
     int32_t focusChanged = 0;

@@ -71,3 +71,6 @@ void CGame::setDefaultKeys() {
 
 // STAND-IN: the game loop's pictures replace this.
 void CGame::displayBitmap(const char*, int, int) {}
+
+// STAND-IN: the game loop's health bar replaces this.
+void CGame::showHealthBar(const char*, float, float) {}

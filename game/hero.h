@@ -16,6 +16,9 @@ public:
     // Lets go of what the hero holds before the mission around it is cleared.
     // STAND-IN: the hero class replaces this; until then the hero holds nothing.
     void clearHeldState() {}
+    // The weapon the hero has drawn, or null.
+    // STAND-IN: the hero class replaces this; until then no weapon is drawn (null).
+    virtual CMorvexActor* getDrawnWeapon() { return nullptr; }
 
     int32_t remote = 0;        // 1 while a remote player controls the hero
     int32_t playerSetting = 0; // the player's aim setting (0 automatic, 2 manual)
