@@ -163,6 +163,22 @@ TEST_F(CharacterWalk, MovingSlidesAlongAWallMetHalfway) {
     EXPECT_EQ(gSet.ignoreCount, 0) << "the query state is back at rest";
 }
 
+TEST_F(CharacterWalk, MovingIntoACornerTakesThreeSweeps) {
+    querytest::resetWorld([] {
+        chartest::addRect(0.0f, -60.0f, 60.0f, -60.0f, 60.0f);
+        chartest::addWall(4.0f, -20.0f, 20.0f);
+        const CVector along(1, 0, 0);
+        querytest::addFacing(CVector(4, 0, -20), CVector(4, 0, 20), CVector(4, 10, 20), along, 1);
+        querytest::addFacing(CVector(4, 0, -20), CVector(4, 10, 20), CVector(4, 10, -20), along, 1);
+    });
+    mNpc.updateTimers(0.1f);
+    mNpc.move(CVector(4, 0, 4));
+    // Both walls met at 0.5; the slide along the first runs into the second at once; the slide
+    // off the second, (1.44, -0.288) - 1.2 x (1.44, 0), moves back out.
+    EXPECT_NEAR(mNpc.location.x, 2.0f - 0.288f, 5e-3f);
+    EXPECT_NEAR(mNpc.location.z, 2.0f - 0.288f, 5e-3f);
+}
+
 TEST_F(CharacterWalk, MovingInTheOpenGoesAllTheWay) {
     mNpc.updateTimers(0.1f);
     mNpc.move(CVector(0.5f, 0, 2));
