@@ -270,5 +270,12 @@ private:
     void cylinderExtent(float& bottom, float& top);
 };
 
+// The value limited to [-limit, limit] (the step and turn limits of a walk request).
+inline float limitMagnitude(float value, float limit) {
+    if (value > limit) return limit;
+    if (value < -limit) return -limit;
+    return value;
+}
+
 // The keyframed instance that draws every stuck stake, bound to "stake_b.kfm" at set-up.
 CKeyFramedModelInstance* stakeModel();

@@ -30,12 +30,6 @@ constexpr float WANDER_REACHED = 4.0f;
 constexpr float WANDER_MIN_DISTANCE = 20.0f;
 const CVector ZERO(0.0f, 0.0f, 0.0f);
 
-float clampTo(float value, float limit) {
-    if (value > limit) return limit;
-    if (value < -limit) return -limit;
-    return value;
-}
-
 // The heading of point in the actor's local space.
 float localHeading(const CMorvexActor* actor, const CVector& point) {
     CVector local;
@@ -122,7 +116,7 @@ void CCharacter::followActor(CMorvexActor* target, float minimum, float maximum,
         } else {
             status = 1;
         }
-        turn = clampTo(wrapAngle(t), maxTurnRate);
+        turn = limitMagnitude(wrapAngle(t), maxTurnRate);
         modelInstance.rootOffset = ZERO;
         return;
     }
@@ -192,7 +186,7 @@ int CCharacter::followPath(float dt) {
             } else {
                 followStatus = 1;
             }
-            turn = clampTo(wrapAngle(t), maxTurnRate);
+            turn = limitMagnitude(wrapAngle(t), maxTurnRate);
         }
         return 1;
     }

@@ -20,12 +20,6 @@ namespace {
 
 constexpr float HALF_PI = 1.57079632679f;
 
-float clampTo(float value, float limit) {
-    if (value > limit) return limit;
-    if (value < -limit) return -limit;
-    return value;
-}
-
 // The heading of a vector: 0 along +z, growing toward +x.
 float headingOf(float x, float z) { return std::atan2(x, z); }
 
@@ -101,13 +95,13 @@ int CCharacter::walkToPoint(const CVector& target, CPathMap* pathMap, const CVec
     if (std::fabs(offYaw) / HALF_PI + offLen * 1.5f + 0.5f > dist && std::fabs(local.y) <= 1.0f) {
         if (dist >= offLen + 4.0f * speed) {
             // Approach: straight on, aiming where the target stands once the step is taken.
-            step.z += clampTo(dist - offLen, speed);
+            step.z += limitMagnitude(dist - offLen, speed);
             CVector offsetWorld, stepWorld;
             rotateToWorld(offsetWorld, offset);
             localToWorld(stepWorld, step);
             const float ax = target.x - offsetWorld.x - stepWorld.x;
             const float az = target.z - offsetWorld.z - stepWorld.z;
-            turn = clampTo(wrapAngle(headingOf(ax, az) - orient.y), maxTurn);
+            turn = limitMagnitude(wrapAngle(headingOf(ax, az) - orient.y), maxTurn);
         } else {
             // Final approach: sideways steps allowed.
             CVector d(local.x - offset.x, 0.0f, local.z - offset.z);
@@ -118,7 +112,7 @@ int CCharacter::walkToPoint(const CVector& target, CPathMap* pathMap, const CVec
             }
             step.x += d.x;
             step.z += d.z;
-            turn = clampTo(wrapAngle(headingOf(local.x - step.x, local.z - step.z) - offYaw),
+            turn = limitMagnitude(wrapAngle(headingOf(local.x - step.x, local.z - step.z) - offYaw),
                            maxTurn);
         }
     } else {
@@ -129,8 +123,8 @@ int CCharacter::walkToPoint(const CVector& target, CPathMap* pathMap, const CVec
             consolePrintf(gConsole, "CCharacter::walkToPoint - go somewhere failed\n");
             return -1;
         }
-        step.z += clampTo(dist - offLen, speed);
-        turn += clampTo(wrapAngle(heading.y - orient.y), maxTurn);
+        step.z += limitMagnitude(dist - offLen, speed);
+        turn += limitMagnitude(wrapAngle(heading.y - orient.y), maxTurn);
     }
     return arrived ? 1 : 0;
 }
@@ -138,7 +132,7 @@ int CCharacter::walkToPoint(const CVector& target, CPathMap* pathMap, const CVec
 void CCharacter::turnToward(const CVector& point) {
     CVector local;
     worldToLocal(local, point);
-    turn = clampTo(wrapAngle(headingOf(local.x, local.z)), maxTurnRate);
+    turn = limitMagnitude(wrapAngle(headingOf(local.x, local.z)), maxTurnRate);
 }
 
 void CCharacter::move(const CVector& localDelta) {
