@@ -431,6 +431,35 @@ TEST_F(CharacterWalk, GivingWayToAHeroItBlocks) {
     EXPECT_EQ(mNpc.giveWayTimer, 0.0f);
 }
 
+// A hero with a weapon drawn.
+class CArmedHero : public missiontest::CTestHero {
+public:
+    CMorvexActor* getDrawnWeapon() override { return &weapon; }
+    CTestNPC weapon;
+};
+
+TEST_F(CharacterWalk, DodgingAHerosAimToTheSideItStandsOn) {
+    CArmedHero hero;
+    copyString(hero.name, sizeof hero.name, "hero");
+    hero.setPosition(CVector(0, 0, 0), CVector(0, 0, 0));
+    gHeroCount = 1;
+    gHeros[0] = &hero;
+    for (const float side : {0.5f, -0.5f}) {
+        chartest::placeAt(mNpc, CVector(side, 0, 3));
+        mNpc.giveWayTimer = 0.0f;
+        EXPECT_EQ(mNpc.getOutOfTheWay(0.25f), 2) << side;
+        EXPECT_EQ(mNpc.giveWayTimer, -4.0f);
+        const float heroYaw = std::atan2(side, 3.0f);
+        const float yaw = heroYaw + (side > 0 ? 3 : 5) * 3.14159265f / 4;
+        EXPECT_NEAR(mNpc.giveWayDestination.x, 6.5f * std::sin(yaw), 1e-4f) << side;
+        EXPECT_NEAR(mNpc.giveWayDestination.z, 6.5f * std::cos(yaw), 1e-4f) << side;
+    }
+    // Out of the aim (behind the hero) and not in its way: nothing to do.
+    chartest::placeAt(mNpc, CVector(0, 0, -3));
+    mNpc.giveWayTimer = 0.0f;
+    EXPECT_EQ(mNpc.getOutOfTheWay(0.25f), 0);
+}
+
 TEST_F(CharacterWalk, ClosestHeroWithoutHeroesIsFatal) {
     const testhome::SChildRun run = testhome::runForked([&] {
         closestHeroToPoint(CVector(0, 0, 0));
