@@ -10,6 +10,8 @@
 #include "skeletal/modelmanager.h"
 #include "tests/skeletal/charactertest.h"
 
+GRIM_TEST_PROGRAM_FOLDER();
+
 namespace {
 
 using chartest::CTestItem;

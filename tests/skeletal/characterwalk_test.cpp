@@ -16,6 +16,8 @@
 #include "tests/actors/missiontest.h"
 #include "tests/skeletal/charactertest.h"
 
+GRIM_TEST_PROGRAM_FOLDER();
+
 namespace {
 
 using chartest::CTestNPC;
