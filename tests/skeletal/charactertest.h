@@ -65,6 +65,7 @@ public:
 
 // The keyframed model that draws stuck stakes ("models\stake_b.kfm"), an empty model.
 inline void writeStakeModel() {
+    testhome::writeFile("models/stake_b.kfm", ""); // makes the folder
     CKeyFramedModel empty;
     empty.saveText("models\\stake_b.kfm");
 }
