@@ -267,6 +267,36 @@ TEST_F(CharacterWalk, FollowingStopsAndStartsAcrossTheBand) {
     EXPECT_EQ(mNpc.isFreeToAct(), 0);
 }
 
+TEST_F(CharacterWalk, StoppingAWalkAsksForTheStandingState) {
+    CMotionList list;
+    skeltest::addState(list, "walk");
+    skeltest::addState(list, "STAND");
+    skeltest::addMotion(list, "walk", 0, 0, 1);
+    skeltest::addMotion(list, "stand", 1, 0, 1);
+    mNpc.modelInstance.setModelName("npc.dfm");
+    mNpc.modelInstance.setMotionList(&list);
+    mNpc.setFollowTarget(&mTarget, 5.0f, 10.0f);
+    EXPECT_EQ(mNpc.followStatus, 1);
+    EXPECT_EQ(mNpc.modelInstance.desiredState, -1);
+    mNpc.setFollowTarget(nullptr, 0.0f, 0.0f);
+    EXPECT_EQ(mNpc.modelInstance.desiredState, 1);
+    EXPECT_EQ(mNpc.followStatus, 0);
+    EXPECT_EQ(mNpc.followTarget, nullptr);
+    EXPECT_EQ(mNpc.followWarpTimer, -1.0f);
+    // Already standing: nothing is asked.
+    mNpc.modelInstance.desiredState = -1;
+    mNpc.setFollowTarget(nullptr, 0.0f, 0.0f);
+    EXPECT_EQ(mNpc.modelInstance.desiredState, -1);
+    mNpc.modelInstance.motionList = nullptr;
+    // A pending door keeps the character busy.
+    CDoor door;
+    mNpc.setFollowTarget(&mTarget, 5.0f, 10.0f);
+    mNpc.followStatus = 0;
+    EXPECT_EQ(mNpc.isFreeToAct(), 1);
+    mNpc.setPendingDoor(&door);
+    EXPECT_EQ(mNpc.isFreeToAct(), 0);
+}
+
 TEST_F(CharacterWalk, FollowingFailures) {
     int32_t status = 1;
     mNpc.followActor(nullptr, 5.0f, 10.0f, status);
