@@ -23,7 +23,7 @@
 #include "props/glass.h"
 #include "scene/light.h"
 #include "sets/set.h"
-#include "skeletal/characterstate.h"
+#include "skeletal/character.h"
 
 namespace {
 
@@ -277,13 +277,19 @@ int fnIsSfxActive(const char*& p) {
     return gEventList.getSfxHandle(name) != 0;
 }
 
+// The death state of a character (0 for any other actor).
+int deathStateOf(CMorvexActor* actor) {
+    CMorvexActor* character = actorCast(actor, gTypeCCharacter.hash);
+    return character ? static_cast<CCharacter*>(character)->getDeathState() : 0;
+}
+
 int fnIsVictim(const char*& p) {
     return actorQuery(p, "Error parsing isVictim parameters.", &gTypeCCharacter,
                       [](CMorvexActor* victim) {
                           for (int i = 0; i < gSet.enemies.count; ++i) {
                               CMorvexActor* enemy = gSet.enemies.actors[i];
                               if (!enemy || enemyVictim(enemy) != victim) continue;
-                              if (characterDeathState(enemy) >= 1 || enemyUntargetable(enemy))
+                              if (deathStateOf(enemy) >= 1 || enemyUntargetable(enemy))
                                   continue;
                               const CVector e = enemy->position(), v = victim->position();
                               const float dx = e.x - v.x, dy = e.y - v.y, dz = e.z - v.z;
@@ -318,7 +324,7 @@ const SFunction FUNCTIONS[] = {
     {"isDead",
      [](const char*& p) {
          return actorQuery(p, "Error parsing isDead parameters.", &gTypeCCharacter,
-                           [](CMorvexActor* c) { return characterDeathState(c) > 1; });
+                           [](CMorvexActor* c) { return deathStateOf(c) > 1; });
      }},
     {"isFadeFinished", fnIsFadeFinished},
     {"isInRange", fnIsInRange},
@@ -330,7 +336,9 @@ const SFunction FUNCTIONS[] = {
     {"isTalking",
      [](const char*& p) {
          return actorQuery(p, "Error parsing isTalking parameters.", &gTypeCCharacter,
-                           [](CMorvexActor* c) { return characterSpeechTime(c) > 0.0f; });
+                           [](CMorvexActor* c) {
+                               return static_cast<CCharacter*>(c)->talkTimer > 0.0f;
+                           });
      }},
     {"isVictim", fnIsVictim},
     {"isWeaponDrawn",
@@ -347,7 +355,9 @@ const SFunction FUNCTIONS[] = {
     {"reachedDest",
      [](const char*& p) {
          return actorQuery(p, "Error parsing reachedDest parameters.", &gTypeCCharacter,
-                           [](CMorvexActor* c) { return characterReachedDest(c); });
+                           [](CMorvexActor* c) {
+                               return static_cast<CCharacter*>(c)->isFreeToAct() != 0;
+                           });
      }},
 };
 

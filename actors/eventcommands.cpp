@@ -525,12 +525,12 @@ int cmdSetModelState(CEventList& list, const char* args) {
         return 0;
     if (actor == ACTOR_NOT_PRESENT) return 1;
     CCharacter* character = static_cast<CCharacter*>(actor);
-    CMotionController* controller = character->getMotionController();
-    const int32_t index = controller && controller->getMotionList()
-                              ? controller->getMotionList()->findState(state, 0)
-                              : -1;
+    CMotionController* controller = &character->modelInstance;
+    const int32_t index =
+        controller->getMotionList() ? controller->getMotionList()->findState(state, 0) : -1;
     if (index < 0)
-        return list.setError("Model %s does not have state %s", character->getModelName(), state);
+        return list.setError("Model %s does not have state %s",
+                             character->modelInstance.getModelName(), state);
     if (!list.checkOnly()) controller->setDesiredState(index, 1);
     return 1;
 }
@@ -544,12 +544,12 @@ int cmdSlamModelToMotion(CEventList& list, const char* args) {
         return 0;
     if (actor == ACTOR_NOT_PRESENT) return 1;
     CCharacter* character = static_cast<CCharacter*>(actor);
-    CMotionController* controller = character->getMotionController();
-    const int32_t index = controller && controller->getMotionList()
-                              ? controller->getMotionList()->findMotion(motion, 0)
-                              : -1;
+    CMotionController* controller = &character->modelInstance;
+    const int32_t index =
+        controller->getMotionList() ? controller->getMotionList()->findMotion(motion, 0) : -1;
     if (index < 0)
-        return list.setError("Model %s does not have motion %s", character->getModelName(), motion);
+        return list.setError("Model %s does not have motion %s",
+                             character->modelInstance.getModelName(), motion);
     if (list.checkOnly()) return 1;
     controller->setMotion(index, 0.0f);
     controller->setDesiredState(controller->getCurrentMotion()->state, 1);
@@ -662,8 +662,10 @@ int cmdWarpTo(CEventList& list, const char* args) {
         angles = source->orient;
     }
     if (list.checkOnly() || actor == ACTOR_NOT_PRESENT) return 1;
-    if (CMorvexActor* character = actorCast(actor, gTypeCCharacter.hash))
-        static_cast<CCharacter*>(character)->releaseGrabs();
+    if (CMorvexActor* character = actorCast(actor, gTypeCCharacter.hash)) {
+        static_cast<CCharacter*>(character)->releaseFromGrabber();
+        static_cast<CCharacter*>(character)->releaseVictim();
+    }
     actor->setPosition(position, angles);
     if (gScript.focusActor == actor) gScript.focusChanged = 1;
     return 1;

@@ -380,8 +380,9 @@ int CMorvexMission::createOneHero(int index, int heroType, CMorvexActor* carried
         hero->setPosition(place->position(), place->orient);
         hero->location.set = place->location.set;
         if (CMorvexActor* character = actorCast(hero, gTypeCCharacter.hash)) {
-            static_cast<CCharacter*>(character)->setMotion(0, 0);
-            static_cast<CCharacter*>(character)->setFollowTarget(nullptr);
+            CCharacter* walker = static_cast<CCharacter*>(character);
+            if (walker->modelInstance.getMotionList()) walker->modelInstance.setMotion(0, 0.0f);
+            walker->setFollowTarget(nullptr, -1.0f, 1e30f);
         }
     } else {
         hero = place->createHero(heroType);

@@ -211,7 +211,7 @@ float CScript::startSpeech(const char* speaker, const char* sound, const char* t
     }
     if (!gScriptShared.checkMode) {
         copyString(currentMessage, sizeof currentMessage, text);
-        character->speakingTime = length;
+        character->talkTimer = length;
         if (play) {
             pushSfxOptions();
             setNextSfxChannel(2);

@@ -99,7 +99,7 @@ int scriptCmdWalkTo(SScriptCall& call) {
     CMorvexActor* actors[2];
     const int found = resolveAll(parts, {&gTypeCCharacter, &gTypeCMorvexActor}, actors);
     if (found <= 0) return found < 0 ? -1 : 1;
-    if (!checking()) static_cast<CCharacter*>(actors[0])->walkToActor(actors[1], walk, run);
+    if (!checking()) static_cast<CCharacter*>(actors[0])->setFollowTarget(actors[1], walk, run);
     return 1;
 }
 
@@ -112,14 +112,14 @@ int scriptCmdCancelWalkTo(SScriptCall& call) {
         for (int i = 0; i < gSet.characters.count; ++i) {
             CMorvexActor* actor = gSet.characters.actors[i];
             if (actorCast(actor, gTypeCCharacter.hash))
-                static_cast<CCharacter*>(actor)->walkToActor(nullptr, 0.0f, 0.0f);
+                static_cast<CCharacter*>(actor)->setFollowTarget(nullptr, 0.0f, 0.0f);
         }
         return 1;
     }
     CMorvexActor* actor = nullptr;
     const int found = actorArg(name, gTypeCCharacter, actor);
     if (found <= 0) return found < 0 ? -1 : 1;
-    if (!checking()) static_cast<CCharacter*>(actor)->walkToActor(nullptr, 0.0f, 0.0f);
+    if (!checking()) static_cast<CCharacter*>(actor)->setFollowTarget(nullptr, 0.0f, 0.0f);
     return 1;
 }
 
@@ -131,7 +131,7 @@ int scriptCmdTurnToFace(SScriptCall& call) {
     CMorvexActor* actors[2];
     const int found = resolveAll(parts, {&gTypeCCharacter, &gTypeCMorvexActor}, actors);
     if (found <= 0) return found < 0 ? -1 : 1;
-    if (!checking()) static_cast<CCharacter*>(actors[0])->turnToFaceActor(actors[1]);
+    if (!checking()) static_cast<CCharacter*>(actors[0])->faceActor(actors[1]);
     return 1;
 }
 
@@ -181,13 +181,13 @@ int scriptCmdGesture(SScriptCall& call) {
     const int found = actorArg(parts[0], gTypeCCharacter, actor);
     if (found <= 0) return found < 0 ? -1 : 1;
     CCharacter* character = static_cast<CCharacter*>(actor);
-    CMotionController* controller = character->getMotionController();
+    CMotionController* controller = &character->modelInstance;
     const int32_t motion = controller && controller->getMotionList()
                                ? controller->getMotionList()->findMotion(parts[1].c_str(), 0)
                                : -1;
     if (motion < 0)
         return scriptError("Gesture name %s is not valid for actor %s, model %s", parts[1].c_str(),
-                           character->name, character->getModelName());
+                           character->name, character->modelInstance.getModelName());
     if (!checking()) controller->setMotion(motion, 0.0f);
     return 1;
 }
@@ -207,7 +207,7 @@ int scriptCmdOpenDoor(SScriptCall& call) {
         character->setPendingDoor(actors[1]);
         s.cmdTimer = 1.0f;
     }
-    return character->hasPendingDoor() ? 0 : 1;
+    return character->hasNoPendingDoor() ? 1 : 0;
 }
 
 int scriptCmdDismember(SScriptCall& call) {

@@ -218,7 +218,7 @@ int parseBodyPartList(CCharacter* character, const char* text, int32_t flags[30]
         const int part = character->findModelPart(name.c_str());
         if (part < 0 || part >= 30) {
             scriptError("Character %s model %s does not have a part '%s'", character->name,
-                        character->getModelName(), name.c_str());
+                        character->modelInstance.getModelName(), name.c_str());
             return 0;
         }
         flags[part] = 1;

@@ -171,7 +171,7 @@ bool CTrigger::containsActor(CMorvexActor* actor) {
     actor->localToWorld(point, centreOf(box));
     if (pressurePlate) {
         if (CMorvexActor* character = actorCast(actor, gTypeCCharacter.hash)) {
-            if (!static_cast<CCharacter*>(character)->standing) return false;
+            if (!static_cast<CCharacter*>(character)->onGround) return false;
         }
         point.y = actor->location.y;
     }

@@ -78,3 +78,6 @@ void CGame::displayBitmap(const char*, int, int) {}
 void CGame::displayMessage(const char* text, float) {
     copyString(lastMessage, sizeof lastMessage, text ? text : "");
 }
+
+// STAND-IN: the game loop's health bar replaces this.
+void CGame::showHealthBar(const char*, float, float) {}

@@ -159,6 +159,9 @@ public:
     // Queues the art file (width x height bytes of 8-bit picture) as a full-screen picture.
     // STAND-IN: the game loop's pictures replace this; until then nothing is shown.
     void displayBitmap(const char* name, int width, int height);
+    // Shows the health bar with the name and the fraction of health (0..1) for the seconds.
+    // STAND-IN: the game loop's health bar replaces this; until then nothing is shown.
+    void showHealthBar(const char* name, float fraction, float seconds);
 };
 
 // The game object.

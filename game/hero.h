@@ -23,6 +23,9 @@ public:
     // Removes the keys matching the mask from the inventory.
     // STAND-IN: the inventory's keys replace this; until then the hero has no keys.
     void removeKeys(int32_t) {}
+    // The weapon the hero has drawn, or null.
+    // STAND-IN: the hero class replaces this; until then no weapon is drawn (null).
+    virtual CMorvexActor* getDrawnWeapon() { return nullptr; }
 
     int32_t remote = 0;        // 1 while a remote player controls the hero
     int32_t playerSetting = 0; // the player's aim setting (0 automatic, 2 manual)

@@ -19,3 +19,11 @@ extern CMorvexActor* gLocalHero; // the local entry, or null
 // True when some hero of the table stands closer than distance (world units) to point.
 // STAND-IN: the game loop's hero services replace this (same answer, over the hero table).
 bool isHeroNear(const CVector& point, float distance);
+// True when some hero of the table stands within band (world units) of point's height and closer
+// than radius horizontally.
+// STAND-IN: the hero services replace this (same answer, over the hero table).
+bool isHeroNearXZ(const CVector& point, float radius, float band);
+// The hero of the table nearest to point (3D; the first on equal distances). Fatal without a
+// hero (count 0 or only null entries): "closestHeroToPoint - no heros!".
+// STAND-IN: the hero services replace this (same answer, over the hero table).
+CMorvexActor* closestHeroToPoint(const CVector& point);

@@ -478,7 +478,7 @@ void CMorvexSet::damageCharactersAlongSegment(const CVector& start, const CVecto
         SDamageInfo copy = damage;
         auto* character =
             static_cast<CCharacter*>(actorCast(characters.actors[i], gTypeCCharacter.hash));
-        if (character) character->damageAlongSegment(start, end, copy, 0);
+        if (character) character->damageAlongSegment(start, end, copy, nullptr);
     }
 }
 

@@ -1,80 +1,290 @@
-// character.h - CCharacter, the base of every skinned, animated actor, as far as the set's
-// queries, the mission and the actor base's damage reach it: the damage of a segment crossing
-// the character, of a point within reach, of a record handed over, its friendliness, death
-// state, blood, follow target and motion.
+// character.h - CCharacter, the abstract base of every person and monster in a level: an actor
+// that owns a skinned model instance (with its motion controller), a cloth list, two carry hands,
+// stuck stakes, flames, layer actions and the state of walking, following, looking and burning.
+//
+// The character has no per-frame operation of its own: each derived class's process calls, in
+// its order, updateTimers, its own decisions (walkToPoint, turnToward, followPath, ...), move,
+// applyTurn, the pose and the drawing. Angles are radians and distances world units; the
+// heading is the orientation's second component; local space has x to the side and z forwards.
+// A frame's movement request is the local step and the turn, consumed by move and applyTurn.
+//
+// Ownership: the character owns its model instance, cloth list, fires, flames and stakes. Carried
+// actors, followed actors, doors, look-at targets and the grabbing monster are pointers into the
+// mission's actor list, cleared when that actor is deleted or released. Main thread only.
+//
+// Fatal reports: "%s is carrying %s, but %s thinks it is being carried by %s" at set-up; the
+// actor text format's property error for a stored carry hand outside 0 and 1 or more than two
+// carried hands.
 #pragma once
 
 #include <cstdint>
 
 #include "actors/actor.h"
+#include "scene/floatmath.h"
+#include "skeletal/cloth.h"
+#include "skeletal/damage.h"
+#include "skeletal/deformableinstance.h"
+#include "weapons/flame.h"
 
-struct SDamageInfo;
+class CKeyFramedModelInstance;
 
-class CMotionController;
+constexpr int CHARACTER_CARRY_HANDS = 2;
+constexpr int CHARACTER_MAX_STAKES = 5;
+constexpr int CHARACTER_MAX_FIRES = 50;
+constexpr int CHARACTER_MAX_LAYER_ACTIONS = 20;
+constexpr int CHARACTER_PROBE_ROWS = 5;
+constexpr int CHARACTER_NAME_SIZE = 100; // descriptiveName, talkToMeEvent
+constexpr float CHARACTER_FLOOR_UNKNOWN = 9999.0f; // floorHeight: to be searched again
+constexpr float CHARACTER_KILL_AMOUNT = 9999.0f;
+
+// One hand: the bone the item follows (-1: this hand cannot carry), the body part that holds
+// the hand (-1: no test), the carried actor, its grip relative to the bone and the blend into the
+// carry position (0..1).
+struct SCarryHand {
+    int32_t bone = -1;
+    int32_t part = -1;
+    CMorvexActor* item = nullptr;
+    CXform grip;
+    float blendRate = 0.0f;
+    float blend = 0.0f;
+};
+
+// A stake stuck in the body: its body part, bone and transform relative to the bone.
+struct SStake {
+    int32_t part = -1;
+    int32_t bone = -1;
+    CXform transform;
+};
+
+// One burning point: the part of its bone, the bone it follows, the offset in the bone's frame
+// and its size (0.5 at ignition, up to 3.0).
+struct SFire {
+    int32_t part = -1;
+    int32_t bone = -1;
+    CVector offset{0.0f, 0.0f, 0.0f};
+    float size = 0.0f;
+};
+
+// One edge of the gesture pose graph: poses from and to (0..19), the motion that carries the
+// change, the direction it may be played (>= 0 forwards, <= 0 backwards), and the motion's index,
+// frame count and duration, resolved when the distance table is built.
+struct SLayerAction {
+    int32_t from = 0;
+    int32_t to = 0;
+    char motionName[32] = {};
+    int32_t direction = 0;
+    int32_t motion = -1;
+    int32_t frames = 0;
+    float duration = 0.0f;
+};
 
 class CCharacter : public CMorvexActor {
 public:
-    // Applies the damage when the segment start .. end (world) crosses the character; flags 0.
-    // STAND-IN: the character's damage replaces this; until then it does nothing.
-    virtual void damageAlongSegment(const CVector& start, const CVector& end, SDamageInfo& damage,
-                                    int flags);
+    CCharacter();
 
-    // Damage dealt by actors (contact and beam passes).
-    // STAND-IN: the character class replaces these four: until then no character is friendly,
-    // none is dying or dead (death state 0), a point within reach applies nothing (the record's
-    // amount becomes 0, the amount actually applied) and a handed-over record does nothing.
+    // --- Overrides of the actor base, in slot order -------------------------------------------
+    void setup() override;
+    int render() override;
+    int renderTransparent() override;
+    void renderBackground(int rebuilding) override;
+    // The box kept in the character (refreshed by updateBoundingBox).
+    CBoundingBox3D& getBoundingBox(CBoundingBox3D& box) override;
+    // 0 for a query of kind 2 or a dead character; kinds 1 and 3 the posed model (1); else the
+    // cylinder of the size settings (2).
+    int getCollisionType(SCollisionInfo& shape) override;
+    // 0 when dead; 1 without a model; 0 while the "STAND" state weighs above 0.95; else 1.
+    int isMoving() override;
+    // Releases the own victim, places the character, clears velocity and marks the floor unknown.
+    void setPosition(const CVector& position, const CVector& angles) override;
+    void releaseCarriedActor(CMorvexActor* actor) override;
+    // No fly swarm while burning; else the base's.
+    CFlies* getFlies(float a, float b) override;
+    // The base's values, hitPoints as its bit pattern; with a model its name, the current
+    // motion's name and the controller's current frame number.
+    void addToChecksum(uint32_t& crc) override;
+    void actorDeleted(CMorvexActor* actor) override;
+    void slew() override;
+    void buildPropertyList(CActorPropertyList* list) override;
+    ~CCharacter() override;
+    void archive() override;
+
+    // --- Operations the character adds, in slot order -----------------------------------------
+    // Unless dying or dead, a record of the kind and amount goes to takeDamage.
+    virtual void inflictDamage(int kind, float amount);
+    // Unless dying or dead: the fire sound stops, a record of CHARACTER_KILL_AMOUNT with the
+    // kind, direction (null: none) and force (negative: the record's default) goes to
+    // takeDamage, then both hands drop their items.
+    virtual void kill(int kind, const CVector* direction, float force);
+    // 0 (heroes 1).
     virtual int isFriendly();
-    // Applies damage when point (world) lies within radius of the character's cylinder; the
-    // record's amount becomes the amount actually applied.
-    virtual void damageInCylinder(const CVector& point, float radius, SDamageInfo& damage);
+    virtual int canBeGrabbedBy(CMorvexActor* grabber);
+    virtual int canBeGrabbedNow(CMorvexActor* grabber, int grabType);
+    virtual int setGrabbed(CMorvexActor* grabber, int grabType);
+    virtual void releaseFromGrabber();
+    virtual CMorvexActor* getGrabbedBy();
+    virtual void releaseVictim();
+    virtual void victimQuery(CMorvexActor* victim);
+    // Applies the record when the world point lies in the character's cylinder (grown by
+    // radius); 1 then; else the record's amount becomes 0 and the result 0.
+    virtual int damageInCylinder(const CVector& point, float radius, SDamageInfo& damage);
+    // Applies the record when the segment crosses the character; hitOut (may be null) the hit.
+    virtual int damageAlongSegment(const CVector& start, const CVector& end, SDamageInfo& damage,
+                                   CVector* hitOut);
     virtual void takeDamage(SDamageInfo& damage);
-    // 0 or below alive, 1 dying, above 1 dead.
+    // 0 alive, 1 dying, 2 dead.
     virtual int getDeathState();
-    // STAND-IN: the character class's own fields replace this one: the blood kind of its blood
-    // effects (0 red, 1 green, 2 none).
-    int32_t bloodType = 0;
-    // The actor the character follows (null: none).
-    // STAND-IN: the character's locomotion replaces this; until then it does nothing.
-    virtual void setFollowTarget(CMorvexActor* target);
-    // Sets the current motion (a motion or state index) at the frame.
-    // STAND-IN: the character's motion controller replaces this; until then it does nothing.
-    void setMotion(int motion, int frame);
-
-    // Clear while the character is not standing (in a jump, say).
-    // STAND-IN: the character's locomotion keeps this; until then every character stands.
-    int32_t standing = 1;
-
-    // Damage of the kind (100 generic .. 106 electrocute) and amount.
-    // STAND-IN: the character's damage replaces this; until then it does nothing.
-    void inflictDamage(int kind, float amount);
-    // Kills the character with the death kind, the direction (null: none) and the force (a
-    // negative value: none).
-    // STAND-IN: the character's death replaces this; until then it does nothing.
-    void kill(int kind, const CVector* direction, float force);
-    // Released from whoever grabbed it; it releases its own victim.
-    // STAND-IN: the character's grabs replace this; until then nothing is grabbed.
-    void releaseGrabs();
-    // The motion controller of its model (null: none) and its model's name.
-    // STAND-IN: the character's model replaces these; until then it has none ("").
-    CMotionController* getMotionController();
-    const char* getModelName();
-
-    // What the mission script reads and writes of a character.
-    // STAND-IN: the character class replaces these; until then the state is only stored and the
-    // operations do nothing (the speaking time is not counted down).
-    float speakingTime = 0.0f; // seconds; above 0 while talking
-    float hitPoints = 0.0f, maxHitPoints = 0.0f;
-    int32_t healthBarMode = 0; // 0 off, 1 on, 2 always
-    // Walks to the actor (null: stops) with the walk and run distances.
-    virtual void walkToActor(CMorvexActor* destination, float walkDistance, float runDistance);
-    virtual void turnToFaceActor(CMorvexActor* target);
-    virtual void setLookAtActor(CMorvexActor* target);
-    // Sets the door to open; 1 while a door is pending.
+    virtual int moveToward(CMorvexActor* victim, const CVector& localGrabPoint);
+    virtual int getAttackPoint(CVector& worldPoint);
+    // The bone of the body part in the model (-1 without a model or part).
+    virtual int getModelPart(int part);
     virtual void setPendingDoor(CMorvexActor* door);
-    virtual int hasPendingDoor();
-    // The model's part of that name (case ignored), or -1; its part count.
-    // STAND-IN: the character's deformable model replaces these; until then it has no parts.
+    virtual void triggerPendingDoor();
+    virtual int hasNoPendingDoor();
+    // Empties the hand; throwVelocity in the character's local axes (may be null).
+    virtual void dropCarriedItem(int hand, const CVector* throwVelocity);
+    virtual CXform getCarryObjToBodyXForm(int hand);
+    // Follows the actor (null: stops following) standing within minimum and walking, running
+    // beyond maximum; a negative minimum turns in place toward it.
+    virtual void setFollowTarget(CMorvexActor* actor, float minimum, float maximum);
+    virtual void faceActor(CMorvexActor* actor);
+    virtual void setFollowWarpTime(float seconds);
+    // 1 with no follow target, or arrived (status 0) with no door pending.
+    virtual int isFreeToAct();
+
+    // What the mission script calls of looks and body parts.
+    // STAND-IN: the character's look-at replaces this; until then the target is not looked at.
+    virtual void setLookAtActor(CMorvexActor* target);
+    // The model's part of that name (case ignored), or -1; hands the part over to the severed
+    // body part actor.
+    // STAND-IN: the character's body parts replace these; until then a model has no parts.
     virtual int findModelPart(const char* name);
-    // Hands the model part over to the severed body part actor.
     virtual void attachSeveredPart(CMorvexActor* bodyPart, int part, int flag);
+
+    // --- Non-virtual operations ---------------------------------------------------------------
+    // The posed model's box into the character's box (with a model; else unchanged).
+    void updateBoundingBox();
+    // True when a model is named.
+    bool hasModel() const { return modelInstance.getModelName()[0] != 0; }
+
+    // Locomotion (skeletal/charactermove.cpp).
+    // The first per-frame call: 1 to go on with the frame, 0 to skip it.
+    int updateTimers(float dt);
+    // This frame's step and turn toward the world point: 1 arrived, 0 walking, -1 no way.
+    // pathMap null: the cached map for the target. offset in the target's frame; tolerances.
+    int walkToPoint(const CVector& target, CPathMap* pathMap, const CVector& offset,
+                    float distTol, float angTol);
+    void turnToward(const CVector& point);
+    // Moves by the local displacement with collision against the set.
+    void move(const CVector& localDelta);
+    int needsMove();
+    void applyTurn();
+    void setOrientation(const CVector& angles);
+
+    // Following (skeletal/characterfollow.cpp).
+    void followActor(CMorvexActor* target, float minimum, float maximum, int32_t& status);
+    int followPath(float dt);
+    int wanderToActors(float dt, const char* pattern);
+    int getOutOfTheWay(float dt);
+
+    // Forward operations of the later character parts (skeletal/characterlater.cpp).
+    // STAND-IN: the look-at and gesture part replaces these two: a gesture never advances and
+    // every entry of the distance table stays 1e10 (no way between poses).
+    void updateGesture(float dt);
+    void buildLayerDistanceTable();
+    // STAND-IN: the carrying part replaces this; until then the grips stay as they are.
+    void computePickup(int hand, float blendTime);
+    // STAND-IN: the burning part replaces these two: no fire burns and no bone is lit.
+    void updateFire(float dt);
+    void igniteBone(int bone);
+
+    // --- Fields, in this order, after the actor base -------------------------------------------
+    CDeformableModelInstance modelInstance;
+    int32_t inBackground;
+    int32_t onGround;
+    float floorHeight;
+    float turn;
+    CVector step;
+    CVector velocity; // only y is kept: the vertical speed of the last move
+    float walkSpeed;
+    float maxTurnRate;
+    float hitPoints;
+    float maxHitPoints;
+    int32_t healthBarMode; // 0 "None", 1 "When hurt", 2 "Always"
+    char descriptiveName[CHARACTER_NAME_SIZE];
+    SCarryHand carryHands[CHARACTER_CARRY_HANDS];
+    char talkToMeEvent[CHARACTER_NAME_SIZE];
+    CMorvexActor* grabbedBy;
+    int32_t grabbedType;
+    CMorvexActor* followTarget;
+    float followMinDistance;
+    float followMaxDistance;
+    float followWarpTimer;
+    int32_t followStatus; // 0 arrived, 1 walking, 2 beyond the maximum, 3 failed
+    CMorvexActor* pendingDoor;
+    CVector doorStandOffset;
+    int32_t gestureBranchRoot;
+    int32_t gestureMotion;
+    float gestureTime;
+    CMorvexActor* lookAtTarget;
+    CMorvexActor* forcedLookAtTarget;
+    float lookYaw, lookPitch;
+    float lookWeight;
+    int32_t lookAtHeadBone;
+    float lookTimer;
+    CMorvexActor* wanderTarget;
+    CMorvexActor* wanderDestination;
+    float wanderTimer;
+    CBoundingBox3D boundingBox;
+    int32_t bloodType; // 0 red, 1 green, 2 none
+    int32_t ethereal;
+    float talkTimer;
+    float sizeScale;
+    int32_t drawn;
+    int32_t canBurn;
+    int32_t layerActionCount;
+    SLayerAction layerActions[CHARACTER_MAX_LAYER_ACTIONS];
+    int32_t layerActionIndex;
+    float layerBlend;
+    CClothList clothList;
+    float breathPuffTimer, breathPhaseTimer;
+    int32_t breathPhase; // 0 breathing out
+    CVector sweepProbes[CHARACTER_PROBE_ROWS][3];
+    CVector floorProbes[CHARACTER_PROBE_ROWS][3];
+    float giveWayTimer;
+    CVector giveWayDestination;
+    float giveWayWait;
+    float voiceTimer;
+    float floorRadius;
+    float collisionRadius;
+    float activityHeight;
+    float activityRadius;
+    float stepHeight; // bottom of the collision cylinder above the feet
+    float bodyHeight; // its top; below the bottom: the posed model's height
+    int32_t stakeCount;
+    SStake stakes[CHARACTER_MAX_STAKES];
+    int32_t fireCount;
+    int32_t fireFlameKind;
+    float fireGrowthRate;
+    SFire fires[CHARACTER_MAX_FIRES];
+    CFlame flames[CHARACTER_MAX_FIRES];
+    uint32_t fireSound;
+    int32_t burnt;
+    float burnOutTimer;
+    float shockTimer;
+    float layerDistanceTable[CHARACTER_MAX_LAYER_ACTIONS][CHARACTER_MAX_LAYER_ACTIONS];
+
+private:
+    // The collision cylinder's bottom and top above the feet (size-scaled; a top below the
+    // bottom is the posed model's height, and still below, bottom + 0.5 x sizeScale).
+    void cylinderExtent(float& bottom, float& top);
 };
+
+// The value limited to [-limit, limit] (the step and turn limits of a walk request).
+inline float limitMagnitude(float value, float limit) {
+    if (value > limit) return limit;
+    if (value < -limit) return -limit;
+    return value;
+}
+
+// The keyframed instance that draws every stuck stake, bound to "stake_b.kfm" at set-up.
+CKeyFramedModelInstance* stakeModel();

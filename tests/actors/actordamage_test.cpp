@@ -92,13 +92,15 @@ public:
         localBox = CBoundingBox3D{CVector(-0.2f, -0.2f, -0.2f), CVector(0.2f, 0.2f, 0.2f)};
     }
     int isFriendly() override { return friendly; }
-    void damageInCylinder(const CVector& point, float radius, SDamageInfo& damage) override {
+    int damageInCylinder(const CVector& point, float radius, SDamageInfo& damage) override {
         ++offered;
         lastRadius = radius;
-        if (distanceBetween(point, position()) > radius)
+        if (distanceBetween(point, position()) > radius) {
             damage.amount = 0.0f;
-        else
-            taken += damage.amount;
+            return 0;
+        }
+        taken += damage.amount;
+        return 1;
     }
     void takeDamage(SDamageInfo& damage) override {
         taken += damage.amount;

@@ -129,7 +129,7 @@ TEST_F(Script, SpeechLengths) {
     budget = 0.0f;
     gScript.step(budget);
     EXPECT_FLOAT_EQ(gScript.dialogWavTime, 2.5f);
-    EXPECT_FLOAT_EQ(mWorld->bob.speakingTime, 2.5f);
+    EXPECT_FLOAT_EQ(mWorld->bob.talkTimer, 2.5f);
     EXPECT_STREQ(gScript.currentMessage, "Hello");
     EXPECT_EQ(gScript.dialogSound, 0u);
 

@@ -29,7 +29,7 @@ public:
             if (equalFolded(parts[i].c_str(), name)) return static_cast<int>(i);
         return -1;
     }
-    void walkToActor(CMorvexActor* destination, float walk, float run) override {
+    void setFollowTarget(CMorvexActor* destination, float walk, float run) override {
         ++walkCalls;
         walkTarget = destination;
         walkDistance = walk;

@@ -148,8 +148,9 @@ TEST_F(TriggerTest, PressurePlateTestsStandingCharactersAtTheirFeet) {
     mTrigger.triggerSize = CVector(5.0f, 1.0f, 5.0f); // the box centre at 4 is above it
     EXPECT_FALSE(mTrigger.containsActor(&character));
     mTrigger.pressurePlate = 1;
+    character.onGround = 1;
     EXPECT_TRUE(mTrigger.containsActor(&character));
-    character.standing = 0;
+    character.onGround = 0;
     EXPECT_FALSE(mTrigger.containsActor(&character));
     EXPECT_FALSE(mTrigger.containsActor(nullptr));
 }

@@ -33,9 +33,11 @@ public:
         return box;
     }
     int getGroundType() override { return groundType; }
-    void damageAlongSegment(const CVector&, const CVector&, SDamageInfo& damage, int) override {
+    int damageAlongSegment(const CVector&, const CVector&, SDamageInfo& damage,
+                           CVector*) override {
         ++segmentDamages;
         damage.amount = 0.0f; // the record is the character's own copy
+        return 0;
     }
 
     SActorType* record = &gTypeCHostage;
