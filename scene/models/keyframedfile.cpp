@@ -141,7 +141,10 @@ void CKeyFramedModel::load(const char* modelName) {
     }
     copyString(name, sizeof name, shown);
     // One open: a text model is read from its bytes with its CR LFs joined, as a text stream
-    // would give it.
+    // would give it. Both readers take the file in a few large reads straight into their
+    // arrays, which the stream's buffer would only split in two (a whole number of blocks, then
+    // the rest through the buffer): the stream is unbuffered, before anything is read from it.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     const int first = std::fgetc(file);
     std::fseek(file, 0, SEEK_SET);
     if (first == '/')
