@@ -145,18 +145,27 @@ std::string hostPathOf(const char* programPath) {
 }
 
 std::FILE* openHostFile(const char* programPath, const char* mode) {
-    std::string host = hostPathOf(programPath);
-    if (host.empty() || !mode) return nullptr;
+    constexpr size_t HOST_PATH_SIZE = 4096; // hostPathOf's room
+    if (!mode) return nullptr;
     long allowance = -1;
     {
         SFailureHooks& hooks = failureHooks();
         std::lock_guard<std::mutex> guard(hooks.lock);
         if (armedFor(hooks.open, programPath)) {
+            if (hostPathOf(programPath).empty()) return nullptr; // unmapped before armed
             errno = EACCES;
             return nullptr;
         }
         if (writesTo(mode) && armedFor(hooks.write, programPath)) allowance = hooks.writeAllowance;
     }
+    // A read of a path written as it stands on the disk (the common case: the paths the program
+    // builds from what it found) opens without looking each component up first.
+    if (!writesTo(mode))
+        if (std::FILE* stream =
+                openStandingHostFile(plat::programFolder(), programPath, mode, HOST_PATH_SIZE))
+            return stream;
+    std::string host = hostPathOf(programPath);
+    if (host.empty()) return nullptr;
     std::FILE* stream = std::fopen(host.c_str(), mode);
     if (stream && allowance >= 0) stream = limitWrites(stream, allowance, mode);
     return stream;
@@ -297,11 +306,21 @@ int fileExists(SFileInfo* info) {
 
 int getDiskFileInfo(SFileInfo* info) {
     if (!info || !info->name[0]) return 0;
-    char full[MAX_PATH_SIZE];
-    if (!getFullPath(full, info->name)) return 0;
-    std::string host = hostPathOf(full);
+    // One mapping: the full path is the host path written with backslashes, and mapping it
+    // again gives the same host path unless a host name holds a backslash.
+    char host[MAX_PATH_SIZE];
     struct stat st;
-    if (host.empty() || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (!hostPathFrom(plat::programFolder(), info->name, host, sizeof host, &st)) return 0;
+    char full[MAX_PATH_SIZE];
+    std::memcpy(full, host, sizeof full);
+    std::replace(full, full + std::strlen(full), '/', '\\');
+    if (std::strchr(host, '\\')) {
+        // A backslash in a host name: the full path maps apart from it.
+        if (!hostPathFrom(plat::programFolder(), full, host, sizeof host, &st)) return 0;
+    }
+    // A standing path that is no symbolic link was looked up already.
+    if (!S_ISREG(st.st_mode) && stat(host, &st) != 0) return 0;
+    if (!S_ISREG(st.st_mode)) return 0;
     if (st.st_size > INT32_MAX) return 0;
     std::memcpy(info->containerPath, full, sizeof full);
     info->offset = 0;

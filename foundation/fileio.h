@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+struct stat;
+
 constexpr int MAX_PATH_SIZE = 256;   // bytes of every path buffer (255 characters and the NUL)
 
 // ---------------------------------------------------------------------------------------------
@@ -37,6 +39,17 @@ std::string hostPathOf(const char* programPath);
 // the dismount tool with its current folder. Also false when the path is relative and baseFolder
 // is null or empty.
 bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, size_t size);
+// The same; standing (not null) receives what lstat tells of the result when the program path
+// named an entry as it was written (no "..", every component of the right case), so that the
+// mapping answered with one look-up; else its st_mode is 0. For the file layer.
+bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, size_t size,
+                  struct stat* standing);
+// Opens, with a reading mode, the host path that the program path names as it was written (no
+// "..", every component of the right case, the result shorter than size bytes); null when it
+// has a ".." or cannot be opened so. Whenever it opens a file, the mapping gives that file's
+// path: a read then needs no look-up before the open. For the file layer.
+std::FILE* openStandingHostFile(const char* baseFolder, const char* programPath, const char* mode,
+                                size_t size);
 
 // Saving through a temporary file: the one way the program's saves (CSafeSave, the archive
 // writer, the pod.ini writer) make and place their temporary files. Host paths; part of the

@@ -60,24 +60,44 @@ void popComponent(std::string& host) {
 
 } // namespace
 
-bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, size_t size) {
-    if (out && size) out[0] = 0;
-    if (!out || !size || !programPath || !*programPath) return false;
-    if (std::isalpha((unsigned char)programPath[0]) && programPath[1] == ':') return false;
-    if (!isSeparator(programPath[0]) && (!baseFolder || !*baseFolder)) return false;
+namespace {
 
-    const std::string start =
-        isSeparator(programPath[0]) ? std::string("/") : std::string(baseFolder);
-    // The path as it stands: when it names an entry and has no "..", every folder on the way
-    // exists, so matching component by component would keep every component as it is; one
-    // look-up then answers for all of them.
+// Where a mapping starts: "/" for an absolute program path, else baseFolder; empty when the path
+// cannot be mapped (null, empty, a drive letter, relative without a base folder).
+std::string mappingStart(const char* baseFolder, const char* programPath) {
+    if (!programPath || !*programPath) return std::string();
+    if (std::isalpha((unsigned char)programPath[0]) && programPath[1] == ':') return std::string();
+    if (isSeparator(programPath[0])) return std::string("/");
+    if (!baseFolder || !*baseFolder) return std::string();
+    return std::string(baseFolder);
+}
+
+// The path as it stands, its components joined to start with '/'; parent: it has a "..".
+std::string standingPath(const std::string& start, const char* programPath, bool& parent) {
     std::string host = start;
-    bool parent = false;
+    parent = false;
     eachComponent(programPath, [&](const std::string& component) {
         parent = parent || component == "..";
         if (host != "/") host += '/';
         host += component;
     });
+    return host;
+}
+
+} // namespace
+
+bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, size_t size,
+                  struct stat* standing) {
+    if (out && size) out[0] = 0;
+    if (standing) standing->st_mode = 0;
+    if (!out || !size) return false;
+    const std::string start = mappingStart(baseFolder, programPath);
+    if (start.empty()) return false;
+    // The path as it stands: when it names an entry and has no "..", every folder on the way
+    // exists, so matching component by component would keep every component as it is; one
+    // look-up then answers for all of them.
+    bool parent = false;
+    std::string host = standingPath(start, programPath, parent);
     struct stat st;
     if (parent || lstat(host.c_str(), &st) != 0) {
         host = start;
@@ -90,10 +110,30 @@ bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, si
             if (host != "/") host += '/';
             host += match;
         });
+    } else if (standing) {
+        *standing = st;
     }
-    if (host.size() >= size) return false;
+    if (host.size() >= size) {
+        out[0] = 0;
+        if (standing) standing->st_mode = 0;
+        return false;
+    }
     std::memcpy(out, host.c_str(), host.size() + 1);
     return true;
+}
+
+bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, size_t size) {
+    return hostPathFrom(baseFolder, programPath, out, size, nullptr);
+}
+
+std::FILE* openStandingHostFile(const char* baseFolder, const char* programPath, const char* mode,
+                                size_t size) {
+    const std::string start = mappingStart(baseFolder, programPath);
+    if (start.empty()) return nullptr;
+    bool parent = false;
+    const std::string host = standingPath(start, programPath, parent);
+    if (parent || host.size() >= size) return nullptr;
+    return std::fopen(host.c_str(), mode);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // mp3filters.cpp - the MPEG audio decoder's filter kernels (synthesis and IMDCT), portable and
-// SSE2. Both forms multiply and add in the same order as the plain definitions (a product, then
+// SSE2, and the synthesis in AVX2. Every form multiply and add in the same order as the plain definitions (a product, then
 // its sum; no fused operations), which keeps every result bit for bit the same.
 #include "sound/mp3filters.h"
 
@@ -8,6 +8,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "sound/mp3tables.h"
@@ -205,6 +208,73 @@ void imdctShortSse2(const SMp3Tables& t, const float* x, float* z) {
 
 const SMp3Filters SSE2 = {synthesiseSse2, imdctLongSse2, imdctShortSse2};
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MP3_HAS_AVX2 1
+
+// The synthesis in eight lanes where the processor has AVX2 (without FMA, so that a product and
+// its sum stay two roundings): each lane does what a lane of synthesiseSse2 does, in the same
+// order, so it gives the same bits; the moves and the rounding are synthesiseSse2's.
+__attribute__((target("avx2"))) void synthesiseAvx2(const SMp3Tables& t, const float* subbands,
+                                                    float threshold, float* history,
+                                                    int32_t offset, int16_t* out,
+                                                    int32_t stride) {
+    // Matrixing: acc[0..1] are v[0..15], acc[2..3] v[48..63].
+    __m256 acc[4];
+    for (__m256& x : acc) x = _mm256_setzero_ps();
+    for (int32_t k = 0; k < 32; ++k) {
+        const float s = subbands[k];
+        if (std::fabs(s) <= threshold) continue;
+        const __m256 sv = _mm256_set1_ps(s);
+        const float* row = t.synthesis[k];
+        for (int j = 0; j < 4; ++j)
+            acc[j] = _mm256_add_ps(acc[j], _mm256_mul_ps(sv, _mm256_loadu_ps(row + 8 * j)));
+    }
+    alignas(32) float m[32];
+    for (int j = 0; j < 4; ++j) _mm256_store_ps(m + 8 * j, acc[j]);
+    float* v = history + offset;
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    for (int j = 0; j < 4; ++j) {
+        _mm_store_ps(v + 4 * j, _mm_load_ps(m + 4 * j));
+        _mm_storeu_ps(v + 17 + 4 * j, _mm_xor_ps(reversed(_mm_load_ps(m + 12 - 4 * j)), sign));
+    }
+    v[16] = 0.0f;
+    for (int j = 0; j < 4; ++j) _mm_storeu_ps(v + 33 + 4 * j, reversed(_mm_load_ps(m + 28 - 4 * j)));
+    for (int j = 0; j < 4; ++j) _mm_store_ps(v + 48 + 4 * j, _mm_load_ps(m + 16 + 4 * j));
+
+    // Windowing.
+    __m256 sum[4];
+    for (__m256& x : sum) x = _mm256_setzero_ps();
+    for (int32_t i = 0; i < 8; ++i) {
+        const float* a = history + ((offset + 128 * i) & 1023);
+        const float* b = history + ((offset + 128 * i + 96) & 1023);
+        const float* d = t.window + 64 * i;
+        for (int j = 0; j < 4; ++j) {
+            const __m256 pa = _mm256_mul_ps(_mm256_loadu_ps(d + 8 * j), _mm256_loadu_ps(a + 8 * j));
+            const __m256 pb =
+                _mm256_mul_ps(_mm256_loadu_ps(d + 32 + 8 * j), _mm256_loadu_ps(b + 8 * j));
+            sum[j] = _mm256_add_ps(sum[j], _mm256_add_ps(pa, pb));
+        }
+    }
+    alignas(32) float w[32];
+    for (int j = 0; j < 4; ++j) _mm256_store_ps(w + 8 * j, sum[j]);
+    const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+    alignas(16) int16_t samples[32];
+    for (int j = 0; j < 4; ++j) {
+        const __m128i x0 = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_load_ps(w + 8 * j), low), high));
+        const __m128i x1 =
+            _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_load_ps(w + 8 * j + 4), low), high));
+        _mm_store_si128(reinterpret_cast<__m128i*>(samples + 8 * j), _mm_packs_epi32(x0, x1));
+    }
+    if (stride == 1) {
+        std::memcpy(out, samples, sizeof samples);
+    } else {
+        for (int32_t j = 0; j < 32; ++j) out[j * stride] = samples[j];
+    }
+}
+
+const SMp3Filters AVX2 = {synthesiseAvx2, imdctLongSse2, imdctShortSse2};
+#endif
+
 #endif
 
 } // namespace
@@ -219,7 +289,19 @@ const SMp3Filters* mp3Sse2Filters() {
 #endif
 }
 
+const SMp3Filters* mp3Avx2Filters() {
+#if defined(MP3_HAS_AVX2)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &AVX2 : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
 const SMp3Filters& mp3Filters() {
-    const SMp3Filters* sse2 = mp3Sse2Filters();
-    return sse2 ? *sse2 : PORTABLE;
+    static const SMp3Filters* const fastest = [] {
+        const SMp3Filters* avx2 = mp3Avx2Filters();
+        return avx2 ? avx2 : mp3Sse2Filters();
+    }();
+    return fastest ? *fastest : PORTABLE;
 }

@@ -1,7 +1,8 @@
 // mp3filters.h - the MPEG audio decoder's filter kernels: the polyphase synthesis (matrixing,
 // windowing, rounding to 16-bit PCM) and the IMDCT of one sub-band. Each comes in portable C++
-// and, where the compiler targets SSE2, in SSE2 intrinsics; both forms do the same float
-// operations in the same order, so they give the same bits (a test holds them to that).
+// and, where the compiler targets SSE2, in SSE2 intrinsics (the synthesis also in AVX2, where the
+// processor has it); all forms do the same float operations in the same order, so they give the
+// same bits (a test holds them to that).
 // Only sound/ includes this header.
 #pragma once
 
@@ -29,5 +30,8 @@ struct SMp3Filters {
 const SMp3Filters& mp3PortableFilters();
 // The SSE2 kernels; null where the build does not target SSE2.
 const SMp3Filters* mp3Sse2Filters();
-// The fastest kernels this build has.
+// The SSE2 kernels with the synthesis in AVX2; null where the build or the processor has no
+// AVX2.
+const SMp3Filters* mp3Avx2Filters();
+// The fastest kernels this build and this processor have.
 const SMp3Filters& mp3Filters();

@@ -77,6 +77,15 @@ bool frameCountIsSound(const SCounts& c) {
     return true;
 }
 
+// polyIsSound without its reason, in few branches, for the pass over every polygon of a file.
+bool polyIsInRange(const SKeyFramedPoly& poly, int32_t vertexCount) {
+    const int32_t n = poly.cornerCount;
+    const auto inside = [vertexCount](int32_t v) { return uint32_t(v) < uint32_t(vertexCount); };
+    return (n == 3 || n == 4) &&
+           (inside(poly.corner[0][0]) & inside(poly.corner[1][0]) & inside(poly.corner[2][0]) &
+            (n == 3 || inside(poly.corner[3][0])));
+}
+
 // A polygon's corner count and the vertex indices of its corners.
 bool polyIsSound(const SKeyFramedPoly& poly, int32_t index, int32_t vertexCount) {
     if (poly.cornerCount != 3 && poly.cornerCount != 4)
@@ -141,7 +150,10 @@ void CKeyFramedModel::load(const char* modelName) {
     }
     copyString(name, sizeof name, shown);
     // One open: a text model is read from its bytes with its CR LFs joined, as a text stream
-    // would give it.
+    // would give it. Both readers take the file in a few large reads straight into their
+    // arrays, which the stream's buffer would only split in two (a whole number of blocks, then
+    // the rest through the buffer): the stream is unbuffered, before anything is read from it.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     const int first = std::fgetc(file);
     std::fseek(file, 0, SEEK_SET);
     if (first == '/')
@@ -325,7 +337,8 @@ void CKeyFramedModel::readBinary(std::FILE* file) {
     reader.readInts(reinterpret_cast<int32_t*>(polys), int64_t(polyCount) * (BINARY_POLY_BYTES / 4),
                     BINARY_POLY_BYTES / 4, "polygon");
     for (int32_t i = 0; i < polyCount; ++i)
-        if (!polyIsSound(polys[i], i, vertexCount)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
+        if (!polyIsInRange(polys[i], vertexCount) && !polyIsSound(polys[i], i, vertexCount))
+            GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
     reader.readInts(polyTexture, polyCount, INT_PIECE, "texture indices");
     std::memset(textures, 0, sizeof textures);
     for (int32_t i = 0; i < textureCount; ++i) {

@@ -346,6 +346,10 @@ void CMorvexRaytrace::save(const char* name) const {
 int CMorvexRaytrace::load(const char* name) {
     std::FILE* file = openInDir("data", name, "rb");
     if (!file) return 0;
+    // The reader takes the file in pieces of its own, which the stream's buffer would only split
+    // in two (a whole number of blocks, then the rest through the buffer): unbuffered, before
+    // anything is read.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     char path[MAX_PATH_SIZE];
     joinPath(path, "data", name);
     loadBinary(file, path);

@@ -202,6 +202,48 @@ TEST_F(FileIoTest, WithoutHooksTheDiskAnswers) {
     EXPECT_EQ(getDiskFileInfo(&info), 0);   // a folder is not a file
 }
 
+// A name written as it stands on the disk is answered from one look-up and opened without
+// mapping; every other form maps first. Both give the same file, size and full path; links are
+// followed, and a link to a folder or to nothing is no file.
+TEST_F(FileIoTest, NamesAsTheyStandAndMappedNamesFindTheSameFile) {
+    writeFile("art/door.raw", "12345");
+    fs::create_directories(hostFile("art/sub"));
+    fs::create_symlink(hostFile("art/door.raw"), hostFile("art/link.raw"));
+    fs::create_symlink(hostFile("art/sub"), hostFile("art/folderlink"));
+    fs::create_symlink(hostFile("art/none.raw"), hostFile("art/dangling.raw"));
+    const struct {
+        const char* name;
+        int found;
+        const char* host; // the full path's host file
+    } cases[] = {
+        {"art\\door.raw", 1, "art/door.raw"},
+        {"ART\\Door.RAW", 1, "art/door.raw"},
+        {"art\\sub\\..\\door.raw", 1, "art/door.raw"},
+        {"art\\link.raw", 1, "art/link.raw"},
+        {"Art\\LINK.raw", 1, "art/link.raw"},
+        {"art\\folderlink", 0, ""},
+        {"art\\dangling.raw", 0, ""},
+        {"art\\sub", 0, ""},
+        {"art\\none.raw", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SFileInfo info{};
+        std::strcpy(info.name, c.name);
+        ASSERT_EQ(getDiskFileInfo(&info), c.found) << c.name;
+        if (!c.found) {
+            EXPECT_EQ(readIn("", c.name, "rb"), "(null)") << c.name;
+            continue;
+        }
+        EXPECT_EQ(info.size, 5) << c.name;
+        EXPECT_EQ(hostPathOf(info.containerPath), hostFile(c.host)) << c.name;
+        EXPECT_EQ(readIn("", c.name, "rb"), "12345") << c.name;
+        std::FILE* f = openHostFile(info.containerPath, "rb");
+        ASSERT_NE(f, nullptr) << c.name;
+        EXPECT_EQ(readAll(f), "12345") << c.name;
+        std::fclose(f);
+    }
+}
+
 TEST_F(FileIoTest, TheArchiveHookAnswersBeforeTheDisk) {
     writeFile("pack.bin", "HEADDOOR!!TAIL");
     writeFile("art/door.raw", "loose copy on the disk");

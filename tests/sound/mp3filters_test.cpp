@@ -1,5 +1,5 @@
-// mp3filters_test.cpp - the MPEG audio decoder's filter kernels: the SSE2 kernels give the same
-// bits as the portable ones (history, samples and IMDCT outputs) on seeded random blocks with
+// mp3filters_test.cpp - the MPEG audio decoder's filter kernels: the SSE2 and AVX2 kernels give
+// the same bits as the portable ones (history, samples and IMDCT outputs) on seeded random blocks with
 // quiet sub-bands, zeros, clipping levels and NaNs; and the matrixing by the 32 independent
 // columns gives the same history as the whole 64-column matrix of the definition.
 #include <gtest/gtest.h>
@@ -37,11 +37,8 @@ bool sameBits(const float* a, const float* b, size_t n) {
     return std::memcmp(a, b, n * sizeof(float)) == 0;
 }
 
-} // namespace
-
-TEST(Mp3FiltersTest, Sse2KernelsGiveThePortableKernelsBits) {
-    const SMp3Filters* sse2 = mp3Sse2Filters();
-    if (!sse2) GTEST_SKIP() << "this build has no SSE2 kernels";
+// The fast kernels against the portable ones on 400 blocks of every kind.
+void expectThePortableKernelsBits(const SMp3Filters* sse2) {
     const SMp3Filters& portable = mp3PortableFilters();
     const SMp3Tables& t = mp3Tables("test");
     std::mt19937 rng(46);
@@ -79,6 +76,21 @@ TEST(Mp3FiltersTest, Sse2KernelsGiveThePortableKernelsBits) {
             ASSERT_TRUE(sameBits(zA, zB, 36)) << "block type " << type;
         }
     }
+}
+
+} // namespace
+
+TEST(Mp3FiltersTest, Sse2KernelsGiveThePortableKernelsBits) {
+    const SMp3Filters* sse2 = mp3Sse2Filters();
+    if (!sse2) GTEST_SKIP() << "this build has no SSE2 kernels";
+    expectThePortableKernelsBits(sse2);
+}
+
+TEST(Mp3FiltersTest, Avx2KernelsGiveThePortableKernelsBits) {
+    const SMp3Filters* avx2 = mp3Avx2Filters();
+    if (!avx2) GTEST_SKIP() << "this build or processor has no AVX2 kernels";
+    expectThePortableKernelsBits(avx2);
+    EXPECT_EQ(&mp3Filters(), avx2); // the fastest the processor has
 }
 
 TEST(Mp3FiltersTest, MatrixingByTheIndependentColumnsGivesTheWholeMatrixHistory) {
