@@ -19,6 +19,8 @@ struct SEditorEntries {
     void (*keyFramedModelEditor)(CKeyFramedModel* model);
     // The course system menu on the course (owned by the caller) until Escape.
     void (*courseMenu)(CCourse* course);
+    // Frees the camera coverage probe's stored depth views (the set's thumbnails are rebuilt).
+    void (*freeCameraDepthViews)();
 };
 
 extern SEditorEntries gEditorEntries;

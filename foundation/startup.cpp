@@ -18,6 +18,7 @@
 #include "editors/files/filemanager.h"
 #include "editors/models/kfmeditor.h"
 #include "editors/sets/coursemenu.h"
+#include "editors/sets/probe.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
@@ -56,6 +57,7 @@ SEditorEntries gEditorEntries = {
     .fileManagerMenu = fileManagerMenu,
     .keyFramedModelEditor = keyFramedModelEditor,
     .courseMenu = courseMenu,
+    .freeCameraDepthViews = freeCameraDepthViews,
 };
 uint32_t gPhysicalMemory = 0;
 uint32_t gFreePageFile = 0;
