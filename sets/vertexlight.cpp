@@ -348,9 +348,9 @@ void CMorvexSet::extendScreenBounds(int32_t count) {
             x0 = cx - hw, x1 = cx + hw, y0 = cy - hh, y1 = cy + hh;
             continue;
         }
-        const int32_t x = v.x, y = yUp ? -v.y : v.y;
+        const int64_t x = v.x, y = yUp ? -int64_t(v.y) : int64_t(v.y);
         if (x > -z && x < z) {
-            const int32_t col = int32_t(int64_t(x) * hw / z) + cx;
+            const int32_t col = int32_t(x * hw / z) + cx;
             x0 = std::min(x0, col), x1 = std::max(x1, col);
         } else if (x >= z) {
             x1 = cx + hw;
@@ -358,7 +358,7 @@ void CMorvexSet::extendScreenBounds(int32_t count) {
             x0 = cx - hw;
         }
         if (y > -z && y < z) {
-            const int32_t row = int32_t(int64_t(y) * hh / z) + cy;
+            const int32_t row = int32_t(y * hh / z) + cy;
             y0 = std::min(y0, row), y1 = std::max(y1, row);
         } else if (y >= z) {
             y1 = cy + hh;

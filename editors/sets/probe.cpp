@@ -27,6 +27,12 @@ constexpr int HALF_HEIGHT = PROBE_HEIGHT / 2;
 
 inline int32_t mul16(int32_t a, int32_t b) { return int32_t((int64_t(a) * b) >> 16); }
 
+// a . (m[i], m[i + 3], m[i + 6]) in 32 bits (wrapping as 32-bit registers do).
+inline int32_t dot16(const int32_t* a, const int32_t* m, int i) {
+    return int32_t(uint32_t(mul16(a[0], m[i])) + uint32_t(mul16(a[1], m[i + 3])) +
+                   uint32_t(mul16(a[2], m[i + 6])));
+}
+
 // The renderer camera's view size (its picture), cut to the screen.
 void viewSize(int& width, int& height) {
     width = std::min(gSetCamera.width, gScreen.width);
@@ -78,18 +84,18 @@ bool cameraSeesPoint(CMorvexSet& set, const int32_t* point, int32_t camera) {
     const int32_t* view = cameraDepthViews + size_t(camera) * PROBE_VIEW_WORDS;
     const int32_t* m = view + 3;
     // 1. - 2. Into the camera's frame.
-    const int32_t d[3] = {point[0] - view[0], point[1] - view[1], point[2] - view[2]};
-    const int32_t x = mul16(d[0], m[0]) + mul16(d[1], m[3]) + mul16(d[2], m[6]);
-    const int32_t y = mul16(d[0], m[1]) + mul16(d[1], m[4]) + mul16(d[2], m[7]);
-    const int32_t z = mul16(d[0], m[2]) + mul16(d[1], m[5]) + mul16(d[2], m[8]);
+    const int32_t d[3] = {int32_t(uint32_t(point[0]) - uint32_t(view[0])),
+                          int32_t(uint32_t(point[1]) - uint32_t(view[1])),
+                          int32_t(uint32_t(point[2]) - uint32_t(view[2]))};
+    const int32_t x = dot16(d, m, 0), y = dot16(d, m, 1), z = dot16(d, m, 2);
     // 3. Inside the view pyramid.
     if (z <= 0 || x >= z || x <= -z || y >= z || y <= -z) return false;
     // 4. - 5. The pixel, off the outer ones. Camera y grows upward, rows downward.
     const int32_t sx = int32_t(int64_t(x) * HALF_WIDTH / z) + HALF_WIDTH;
-    const int32_t sy = int32_t(int64_t(-y) * HALF_HEIGHT / z) + HALF_HEIGHT;
+    const int32_t sy = int32_t(-int64_t(y) * HALF_HEIGHT / z) + HALF_HEIGHT;
     if (sx < 1 || sy < 1 || sx >= PROBE_WIDTH - 1 || sy >= PROBE_HEIGHT - 1) return false;
     // 6. Not hidden behind the stored surface.
-    return z - BEHIND_TOLERANCE < view[12 + sx * PROBE_HEIGHT + sy];
+    return int64_t(z) - BEHIND_TOLERANCE < view[12 + sx * PROBE_HEIGHT + sy];
 }
 
 void buildCameraCoverage(CMorvexSet& set, uint8_t* coverage, int32_t excluded) {
