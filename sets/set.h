@@ -13,7 +13,9 @@
 #include <cstdio>
 
 #include "foundation/vecmath.h"
+#include "raster/pipeline3d.h"
 #include "scene/fogparams.h"
+#include "scene/pointlight.h"
 #include "sets/collision.h"
 #include "sets/setcamera.h"
 #include "sets/setlight.h"
@@ -374,6 +376,9 @@ public:
     // No set file gives it a value, so it stays 0.0 and beams do not draw.
     float beamLevel = 0.0f;
 
+    // The camera switch's light-less background pass runs: every vertex is drawn black.
+    int32_t lightlessBackground = 0;
+
     // The wind, world units per second: cloth, smoke and litter drift with it. Nothing in the set
     // changes it; wind-blown actors set it.
     CVector windVector{0.0f, 0.0f, 0.0f};
@@ -396,27 +401,36 @@ extern int32_t masterSpotCount;
 // The scratch face normals of the vertex lighting (16.16).
 extern int32_t gFaceNormals[MAX_FACE_NORMALS][3];
 
-// The frame's other light lists (sets/framelights.cpp), valid from the camera switch (visible
-// spot and omni lists) or the actor pass (dynamic and point lights) until the next: the renderer
-// lights of the spot lights the current camera sees with each one's screen box (first column,
-// last column, first row, last row), the omni lights it sees, the actors' dynamic lights, the
-// actors' point lights, and the extra point lights (deferred ones queued outside mirrors). None
-// is owned.
+// The frame's other light lists (sets/framelights.cpp), valid from the actor pass (dynamic and
+// point lights) or the camera switch (visible spot and omni lists) until the next.
 constexpr int MAX_OMNI_LIGHTS = 199;
 constexpr int MAX_DYNAMIC_LIGHTS = 4;
 constexpr int MAX_POINT_LIGHTS = 100;
-struct SPointLight;
+// The renderer lights of the spot lights the current camera sees, with each one's screen box
+// for that camera (first and last column, first and last row).
 extern CMorvexLight* visibleSpotList[MAX_SPOT_LIGHTS];
-extern int32_t visibleSpotBoxes[MAX_SPOT_LIGHTS][4];
+extern SLightBox visibleSpotBox[MAX_SPOT_LIGHTS];
 extern int32_t visibleSpotCount;
+// The omni lights the current camera sees (records of the set, not owned).
 extern C3DSLight* omniList[MAX_OMNI_LIGHTS];
 extern int32_t omniCount;
+// The renderer lights actors registered for this frame (not owned).
 extern CMorvexLight* dynamicList[MAX_DYNAMIC_LIGHTS];
 extern int32_t dynamicCount;
-extern SPointLight* pointLightList[MAX_POINT_LIGHTS];
+// The point lights actors registered for this frame (copies).
+extern SPointLight pointLightList[MAX_POINT_LIGHTS];
 extern int32_t pointLightCount;
-extern SPointLight* extraPointLightList[MAX_POINT_LIGHTS];
-extern int32_t extraPointLightCount;
+// The deferred point lights drawn outside mirrors at the last light-buffer build: the frame's
+// extra point lights for vertex lighting.
+extern SPointLight extraPointList[MAX_POINT_LIGHTS];
+extern int32_t extraPointCount;
+
+// The vertex lighting's world-space vertex normals (16.16) and positions (24.8) of the model
+// being lit, by vertex-pool index, and its light-source point (world units): what the
+// environment-mapped drawing reads.
+extern int32_t gVertexNormals[GLOBAL_VERTEX_COUNT][3];
+extern int32_t gVertexPositions[GLOBAL_VERTEX_COUNT][3];
+extern CVector gLightSourcePoint;
 
 // The intensity table of vertex lighting (entry i = max(256, trunc(65536 x (i / 65536) ^
 // gamma)), gamma 1.0 until setGamma).

@@ -23,6 +23,9 @@
 SLightRequest gLightRequest;
 SActorLights gActorLights;
 int32_t gIntensityTable[INTENSITY_TABLE_SIZE];
+int32_t gVertexNormals[GLOBAL_VERTEX_COUNT][3] = {};
+int32_t gVertexPositions[GLOBAL_VERTEX_COUNT][3] = {};
+CVector gLightSourcePoint{0.0f, 0.0f, 0.0f};
 
 namespace {
 
@@ -37,8 +40,6 @@ struct SIntensityTableInit {
     SIntensityTableInit() { buildIntensityTable(FIXED_ONE); }
 } sIntensityTableInit;
 
-// World positions of the model being lit (24.8).
-int32_t sWorldPoints[GLOBAL_VERTEX_COUNT][3];
 
 // The turn from the current model frame into the world (16.16, row-major) and the model frame's
 // eye, from the renderer's view state: world = viewPosition + T (p - eye).
@@ -159,13 +160,13 @@ void collectLights() {
     }
     // 4. Point lights of the frame and the extra point lights.
     for (int32_t pass = 0; pass < 2; ++pass) {
-        SPointLight* const* list = pass == 0 ? pointLightList : extraPointLightList;
-        const int32_t count = pass == 0 ? pointLightCount : extraPointLightCount;
+        SPointLight* list = pass == 0 ? pointLightList : extraPointList;
+        const int32_t count = std::min(pass == 0 ? pointLightCount : extraPointCount,
+                                       int32_t(MAX_POINT_LIGHTS));
         for (int32_t i = 0; i < count; ++i) {
-            SPointLight* source = list[i];
-            if (source &&
-                (all || lightTouchesBox(*source, q.position, q.matrix, q.boxMin, q.boxMax)))
-                a.point[a.pointCount++] = source;
+            SPointLight& source = list[i];
+            if (all || lightTouchesBox(source, q.position, q.matrix, q.boxMin, q.boxMax))
+                a.point[a.pointCount++] = &source;
         }
     }
     // 5. The omni colour at the sample point (box collections only).
@@ -205,8 +206,9 @@ void collectLights() {
 void lightWithoutNormals(CMorvexSet& set, const SModelToWorld& x, int32_t n,
                          const int32_t* positions) {
     for (int32_t i = 0; i < n; ++i) {
-        int32_t world[3];
+        int32_t* world = gVertexPositions[i];
         toWorld(x, positions + 3 * i, world);
+        gVertexNormals[i][0] = gVertexNormals[i][1] = gVertexNormals[i][2] = 0;
         set.lightVertexColor(world, nullptr, i, 0);
         gVertexPool[i].fog = gObjectFogLevel;
     }
@@ -237,6 +239,7 @@ void CMorvexSet::setLightSources(const CVector* position, const CVector* angles,
     }
     q.mode = 2;
     q.position = *position;
+    gLightSourcePoint = *position;
     q.angles = angles ? *angles : CVector(0.0f, 0.0f, 0.0f);
     q.boxMin = boxMin ? *boxMin : CVector(0.0f, 0.0f, 0.0f);
     q.boxMax = boxMax ? *boxMax : CVector(0.0f, 0.0f, 0.0f);
@@ -381,7 +384,9 @@ void CMorvexSet::lightVerticies(int32_t n, int32_t triCount, const int32_t* tria
     if (lightingOverride) {
         for (int32_t i = 0; i < n; ++i) {
             SVertex48& v = gVertexPool[i];
-            if (lightingOverride == 2) {
+            if (lightlessBackground) {
+                setColour(v, 0, 0, 0);
+            } else if (lightingOverride == 2) {
                 lightVertexColor(nullptr, nullptr, i, 1);
             } else if (lightingOverride == 3) {
                 setColour(v, actorLightScale[0], actorLightScale[1], actorLightScale[2]);
@@ -410,12 +415,13 @@ void CMorvexSet::lightVerticies(int32_t n, int32_t triCount, const int32_t* tria
     // 5. The model's vertex normals.
     if (normals) {
         for (int32_t i = 0; i < n; ++i) {
-            int32_t world[3];
+            int32_t* world = gVertexPositions[i];
+            int32_t* normal = gVertexNormals[i];
+            toWorld(x, points + 3 * i, world);
             if (fixedLightMode) {
-                lightVertexColor(nullptr, normals + 3 * i, i, 0);
+                for (int k = 0; k < 3; ++k) normal[k] = normals[3 * i + k];
+                lightVertexColor(nullptr, normal, i, 0);
             } else {
-                int32_t normal[3];
-                toWorld(x, points + 3 * i, world);
                 turn(x.t, normals + 3 * i, normal);
                 lightVertexColor(world, normal, i, 0);
             }
@@ -429,7 +435,7 @@ void CMorvexSet::lightVerticies(int32_t n, int32_t triCount, const int32_t* tria
         return;
     }
     // 6. Vertex normals from the face normals.
-    for (int32_t i = 0; i < n; ++i) toWorld(x, points + 3 * i, sWorldPoints[i]);
+    for (int32_t i = 0; i < n; ++i) toWorld(x, points + 3 * i, gVertexPositions[i]);
     static double sums[GLOBAL_VERTEX_COUNT][3];
     std::memset(sums, 0, sizeof(double) * 3 * size_t(n));
     auto add = [&](int32_t index, const double* normal) {
@@ -441,7 +447,7 @@ void CMorvexSet::lightVerticies(int32_t n, int32_t triCount, const int32_t* tria
             normal[0] = normal[1] = normal[2] = 0.0;
             return;
         }
-        faceNormal(sWorldPoints[i0], sWorldPoints[i1], sWorldPoints[i2], normal);
+        faceNormal(gVertexPositions[i0], gVertexPositions[i1], gVertexPositions[i2], normal);
     };
     if (faceKind < 1) {
         if (triCount > MAX_FACE_NORMALS) GTFO("Too many normals on this packed tri list");
@@ -466,14 +472,14 @@ void CMorvexSet::lightVerticies(int32_t n, int32_t triCount, const int32_t* tria
     }
     // 7. Each vertex normal normalised, the vertex lit.
     for (int32_t i = 0; i < n; ++i) {
-        int32_t normal[3];
+        int32_t* normal = gVertexNormals[i];
         normaliseFast(sums[i], normal);
         const bool zero = std::abs(sums[i][0]) < 1.0 && std::abs(sums[i][1]) < 1.0 &&
                           std::abs(sums[i][2]) < 1.0;
         if (fixedLightMode) {
             lightVertexColor(nullptr, normal, i, 0);
         } else {
-            lightVertexColor(sWorldPoints[i], zeroNormalTolerance && zero ? nullptr : normal, i,
+            lightVertexColor(gVertexPositions[i], zeroNormalTolerance && zero ? nullptr : normal, i,
                              0);
         }
         gVertexPool[i].fog = gObjectFogLevel;

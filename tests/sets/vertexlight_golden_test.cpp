@@ -46,7 +46,7 @@ protected:
         testhome::writeFile("models/grid.kfm", kfmtest::text(m, 8));
         mInstance.setModelName("grid.kfm");
         mInstance.preCache();
-        omniCount = visibleSpotCount = dynamicCount = pointLightCount = extraPointLightCount = 0;
+        omniCount = visibleSpotCount = dynamicCount = pointLightCount = extraPointCount = 0;
         gActorLights = SActorLights{};
         gSetCamera.ambient = 0;
     }
@@ -97,7 +97,7 @@ TEST_F(VertexLightGolden, SpotOmniAndPointLights) {
     setLightPosition(point, CVector(6.5f, 1.5f, 6.5f));
     setLightRadius(point, 4.0f);
     point.intensity = 0x10000;
-    pointLightList[0] = &point;
+    pointLightList[0] = point;
     pointLightCount = 1;
     drawGrid();
     int lit = 0;

@@ -36,7 +36,7 @@ protected:
         gRenderer->setCameraPosition(CVector(0, 0, -10));
         gRenderer->setCameraAngles(CVector(0, 0, 0));
         gRenderer->translate(CVector(0, 0, 0));
-        omniCount = visibleSpotCount = dynamicCount = pointLightCount = extraPointLightCount = 0;
+        omniCount = visibleSpotCount = dynamicCount = pointLightCount = extraPointCount = 0;
         gActorLights = SActorLights{};
         gLightRequest = SLightRequest{};
         gSetCamera.ambient = 0;
@@ -111,6 +111,12 @@ TEST_F(VertexLight, OverrideModesAndFixedLight) {
         EXPECT_EQ(gVertexPool[0].lightBlue, c.expected) << c.mode;
         EXPECT_EQ(gVertexPool[0].fog, 0);
     }
+    // The light-less background pass: black.
+    gSet.lightingOverride = 1;
+    gSet.lightlessBackground = 1;
+    gSet.lightVerticies(1, 0, nullptr, nullptr, 4, nullptr);
+    EXPECT_EQ(gVertexPool[0].lightGreen, 0);
+    gSet.lightlessBackground = 0;
     gSet.lightingOverride = 0;
     gSet.setActorLightScale(0x10000, 0x10000, 0x10000);
     // A normal along the light's direction (away from it) gets the ambient alone.
@@ -189,13 +195,16 @@ TEST_F(VertexLight, PackedTrianglesLightByTheirFaceNormals) {
     setLightPosition(light, CVector(0.3f, 0.3f, -2.0f));
     setLightRadius(light, 10.0f);
     light.intensity = 0x10000;
-    pointLightList[0] = &light;
+    pointLightList[0] = light;
     pointLightCount = 1;
     gSet.setLightSources(nullptr, nullptr, nullptr, nullptr, nullptr);
     gSet.rotateVerticies(3, points);
     gSet.lightVerticies(3, 1, reinterpret_cast<const int32_t*>(&tri), points, -3, nullptr);
     EXPECT_GT(gVertexPool[0].shade, 256);
     EXPECT_EQ(gVertexPool[0].shade, gVertexPool[0].lightBlue);
+    // The world normals and positions stay for the environment-mapped drawing.
+    EXPECT_NEAR(std::abs(gVertexNormals[0][2]), 65535, 65535 / 16);
+    EXPECT_EQ(gVertexPositions[1][1], 256);
     // Face normal of the packed list: a unit normal scaled to 65535 along -z or +z.
     EXPECT_EQ(gFaceNormals[0][0], 0);
     EXPECT_NEAR(std::abs(gFaceNormals[0][2]), 65535, 65535 / 16);
