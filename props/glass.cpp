@@ -14,3 +14,13 @@ int CGlass::isBreakable() {
 }
 
 void CGlass::shatter(const CVector&) { CHECK_ACTOR(this); }
+
+void CGlass::drawPane() { CHECK_ACTOR(this); }
+
+// STAND-IN: the glass class's mirrors replace these.
+void mirrorSetClip(CGlass*) {}
+void mirrorReflectPoint(CGlass*, CVector&) {}
+void mirrorReflectPointDir(CGlass*, CVector&) {}
+void mirrorDrawTriangle(CGlass*, const int32_t*) {}
+int mirrorDrawPolygon(CGlass*, const int32_t*) { return 0; }
+void mirrorDrawFace(CGlass*, const int32_t*) {}

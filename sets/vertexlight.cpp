@@ -14,6 +14,7 @@
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
 #include "raster/renderer.h"
+#include "props/glass.h"
 #include "raster/screen.h"
 #include "scene/camera.h"
 #include "scene/composite.h"
@@ -257,6 +258,28 @@ int32_t CMorvexSet::getLightAt(const int32_t* point, const int32_t* normal) {
     for (int32_t i = 0; i < a.dynamicCount; ++i) sum += a.dynamic[i]->lightVertex(point, normal);
     for (int32_t i = 0; i < a.spotCount; ++i) sum += a.spot[i]->lightVertex(point, normal);
     for (int32_t i = 0; i < a.pointCount; ++i) sum += lightIntensityAt(*a.point[i], point, normal);
+    // The frame's dynamic lights seen in each mirror reach the point reflected through it.
+    for (int32_t m = 0; m < mirrorCount && m < MAX_MIRRORS; ++m) {
+        CGlass* glass = static_cast<CGlass*>(mirrors[m]);
+        if (!glass) continue;
+        CVector p(float(point[0]) / 256.0f, float(point[1]) / 256.0f, float(point[2]) / 256.0f);
+        mirrorReflectPoint(glass, p);
+        const int32_t reflected[3] = {truncToInt32(double(p.x) * 256.0),
+                                      truncToInt32(double(p.y) * 256.0),
+                                      truncToInt32(double(p.z) * 256.0)};
+        int32_t turned[3] = {0, 0, 0};
+        if (normal) {
+            CVector n(float(normal[0]) / 65536.0f, float(normal[1]) / 65536.0f,
+                      float(normal[2]) / 65536.0f);
+            mirrorReflectPointDir(glass, n);
+            turned[0] = truncToInt32(double(n.x) * 65536.0);
+            turned[1] = truncToInt32(double(n.y) * 65536.0);
+            turned[2] = truncToInt32(double(n.z) * 65536.0);
+        }
+        for (int32_t i = 0; i < dynamicCount && i < MAX_DYNAMIC_LIGHTS; ++i)
+            if (dynamicList[i] && dynamicList[i]->enabled)
+                sum += dynamicList[i]->lightVertex(reflected, normal ? turned : nullptr);
+    }
     return sum;
 }
 

@@ -17,6 +17,8 @@
 #include "raster/renderer.h"
 #include "scene/camera.h"
 #include "scene/pointlight.h"
+#include "props/glass.h"
+#include "scene/light.h"
 #include "sets/set.h"
 #include "sets/vertexlight.h"
 #include "tests/support/rasterstate.h"
@@ -209,6 +211,33 @@ TEST_F(VertexLight, PackedTrianglesLightByTheirFaceNormals) {
     EXPECT_EQ(gFaceNormals[0][0], 0);
     EXPECT_NEAR(std::abs(gFaceNormals[0][2]), 65535, 65535 / 16);
     pointLightCount = 0;
+}
+
+TEST_F(VertexLight, DynamicLightsSeenInAMirrorAddTheirLight) {
+    // A shadow-less light at the origin looking along +z, reaching 20 units.
+    CMorvexLight lamp(64, 64);
+    lamp.init();
+    lamp.castsShadows = 0;
+    lamp.beginScene(0);
+    lamp.endScene();
+    lamp.farDistance = 20.0f;
+    lamp.enabled = 1;
+    dynamicList[0] = &lamp;
+    dynamicCount = 1;
+    // The drawn actor collected nothing: only the mirror brings the frame's light.
+    gSet.setLightSources(nullptr, nullptr, nullptr, nullptr, nullptr);
+    dynamicCount = 0;
+    const int32_t point[3] = {0, 0, 10 * 256};
+    EXPECT_EQ(gSet.getLightAt(point, nullptr), 0);
+    dynamicCount = 1;
+    CGlass glass;
+    gSet.mirrors[0] = &glass;
+    gSet.mirrorCount = 1;
+    EXPECT_GT(gSet.getLightAt(point, nullptr), 0);
+    gSet.mirrorCount = 0;
+    gSet.mirrors[0] = nullptr;
+    dynamicCount = 0;
+    dynamicList[0] = nullptr;
 }
 
 TEST_F(VertexLight, DirtyRectangleOfAProjectedModel) {
