@@ -21,6 +21,8 @@ struct SEditorEntries {
     void (*courseMenu)(CCourse* course);
     // The skeleton system menu until Escape.
     void (*skeletonEditorMenu)();
+    // Frees the camera coverage probe's stored depth views (the set's thumbnails are rebuilt).
+    void (*freeCameraDepthViews)();
 };
 
 extern SEditorEntries gEditorEntries;

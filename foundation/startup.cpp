@@ -18,6 +18,7 @@
 #include "editors/files/filemanager.h"
 #include "editors/models/kfmeditor.h"
 #include "editors/sets/coursemenu.h"
+#include "editors/sets/probe.h"
 #include "editors/skeletal/skeletonmenu.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
@@ -58,6 +59,7 @@ SEditorEntries gEditorEntries = {
     .keyFramedModelEditor = keyFramedModelEditor,
     .courseMenu = courseMenu,
     .skeletonEditorMenu = skeletonEditorMenu,
+    .freeCameraDepthViews = freeCameraDepthViews,
 };
 uint32_t gPhysicalMemory = 0;
 uint32_t gFreePageFile = 0;

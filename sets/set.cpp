@@ -27,7 +27,6 @@ int32_t masterSpotCount = 0;
 int32_t gFaceNormals[MAX_FACE_NORMALS][3] = {};
 
 namespace {
-constexpr int32_t FULL_LIGHT = 0xFFFF; // one light channel of a vertex at full light
 constexpr float AVOID_NONE = 0.0f;
 } // namespace
 
@@ -169,51 +168,6 @@ void CMorvexSet::setActorLightScale(int32_t red, int32_t green, int32_t blue) {
 void CMorvexSet::reloadTextures() {
     CMorvexLight::preloadFlareTextures();
     gWater.loadTextures();
-}
-
-// STAND-IN: the set's own vertex rotation (through its camera) replaces this.
-void CMorvexSet::rotateVerticies(int32_t count, const int32_t* positions) {
-    if (count > GLOBAL_VERTEX_COUNT)
-        GTFO("CMorvexSet::rotateVerticies - tried to rotate %d vertices, but "
-             "GLOBAL_VERTEX_COUNT = %d",
-             int(count), GLOBAL_VERTEX_COUNT);
-    bool allInside = true;
-    for (int32_t i = 0; i < count; ++i) {
-        projectPoint(&gVertexPool[i], positions + 3 * i);
-        if (isOffScreen(gVertexPool[i])) allInside = false;
-    }
-    gRenderer->setClipping(allInside ? 0 : 1);
-}
-
-// STAND-IN: the set's lighting (its lights, lighting modes, fog and vertex normals) replaces
-// this full light.
-void CMorvexSet::lightVerticies(int32_t vertexCount, int32_t, const int32_t*, const int32_t*,
-                                int32_t, const int32_t*) {
-    if (vertexCount > GLOBAL_VERTEX_COUNT)
-        GTFO("CMorvexSet::lightVerticies - tried to light %d vertices, but "
-             "GLOBAL_VERTEX_COUNT = %d",
-             int(vertexCount), GLOBAL_VERTEX_COUNT);
-    if (gRenderer->getShadowMode()) return;
-    for (int32_t i = 0; i < vertexCount; ++i) {
-        SVertex48& v = gVertexPool[i];
-        v.shade = v.lightGreen = v.lightBlue = FULL_LIGHT;
-        v.fog = 0;
-    }
-}
-
-// STAND-IN: the set's vertex lighting replaces this.
-void CMorvexSet::setLightSources(const CVector*, const CVector*, const CVector*, const CVector*,
-                                 const CMatrix*) {}
-
-// STAND-IN: the set's vertex lighting replaces this.
-void CMorvexSet::lightVertexRun(const int32_t*, const int32_t*, int32_t vertexIndex, int32_t n) {
-    if (gRenderer->getShadowMode()) return;
-    for (int32_t i = vertexIndex; i < vertexIndex + n && i < GLOBAL_VERTEX_COUNT; ++i) {
-        if (i < 0) continue;
-        SVertex48& v = gVertexPool[i];
-        v.shade = v.lightGreen = v.lightBlue = FULL_LIGHT;
-        v.fog = 0;
-    }
 }
 
 // STAND-IN: the set's file list writer replaces this.

@@ -131,10 +131,6 @@ public:
     void resetLights();
     // A running camera hold ends at the director's next choice.
     void releaseHeldCamera();
-    // The virtual director chooses a camera for the focus actor (mode: 0 nothing new, 1 the
-    // focus changed, 2 the set changed).
-    // STAND-IN: the virtual director replaces this; until then the camera stays.
-    void chooseCamera(CMorvexActor* focus, int32_t mode);
 
     // --- Queries and settings ------------------------------------------------------------
     // Index of the first camera named name (case ignored), or -1.
@@ -217,32 +213,32 @@ public:
     // current model frame) through the current camera into vertex-pool slots 0..count - 1, and
     // switches the renderer's clipping off when every vertex lies inside the view, on otherwise.
     // More than GLOBAL_VERTEX_COUNT stops with "CMorvexSet::rotateVerticies - tried to rotate %d
-    // vertices, but GLOBAL_VERTEX_COUNT = %d".
+    // vertices, but GLOBAL_VERTEX_COUNT = %d". Then extendScreenBounds(count).
     void rotateVerticies(int32_t count, const int32_t* positions);
-    // The summed light (16.16) at a 24.8 point, with an optional 24.8 normal.
-    // STAND-IN: the set's vertex lighting replaces this; until then the level is 0.
+    // The summed light (16.16) at a 24.8 point, with an optional 16.16 unit normal: the
+    // drawn actor's dynamic, spot and point lights (a pending light-source request is collected
+    // first).
     int32_t getLightAt(const int32_t* point, const int32_t* normal);
-    // The virtual director shows the camera and holds it for the seconds.
-    // STAND-IN: the virtual director replaces this; until then it stores the camera and time.
+    // The director shows the camera for the seconds (sets/director.cpp).
     void holdCamera(int32_t camera, float seconds);
     // Lights the vertex-pool slots 0..vertexCount - 1 of a model just rotated: polys are
-    // polyCount face records (72 bytes when faceKind is 4, else 60), positions the model's
-    // points, normals its vertex normals (three int32 scaled to 65535 each) or null. Without set
-    // lights yet every vertex gets full light (0xFFFF on each channel) and no fog; nothing is lit
-    // while a shadow is drawn. More than GLOBAL_VERTEX_COUNT stops with "CMorvexSet::lightVerticies
-    // - tried to light %d vertices, but GLOBAL_VERTEX_COUNT = %d".
+    // polyCount triangles (packed triangles when faceKind is below 1) or face records (72 bytes
+    // when faceKind is 4, else 60), positions the model's points (24.8, model frame), normals its
+    // vertex normals (three int32 scaled to 65535 each) or null. The override modes, fixed
+    // lighting, ignoreNormals and fixedLightMode apply (sets/vertexlight.cpp); nothing is lit
+    // while a shadow is drawn. More than GLOBAL_VERTEX_COUNT stops with
+    // "CMorvexSet::lightVerticies - tried to light %d vertices, but GLOBAL_VERTEX_COUNT = %d";
+    // a packed list of more than 4000 triangles with "Too many normals on this packed tri list".
     void lightVerticies(int32_t vertexCount, int32_t polyCount, const int32_t* polys,
                         const int32_t* positions, int32_t faceKind, const int32_t* normals);
     // Records the light-source request of what is drawn next: its position, angles, box (minimum
     // and maximum, local) and matrix; with a null position, every light that is on. The other
-    // pointers may be null.
-    // STAND-IN: the set's vertex lighting replaces this; until then no light is collected.
+    // pointers may be null (a null matrix is the identity). The lights are collected at the
+    // next getLightAt.
     void setLightSources(const CVector* position, const CVector* angles, const CVector* boxMin,
                          const CVector* boxMax, const CMatrix* matrix);
     // Lights vertex-pool slot vertexIndex at the fixed-point point (world units x 256; with the
     // fixed-point normal, or none) and copies its red, green and blue to the next n - 1 slots.
-    // STAND-IN: the set's vertex lighting replaces this; until then the n slots get full light
-    // and no fog.
     void lightVertexRun(const int32_t* point, const int32_t* normal, int32_t vertexIndex,
                         int32_t n);
     // The omni lights' colour at position + offset (world units) into the three colour words
@@ -333,13 +329,38 @@ public:
     void saveLightStates(int32_t* values);
     void restoreLightStates(const int32_t* values);
 
-    // The virtual director's part of the frame.
-    // The group of the first director box containing the point, or -1; the debug view of the
-    // best cameras' depth images.
-    // STAND-IN: the virtual director replaces these (sets/finddirectorgroup_least.cpp,
-    // sets/drawdirectordebug_least.cpp); until then every group is -1 and nothing is drawn.
+    // --- Vertex lighting, the virtual director and thumbnails -------------------------------
+    // (sets/vertexlight.cpp) One vertex's colour into pool slot vertexIndex: fixedLightMode
+    // (a normal is required: "CMorvexSet::lightVertexColor - Quick light mode with no normal"),
+    // else the light at the point (0xffff with fullBright), the camera ambient, the omni colour
+    // and the light scale, normalised by the background light while normaliseBackgroundLight is
+    // set, through the intensity table. point 24.8, normal 16.16 or null.
+    void lightVertexColor(const int32_t* point, const int32_t* normal, int32_t vertexIndex,
+                          int32_t fullBright);
+    // Adds the screen rectangle of the first count pool vertices to the camera that collects
+    // dirty rectangles (none: nothing).
+    void extendScreenBounds(int32_t count);
+    // With a point (24.8): lights it once without a normal and gives its colour to every
+    // following vertex (fixedLighting on); null switches that off.
+    void setFixedLighting(const int32_t* point);
+    // The renderer camera's gamma table, then the intensity table (gamma 16.16, 65536 = 1.0).
+    void setGamma(int32_t gamma);
+    // (sets/director.cpp) The director's camera choice for the hero (may be null) in mode 0
+    // (spread over frames, the current camera favoured), 1 (all now, switch only to a better
+    // camera) or 2 (all now, always the best, a hold cancelled): 1 when the camera switched.
+    int chooseCamera(CMorvexActor* hero, int32_t mode);
+    // Group of the first director box (index order) that holds the point, or -1.
     int32_t findDirectorGroup(const CVector& point);
+    // The root box of a box's group (the path is compressed on the way).
+    int32_t directorBoxRoot(int32_t box);
+    // 1 when the point lies in the box (faces inclusive) / in any box of the box's group.
+    int isPointInDirectorBox(int32_t box, const CVector& point);
+    int isPointInDirectorGroup(int32_t box, const CVector& point);
+    // Debug: the best cameras' depth thumbnails with their scores along the screen's bottom.
     void drawDirectorDebug();
+    // (sets/thumbnails.cpp) Loads the picture thumbnails from data\<geometry>.thm, or (force,
+    // or no usable file) builds them and the depth thumbnails and writes .thm and .zth.
+    void buildThumbnails(int32_t force);
 
     // --- Fields, in this order ------------------------------------------------------------
     int32_t cameraCount;
@@ -376,7 +397,6 @@ public:
     char worldGeometryName[SET_FILE_NAME_SIZE]; // "none"
     // Fixed lighting of model viewers, the loading screen and the menu scene: with the mode on,
     // the direction (16.16) and ambient (16.16) replace the set's lights for vertex lighting.
-    // STAND-IN: the set's vertex lighting reads these; until then models draw at full light.
     int32_t fixedLightMode;
     int32_t fixedLightDirection[3];
     int32_t fixedLightAmbient;
@@ -419,7 +439,7 @@ public:
     // The mirrors are drawn into shadow passes (the hero view clears it for its static scene).
     int32_t mirrorShadowing = 1;
     // The camera switch's light-less background pass runs: every vertex is drawn black.
-    int32_t lightlessBackground = 0; // mirrors are drawn into shadow passes (the hero view clears it)
+    int32_t lightlessBackground = 0;
 
     // The wind, world units per second: cloth, smoke and litter drift with it. Nothing in the set
     // changes it; wind-blown actors set it.
@@ -492,3 +512,8 @@ extern int32_t gFaceNormals[MAX_FACE_NORMALS][3];
 extern int32_t gVertexNormals[GLOBAL_VERTEX_COUNT][3];
 extern int32_t gVertexPositions[GLOBAL_VERTEX_COUNT][3];
 extern CVector gLightSourcePoint;
+
+// The intensity table of vertex lighting (entry i = max(256, trunc(65536 x (i / 65536) ^
+// gamma)), gamma 1.0 until setGamma).
+constexpr int INTENSITY_TABLE_SIZE = 65536;
+extern int32_t gIntensityTable[INTENSITY_TABLE_SIZE];

@@ -19,6 +19,7 @@
 #include "scene/world/raytrace.h"
 #include "sets/pathmap.h"
 #include "sets/set.h"
+#include "sets/thumbnails.h"
 #include "sets/setfilelines.h"
 #include "sets/water.h"
 
@@ -68,12 +69,6 @@ void writeBox(std::FILE* file, const Box& box) {
 
 // The director tables' name: the geometry name with everything from its first "." replaced by
 // ".zth", or ".zth" appended.
-void directorTableName(char (&out)[SET_FILE_NAME_SIZE + 4], const char* geometry) {
-    const size_t stem = std::strcspn(geometry, ".");
-    copyStringN(out, sizeof out, geometry, stem);
-    appendFormat(out, sizeof out, ".zth");
-}
-
 void showStep(const char* text) { drawLoadScreen(gLevelIndicator, translate(text), 0); }
 
 } // namespace
@@ -117,7 +112,7 @@ void CMorvexSet::load(const char* name) {
 
     showStep("Loading thumbs");
     char tables[SET_FILE_NAME_SIZE + 4];
-    directorTableName(tables, geometryName);
+    thumbnailFileName(geometryName, ".zth", tables, int(sizeof tables));
     loadZThumbs(tables);
 
     if (useEnviroModel) gEnviroModel.load(enviroModelName);
@@ -344,7 +339,7 @@ void CMorvexSet::save(const char* name) {
     if (!target.commit()) GTFO("CMorvexSet::Unable to save output");
 
     char tables[SET_FILE_NAME_SIZE + 4];
-    directorTableName(tables, geometryName);
+    thumbnailFileName(geometryName, ".zth", tables, int(sizeof tables));
     buildZThumbs(nullptr);
     saveZThumbs(tables);
 }

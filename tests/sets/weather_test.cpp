@@ -279,8 +279,11 @@ protected:
         rastertest::resetRasterState();
         mScreen = std::make_unique<screentest::CMappedScreen>(WIDTH, HEIGHT, 32);
         screentest::resetRenderer();
+        // No set light reaches the drops: a full camera ambient lights them fully.
+        gSetCamera.ambient = 0xFFFF;
     }
     void TearDown() override {
+        gSetCamera.ambient = 0;
         mScreen.reset();
         freeTextureCache();
         Weather::TearDown();

@@ -398,8 +398,11 @@ protected:
         gRenderer->setCameraPosition(CVector(0, -1, -5));
         gRenderer->setCameraAngles(CVector(0, 0, 0));
         gRenderer->translate(CVector(0, 0, 0));
+        // No set lights here: every vertex at full light, the cloth in its own colours.
+        gSet.lightingOverride = 1;
     }
     void TearDown() override {
+        gSet.lightingOverride = 0;
         freeTextureCache();
         CToolkitTest::TearDown();
     }

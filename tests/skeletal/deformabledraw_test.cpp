@@ -228,8 +228,11 @@ protected:
         gRenderer->setCameraPosition(CVector(0, 1, -7));
         gRenderer->setCameraAngles(CVector(0, 0, 0));
         gRenderer->translate(CVector(0, 0, 0));
+        // The pictures show the models in their own colours: every vertex at full light.
+        gSet.lightingOverride = 1;
     }
     void TearDown() override {
+        gSet.lightingOverride = 0;
         freeAllSkeletons();
         freeTextureCache();
         CToolkitTest::TearDown();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -132,14 +133,16 @@ TEST_F(KfmEditor, ScreenWithMenuAndTexturedModel) {
         rgb[i] = uint32_t(uint8_t(shot[i * 3])) << 16 | uint32_t(uint8_t(shot[i * 3 + 1])) << 8 |
                  uint8_t(shot[i * 3 + 2]);
     golden::expectImage("scene/kfmeditor_menu", 640, 480, rgb);
-    // Both textures show in the middle of the screen; the background is colour 248.
+    // Both textures show in the middle of the screen under the viewer's fixed light (the stone
+    // grey at about half its level); the background is colour 248.
     const uint32_t background = rgbOf(248);
     EXPECT_EQ(rgb[size_t(470) * 640 + 630], background);
     int stone = 0, moss = 0;
     for (int y = 180; y < 300; ++y)
         for (int x = 260; x < 380; ++x) {
             const uint32_t p = rgb[size_t(y) * 640 + size_t(x)];
-            stone += (p >> 16) > 140 && ((p >> 8) & 255) > 130;
+            const int red = int(p >> 16), green = int((p >> 8) & 255);
+            stone += p != background && red > 70 && green > 65 && std::abs(red - green) < 40;
             moss += ((p >> 8) & 255) > 150 && (p >> 16) < 100;
         }
     EXPECT_GT(stone, 200);

@@ -63,8 +63,11 @@ protected:
         gRenderer->setCameraPosition(CVector(0.25f, 1.0f, -3.0f));
         gRenderer->setCameraAngles(CVector(0, 0, 0));
         gRenderer->translate(CVector(0, 0, 0));
+        // The pictures show the models' own texture colours: every vertex at full light.
+        gSet.lightingOverride = 1;
     }
     void TearDown() override {
+        gSet.lightingOverride = 0;
         freeAllKeyFramedModels();
         freeTextureCache();
         mScreen.reset();
@@ -202,7 +205,7 @@ TEST_F(KfmDraw, ModelsWithoutPolygonsDrawNothing) {
     EXPECT_EQ(gRenderer->clipping, 0);
 }
 
-TEST_F(KfmDraw, SetLightsEveryVertexFullyUntilItHasLights) {
+TEST_F(KfmDraw, OverrideOneLightsEveryVertexFully) {
     for (int i = 0; i < 3; ++i) gVertexPool[i].shade = gVertexPool[i].fog = 7;
     gSet.lightVerticies(2, 0, nullptr, nullptr, 4, nullptr);
     EXPECT_EQ(gVertexPool[1].shade, 0xFFFF);
