@@ -517,7 +517,7 @@ int characterAndName(CEventList& list, const char* args, const char* parseError,
 }
 
 int cmdSetModelState(CEventList& list, const char* args) {
-    CMorvexActor* actor;
+    CMorvexActor* actor = nullptr;
     char state[ARGUMENT_SIZE];
     const char* rest;
     if (!characterAndName(list, args, "Error parsing setModelState command parms", actor, state,
@@ -536,7 +536,7 @@ int cmdSetModelState(CEventList& list, const char* args) {
 }
 
 int cmdSlamModelToMotion(CEventList& list, const char* args) {
-    CMorvexActor* actor;
+    CMorvexActor* actor = nullptr;
     char motion[ARGUMENT_SIZE];
     const char* rest;
     if (!characterAndName(list, args, "Error parsing slamModelToMotion command parms", actor,

@@ -209,7 +209,7 @@ void CScript::dbLoad(const char* name) {
         trimInPlace(speaker);
         trimInPlace(words);
         tag = bareName(tag.c_str());
-        if (equalFolded(speaker.c_str(), "stranger")) speaker = "$";
+        if (equalFolded(speaker.c_str(), "stranger")) speaker.assign(1, '$');
         std::string sound = tag + ".wav";
         if (!soundFileExists(sound)) {
             sound = tag + ".mp3";
