@@ -211,6 +211,10 @@ bool CCompiler::readHeader() {
     addDefaultExtension(mHomePose, "pos");
     gEdTools->showStatus("Reading bone heirarchy and building reorientation matrices from %s",
                          mHomePose);
+    // A missing home pose is the script's fault, not damaged content: a box, not a stop.
+    std::FILE* probe = DEBUG_FOPEN(mHomePose, "rt");
+    if (!probe) return fail("Can't open %s mentioned in %s", mHomePose, mPath);
+    DEBUG_FCLOSE(probe);
     mHome.importBON(mHomePose);
     mHome.extractRotations(mReorient);
     copyReferenceBoneOrigins(mSkeleton, mHome);

@@ -2,6 +2,7 @@
 #include "editors/skeletal/skeletonmenu.h"
 
 #include <new>
+#include <string>
 
 #include "editors/skeletal/modelviewer.h"
 #include "editors/skeletal/motionscript.h"
@@ -38,7 +39,10 @@ void compileMotionScriptFromMenu() {
     if (!gEdTools->inputFilename("Skeleton file to build", "data", "skl", name, 0)) return;
     CSkeleton* skeleton = new (std::nothrow) CSkeleton;
     if (!skeleton) GTFO("compileMotionScriptFromMenu - out of memory!");
-    if (compileMotionScript(skeleton, lastMOTimported)) skeleton->save(name);
+    // A save that cannot be made is reported and leaves the old file.
+    std::string failure;
+    if (compileMotionScript(skeleton, lastMOTimported) && !skeleton->trySave(name, &failure))
+        gEdTools->error("%s", failure.c_str());
     delete skeleton;
 }
 

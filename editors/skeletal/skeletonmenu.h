@@ -9,7 +9,8 @@
 void skeletonEditorMenu();
 // Browses for a motion script (remembered in lastMOTimported), asks for the name of the skeleton
 // file to build in "data" (default extension "skl"), compiles the script and saves the skeleton
-// when the compiler succeeded. Escape at either question does nothing.
+// when the compiler succeeded (a save that fails is an error box and leaves the old file).
+// Escape at either question does nothing.
 void compileMotionScriptFromMenu();
 // Views the model of that file name (models\<name>) in the model viewer.
 void viewModel(const char* name);

@@ -255,6 +255,10 @@ TEST_F(MotionScript, ScriptErrors) {
         EXPECT_EQ(r.result, 0);
         EXPECT_THAT(r.error, testing::HasSubstr(c.error));
     }
+    // A missing home pose.
+    testhome::writeFile("test.mot", "// s\n1\n// n\nidle\n// h\n\"nohome\"\n// st\n");
+    EXPECT_EQ(compileMotionScript(&mSkeleton, "test.mot"), 0);
+    EXPECT_STREQ(gEdToolsState.messages[eEdError], "Can't open nohome.pos mentioned in test.mot");
     // A state name of 30 characters.
     testhome::writeFile("test.mot", "// s\n1\n// n\n" + std::string(30, 's') +
                                         "\n// h\n\"home.bon\"\n// st\n");
