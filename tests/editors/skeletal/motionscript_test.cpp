@@ -44,6 +44,19 @@ std::vector<SBonFrame> walkFrames(int count, bool squared = false, float pitchSt
     return frames;
 }
 
+// Once the mismatch list is open: Down twice, then Enter (the dump), then Escape on every
+// frame.
+void dumpThenEscape(uint32_t, void*) {
+    static int frame = 0;
+    if (gEdToolsState.windowCount == 0 && frame < 14) return; // frames of status lines
+    ++frame;
+    const int key = frame == 3 || frame == 5 ? 336 : frame == 8 ? 28 : frame >= 14 ? 1 : 0;
+    if (key) {
+        plat::headless::injectKey(key, true);
+        plat::headless::injectKey(key, false);
+    }
+}
+
 struct SCompiled {
     int32_t result;
     std::string error;
@@ -287,6 +300,11 @@ TEST_F(MotionScript, CheckoutAndMismatchedHierarchies) {
     const SCompiled odd = compile("animation \"odd\" : walk\n");
     EXPECT_EQ(odd.result, 0);
     EXPECT_EQ(odd.error, "");
+
+    // Down twice and Enter dump the list (without its last entry) on the clipboard; Escape leaves it.
+    plat::headless::setFrameHook(dumpThenEscape, nullptr);
+    EXPECT_EQ(compile("animation \"odd\" : walk\n").result, 0);
+    EXPECT_STREQ(gEdTools->getClipboardText(), "odd.bon\r\nhome.bon\r\n");
 }
 
 TEST(MotionScriptParsers, FrameTokensAndCommands) {
