@@ -20,6 +20,7 @@
 #include "skeletal/modelmanager.h"
 #include "skeletal/skeleton.h"
 
+class CBoneStructure;
 class CModelDrawRoute;
 
 constexpr int32_t MAX_MODEL_LODS = 5;
@@ -185,6 +186,36 @@ public:
     // triangles' texture indices. Fatal "CDeformableModel::removeUnusedTextures() -
     // textureSetCount must be 1." unless the model has exactly one texture set.
     void removeUnusedTextures();
+
+    // --- The skeleton editor's geometry import (defined in editors/skeletal/dfmimport.cpp) ---
+    // Replaces the geometry by an S3D scene's (versions 101 to 103): one LOD, one texture set,
+    // one part "TheOnlyPart", every vertex rigid on bone 0 at its listed position, each part's
+    // triangles ordered by texture. Fatal "Can't open %s", "%s has incorrect S3D version %d in
+    // CDeformableModel::importGeometryS3D", "%s is corrupt!" (also for counts below 0, more than
+    // 65536 vertices and corner indices outside the vertex list). Shows its status lines.
+    void importGeometryS3D(const char* path);
+    // The list readers of S3D and .POS files, for a model already sized (texture count, LOD 0
+    // counts): each skips one comment line, then reads one line per entry; 1, or 0 for a line
+    // that does not read. Textures: the listed file's name without folder and extension, plus
+    // ".raw", in set 0. Triangles: "t,i,u,v,i,u,v,i,u,v" (0 also for a corner outside the
+    // vertex list); a texture outside the list becomes 0; texture coordinates are moved by whole
+    // 256-texel tiles so the smallest lies in [-4, 252), then stored x 256 (truncated, 0..65535);
+    // duplicate triangles are removed afterwards. Vertices: "x,y,z", rigid on bone 0.
+    int32_t readS3DTextureList(std::FILE* file);
+    int32_t readS3DTriangles(std::FILE* file);
+    int32_t readS3DVertices(std::FILE* file);
+    // In every LOD, drops each regular triangle that repeats an earlier one of the same texture
+    // with the same corners in the same cyclic order (texture coordinates not compared; caps
+    // untouched; part counts unchanged). Shows its status lines.
+    void removeDuplicateFaces();
+    // One part "TheOnlyPart" holding every triangle of every LOD, no caps, no adjacent parts.
+    void makeSinglePart();
+    // Each part's run of regular triangles in every LOD ordered by texture index (stable).
+    void sortTrianglesByTexture();
+    // Binds LOD 0's vertices to the bones of a bone structure (its world transforms as
+    // importBON leaves them) from a binary VPH file; every failure is fatal (skeletal's
+    // bonestructure.h; defined in editors/skeletal/vphimport.cpp).
+    void importVertexAssignmentsVPH(const char* path, const CBoneStructure& bones);
 
     // --- Drawing (skeletal/deformabledraw.cpp) ------------------------------------------------
     // The LOD's points (24.8, one per vertex) through the set's camera into the vertex pool.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "actors/vector.h"
 #include "scene/floatmath.h"
@@ -66,6 +67,9 @@ public:
     // "CSkeleton::save - Can't create %s" when the path is longer than 79 characters, not plain
     // or cannot be created; "CSkeleton::saveStream - error writing file." when a write fails.
     void save(const char* path);
+    // save without its fatal stop, for the editors: 1 when saved; else 0 with save's report
+    // (naming the file) in failure, the old file left as it was.
+    int trySave(const char* path, std::string* failure);
     // Writes the file (version 3) to an open text file; the fatal stop "CSkeleton::saveStream -
     // error writing file." when the stream's error flag is set afterwards.
     void saveStream(std::FILE* file) const;
@@ -87,6 +91,10 @@ public:
     void scaleRootOffsets(float factor);
     // Bytes of frame data: (boneCount x 16 + 24) x frameCount (at most INT32_MAX).
     int32_t getMemorySize() const;
+
+private:
+    // The version-3 text to an open stream; the caller checks the stream.
+    void writeStream(std::FILE* file) const;
 };
 
 // The skeleton manager (loadSkeleton, freeAllSkeletons, skeletonCount) is in

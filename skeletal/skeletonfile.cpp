@@ -141,6 +141,11 @@ void CSkeleton::loadStream(std::FILE* file) {
 }
 
 void CSkeleton::saveStream(std::FILE* file) const {
+    writeStream(file);
+    if (std::ferror(file)) GTFO("%s", SKELETON_WRITE_ERROR);
+}
+
+void CSkeleton::writeStream(std::FILE* file) const {
     std::fprintf(file, "// skeleton version\n%d\n", SKELETON_VERSION);
     std::fprintf(file, "// bonecount, frameCount\n%d,%d\n", boneCount, frameCount);
     std::fprintf(file, "// boneList\n");
@@ -159,18 +164,32 @@ void CSkeleton::saveStream(std::FILE* file) const {
     motionList.saveStream(file);
     std::fprintf(file, "// reference bone org list: x,y,z\n");
     writeVectorLines(file, referenceBoneOrigins, boneCount);
-    if (std::ferror(file)) GTFO("%s", SKELETON_WRITE_ERROR);
 }
 
 void CSkeleton::save(const char* path) {
+    std::string failure;
+    if (!trySave(path, &failure)) GTFO("%s", failure.c_str());
+}
+
+int CSkeleton::trySave(const char* path, std::string* failure) {
     gEdTools->showStatus("Saving skeleton to %s...", path);
-    if (!contentNameIsUsable(DATA_FOLDER, path, SKELETON_NAME_SIZE))
-        GTFO("CSkeleton::save - Can't create %s", path);
+    const std::string cantCreate = std::string("CSkeleton::save - Can't create ") + path;
+    if (!contentNameIsUsable(DATA_FOLDER, path, SKELETON_NAME_SIZE)) {
+        *failure = cantCreate;
+        return 0;
+    }
     warnIfInPods(DATA_FOLDER, path);
     CSafeSave saver(DATA_FOLDER, path);
     std::FILE* file = saver.open("wt");
-    if (!file) GTFO("CSkeleton::save - Can't create %s", path);
-    saveStream(file);
-    if (!saver.commit()) GTFO("%s", SKELETON_WRITE_ERROR);
+    if (!file) {
+        *failure = cantCreate;
+        return 0;
+    }
+    writeStream(file);
+    if (std::ferror(file) || !saver.commit()) {
+        *failure = SKELETON_WRITE_ERROR;
+        return 0;
+    }
     gEdTools->showStatus("Saved skeleton to %s OK", path);
+    return 1;
 }

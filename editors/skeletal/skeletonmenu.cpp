@@ -2,8 +2,10 @@
 #include "editors/skeletal/skeletonmenu.h"
 
 #include <new>
+#include <string>
 
 #include "editors/skeletal/modelviewer.h"
+#include "editors/skeletal/motionscript.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
@@ -29,6 +31,21 @@ void viewModel(const char* name) {
     delete instance;
 }
 
+void compileMotionScriptFromMenu() {
+    if (!gEdTools->browseForFile("Select motion script to compile", nullptr, lastMOTimported,
+                                 lastMOTimported[0] ? 1 : 0))
+        return;
+    char name[EDTOOLS_FILENAME_SIZE] = {};
+    if (!gEdTools->inputFilename("Skeleton file to build", "data", "skl", name, 0)) return;
+    CSkeleton* skeleton = new (std::nothrow) CSkeleton;
+    if (!skeleton) GTFO("compileMotionScriptFromMenu - out of memory!");
+    // A save that cannot be made is reported and leaves the old file.
+    std::string failure;
+    if (compileMotionScript(skeleton, lastMOTimported) && !skeleton->trySave(name, &failure))
+        gEdTools->error("%s", failure.c_str());
+    delete skeleton;
+}
+
 void skeletonEditorMenu() {
     loadSkeletonEditorSettings();
     // The level-of-detail cache keeps its fixed folder "meshlod" of the program folder.
@@ -36,6 +53,7 @@ void skeletonEditorMenu() {
         clearFrameBuffer();
         drawStringAt(0, 0, "Grimholt(R) Skeleton system editor menu");
         drawStringAt(0, 44, "3.  View a deformable model in action!");
+        drawStringAt(0, 66, "5.  Compile a motion script");
         pagePresent();
         clearKeyboard();
         freeAllSkeletons();
@@ -47,6 +65,7 @@ void skeletonEditorMenu() {
             if (gEdTools->chooseFile("Select model to view", "models", "*.dfm", name, 0))
                 viewModel(name);
         }
+        if (key == '5') compileMotionScriptFromMenu();
     }
     clearKeyboard();
     saveSkeletonEditorSettings();

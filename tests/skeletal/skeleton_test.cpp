@@ -262,6 +262,15 @@ TEST_F(SkeletonSave, AFailedSaveLeavesTheOldFile) {
         testing::ExitedWithCode(1),
         testing::HasSubstr("Fatal: CSkeleton::saveStream - error writing file."));
     EXPECT_EQ(testhome::readFile("data/hero.skl"), "the old file");
+    // The editors' form reports instead of stopping.
+    std::string failure;
+    setWriteFailure("hero.skl.tmp", 100);
+    EXPECT_EQ(s.trySave("hero.skl", &failure), 0);
+    setWriteFailure(nullptr, 0);
+    EXPECT_EQ(failure, "CSkeleton::saveStream - error writing file.");
+    EXPECT_EQ(testhome::readFile("data/hero.skl"), "the old file");
+    EXPECT_EQ(s.trySave("a\\b.skl", &failure), 0);
+    EXPECT_EQ(failure, "CSkeleton::save - Can't create a\\b.skl");
     const std::string tooLong(80, 'n');
     EXPECT_EXIT(s.save(tooLong.c_str()), testing::ExitedWithCode(1),
                 refusal::stops("the name has 80 characters, at most 79 fit",
