@@ -85,6 +85,8 @@ struct SScriptEditor {
     std::string lineBuffer; // at most SCRIPT_EDITOR_LINE_MAX characters
     uint32_t blink = 0;     // 1/65536 s, kept to 20 bits; the cursor shows while bit 14 is 0
     int32_t dragging = 0;
+    int32_t mouseButtonsBefore = 0; // gMouseButtons of the last frame
+    std::string lastDbTag;          // the dialogue tag chosen last
     int32_t dragStartLine = 0, dragStartColumn = 0;
 };
 

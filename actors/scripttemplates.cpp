@@ -516,6 +516,11 @@ int splitLineAtParm(const char* line, std::string& before, std::string& value, s
     parse.buildLine(lineText);
     std::string head = lineText.substr(0, static_cast<size_t>(valueStart));
     std::string tail = lineText.substr(static_cast<size_t>(parse.parmEnd(n)));
+    if (parm.kind == kParmCondition || parm.kind == kParmEventCommand) {
+        // The outer parameter, unless a condition template inside it matches.
+        if (outParm) *outParm = parm;
+        if (outParse) *outParse = parse;
+    }
     if (parm.kind == kParmCondition) {
         CStrList pieces;
         int at = index - valueStart;

@@ -46,4 +46,6 @@ void CCharacter::setLookAtActor(CMorvexActor*) { CHECK_ACTOR(this); }
 void CCharacter::setPendingDoor(CMorvexActor*) { CHECK_ACTOR(this); }
 int CCharacter::hasPendingDoor() { return 0; }
 int CCharacter::findModelPart(const char*) { return -1; }
+int CCharacter::getModelPartCount() { return 0; }
+const char* CCharacter::getModelPartName(int) { return ""; }
 void CCharacter::attachSeveredPart(CMorvexActor*, int, int) { CHECK_ACTOR(this); }

@@ -75,6 +75,9 @@ public:
     // The model's part of that name (case ignored), or -1; its part count.
     // STAND-IN: the character's deformable model replaces these; until then it has no parts.
     virtual int findModelPart(const char* name);
+    virtual int getModelPartCount();
+    // The part's name ("" outside the parts).
+    virtual const char* getModelPartName(int part);
     // Hands the model part over to the severed body part actor.
     virtual void attachSeveredPart(CMorvexActor* bodyPart, int part, int flag);
 };
