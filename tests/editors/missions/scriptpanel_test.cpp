@@ -9,6 +9,7 @@
 
 #include "actors/mission.h"
 #include "actors/script.h"
+#include "actors/scripttemplates.h"
 #include "foundation/frametime.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
@@ -283,4 +284,38 @@ TEST_F(ScriptPanel, ACrossReferenceListAsDrawn) {
     std::string value;
     EXPECT_EQ(gScript.chooseXRef("Uses", value), 0);
     EXPECT_TRUE(driver.finished()) << driver.pending();
+}
+
+TEST_F(ScriptPanel, ChoosersThatHaveNothingToOfferSaySo) {
+    struct SCase {
+        int kind;
+        const char* box;
+    } cases[] = {
+        {kParmDBTag, "No database loaded."},
+        {kParmWeather, "Can't pick this yet"},
+        {kParmActorClass, "Can't pick this yet"},
+        {kParmRelOp, "WARNING! chooseParm - unknown parm type 29 (code needs to be updated)"},
+        {kParmTimer, "Nothing to choose from!"},
+    };
+    setText({"wait(1)"});
+    for (const SCase& c : cases) {
+        dialogs::CDialogDriver driver;
+        driver.on(c.box, "esc");
+        SCmdParm parm = {};
+        copyString(parm.name, sizeof parm.name, "x");
+        SCmdParse parse = {};
+        std::string value = "v";
+        EXPECT_EQ(gScript.chooseParm(value, c.kind, parm, parse), 0) << c.box;
+        EXPECT_EQ(value, "v");
+        EXPECT_TRUE(driver.finished()) << driver.pending();
+    }
+    // A list chooser starts at the current value's row.
+    dialogs::CDialogDriver driver;
+    driver.on("Enter x", "down|enter");
+    SCmdParm parm = {};
+    copyString(parm.name, sizeof parm.name, "x");
+    SCmdParse parse = {};
+    std::string value = "fall";
+    EXPECT_EQ(gScript.chooseParm(value, kParmDeathType, parm, parse), 1);
+    EXPECT_EQ(value, "explode");
 }
