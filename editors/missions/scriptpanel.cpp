@@ -266,30 +266,27 @@ void CScript::edit() {
     if (k.wasPressed(KEY_F6)) editorJump(e.cursorColumn, e.cursorLine);
 
     // The typed characters.
-    if (!ctrl) {
-        while (keyWaiting()) {
-            const int c = getKey();
-            if (c == '\r' || c == '\n') {
-                editorAction(18, 0);
-            } else if (c == '\b') {
-                editorAction(16, 0);
-            } else if (c == '\t' || (c >= 32 && c < 127)) {
-                editorAction(15, 0);
-                const std::string line = lineAt(*this, e.cursorLine);
-                const size_t index =
-                    static_cast<size_t>(editorX2Index(e.cursorColumn, e.cursorLine));
-                std::string changed = line;
-                if (changed.size() < index) changed.append(index - changed.size(), ' ');
-                if (e.insertMode || index >= line.size())
-                    changed.insert(index, 1, static_cast<char>(c));
-                else
-                    changed[index] = static_cast<char>(c);
-                if (changed.size() > static_cast<size_t>(SCRIPT_EDITOR_LINE_MAX)) continue;
-                e.lineBuffer = changed;
-                editorPutLine(e.cursorLine);
-                e.cursorColumn = editorIndex2X(static_cast<int>(index) + 1, e.cursorLine);
-                editorAction(10, 0);
-            }
+    while (keyWaiting()) {
+        const int c = getKey();
+        if (c == '\r' || c == '\n') {
+            editorAction(18, 0);
+        } else if (c == '\b') {
+            editorAction(16, 0);
+        } else if (c == '\t' || (c >= 32 && c < 127)) {
+            editorAction(15, 0);
+            const std::string line = lineAt(*this, e.cursorLine);
+            const size_t index = static_cast<size_t>(editorX2Index(e.cursorColumn, e.cursorLine));
+            std::string changed = line;
+            if (changed.size() < index) changed.append(index - changed.size(), ' ');
+            if (e.insertMode || index >= line.size())
+                changed.insert(index, 1, static_cast<char>(c));
+            else
+                changed[index] = static_cast<char>(c);
+            if (changed.size() > static_cast<size_t>(SCRIPT_EDITOR_LINE_MAX)) continue;
+            e.lineBuffer = changed;
+            editorPutLine(e.cursorLine);
+            e.cursorColumn = editorIndex2X(static_cast<int>(index) + 1, e.cursorLine);
+            editorAction(10, 0);
         }
     }
 
