@@ -129,7 +129,8 @@ void formatTemplateUsage(std::string& out, const char* templateText);
 // (PARM_EVENT_NAME inside an event list or condition), or -1 with the outputs untouched. Inside a
 // condition parameter the condition is split into its pieces and a call is matched again with
 // the condition templates. outParm and outParse (may be null) receive the parameter and the
-// parse of the innermost template matched.
+// parse of the innermost template matched (for a name inside an event list or a condition, the
+// outer parameter and its parse).
 int splitLineAtParm(const char* line, std::string& before, std::string& value, std::string& after,
                     int index, SCmdParm* outParm, SCmdParse* outParse, const char* const* templates,
                     int count);

@@ -319,3 +319,19 @@ TEST_F(ScriptPanel, ChoosersThatHaveNothingToOfferSaySo) {
     EXPECT_EQ(gScript.chooseParm(value, kParmDeathType, parm, parse), 1);
     EXPECT_EQ(value, "explode");
 }
+
+TEST_F(ScriptPanel, AltClickEntersAParameterAndThePointerShowsTheTextBeam) {
+    setText({"removeKeys(4)"});
+    dialogs::CDialogDriver driver;
+    driver.on("Enter keyMask", "esc");
+    mouseTo(0, 11);
+    gMouseButtons = 1;
+    frame({ALT});
+    gMouseButtons = 0;
+    frame();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(gScript.editor.dragging, 0);
+    gEdTools->setMousePointerType(0, 9, 9);
+    gScript.editorUpdatePointer();
+    EXPECT_EQ(gEdToolsState.pointerType, 1);
+}
