@@ -115,8 +115,15 @@ void xrefParms(CScript& script, const SCmdParse& parse, const SEventXRef& source
 
 // The first template of the table that matches the text completely, or -1.
 int completeMatch(SCmdParse& parse, const char* text, const char* const* templates, int count) {
+    // Every template begins with a literal, which a complete match's first non-blank character
+    // equals: the others are passed over without matching.
+    const char* first = text;
+    while (*first == ' ' || *first == '\t') ++first;
+    const unsigned char wanted = foldAscii(static_cast<unsigned char>(*first));
     for (int n = 0; n < count; ++n)
-        if (parse.parse(text, templates[n]) == 3) return n;
+        if (foldAscii(static_cast<unsigned char>(templates[n][0])) == wanted &&
+            parse.parse(text, templates[n]) == 3)
+            return n;
     return -1;
 }
 
