@@ -98,6 +98,9 @@ void CMorvexMission::release() {
 void CMorvexMission::clear() { release(); }
 
 void CMorvexMission::dropActorToFloor(CMorvexActor*) { ++dropActorToFloorCalls; }
+void CMorvexMission::saveUndo(CMorvexActor* actor) { selectedActor = actor; }
+void CMorvexMission::playSound(const char*) { ++playSoundCalls; }
+void CMorvexMission::buildEventXRef() {}
 
 void CMorvexMission::placeActorAtMouse(CMorvexActor*) { ++placeActorAtMouseCalls; }
 

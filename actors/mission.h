@@ -27,6 +27,7 @@ constexpr int MISSION_ACTOR_VERSION = 4;
 constexpr int MISSION_EDITOR_WORDS = 11;
 
 class CIniFile;
+class CScript;
 
 // One pending deletion: the actor, and whether it is destroyed (1) or only unlinked (0).
 struct SPendingDeletion {
@@ -156,6 +157,19 @@ public:
     int chooseActor(CMorvexActor* owner, const char* prompt, CMorvexActor** reference,
                     int allowNone, const char* classExpression, PropertyValidate validate,
                     int flags);
+    // The mission editor's operations for the script editor: select the actor for editing; play
+    // a sound name for preview; add the cross-reference records of every actor's condition,
+    // event-list and actor-name properties to the script's (CScript::xrefTestedEvents,
+    // xrefRaisedEvents, addXRef).
+    // STAND-IN: the mission editor replaces these three; until then saveUndo only selects the
+    // actor, playSound is silent (it counts its calls) and no actor adds records.
+    void saveUndo(CMorvexActor* actor);
+    void playSound(const char* name);
+    void buildEventXRef();
+    int32_t playSoundCalls = 0;
+    // Removes the script's cross-reference record at index; fatal
+    // "CMorvexMission::removeEventXRef - invalid index" outside the records.
+    void removeEventXRef(CScript* script, int index);
     // The mission editor's selected actor (null: none).
     // STAND-IN: the mission editor keeps its selection; until then nothing selects an actor.
     CMorvexActor* selectedActor = nullptr;

@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "sound/sfx.h"
+#include "ui/edcontrols.h"
 #include "ui/strlist.h"
 
 class CMorvexActor;
 class CCharacter;
+struct SCmdParm;
+struct SCmdParse;
 
 constexpr int SCRIPT_LINE_MAX = 511;        // characters of one line or statement
 constexpr int SCRIPT_MESSAGE_SIZE = 1024;   // the current message: 1023 characters
@@ -47,6 +50,44 @@ struct SScriptDbRecord {
     char sound[SCRIPT_DB_SOUND_SIZE];
     char speaker[SCRIPT_DB_SPEAKER_SIZE];
     char text[SCRIPT_DB_TEXT_SIZE];
+};
+
+// One use of a name in the event cross-reference: the script's line or an actor's property.
+constexpr int XREF_NAME_SIZE = 256; // 255 characters; longer names are cut
+struct SEventXRef {
+    char name[XREF_NAME_SIZE];
+    int32_t kind;          // 0 .. 12, see xrefKindLabel
+    CMorvexActor* actor;   // the actor whose property uses the name; null for the script
+    int32_t propertyIndex; // in the actor's property list
+    int32_t line;          // script line, from 1
+    int32_t row;           // the pick-list row showing this use (while the list is built)
+};
+// "Event tested" (0) .. "Ini file variable" (12); "????" for any other kind.
+const char* xrefKindLabel(int kind);
+
+// The script editor panel's state (one, shared by the panel; see editors/missions/).
+constexpr int SCRIPT_EDITOR_LINE_MAX = 16383; // characters of the line buffer
+constexpr int SCRIPT_SEARCH_SIZE = 100;       // the search text: 99 characters
+struct SScriptEditor {
+    int32_t cursorLine = 0, cursorColumn = 0;   // from 0; the column is a display column
+    int32_t anchorLine = -1, anchorColumn = -1; // selection anchor; -1: none
+    int32_t insertMode = 1;
+    CEdScrollBar vScroll; // first visible line, line count + 2, visible lines
+    CEdScrollBar hScroll; // first visible column, longest line, visible columns
+    int32_t left = 0, top = 0, right = 0, bottom = 0;                 // the panel, screen pixels
+    int32_t textLeft = 0, textTop = 0, textRight = 0, textBottom = 0; // text area (exclusive)
+    int32_t statusTop = 0;
+    int32_t charWidth = 8, lineHeight = 8; // the Console font's cell
+    int32_t visibleLines = 1, visibleColumns = 1;
+    int32_t longestLine = 0;
+    char searchText[SCRIPT_SEARCH_SIZE] = {};
+    std::string status;
+    std::string lineBuffer; // at most SCRIPT_EDITOR_LINE_MAX characters
+    uint32_t blink = 0;     // 1/65536 s, kept to 20 bits; the cursor shows while bit 14 is 0
+    int32_t dragging = 0;
+    int32_t mouseButtonsBefore = 0; // gMouseButtons of the last frame
+    std::string lastDbTag;          // the dialogue tag chosen last
+    int32_t dragStartLine = 0, dragStartColumn = 0;
 };
 
 // Run states.
@@ -143,6 +184,46 @@ public:
     int32_t callStack[SCRIPT_CALL_DEPTH] = {};
     // The statement a blocked statement is tried again at (set by step; "idle" moves it on).
     int32_t retryIndex = 0;
+
+    // --- The editor panel (defined by the mission editor, editors/missions/) -------------------
+    void editorSetWindow(int left, int top, int right, int bottom);
+    void editorDraw();
+    // One frame of keyboard and mouse input.
+    void edit();
+    // Actions 0 .. 18 (left .. new line); others are fatal.
+    void editorAction(int action, int parameter);
+    // Stores the line buffer as line y (adding empty lines up to it).
+    void editorPutLine(int y);
+    int editorX2Index(int x, int y);
+    int editorIndex2X(int index, int y);
+    // Searches for the search text from (column, line): 1 found (selected), 0 not.
+    int editorSearch(int column, int line, int backwards);
+    void editorInsertText(const char* text);
+    void editorSyntaxCheck();
+    // Writes world\<name>: 1 written, 0 nothing written (an empty text or a failure, in a box).
+    int editorSave(const char* name);
+    void editorUpdatePointer();
+    // Command entry, jump and usage at a cell (column, line).
+    void editorEnterParm(int column, int line);
+    int chooseParm(std::string& value, int kind, const SCmdParm& parm, const SCmdParse& parse);
+    void editorJump(int column, int line);
+    void editorShowUsage(int column, int line);
+
+    // --- The event cross-reference (editors/missions/scriptxref.cpp) ----------------------------
+    void buildEventXRef();
+    void addXRef(const SEventXRef& record);
+    void xrefStatement(const char* text, const SEventXRef& source);
+    void xrefRaisedEvents(const char* eventList, const SEventXRef& source);
+    void xrefTestedEvents(const char* condition, const SEventXRef& source);
+    // The cross-reference list titled `title`: 1 with a name row chosen (into value), else 0.
+    int chooseXRef(const char* title, std::string& value);
+    // "%s\tScript line %d" for every sound parameter of every statement.
+    void listSoundsUsed(CStrList& list);
+    // The name of every label statement.
+    void listLabels(CStrList& list);
+
+    std::vector<SEventXRef> xrefs;
+    SScriptEditor editor;
 
 private:
     int loadOnce(const char* name, int skipCheck, int& again);

@@ -108,6 +108,7 @@ void CScript::release() {
     text.freeAll();
     statements.clear();
     database.clear();
+    xrefs.clear();
     gScriptShared.missingSounds.clear();
 }
 

@@ -315,4 +315,6 @@ int CCharacter::isMoving() {
 // STAND-IN: the character's look-at and body parts replace these.
 void CCharacter::setLookAtActor(CMorvexActor*) { CHECK_ACTOR(this); }
 int CCharacter::findModelPart(const char*) { return -1; }
+int CCharacter::getModelPartCount() { return 0; }
+const char* CCharacter::getModelPartName(int) { return ""; }
 void CCharacter::attachSeveredPart(CMorvexActor*, int, int) { CHECK_ACTOR(this); }

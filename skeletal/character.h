@@ -158,6 +158,9 @@ public:
     // body part actor.
     // STAND-IN: the character's body parts replace these; until then a model has no parts.
     virtual int findModelPart(const char* name);
+    // The model's part count, and a part's name ("" outside the parts).
+    virtual int getModelPartCount();
+    virtual const char* getModelPartName(int part);
     virtual void attachSeveredPart(CMorvexActor* bodyPart, int part, int flag);
 
     // --- Non-virtual operations ---------------------------------------------------------------

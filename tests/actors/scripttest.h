@@ -29,6 +29,11 @@ public:
             if (equalFolded(parts[i].c_str(), name)) return static_cast<int>(i);
         return -1;
     }
+    int getModelPartCount() override { return static_cast<int>(parts.size()); }
+    const char* getModelPartName(int part) override {
+        return part >= 0 && part < getModelPartCount() ? parts[static_cast<size_t>(part)].c_str()
+                                                       : "";
+    }
     void setFollowTarget(CMorvexActor* destination, float walk, float run) override {
         ++walkCalls;
         walkTarget = destination;
