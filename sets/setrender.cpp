@@ -68,6 +68,22 @@ struct SDispEntry {
     float distance;
 };
 SDispEntry sSorted[MAX_SET_ACTORS];
+// One effect (glow or lens flare) of every enabled dynamic light, in the light's object fog, then
+// once in every mirror.
+void drawDynamicLightEffect(CMorvexSet& set, void (CMorvexLight::*draw)()) {
+    for (int32_t i = 0; i < dynamicCount; ++i) {
+        CMorvexLight& light = *dynamicList[i];
+        if (!light.enabled) continue;
+        gSetCamera.setObjectFog(&light.position, nullptr);
+        (light.*draw)();
+        for (int32_t m = 0; m < set.mirrorCount; ++m) {
+            set.beginMirror(m);
+            (light.*draw)();
+            set.endMirror();
+        }
+    }
+}
+
 } // namespace
 
 void CMorvexSet::initLightState(CMorvexActor* actor) {
@@ -340,17 +356,7 @@ void CMorvexSet::render(int32_t lightsPrepared) {
     gFire.advance();
     gWeather.render();
 
-    for (int32_t i = 0; i < dynamicCount; ++i) {
-        CMorvexLight& light = *dynamicList[i];
-        if (!light.enabled) continue;
-        gSetCamera.setObjectFog(&light.position, nullptr);
-        light.drawGlow();
-        for (int32_t m = 0; m < mirrorCount; ++m) {
-            beginMirror(m);
-            light.drawGlow();
-            endMirror();
-        }
-    }
+    drawDynamicLightEffect(*this, &CMorvexLight::drawGlow);
 
     gSetCamera.beginBackgroundScene();
     gGore->renderDecals(0, 0);
@@ -360,17 +366,7 @@ void CMorvexSet::render(int32_t lightsPrepared) {
         if (isActorKindOf(actors.actors[i], gTypeCGlass.hash)) actors.actors[i]->renderBackground(0);
     gSetCamera.endBackgroundScene();
 
-    for (int32_t i = 0; i < dynamicCount; ++i) {
-        CMorvexLight& light = *dynamicList[i];
-        if (!light.enabled) continue;
-        gSetCamera.setObjectFog(&light.position, nullptr);
-        light.drawLensFlare();
-        for (int32_t m = 0; m < mirrorCount; ++m) {
-            beginMirror(m);
-            light.drawLensFlare();
-            endMirror();
-        }
-    }
+    drawDynamicLightEffect(*this, &CMorvexLight::drawLensFlare);
 
     if (gLocalHero != nullptr && !gSit->editing && isActorKindOf(gLocalHero, gTypeCHero.hash))
         static_cast<CHero*>(gLocalHero)->inventory.drawHud();
@@ -491,48 +487,41 @@ void prepareActorLight(CMorvexSet& set, CMorvexActor* actor, bool fullShade) {
 }
 } // namespace
 
-void CMorvexSet::renderCustomActors() {
-    for (int32_t d = dispList.count - 1; d >= 0; --d) {
-        CMorvexActor* actor = dispList.actors[d];
+namespace {
+// One drawing pass over the display list, far to near: each actor whose pass switch is set draws
+// in its own light, then once in every mirror; the pass bit of its render flags says whether it
+// drew anything.
+void drawDisplayListPass(CMorvexSet& set, int32_t CMorvexActor::*enabled, int32_t passBit,
+                         bool fullShade, int (CMorvexActor::*draw)()) {
+    for (int32_t d = set.dispList.count - 1; d >= 0; --d) {
+        CMorvexActor* actor = set.dispList.actors[d];
         int32_t& flags = actor->renderRecord.renderFlags;
-        if (!actor->drawNormal) {
-            flags &= ~PASS_NORMAL;
+        if (!(actor->*enabled)) {
+            flags &= ~passBit;
             continue;
         }
-        prepareActorLight(*this, actor, true);
-        if (actor->render())
-            flags |= PASS_NORMAL;
+        prepareActorLight(set, actor, fullShade);
+        if ((actor->*draw)())
+            flags |= passBit;
         else
-            flags &= ~PASS_NORMAL;
-        for (int32_t m = 0; m < mirrorCount; ++m) {
-            beginMirror(m);
-            if (actor->render()) flags |= PASS_NORMAL;
-            endMirror();
+            flags &= ~passBit;
+        for (int32_t m = 0; m < set.mirrorCount; ++m) {
+            set.beginMirror(m);
+            if ((actor->*draw)()) flags |= passBit;
+            set.endMirror();
         }
-        setActorLightScale(FULL_LIGHT_SCALE, FULL_LIGHT_SCALE, FULL_LIGHT_SCALE);
+        set.setActorLightScale(FULL_LIGHT_SCALE, FULL_LIGHT_SCALE, FULL_LIGHT_SCALE);
     }
+}
+} // namespace
+
+void CMorvexSet::renderCustomActors() {
+    drawDisplayListPass(*this, &CMorvexActor::drawNormal, PASS_NORMAL, true, &CMorvexActor::render);
 }
 
 void CMorvexSet::renderCustomActorsLate() {
-    for (int32_t d = dispList.count - 1; d >= 0; --d) {
-        CMorvexActor* actor = dispList.actors[d];
-        int32_t& flags = actor->renderRecord.renderFlags;
-        if (!actor->drawLate) {
-            flags &= ~PASS_LATE;
-            continue;
-        }
-        prepareActorLight(*this, actor, false);
-        if (actor->renderTransparent())
-            flags |= PASS_LATE;
-        else
-            flags &= ~PASS_LATE;
-        for (int32_t m = 0; m < mirrorCount; ++m) {
-            beginMirror(m);
-            if (actor->renderTransparent()) flags |= PASS_LATE;
-            endMirror();
-        }
-        setActorLightScale(FULL_LIGHT_SCALE, FULL_LIGHT_SCALE, FULL_LIGHT_SCALE);
-    }
+    drawDisplayListPass(*this, &CMorvexActor::drawLate, PASS_LATE, false,
+                        &CMorvexActor::renderTransparent);
 }
 
 void CMorvexSet::renderBackgroundActors(int32_t backgroundFlag) {

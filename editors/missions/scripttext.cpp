@@ -337,28 +337,18 @@ int CScript::editorSearch(int column, int line, int backwards) {
             const std::string s = text.get(y);
             if (s.size() >= wanted) {
                 const int last = static_cast<int>(s.size() - wanted);
-                if (backwards) {
-                    for (int at = start < 0 ? last : std::min(start, last); at >= 0; --at)
-                        if (matchAt(s, static_cast<size_t>(at))) {
-                            e.cursorLine = y;
-                            e.cursorColumn = editorIndex2X(at, y);
-                            e.anchorLine = y;
-                            e.anchorColumn = editorIndex2X(at + static_cast<int>(wanted), y);
-                            e.status = std::string("Found ") + e.searchText;
-                            settle(*this);
-                            return 1;
-                        }
-                } else {
-                    for (int at = std::max(start, 0); at <= last; ++at)
-                        if (matchAt(s, static_cast<size_t>(at))) {
-                            e.cursorLine = y;
-                            e.cursorColumn = editorIndex2X(at, y);
-                            e.anchorLine = y;
-                            e.anchorColumn = editorIndex2X(at + static_cast<int>(wanted), y);
-                            e.status = std::string("Found ") + e.searchText;
-                            settle(*this);
-                            return 1;
-                        }
+                // The match nearest the start in the search's direction.
+                const int step = backwards ? -1 : 1;
+                int at = backwards ? (start < 0 ? last : std::min(start, last)) : std::max(start, 0);
+                for (; at >= 0 && at <= last; at += step) {
+                    if (!matchAt(s, static_cast<size_t>(at))) continue;
+                    e.cursorLine = y;
+                    e.cursorColumn = editorIndex2X(at, y);
+                    e.anchorLine = y;
+                    e.anchorColumn = editorIndex2X(at + static_cast<int>(wanted), y);
+                    e.status = std::string("Found ") + e.searchText;
+                    settle(*this);
+                    return 1;
                 }
             }
             start = -1;

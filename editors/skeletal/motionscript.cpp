@@ -79,6 +79,7 @@ private:
     bool readExit(int32_t m, const char* line);
     bool readTotalDisplacement(int32_t m, const char* line, const char* p);
     bool importFrames(int32_t m);
+    std::FILE* openBoneFile(const char* file, CBoneStructure& bones, int32_t& frames);
     bool applyBiases();
     // Parses an optional "[ frame ]" at p for the target motion; frame 0 without it.
     bool targetFrame(const char*& p, int32_t target, float* frame);
@@ -223,18 +224,26 @@ bool CCompiler::readHeader() {
     return true;
 }
 
+// Opens a motion's bone file and reads its header (past the name line and the version line) into
+// bones with its frame count; null when the file does not open. The caller closes it.
+std::FILE* CCompiler::openBoneFile(const char* file, CBoneStructure& bones, int32_t& frames) {
+    std::FILE* bon = DEBUG_FOPEN(file, "rt");
+    if (!bon) return nullptr;
+    skipLines(bon, 1);
+    int version = 0;
+    if (std::fscanf(bon, "%d\n", &version) != 1) version = 0;
+    bones.readBONheader(bon, &frames, file);
+    return bon;
+}
+
 bool CCompiler::closeBlock() {
     CMotionList& l = list();
     const int32_t m = l.motionCount;
     const char* file = sMotionFiles[m];
-    std::FILE* bon = DEBUG_FOPEN(file, "rt");
-    if (!bon) return fail("Can't open %s mentioned in %s", file, mPath);
-    skipLines(bon, 1);
-    int version = 0;
-    if (std::fscanf(bon, "%d\n", &version) != 1) version = 0;
     CBoneStructure bones;
     int32_t frames = 0;
-    bones.readBONheader(bon, &frames, file);
+    std::FILE* bon = openBoneFile(file, bones, frames);
+    if (!bon) return fail("Can't open %s mentioned in %s", file, mPath);
     DEBUG_FCLOSE(bon);
     if (mBlockStart >= OPEN_END) mBlockStart = frames - 1;
     if (mBlockEnd >= OPEN_END) mBlockEnd = frames - 1;
@@ -739,14 +748,10 @@ bool CCompiler::readTotalDisplacement(int32_t m, const char* line, const char* p
 bool CCompiler::importFrames(int32_t m) {
     SMotion& motion = list().motions[m];
     const char* file = sMotionFiles[m];
-    std::FILE* bon = DEBUG_FOPEN(file, "rt");
-    if (!bon) return fail("Can't open %s mentioned in %s", file, mPath);
-    skipLines(bon, 1);
-    int version = 0;
-    if (std::fscanf(bon, "%d\n", &version) != 1) version = 0;
     CBoneStructure bones;
     int32_t left = 0;
-    bones.readBONheader(bon, &left, file);
+    std::FILE* bon = openBoneFile(file, bones, left);
+    if (!bon) return fail("Can't open %s mentioned in %s", file, mPath);
     // The file was checked against the home pose in pass 1.
     if (bones.boneCount != mSkeleton->boneCount) {
         DEBUG_FCLOSE(bon);

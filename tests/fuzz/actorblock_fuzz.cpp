@@ -19,6 +19,7 @@
 #include "tests/actors/boxholder.h"
 #include "tests/actors/triggerblock.h"
 #include "tests/actors/widget.h"
+#include "tests/fuzz/actorblockio.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {
@@ -26,34 +27,9 @@ namespace {
 using boxtest::CBoxHolder;
 using widgettest::CWidget;
 
-constexpr int ENTER_KEY = 28;
-
-// Every frame a box shows gets Enter.
-void pressEnter(uint32_t, void*) {
-    plat::headless::injectKey(ENTER_KEY, true);
-    plat::headless::injectKey(ENTER_KEY, false);
-}
-
-// The block of the actor saved to out.txt, read back as text.
-std::string saveToFile(CMorvexActor& actor) {
-    std::FILE* out = DEBUG_FOPEN("out.txt", "wt");
-    if (!out) std::abort();
-    actor.save(out);
-    DEBUG_FCLOSE(out);
-    std::FILE* in = DEBUG_FOPEN("out.txt", "rb");
-    if (!in) std::abort();
-    const std::string text = widgettest::streamText(in);
-    DEBUG_FCLOSE(in);
-    return text;
-}
-
-void loadFromFile(CMorvexActor& actor, const char* path) {
-    std::FILE* in = DEBUG_FOPEN(path, "rt");
-    if (!in) std::abort();
-    actor.load(in);
-    DEBUG_FCLOSE(in);
-}
-
+using actorblockio::loadFromFile;
+using actorblockio::pressEnter;
+using actorblockio::saveToFile;
 // A saved widget named w1 with every reference form (the partner is "other").
 std::string goodBlock() {
     gSit->init();

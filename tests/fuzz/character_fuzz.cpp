@@ -11,6 +11,7 @@
 
 #include "foundation/debugmem.h"
 #include "platform/headless.h"
+#include "tests/fuzz/actorblockio.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/skeletal/charactertest.h"
 
@@ -19,33 +20,10 @@ namespace {
 using chartest::CTestItem;
 using chartest::CTestNPC;
 
-constexpr int ENTER_KEY = 28;
+using actorblockio::loadFromFile;
+using actorblockio::pressEnter;
+using actorblockio::saveToFile;
 constexpr const char VERSION_PREFIX[] = "CCharacter ";
-
-// Every frame a box shows (a missing reference's warning) gets Enter.
-void pressEnter(uint32_t, void*) {
-    plat::headless::injectKey(ENTER_KEY, true);
-    plat::headless::injectKey(ENTER_KEY, false);
-}
-
-std::string saveToFile(CMorvexActor& actor) {
-    std::FILE* out = DEBUG_FOPEN("out.txt", "wt");
-    if (!out) std::abort();
-    actor.save(out);
-    DEBUG_FCLOSE(out);
-    std::FILE* in = DEBUG_FOPEN("out.txt", "rb");
-    if (!in) std::abort();
-    const std::string text = widgettest::streamText(in);
-    DEBUG_FCLOSE(in);
-    return text;
-}
-
-void loadFromFile(CMorvexActor& actor, const char* path) {
-    std::FILE* in = DEBUG_FOPEN(path, "rt");
-    if (!in) std::abort();
-    actor.load(in);
-    DEBUG_FCLOSE(in);
-}
 
 // The version of a "CCharacter <version>" first line, with the block's offset; 6 without such a
 // line; 0 for a version outside 2..6.

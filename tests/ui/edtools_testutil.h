@@ -115,6 +115,8 @@ protected:
         gEdFont = loadTestEdFont();
         gEdTools->setDefaultColours();
         gEdTools->setMousePointerType(0, 9, 9);
+        // No box's text is left over from an earlier test of the same program.
+        for (auto& message : gEdToolsState.messages) message[0] = 0;
         startClock(0, STEADY_STEP);
         mBase = plat::frameCount();
     }
