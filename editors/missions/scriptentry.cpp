@@ -10,7 +10,7 @@
 #include "actors/actortype.h"
 #include "actors/mission.h"
 #include "actors/script.h"
-#include "actors/scripttemplates.h"
+#include "editors/missions/scripttemplates.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
 #include "sets/set.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "actors/script.h"
-#include "actors/scripttemplates.h"
+#include "editors/missions/scripttemplates.h"
 #include "foundation/gtfo.h"
 #include "foundation/safesave.h"
 #include "foundation/strutil.h"

@@ -7,7 +7,7 @@
 #include "actors/mission.h"
 #include "actors/propertylist.h"
 #include "actors/script.h"
-#include "actors/scripttemplates.h"
+#include "editors/missions/scripttemplates.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "ui/edtools.h"

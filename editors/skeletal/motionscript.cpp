@@ -16,7 +16,7 @@
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "foundation/sysservices.h"
-#include "skeletal/bonestructure.h"
+#include "editors/skeletal/bonestructure.h"
 #include "skeletal/edithelpers.h"
 #include "skeletal/skeleton.h"
 #include "ui/edtools.h"

@@ -15,7 +15,7 @@
 #include "raster/screen.h"
 #include "skeletal/deformable.h"
 #include "skeletal/modelmanager.h"
-#include "skeletal/skeleditsettings.h"
+#include "editors/skeletal/skeleditsettings.h"
 #include "ui/edtools.h"
 
 namespace {

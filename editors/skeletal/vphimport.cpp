@@ -10,7 +10,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
-#include "skeletal/bonestructure.h"
+#include "editors/skeletal/bonestructure.h"
 #include "skeletal/deformable.h"
 #include "ui/edtools.h"
 

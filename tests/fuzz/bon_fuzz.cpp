@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "skeletal/bonestructure.h"
+#include "editors/skeletal/bonestructure.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/skeletal/bon_testutil.h"
 

@@ -13,7 +13,7 @@
 #include "foundation/debugmem.h"
 #include "platform/headless.h"
 #include "skeletal/edithelpers.h"
-#include "skeletal/skeleditsettings.h"
+#include "editors/skeletal/skeleditsettings.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "actors/script.h"
-#include "actors/scripttemplates.h"
+#include "editors/missions/scripttemplates.h"
 #include "bench/timepair.h"
 #include "tests/support/testhome.h"
 

@@ -9,7 +9,7 @@
 
 #include "actors/mission.h"
 #include "actors/script.h"
-#include "actors/scripttemplates.h"
+#include "editors/missions/scripttemplates.h"
 #include "foundation/frametime.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "skeletal/bonestructure.h"
+#include "editors/skeletal/bonestructure.h"
 #include "skeletal/deformable.h"
 #include "tests/editors/skeletal/import_testutil.h"
 #include "tests/skeletal/bon_testutil.h"

@@ -9,7 +9,7 @@
 
 #include "editors/skeletal/skeletonmenu.h"
 #include "skeletal/deformable.h"
-#include "skeletal/skeleditsettings.h"
+#include "editors/skeletal/skeleditsettings.h"
 #include "tests/support/dialogs.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/strutil.h"
-#include "skeletal/bonestructure.h"
+#include "editors/skeletal/bonestructure.h"
 #include "skeletal/edithelpers.h"
 #include "skeletal/skeleton.h"
 #include "tests/skeletal/bon_testutil.h"

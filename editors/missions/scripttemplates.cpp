@@ -1,5 +1,5 @@
 // scripttemplates.cpp - the script command templates, their grammar and the matching of lines.
-#include "actors/scripttemplates.h"
+#include "editors/missions/scripttemplates.h"
 
 #include <cstring>
 #include <vector>

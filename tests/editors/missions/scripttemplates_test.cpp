@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "actors/scripttemplates.h"
+#include "editors/missions/scripttemplates.h"
 #include "tests/actors/actors_testutil.h"
 #include "tests/actors/scriptfixture.h"
 #include "tests/support/dialogs.h"

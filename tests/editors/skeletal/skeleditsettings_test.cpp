@@ -10,7 +10,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "skeletal/edithelpers.h"
-#include "skeletal/skeleditsettings.h"
+#include "editors/skeletal/skeleditsettings.h"
 #include "tests/support/testhome.h"
 #include "tests/ui/edtools_testutil.h"
 

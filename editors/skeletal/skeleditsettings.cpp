@@ -1,5 +1,5 @@
 // skeleditsettings.cpp - the skeleton editor's settings file, skeledit.ini.
-#include "skeletal/skeleditsettings.h"
+#include "editors/skeletal/skeleditsettings.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // bonestructure.cpp - the bone structure: the .BON readers, the ordering of the bones, the
 // transform helpers and the hierarchy viewer.
-#include "skeletal/bonestructure.h"
+#include "editors/skeletal/bonestructure.h"
 
 #include <cstring>
 #include <utility>
