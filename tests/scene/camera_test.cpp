@@ -1,7 +1,7 @@
 // camera_test.cpp - the scene camera: sizing, the scene cycle and its fatal misuse, background
 // passes, the dirty-rectangle depth restore, projection and unprojection on the rig's floor, the
 // view bounds, the shake envelope and the parameter block reader.
-#include "tests/scene/scenerig.h"
+#include "tests/sets/setrig.h"
 
 #include <gmock/gmock.h>
 
@@ -15,7 +15,7 @@
 #include "foundation/frametime.h"
 #include "raster/palette.h"
 
-using scenerig::CRig;
+using setrig::CRig;
 using scenerig::CScreen;
 using testing::HasSubstr;
 
@@ -233,10 +233,10 @@ TEST(RestoreMasterZ, MakesTheMasterTheCameraDepthAgainAfterAMovingBox) {
     rig.initScene();
     rig.setCameraView();
     EXPECT_EQ(countCameraDepth(rig.camera), 640 * 480);
-    rig.movingSize = 3.0f;
+    rig.mover.boxSize = 3.0f;
     rig.render(); // the box dirties the master
     EXPECT_LT(countCameraDepth(rig.camera), 640 * 480);
-    rig.movingSize = 0.0f;
+    rig.mover.boxSize = 0.0f;
     rig.render(); // restores last frame's rectangle
     EXPECT_EQ(countCameraDepth(rig.camera), 640 * 480);
 }

@@ -2,7 +2,7 @@
 // read back (one frame and sixteen, compressed and raw, with any marker), its refusals, an
 // existing file kept, the recorded frame size (384 lines, old files, rebuilds), the record's
 // text form, the animation, the object fog and the fog stamp.
-#include "tests/scene/scenerig.h"
+#include "tests/sets/setrig.h"
 
 #include <gmock/gmock.h>
 
@@ -16,7 +16,7 @@
 #include "foundation/frametime.h"
 #include "tests/scene/fogtestwriter.h"
 
-using scenerig::CRig;
+using setrig::CRig;
 using scenerig::CScreen;
 using testing::HasSubstr;
 

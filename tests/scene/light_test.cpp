@@ -1,7 +1,7 @@
 // light_test.cpp - spot lights: depth images of the rig's floor and box, the incremental bias,
 // the round mask, the restore arena and the master depth, the shadow lookup with its taps, the
 // filter choice and the resampled copy, the mask rectangle test and the box tests.
-#include "tests/scene/scenerig.h"
+#include "tests/sets/setrig.h"
 
 #include <gmock/gmock.h>
 
@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-using scenerig::CRig;
+using setrig::CRig;
 using scenerig::CScreen;
 using scenerig::LOOK_DOWN;
 using testing::HasSubstr;
@@ -147,11 +147,12 @@ TEST(LightSizeDeathTest, ALightTallerThanTheRowTableIsRefused) {
 TEST(LightDepth, BlitRestoresTheStaticDepthAfterMovingActors) {
     CScreen screen(640, 480, 32);
     CRig rig;
-    CMorvexLight& light = rig.addLight(CVector(-4.5f, 20, 13.5f), LOOK_DOWN);
+    rig.addLight(CVector(-4.5f, 20, 13.5f), LOOK_DOWN);
     rig.initScene();
+    CMorvexLight& light = rig.light(0);
     rig.setCameraView();
     const std::vector<uint16_t> still = depthOf(light);
-    rig.movingSize = 3.0f;
+    rig.mover.boxSize = 3.0f;
     rig.renderStaticLights();
     EXPECT_NE(depthOf(light), still);
     EXPECT_GT(light.dirtyCount, 0);
@@ -315,8 +316,9 @@ TEST(LightMask, RectanglesReachingPastTheImageReadOnlyTheMask) {
 TEST(LightBoxes, BoxInViewAndBoxVisible) {
     CScreen screen(640, 480, 32);
     CRig rig;
-    CMorvexLight& light = rig.addLight(CVector(2.5f, 20, 11.5f), LOOK_DOWN);
+    rig.addLight(CVector(2.5f, 20, 11.5f), LOOK_DOWN);
     rig.initScene();
+    CMorvexLight& light = rig.light(0);
     CMatrix turn;
     turn.setRotation(CVector(0, 0.3f, 0));
     EXPECT_EQ(light.isBoxInView(CVector(2, 0, 11), turn, CVector(-1, 0, -1), CVector(1, 2, 1)), 1);

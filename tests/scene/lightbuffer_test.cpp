@@ -1,7 +1,7 @@
 // lightbuffer_test.cpp - the light buffer through the rig: the pixel geometry, precomputed static
 // lights and their limits, moving spot lights with their cone, shadows and beam, point lights
 // with their cache and occlusion march, and the composite's screen limit.
-#include "tests/scene/scenerig.h"
+#include "tests/sets/setrig.h"
 
 #include <gmock/gmock.h>
 
@@ -13,7 +13,7 @@
 #include "game/game.h"
 #include "sets/set.h"
 
-using scenerig::CRig;
+using setrig::CRig;
 using scenerig::CScreen;
 using scenerig::LOOK_DOWN;
 using scenerig::PI;
@@ -108,9 +108,11 @@ TEST_F(Lighting, A240LineCameraHasNoEdgeList) {
 TEST_F(Lighting, LightsAddSaturatingAndNothingLightsEmptyPixels) {
     CScreen screen(640, 480, 32);
     CRig rig;
-    CMorvexLight& a = rig.addLight(CVector(-4, 18, 18), LOOK_DOWN);
-    CMorvexLight& b = rig.addLight(CVector(-4, 18, 18), LOOK_DOWN);
+    rig.addLight(CVector(-4, 18, 18), LOOK_DOWN);
+    rig.addLight(CVector(-4, 18, 18), LOOK_DOWN);
     rig.initScene();
+    CMorvexLight& a = rig.light(0);
+    CMorvexLight& b = rig.light(1);
     CMorvexFilter strong, weak;
     strong.allocMemory();
     weak.allocMemory();
@@ -197,6 +199,11 @@ bool throughBox(const CVector& a, const CVector& b) {
     return t0 < t1 - 0.05f;
 }
 
+// The set keeps a moving light's own range (255 units, its default) through its shadow pass,
+// where closing the depth scene alone would leave it the deepest texel drawn (some 28 units
+// here): the light's falloff over that range is slight, so the cone is lit nearly evenly and
+// brighter than a light ranged at its deepest texel would be. Where it lights and where the box
+// shadows are the same either way.
 TEST_F(Lighting, MovingSpotLightLightsItsConeAndTheBoxShadowStaysDark) {
     CScreen screen(640, 480, 32);
     CRig rig;
@@ -204,8 +211,8 @@ TEST_F(Lighting, MovingSpotLightLightsItsConeAndTheBoxShadowStaysDark) {
     CMorvexLight& light = rig.addMovingLight(at, aim(at, CVector(3, 0, 13)), 128);
     light.round = 1;
     rig.initScene();
-    rig.setCameraView();
-    rig.renderStaticLights();
+    rig.setCameraView(); // ends with the shadow passes: the moving light's depth is drawn
+    EXPECT_FLOAT_EQ(light.farDistance, 255.0f);
     rig.render();
     int lit = 0, shadowed = 0;
     for (int r = 1; r < rig.camera.lightHeight - 2; ++r) {
@@ -244,7 +251,6 @@ TEST_F(Lighting, CameraInsideTheConeTakesTheWholeLightBuffer) {
         rig.addMovingLight(CVector(0, 9, -9), aim(CVector(0, 9, -9), CVector(0, 0, 12)));
     rig.initScene();
     rig.setCameraView();
-    rig.renderStaticLights();
     rig.camera.beginScene(1);
     rig.camera.clearLightBuffer();
     rig.camera.renderLightVolume(light);
@@ -278,7 +284,6 @@ TEST_F(Lighting, BeamBrightensTheFogFromLevelOneTenth) {
         light.effects = 1;
         rig.initScene();
         rig.setCameraView();
-        rig.renderStaticLights();
         gSet.beamLevel = c.level;
         rig.camera.beginScene(1);
         rig.camera.clearLightBuffer();
@@ -402,12 +407,10 @@ TEST_F(Lighting, AWallBetweenSourceAndPixelBlocksTheMarch) {
     for (int mode : {2, 0}) {
         SCOPED_TRACE(mode);
         gGame->dynamicLightSwitch = 1;
-        gPointLightCacheCount = 0;
-        SPointLight source = pointLight(CVector(5.5f, 0.5f, 11.5f), 7.0f, mode);
-        rig.camera.beginScene(1);
-        rig.camera.clearLightBuffer();
-        rig.camera.renderPointLight(source, 0);
-        rig.camera.endScene();
+        gPointLightCacheCount = 0; // the shadowed light of the first pass is not served again
+        // The frame's one point light, drawn by the set's frame into the light buffer.
+        rig.pointLights = {pointLight(CVector(5.5f, 0.5f, 11.5f), 7.0f, mode)};
+        rig.render();
         EXPECT_GT(gLightBuffer[open], ambientByte(rig));
         EXPECT_EQ(gLightBuffer[hidden] > ambientByte(rig), mode == 0);
     }

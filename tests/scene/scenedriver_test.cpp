@@ -3,7 +3,7 @@
 // it, the lights' depth scenes leave it alone, the composite is drawn into the driver's frame
 // inside a lock and shown by the next present without a copy (through the hold buffer on tall
 // screens), and a backdrop's texture copy is uploaded only while the driver is active.
-#include "tests/scene/scenerig.h"
+#include "tests/sets/setrig.h"
 
 #include <memory>
 #include <set>
@@ -60,9 +60,10 @@ protected:
 };
 
 TEST_F(SceneOverDriver, CameraScenesBeginAndEndTheDriversScene) {
-    scenerig::CRig rig;
-    CMorvexLight& light = rig.addLight(CVector(0, 10, 8), CVector(1.2f, 0, 0));
+    setrig::CRig rig;
+    rig.addLight(CVector(0, 10, 8), CVector(1.2f, 0, 0));
     rig.initScene();
+    CMorvexLight& light = rig.light(0);
 
     drivertest::clearProgramLog();
     rig.camera.beginScene(0);
@@ -92,7 +93,7 @@ TEST_F(SceneOverDriver, CameraScenesBeginAndEndTheDriversScene) {
 }
 
 TEST_F(SceneOverDriver, TheCompositeIsDrawnIntoTheDriversFrameAndShownWithoutACopy) {
-    scenerig::CRig rig;
+    setrig::CRig rig;
     rig.initScene();
     ASSERT_EQ(rig.camera.loadImage("rigcam.raw"), 1);
     rig.camera.beginScene(1);
@@ -129,7 +130,7 @@ TEST_F(SceneOverDriver, TallScreensCompositeThroughTheHoldBuffer) {
     mScreen.reset();
     mScreen = std::make_unique<scenerig::CScreen>(800, 600, 32);
     ASSERT_TRUE(drivertest::activate("full"));
-    scenerig::CRig rig;
+    setrig::CRig rig;
     rig.initScene();
     ASSERT_EQ(rig.camera.height, 480);
     rig.camera.beginScene(1);

@@ -1,25 +1,22 @@
-// scenerig.h - the scene tests' rig: a screen with frame and Z rows, a small static world (a
-// floor and a box), a scene camera and its static spot lights, driven in the set's order
-// (initScene, setCameraView, render, renderStaticLights) without a set, so that the camera,
-// light, light-buffer and fog tests reach the scene layer alone. The set itself drives these
-// through gSet (tests/sets/setscene.h builds one in a test).
-//
-// The composite's part: the view change builds the pixel geometry (and the camera's fog file),
-// loads the backdrop "<camera>.raw" from the backdrop folder and precomputes the static lights;
-// each frame clears the light buffer, adds the lights and composites.
+// scenerig.h - the scene tests' screen helpers: a screen with frame and Z rows of its own, the
+// renderer and rasteriser at their start, a white texture, a generated backdrop, placing a
+// camera or light, and faces of a small static world (a floor and a box) drawn straight through
+// the renderer for the checks below a set (a light's depth, the raster). The scene driven in
+// the set's order (initScene, setCameraView, render, renderStaticLights) is a set built in the
+// test: tests/sets/setrig.h.
 //
 // World: y is up. The floor is the square x -16..16, z 0..32 at y = 0; the box stands on it,
 // x 1..4, y 0..3, z 10..13. Faces carry their normals as the world geometry stores them (a
-// floor: (0, -1, 0)); in the camera's background pass each face is drawn in the colour of its
-// normal x 127 as three signed bytes (the floor (0, 129, 0)). Including this header gives the
-// test program a program folder of its own.
+// floor: (0, -1, 0)); drawn with normal colours each face takes the colour of its normal x 127
+// as three signed bytes (the floor (0, 129, 0)). Including this header gives the test program a
+// program folder of its own.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,11 +89,6 @@ inline void drawFaces(const std::vector<SFace>& faces, bool normalColours) {
     }
 }
 
-inline void drawStaticWorld(bool normalColours) {
-    drawFaces(floorFaces(), normalColours);
-    drawFaces(boxFaces(), normalColours);
-}
-
 // A camera or light placed at a position with pitch, heading, bank (radians) and a lens.
 inline void place(CCameraView& view, const CVector& at, const CVector& angles, float lens = 28.0f) {
     view.position = at;
@@ -148,158 +140,5 @@ inline void writeBackdrop(const std::string& name) {
     testhome::writeFile("backdrop/" + name + ".raw", pixels);
     testhome::writeFile("backdrop/" + name + ".act", palette);
 }
-
-// The scene: a camera at (0, 8, -6) looking down the floor, static spot lights, moving spot
-// lights and point lights, the set's fog record.
-class CRig {
-public:
-    CMorvexCamera camera;
-    std::vector<std::unique_ptr<CMorvexLight>> lights; // static
-    std::vector<std::unique_ptr<CMorvexLight>> movingLights;
-    std::vector<SPointLight*> pointLights;
-    SFogParams fog;
-    // Moving box of the frame (none when size is 0), drawn by render and into the lights.
-    CVector movingAt{-6, 0, 12};
-    float movingSize = 0.0f;
-    // Whether a frame rebuilds and composites the lighting.
-    bool lighting = true;
-
-    CRig() {
-        copyString(camera.name, sizeof camera.name, "rigcam");
-        place(camera, CVector(0, 8, -6), CVector(0.45f, 0, 0));
-    }
-
-    // A spot light of size x size texels at a position looking along the angles.
-    CMorvexLight& addLight(const CVector& at, const CVector& angles, int size = 64) {
-        lights.push_back(std::make_unique<CMorvexLight>(size, size));
-        CMorvexLight& light = *lights.back();
-        place(light, at, angles);
-        return light;
-    }
-    CMorvexLight& addMovingLight(const CVector& at, const CVector& angles, int size = 64) {
-        movingLights.push_back(std::make_unique<CMorvexLight>(size, size));
-        CMorvexLight& light = *movingLights.back();
-        place(light, at, angles);
-        return light;
-    }
-
-    // The set's initialisation: prepare, the fog record, the ambient level, every light's
-    // static depth.
-    void initScene() {
-        camera.prepare();
-        setFog(fog);
-        camera.setAmbient(0.25f);
-        for (auto& light : lights) {
-            light->init();
-            light->beginScene(0);
-            light->reduceMask();
-            drawStaticWorld(false);
-            light->endScene();
-        }
-        for (auto& light : movingLights) light->init();
-    }
-
-    // The camera view change: the background with normal colours and depth, the pixel geometry,
-    // the backdrop, then each light's master depth and precomputation, then the second
-    // background pass.
-    void setCameraView() {
-        for (auto& light : lights) {
-            if (light->masterDepth) {
-                light->blitZBuffer();
-                light->releaseZBuffer();
-            }
-        }
-        CMorvexLight::resetRestoreMemory();
-        setFog(fog);
-        camera.beginScene(0);
-        camera.beginBackgroundScene();
-        drawStaticWorld(true);
-        camera.copyZFromMaster();
-        camera.buildPixelGeometry();
-        camera.copyZToMaster();
-        camera.loadImage((std::string(camera.name) + ".raw").c_str());
-        camera.endBackgroundScene();
-        camera.endScene();
-        const SDirtyRect whole = {0, camera.lightWidth - 1, 0, camera.lightHeight - 1};
-        for (auto& light : lights) {
-            light->allocMasterZBuffer();
-            light->beginScene(1);
-            light->beginBackgroundScene();
-            light->endBackgroundScene();
-            light->endScene();
-            light->blitZBuffer();
-            camera.precomputeLight(*light, &whole);
-        }
-        camera.beginScene(1);
-        camera.beginBackgroundScene();
-        camera.endBackgroundScene();
-        camera.endScene();
-    }
-
-    // One frame: the depth of last frame's dirty rectangles back, the lighting rebuilt and
-    // composited, the moving box with its rectangle reported, the lights' static depth back.
-    void render() {
-        camera.restoreMasterZ();
-        camera.beginScene(1);
-        if (lighting) {
-            camera.clearLightBuffer();
-            for (auto& light : lights)
-                if (light->enabled) camera.addLightToBuffer(*light);
-            for (auto& light : movingLights)
-                if (light->enabled && light->castsShadows) camera.renderLightVolume(*light);
-            for (SPointLight* source : pointLights) camera.renderPointLight(*source, 0);
-            camera.compositeLighting();
-        }
-        if (movingSize > 0.0f) {
-            drawFaces(boxFaces(movingAt.x, movingAt.y, movingAt.z, movingSize), false);
-            reportMovingBox(camera);
-        }
-        camera.beginBackgroundScene();
-        camera.endBackgroundScene();
-        camera.endScene();
-        for (auto& light : lights) light->blitZBuffer();
-    }
-
-    // Each moving light redrawn whole; the moving box into every static light, each light
-    // published meanwhile.
-    void renderStaticLights() {
-        for (auto& light : movingLights) {
-            light->beginScene(0);
-            light->reduceMask();
-            if (light->castsShadows) drawStaticWorld(false);
-            light->endScene();
-        }
-        for (auto& light : lights) {
-            gShadowLight = light.get();
-            light->beginScene(1);
-            if (movingSize > 0.0f) {
-                drawFaces(boxFaces(movingAt.x, movingAt.y, movingAt.z, movingSize), false);
-                reportMovingBox(*light);
-            }
-            light->endScene();
-            gShadowLight = nullptr;
-        }
-    }
-
-private:
-    // The moving box's screen rectangle in the open view, reported to the dirty target.
-    void reportMovingBox(CMorvexCamera& viewer) {
-        if (gDirtyRectTarget != &viewer) return;
-        int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
-        for (int i = 0; i < 8; ++i) {
-            const int32_t p[3] = {int32_t((movingAt.x + ((i & 1) ? movingSize : 0)) * 256),
-                                  int32_t((movingAt.y + ((i & 2) ? movingSize : 0)) * 256),
-                                  int32_t((movingAt.z + ((i & 4) ? movingSize : 0)) * 256)};
-            SVertex48 v;
-            projectVertex(&v, p);
-            if (isOffScreen(v)) continue;
-            x0 = std::min(x0, v.screenX >> 16);
-            x1 = std::max(x1, v.screenX >> 16);
-            y0 = std::min(y0, v.screenY >> 16);
-            y1 = std::max(y1, v.screenY >> 16);
-        }
-        if (x0 <= x1) viewer.addDirtyRect(x0 - 1, x1 + 1, y0 - 1, y1 + 1);
-    }
-};
 
 } // namespace scenerig

@@ -141,18 +141,24 @@ public:
     }
 };
 
-// The room: a floor x -16..16, z 0..32 at y 0, a back wall at z 32, a box x 1..4, z 10..13 of
-// height 3. Built into gRaytrace in memory.
-inline void buildRoom() {
+// The room's triangles: a floor x -16..16, z 0..32 at y 0, a box x 1..4, z 10..13 of height 3
+// (its back face only with boxBack), and with backWall a back wall at z 32. Stored normals as
+// the world geometry keeps them (the floor's points down).
+inline std::vector<geotest::STri> roomTriangles(bool backWall, bool boxBack) {
     std::vector<geotest::STri> tris;
-    geotest::addQuad(tris, 1, 0.0f, 0.0f, 32.0f, -16.0f, 16.0f, -1, 2);   // floor
-    geotest::addQuad(tris, 2, 32.0f, -16.0f, 16.0f, 0.0f, 12.0f, 1, 2);  // back wall
-    geotest::addQuad(tris, 1, 3.0f, 10.0f, 13.0f, 1.0f, 4.0f, -1, 2);    // box top
-    geotest::addQuad(tris, 2, 10.0f, 1.0f, 4.0f, 0.0f, 3.0f, 1, 2);      // box front
-    geotest::addQuad(tris, 0, 1.0f, 0.0f, 3.0f, 10.0f, 13.0f, 1, 2);     // box left
-    geotest::addQuad(tris, 0, 4.0f, 0.0f, 3.0f, 10.0f, 13.0f, -1, 2);    // box right
-    geotest::build(tris);
+    geotest::addQuad(tris, 1, 0.0f, 0.0f, 32.0f, -16.0f, 16.0f, -1, 2);       // floor
+    if (backWall) geotest::addQuad(tris, 2, 32.0f, -16.0f, 16.0f, 0.0f, 12.0f, 1, 2);
+    geotest::addQuad(tris, 1, 3.0f, 10.0f, 13.0f, 1.0f, 4.0f, -1, 2);         // box top
+    geotest::addQuad(tris, 2, 10.0f, 1.0f, 4.0f, 0.0f, 3.0f, 1, 2);           // box front
+    if (boxBack) geotest::addQuad(tris, 2, 13.0f, 1.0f, 4.0f, 0.0f, 3.0f, -1, 2);
+    geotest::addQuad(tris, 0, 1.0f, 0.0f, 3.0f, 10.0f, 13.0f, 1, 2);          // box left
+    geotest::addQuad(tris, 0, 4.0f, 0.0f, 3.0f, 10.0f, 13.0f, -1, 2);         // box right
+    return tris;
 }
+
+// The test set's room (floor, back wall, box without its back face), built into gRaytrace in
+// memory.
+inline void buildRoom() { geotest::build(roomTriangles(true, false)); }
 
 // A window-frame gobo: four panes of full light with bars and a soft rim.
 inline void writeGobo() {
