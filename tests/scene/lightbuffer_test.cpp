@@ -251,10 +251,9 @@ TEST_F(Lighting, CameraInsideTheConeTakesTheWholeLightBuffer) {
         rig.addMovingLight(CVector(0, 9, -9), aim(CVector(0, 9, -9), CVector(0, 0, 12)));
     rig.initScene();
     rig.setCameraView();
-    rig.camera.beginScene(1);
-    rig.camera.clearLightBuffer();
-    rig.camera.renderLightVolume(light);
-    rig.camera.endScene();
+    rig.render(); // the frame's one light volume
+    EXPECT_EQ(dynamicCount, 1);
+    EXPECT_EQ(dynamicList[0], &light);
     for (int r = 0; r < rig.camera.lightHeight; ++r) {
         EXPECT_EQ(gVolumeFirst[r], 0);
         EXPECT_EQ(gVolumeLast[r], rig.camera.lightWidth - 1);
@@ -362,37 +361,33 @@ TEST_F(Lighting, ShadowedPointLightsAreCachedAndANinthFallsBack) {
         sources.push_back(pointLight(CVector(float(i) * 2.0f - 9.0f, 0.5f, 16), 1.5f, 2));
     rig.initScene();
     rig.setCameraView();
-    rig.camera.beginScene(1);
-    rig.camera.clearLightBuffer();
-    rig.camera.renderPointLight(sources[0], 0);
+    // Frames of the set, each with its point lights.
+    rig.pointLights = {sources[0]};
+    rig.render();
     EXPECT_EQ(gPointLightCacheCount, 1);
     const std::vector<uint8_t> first(gLightBuffer, gLightBuffer + LIGHT_BUFFER_SIZE);
     EXPECT_NE(std::count(gRecordedDepth, gRecordedDepth + LIGHT_BUFFER_SIZE, 0), LIGHT_BUFFER_SIZE);
-    rig.camera.clearLightBuffer();
-    rig.camera.renderPointLight(sources[0], 0); // served from the cache: nothing rasterised
+    rig.render(); // served from the cache: nothing rasterised
     EXPECT_EQ(gPointLightCacheCount, 1);
     EXPECT_EQ(std::count(gRecordedDepth, gRecordedDepth + LIGHT_BUFFER_SIZE, 0), LIGHT_BUFFER_SIZE);
     EXPECT_TRUE(std::equal(first.begin(), first.end(), gLightBuffer));
     const int near0 = pixelNear(rig, sources[0].positionF.x, 0, sources[0].positionF.z);
     ASSERT_GE(near0, 0);
     EXPECT_GT(gLightBuffer[near0], ambientByte(rig));
-    for (int i = 1; i < 9; ++i) rig.camera.renderPointLight(sources[size_t(i)], 0);
+    rig.pointLights = sources;
+    rig.render();
     EXPECT_EQ(gPointLightCacheCount, POINT_LIGHT_CACHE_SIZE);
     const int near8 = pixelNear(rig, sources[8].positionF.x, 0, sources[8].positionF.z);
     ASSERT_GE(near8, 0);
     EXPECT_GT(gLightBuffer[near8], ambientByte(rig)); // unshadowed light
-    rig.camera.endScene();
-    // Without a shadow mode nothing is drawn while dynamic lights are off, and in a mirror.
-    SPointLight plain = pointLight(CVector(-4, 0.5f, 16), 1.5f, 0);
-    rig.camera.beginScene(1);
-    rig.camera.clearLightBuffer();
-    rig.camera.renderPointLight(plain, 0);
+    // Without a shadow mode nothing is drawn while dynamic lights are off.
+    rig.pointLights = {pointLight(CVector(-4, 0.5f, 16), 1.5f, 0)};
+    rig.render();
     EXPECT_EQ(std::count(gLightBuffer, gLightBuffer + LIGHT_BUFFER_SIZE, uint8_t(ambientByte(rig))),
               LIGHT_BUFFER_SIZE);
     gGame->dynamicLightSwitch = 1;
-    rig.camera.renderPointLight(plain, 0);
+    rig.render();
     EXPECT_GT(gLightBuffer[pixelNear(rig, -4, 0, 16)], ambientByte(rig));
-    rig.camera.endScene();
 }
 
 TEST_F(Lighting, AWallBetweenSourceAndPixelBlocksTheMarch) {
