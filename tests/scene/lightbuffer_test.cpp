@@ -283,6 +283,8 @@ TEST_F(Lighting, BeamBrightensTheFogFromLevelOneTenth) {
         light.effects = 1;
         rig.initScene();
         rig.setCameraView();
+        // The volume alone after a cleared light buffer: in a frame the composite and the
+        // light's glow and flare follow it, and the fog image before it is not to be seen.
         gSet.beamLevel = c.level;
         rig.camera.beginScene(1);
         rig.camera.clearLightBuffer();

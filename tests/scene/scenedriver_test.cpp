@@ -2,7 +2,9 @@
 // library): the camera's scenes begin and end the driver's scene and a full one clears through
 // it, the lights' depth scenes leave it alone, the composite is drawn into the driver's frame
 // inside a lock and shown by the next present without a copy (through the hold buffer on tall
-// screens), and a backdrop's texture copy is uploaded only while the driver is active.
+// screens), and a backdrop's texture copy is uploaded only while the driver is active. The set
+// built in the test prepares the camera and its light; the checks then open and close the
+// scenes and composite themselves, since what they name is the driver calls of each one.
 #include "tests/sets/setrig.h"
 
 #include <memory>
