@@ -258,6 +258,24 @@ TEST_F(CharacterLook, HeadTurnsByTheWeight) {
     EXPECT_GT(forward.x, 0.0f);
 }
 
+TEST_F(CharacterLook, AnimateTurnsTheHeadBeforeTheBoneMatrices) {
+    chartest::writeModel("bip01 head");
+    mNpc.modelInstance.setModelName("npc.dfm");
+    mNpc.setup();
+    mNpc.modelInstance.resetPose();
+    mNpc.lookYaw = 0.5f;
+    mNpc.lookWeight = 1.0f;
+    mNpc.animate(0.1f);
+    CVector forward;
+    mNpc.modelInstance.boneTransforms[1].rotateVector(forward, CVector(0, 0, 1));
+    EXPECT_NEAR(forward.x, std::sin(0.5f), 1e-5f);
+    EXPECT_NEAR(forward.z, std::cos(0.5f), 1e-5f);
+    CBoundingBox3D posed;
+    mNpc.modelInstance.getBoundingBox(posed);
+    EXPECT_EQ(mNpc.boundingBox.maximum.x, posed.maximum.x);
+    EXPECT_EQ(mNpc.boundingBox.minimum.z, posed.minimum.z);
+}
+
 // --- Gestures -----------------------------------------------------------------------------------
 
 TEST_F(CharacterLook, GestureFadesAndEndsAtItsLastFrame) {
