@@ -21,6 +21,16 @@ using chartest::CTestNPC;
 int32_t gVersionCTestMonster = 1;
 SActorType gTypeCTestMonster;
 
+// The text of a child that stopped at a fatal report (its exit code checked).
+std::string fatalText(const std::function<void()>& body) {
+    const testhome::SChildRun run = testhome::runForked([&] {
+        body();
+        return 0;
+    });
+    EXPECT_EQ(run.exitCode, 1);
+    return run.err;
+}
+
 // A monster: a class whose record derives from the registry's "CEnemy".
 class CTestMonster : public CEnemy {
 public:
@@ -39,12 +49,7 @@ constexpr float NO_WAY = 1e10f;
 class CharacterLook : public testing::Test {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        freeAllSkeletons();
-        chartest::npcType();
-        gSit->init();
-        chartest::writeStakeModel();
-        chartest::flatSet();
+        chartest::freshStart();
         gSet.characters.clear();
         copyString(mNpc.name, sizeof mNpc.name, "npc1");
         chartest::placeAt(mNpc, CVector(0, 0, 0));
@@ -54,15 +59,6 @@ protected:
         gSet.resetRayQuery();
         gSit->init();
         freeAllSkeletons();
-    }
-    // The text of a child that stopped at a fatal report (its exit code checked).
-    static std::string fatalText(const std::function<void()>& body) {
-        const testhome::SChildRun run = testhome::runForked([&] {
-            body();
-            return 0;
-        });
-        EXPECT_EQ(run.exitCode, 1);
-        return run.err;
     }
     // The character in the set's character list at the point (feet), named.
     void enter(CCharacter& c, const char* name, const CVector& at) {
