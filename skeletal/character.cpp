@@ -37,8 +37,10 @@ void displayCarried(CMorvexActor* owner, CActorProperty*, char* buffer) {
     if (buffer[0] == 0) copyString(buffer, PROPERTY_VALUE_SIZE, "(none)");
 }
 
-// STAND-IN: the carried-items editor replaces this; until then nothing is edited (0).
-int editCarried(CMorvexActor*, CActorProperty*) { return 0; }
+// "Items Carried": the editor's loop over the hands (editors/actors/carriededit.cpp).
+int editCarried(CMorvexActor* owner, CActorProperty*) {
+    return static_cast<CCharacter*>(owner)->editCarriedItems();
+}
 
 } // namespace
 
@@ -312,8 +314,7 @@ int CCharacter::isMoving() {
     return 1;
 }
 
-// STAND-IN: the character's look-at and body parts replace these.
-void CCharacter::setLookAtActor(CMorvexActor*) { CHECK_ACTOR(this); }
+// STAND-IN: the character's body parts replace these.
 int CCharacter::findModelPart(const char*) { return -1; }
 int CCharacter::getModelPartCount() { return 0; }
 const char* CCharacter::getModelPartName(int) { return ""; }
