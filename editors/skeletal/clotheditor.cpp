@@ -332,7 +332,7 @@ void clothLockedVertexEditor(CCloth* cloth) {
         // 2.
         fillRect(0, 0, gScreen.width - 1, gScreen.height - 1, BACKGROUND_COLOUR);
         gSpotView.processKeys(SPOT_ALL);
-        gSpotView.setCamera();
+        applySpotCamera();
         const int32_t* positions = cloth->getFrameVertices(0);
         for (int32_t i = 0; i < meshCount && positions; ++i)
             projectPoint(&gVertexPool[i], positions + 3 * i);
@@ -537,7 +537,7 @@ void CClothBoneEditor::pose() {
 
 // 4.
 void CClothBoneEditor::draw() {
-    gSpotView.setCamera();
+    applySpotCamera();
     fillRect(0, 0, gScreen.width - 1, gScreen.height - 1, BACKGROUND_COLOUR);
     clearZRows();
     if (showSkeleton) instance->draw(-1, -1, 1, 0);

@@ -64,6 +64,11 @@ void storeSpotHome(CSpotView& view) {
 
 } // namespace
 
+void applySpotCamera() {
+    gSpotView.setCamera();
+    gRenderer->translate(CVector(0.0f, 0.0f, 0.0f));
+}
+
 void drawMarker(int32_t vertex, int32_t arm) {
     if (vertex < 0 || vertex >= GLOBAL_VERTEX_COUNT) return;
     const SVertex48& v = gVertexPool[vertex];
@@ -125,7 +130,7 @@ void CMorphEditor::pushSideWindow(int32_t side) const {
     const int32_t width = gScreen.width / 2, quarter = gScreen.height / 4;
     const int32_t height = gScreen.height - 2 * quarter;
     gRenderer->pushWindow(side * width, quarter, width - 1, height - 1);
-    gSpotView.setCamera();
+    applySpotCamera();
 }
 
 bool CMorphEditor::frame() {
@@ -315,7 +320,7 @@ float morphEditorPreview(CMorph* morph) {
     while (!gQuitting) {
         fillRect(0, 0, gScreen.width - 1, gScreen.height - 1, BACKGROUND_COLOUR);
         clearZRows();
-        gSpotView.setCamera();
+        applySpotCamera();
         morph->blend(factor);
         pagePresent();
         gGame->updateFrameTime();
