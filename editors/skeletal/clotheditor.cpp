@@ -331,6 +331,7 @@ void clothLockedVertexEditor(CCloth* cloth) {
     while (!gQuitting) {
         // 2.
         fillRect(0, 0, gScreen.width - 1, gScreen.height - 1, BACKGROUND_COLOUR);
+        clearZRows(); // the wire lines are depth tested
         gSpotView.processKeys(SPOT_ALL);
         applySpotCamera();
         const int32_t* positions = cloth->getFrameVertices(0);
