@@ -27,13 +27,16 @@ constexpr const char* MORPH_SCRIPT = "10 down 29\n"
                                      "42 key 28\n" // wave.dfm
                                      "52 key 28\n" // wave.dfm again: the editor
                                      "70 key 20\n" // T: the preview
-                                     "80 down 52\n" // "." held ...
-                                     "140 up 52\n"  // ... for a second
-                                     "150 shot preview.png\n"
-                                     "160 key 1\n" // leaves the preview
-                                     "170 key 1\n" // leaves the editor
-                                     "180 key 1\n" // leaves the debug/editor menu
-                                     "190 key 1\n"; // leaves the front end
+                                     // "." held for at least a second of frames (the
+                                     // frames come as fast as the host draws them): the
+                                     // factor stops at 1 whatever the frames took.
+                                     "80 down 52\n"
+                                     "600 up 52\n"
+                                     "610 shot preview.png\n"
+                                     "620 key 1\n" // leaves the preview
+                                     "630 key 1\n" // leaves the editor
+                                     "640 key 1\n" // leaves the debug/editor menu
+                                     "650 key 1\n"; // leaves the front end
 
 constexpr const char* CLOTH_SCRIPT = "10 down 29\n"
                                      "11 key 32\n" // Ctrl+D: the pod.ini question
