@@ -75,16 +75,6 @@ CKeyboard& keys() { return *gKeyboard; }
 
 const CVector ORIGIN(0.0f, 0.0f, 0.0f);
 
-// The home values of the view become its current ones.
-void storeSpotHome(CSpotView& view) {
-    view.homeDistance = view.distance;
-    view.homeZoom = view.zoom;
-    view.homePitch = view.pitch;
-    view.homeHeading = view.heading;
-    view.homePanX = view.panX;
-    view.homePanY = view.panY;
-}
-
 // Vertices the simulation holds of the mesh.
 int32_t clothVertexCount(const CCloth* cloth) {
     return cloth->vertexCount < CLOTH_MAX_VERTICES ? cloth->vertexCount : CLOTH_MAX_VERTICES;
@@ -402,7 +392,7 @@ void clothLockedVertexEditor(CCloth* cloth) {
         if (keys().wasPressed(eKeyN)) numbers = !numbers;
         if (keys().wasPressed(eKeyEscape)) break;
     }
-    storeSpotHome(gSpotView);
+    gSpotView.storeHome();
     gSpotView.targetX = gSpotView.targetY = gSpotView.targetZ = 0.0f;
     clearKeyboard();
 }
@@ -593,7 +583,7 @@ void CClothBoneEditor::drawText() const {
 void CClothBoneEditor::processKeys() {
     CKeyboard& k = keys();
     if (k.wasPressed(eKeyM)) selectMotion();
-    if (k.wasPressed(eKeyR)) storeSpotHome(gSpotView);
+    if (k.wasPressed(eKeyR)) gSpotView.storeHome();
     if (k.wasPressed(eKey1)) boneMode = (boneMode + 1) % 3;
     if (k.wasPressed(eKey2) && clothEditorAddBone(cloth)) selected = cloth->collideBoneCount - 1;
     if (k.wasPressed(eKeyH)) homePose = !homePose;

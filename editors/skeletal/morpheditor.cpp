@@ -52,16 +52,6 @@ void markPosition(const CVector& position, int32_t arm) {
     drawMarker(MARKER_SLOT, arm);
 }
 
-// The home values of the view become its current ones.
-void storeSpotHome(CSpotView& view) {
-    view.homeDistance = view.distance;
-    view.homeZoom = view.zoom;
-    view.homePitch = view.pitch;
-    view.homeHeading = view.heading;
-    view.homePanX = view.panX;
-    view.homePanY = view.panY;
-}
-
 } // namespace
 
 void applySpotCamera() {
@@ -96,7 +86,7 @@ void CMorphEditor::runLoaded() {
     for (CDeformableModelInstance& instance : instances) instance.preCache();
     savedLightsDisabled = gSet.lightsDisabled;
     gSet.lightsDisabled = 1;
-    storeSpotHome(gSpotView);
+    gSpotView.storeHome();
     gGame->startFrameTimer();
     clearMouseButtons();
     buttonWasDown = false;
