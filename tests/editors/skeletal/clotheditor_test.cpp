@@ -1,9 +1,10 @@
 // clotheditor_test.cpp - the cloth editor in process, its keys and mouse injected through the
 // headless backend: the menu's option 5 waits for a model and a cloth, option 7 names the cloth
-// after the mesh and writes nothing until option 2; the locked-vertex editor refuses a 101st
-// locked vertex and keeps the previous selection; adding cylinders (a 51st refused, a bone
-// without children refused) and deleting the last one wrapping the selection; golden images of
-// the locked-vertex editor with its rectangle and of the bone editor editing a cylinder.
+// after the mesh and writes nothing until option 2, a failed save is an error box; the
+// locked-vertex editor refuses a 101st locked vertex and keeps the previous selection; adding
+// cylinders (a 51st refused, a bone without children refused) and deleting the last one wrapping
+// the selection; golden images of the locked-vertex editor with its rectangle and of the bone
+// editor editing a cylinder.
 #include "tests/editors/skeletal/viewer_testutil.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,24 @@ TEST_F(ClothEditor, OptionFiveWaitsForAModelAndACloth) {
     CCloth loaded;
     loaded.load("cape.cth");
     EXPECT_EQ(loaded.vertexCount, 25);
+}
+
+TEST_F(ClothEditor, AFailedSaveIsAnErrorBoxAndKeepsTheEditorsWork) {
+    testhome::writeFile("models/CAPE.CTH/keep.txt", "a folder in the way");
+    CClothEditorMenu menu(&mCloth);
+    dialogs::CDialogDriver driver;
+    driver.on("", "type:7")
+        .on("Create cloth file from KFM", "enter")
+        .on("", "", [&] { mCloth.transparency = 0.5f; })
+        .on("", "type:2")
+        .on("Save cloth file", "enter")
+        .on("CCloth::save - Unable to open file CAPE.CTH", "enter")
+        .on("", key(KEY_ESCAPE));
+    menu.run();
+    finish(driver);
+    EXPECT_EQ(mCloth.vertexCount, 25);
+    EXPECT_FLOAT_EQ(mCloth.transparency, 0.5f);
+    EXPECT_EQ(testhome::readFile("models/CAPE.CTH/keep.txt"), "a folder in the way");
 }
 
 TEST_F(ClothEditor, LockingAHundredAndFirstVertexKeepsThePreviousSelection) {
