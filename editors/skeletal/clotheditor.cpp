@@ -194,9 +194,6 @@ void CClothEditorMenu::draw() const {
 }
 
 void CClothEditorMenu::run() {
-    CDeformableModelInstance& instance = clothEditorInstance();
-    // The model chosen in an earlier run was freed with every other since: bind it again.
-    if (instance.getModelName()[0]) instance.preCache();
     for (;;) {
         draw();
         clearKeyboard();
@@ -230,8 +227,9 @@ void CClothEditorMenu::run() {
         }
     }
     clearKeyboard();
-    // The skinned points go with the menu; the instance keeps its model name.
-    instance.freePointList();
+    // The skinned points go with the menu (nothing is left allocated at exit); the instance
+    // keeps its model name, and option 4 binds a model afresh in every run.
+    clothEditorInstance().freePointList();
 }
 
 void CClothEditorMenu::loadCloth() {

@@ -5,10 +5,10 @@
 // cloth swinging on the animated model.
 //
 // The editor works on the caller's CCloth and on one skinned-model instance of its own that
-// lives for the whole program and keeps its model name between runs (the model is bound again
-// on entry, since the skeleton menu frees every model between its screens). While the bone
-// editor runs the set's lightsDisabled switch is 1. Keys are scan codes read from the keyboard
-// state. Main thread only.
+// lives for the whole program and keeps its model name between runs; its skinned points are
+// freed when the menu is left (the skeleton menu frees every model between its screens, so the
+// bone editor needs option 4 in the same run). While the bone editor runs the set's
+// lightsDisabled switch is 1. Keys are scan codes read from the keyboard state. Main thread only.
 #pragma once
 
 #include <cstdint>
