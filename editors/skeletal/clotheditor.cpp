@@ -100,6 +100,31 @@ CBoundingBox3D clothBox(const CCloth* cloth) {
     return box;
 }
 
+// True when the bone has a child in the skeleton (a cylinder is oriented along it).
+bool hasChildBone(const CSkeleton& skeleton, int32_t bone) {
+    for (int32_t i = 0; i < skeleton.boneCount; ++i)
+        if (skeleton.boneList[i].parent == bone) return true;
+    return false;
+}
+
+// True when every cylinder of the cloth sits on a bone of the skeleton that has a child; else
+// an error box names the first that does not (the cloth and the model were chosen apart).
+bool cylindersFit(const CCloth* cloth, const CSkeleton& skeleton) {
+    for (int32_t i = 0; i < cloth->collideBoneCount; ++i) {
+        const int32_t bone = skeleton.findBone(cloth->bones[i].name, 0);
+        if (bone < 0) {
+            gEdTools->error("The skeleton has no bone %s for cylinder %d.", cloth->bones[i].name,
+                            int(i));
+            return false;
+        }
+        if (!hasChildBone(skeleton, bone)) {
+            gEdTools->error("Can't orient bone with no children!");
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -213,7 +238,9 @@ void CClothEditorMenu::run() {
             chooseModel();
             break;
         case '5':
-            if (modelPath[0] && clothPath[0]) clothBoneEditor(cloth);
+            if (modelPath[0] && clothPath[0] &&
+                cylindersFit(cloth, *clothEditorInstance().getSkeleton()))
+                clothBoneEditor(cloth);
             break;
         case '6':
             gEdTools->inputFloat("Enter transparency (0..1.0)", &cloth->transparency, 1, 0.0f,
@@ -410,10 +437,7 @@ int clothEditorAddBone(CCloth* cloth) {
         gEdTools->error("Can't add any more cylinders.");
         return 0;
     }
-    bool hasChild = false;
-    for (int32_t i = 0; i < skeleton.boneCount; ++i)
-        if (skeleton.boneList[i].parent == bone) hasChild = true;
-    if (!hasChild) {
+    if (!hasChildBone(skeleton, bone)) {
         gEdTools->error("Can't orient bone with no children!");
         return 0;
     }

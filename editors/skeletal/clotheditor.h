@@ -70,7 +70,8 @@ private:
     void selectMotion();
 };
 
-// Runs the menu on the cloth until Escape.
+// Runs the menu on the cloth until Escape. Option 5 refuses, with an error box, a cloth whose
+// cylinders sit on bones the chosen model lacks or cannot orient them on (no child).
 void clothEditorMenu(CCloth* cloth);
 // The locked-vertex editor until Escape.
 void clothLockedVertexEditor(CCloth* cloth);

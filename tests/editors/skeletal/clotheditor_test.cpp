@@ -1,10 +1,11 @@
 // clotheditor_test.cpp - the cloth editor in process, its keys and mouse injected through the
 // headless backend: the menu's option 5 waits for a model and a cloth, option 7 names the cloth
-// after the mesh and writes nothing until option 2, a failed save is an error box; the
-// locked-vertex editor refuses a 101st locked vertex and keeps the previous selection; adding
-// cylinders (a 51st refused, a bone without children refused) and deleting the last one wrapping
-// the selection; golden images of the locked-vertex editor with its rectangle and of the bone
-// editor editing a cylinder.
+// after the mesh and writes nothing until option 2, a failed save is an error box, cylinders on
+// bones the model cannot orient them on keep the bone editor closed; the locked-vertex editor
+// refuses a 101st locked vertex and keeps the previous selection; adding cylinders (a 51st
+// refused, a bone without children refused) and deleting the last one wrapping the selection;
+// golden images of the locked-vertex editor with its rectangle and of the bone editor editing a
+// cylinder.
 #include "tests/editors/skeletal/viewer_testutil.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,29 @@ TEST_F(ClothEditor, OptionFiveWaitsForAModelAndACloth) {
     CCloth loaded;
     loaded.load("cape.cth");
     EXPECT_EQ(loaded.vertexCount, 25);
+}
+
+TEST_F(ClothEditor, CylindersOffTheModelsBonesKeepTheBoneEditorClosed) {
+    CClothEditorMenu menu(&mCloth);
+    dialogs::CDialogDriver driver;
+    const auto cylinderOn = [&](const char* bone) {
+        return [this, bone] {
+            mCloth.collideBoneCount = 1;
+            copyString(mCloth.bones[0].name, sizeof mCloth.bones[0].name, bone);
+        };
+    };
+    driver.on("", "type:4")
+        .on("Select deformable model", "enter")
+        .on("", "type:7")
+        .on("Create cloth file from KFM", "enter")
+        .on("", "type:5", cylinderOn("nosuch"))
+        .on("The skeleton has no bone nosuch for cylinder 0.", "enter")
+        .on("", "type:5", cylinderOn("b"))
+        .on("Can't orient bone with no children!", "enter")
+        .on("", "", [] { EXPECT_EQ(gSet.lightsDisabled, 0); })
+        .on("", key(KEY_ESCAPE));
+    menu.run();
+    finish(driver);
 }
 
 TEST_F(ClothEditor, AFailedSaveIsAnErrorBoxAndKeepsTheEditorsWork) {
