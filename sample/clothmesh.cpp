@@ -6,13 +6,13 @@
 
 namespace {
 
-constexpr int GRID = 5;              // vertices along each side
-constexpr float LEFT = -0.6f;        // world units
+constexpr int GRID = 5;       // vertices along each side
+constexpr float LEFT = -0.6f; // world units
 constexpr float TOP = 1.9f;
 constexpr float STEP_X = 0.3f;
 constexpr float STEP_Y = 0.375f;
-constexpr float BACK = -0.6f;        // behind the post (which spans -0.5 .. 0.5)
-constexpr int TEXELS_PER_CELL = 8;   // the 32-texel texture across the four cells
+constexpr float BACK = -0.6f;      // behind the post (which spans -0.5 .. 0.5)
+constexpr int TEXELS_PER_CELL = 8; // the 32-texel texture across the four cells
 
 int fixed(float v) { return int(v * 256.0f + (v < 0.0f ? -0.5f : 0.5f)); }
 

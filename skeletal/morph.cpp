@@ -89,8 +89,8 @@ int32_t CMorphModel::appendPart(int32_t vertexCount, int32_t newTriangles) {
         DEBUG_REALLOC(points, size_t(newPoints > 0 ? newPoints : 1) * sizeof(SMorphPoint));
     if (!grownPoints) GTFO("CMorphModel::setup - out of memory!");
     points = static_cast<SMorphPoint*>(grownPoints);
-    void* grownTriangles = DEBUG_REALLOC(
-        triangles, size_t(allTriangles > 0 ? allTriangles : 1) * sizeof(SMorphTriangle));
+    void* grownTriangles = DEBUG_REALLOC(triangles, size_t(allTriangles > 0 ? allTriangles : 1) *
+                                                        sizeof(SMorphTriangle));
     if (!grownTriangles) GTFO("CMorphModel::setup - out of memory!");
     triangles = static_cast<SMorphTriangle*>(grownTriangles);
     for (int32_t i = pointCount; i < newPoints; ++i) points[i] = SMorphPoint{0, 0.0f, 0.0f, 0.0f};
@@ -125,13 +125,11 @@ void CMorphModel::addPart(int32_t vertexCount, const int32_t* source, int32_t fa
         newTriangles += trianglesOf(faceAt(faces, recordSize, f), maxCorners);
     const int32_t part = appendPart(vertexCount, newTriangles);
     if (source) animate(part, source, 0, vertexCount);
-    if (faces)
-        setFaceList(part, faces, recordSize, textureList, textureIndices, 0, faceCount);
+    if (faces) setFaceList(part, faces, recordSize, textureList, textureIndices, 0, faceCount);
 }
 
-void CMorphModel::addPartFromTriangles(int32_t vertexCount, const int32_t* source,
-                                       int32_t count, const SPackedTriangle* list,
-                                       const STextureRef* textureList,
+void CMorphModel::addPartFromTriangles(int32_t vertexCount, const int32_t* source, int32_t count,
+                                       const SPackedTriangle* list, const STextureRef* textureList,
                                        const int32_t* textureIndices) {
     const int32_t part = appendPart(vertexCount, count);
     if (source) animate(part, source, 0, vertexCount);
@@ -144,15 +142,16 @@ void CMorphModel::addInstancePart(CDeformableModelInstance* instance) {
     const CDeformableModel* model = instance->getModelPtr();
     const std::vector<int32_t> textureIndices =
         clampedTextures(model->triTexture[lod], model->triCount[lod], model->textureCount);
-    addPartFromTriangles(model->vertexCount[lod], &instance->pointList[0][0],
-                         model->triCount[lod], model->triList[lod],
+    addPartFromTriangles(model->vertexCount[lod], &instance->pointList[0][0], model->triCount[lod],
+                         model->triList[lod],
                          model->textureCount > 0 ? model->textureSets[0] : nullptr,
                          textureIndices.data());
 }
 
 void CMorphModel::addKeyFramedPart(CKeyFramedModel* model, int32_t frame) {
     std::vector<int32_t> textureIndices(size_t(model->polyCount > 0 ? model->polyCount : 0));
-    for (int32_t i = 0; i < model->polyCount; ++i) textureIndices[size_t(i)] = model->textureIndexOf(i);
+    for (int32_t i = 0; i < model->polyCount; ++i)
+        textureIndices[size_t(i)] = model->textureIndexOf(i);
     addPart(model->vertexCount, model->getFrameVertices(frame), model->polyCount, model->polys,
             MORPH_FACE_RECORD, model->textureCount > 0 ? model->textures : nullptr,
             textureIndices.data());
@@ -195,7 +194,8 @@ void CMorphModel::setFaceList(int32_t part, const void* faces, int32_t recordSiz
     const SMorphPart& p = parts[part];
     const int32_t maxCorners = maxCornersOf(recordSize);
     int64_t needed = 0;
-    for (int32_t f = 0; f < count; ++f) needed += trianglesOf(faceAt(faces, recordSize, f), maxCorners);
+    for (int32_t f = 0; f < count; ++f)
+        needed += trianglesOf(faceAt(faces, recordSize, f), maxCorners);
     if (first < 0 || count < 0 || first + needed > p.triangleCount)
         GTFO("CMorphModel::setFaceList - invalid vertex range");
     SMorphTriangle* out = triangles + p.firstTriangle + first;
@@ -295,9 +295,8 @@ void CMorphModel::rotatePoints(float t, const SMorphPoint* otherPoints, int32_t 
     }
     if (pointCount > 0 && clipped < pointCount) {
         gSet.extendScreenBounds(pointCount);
-        gSet.lightVerticies(pointCount, triangleCount,
-                            triangles ? &triangles[0].texture : nullptr, &sDrawnPoints[0][0], 3,
-                            nullptr);
+        gSet.lightVerticies(pointCount, triangleCount, triangles ? &triangles[0].texture : nullptr,
+                            &sDrawnPoints[0][0], 3, nullptr);
     }
     gRenderer->setClipping(clipped > 0 ? 1 : 0);
 }
@@ -383,8 +382,8 @@ void CMorph::setupFromFaces(int32_t n, int32_t vertexCount, const int32_t* sourc
     addFaces(n, vertexCount, source, faceCount, faces, textureList, textureIndices);
 }
 
-void CMorph::addTriangles(int32_t n, int32_t vertexCount, const int32_t* source,
-                          int32_t faceCount, const void* faces, const STextureRef* textureList,
+void CMorph::addTriangles(int32_t n, int32_t vertexCount, const int32_t* source, int32_t faceCount,
+                          const void* faces, const STextureRef* textureList,
                           const int32_t* textureIndices) {
     model(n).addPart(vertexCount, source, faceCount, faces, MORPH_TRIANGLE_RECORD, textureList,
                      textureIndices);
@@ -413,8 +412,7 @@ void CMorph::animateModel(int32_t n, CDeformableModelInstance* instance, int32_t
     model(n).animateFromInstance(part, instance);
 }
 
-void CMorph::animateKeyFramed(int32_t n, CKeyFramedModel* keyFramed, int32_t frame,
-                              int32_t part) {
+void CMorph::animateKeyFramed(int32_t n, CKeyFramedModel* keyFramed, int32_t frame, int32_t part) {
     model(n).animateFromKeyFramed(part, keyFramed, frame);
 }
 

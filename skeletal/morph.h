@@ -22,8 +22,8 @@ struct SPackedTriangle;
 constexpr int32_t MORPH_MAX_PARTS = 5;
 constexpr int32_t MORPH_MAX_TEXTURES = 20;
 constexpr int32_t MORPH_MAX_DRAWN_POINTS = 2000;
-constexpr int32_t MORPH_DRAW_MODE = 615; // translucent, Z tested
-constexpr int32_t MORPH_FACE_RECORD = 72; // keyframed faces
+constexpr int32_t MORPH_DRAW_MODE = 615;      // translucent, Z tested
+constexpr int32_t MORPH_FACE_RECORD = 72;     // keyframed faces
 constexpr int32_t MORPH_TRIANGLE_RECORD = 60; // renderer triangles
 
 // Non-zero: the two face-list operations take each triangle's corners in reverse order (set
@@ -72,8 +72,7 @@ public:
     // when given. Fatal "CMorphModel::addPart - too many parts!" with 5 parts,
     // "CMorphModel::setup - out of memory!" when the arrays cannot grow.
     void addPart(int32_t vertexCount, const int32_t* points, int32_t faceCount, const void* faces,
-                 int32_t recordSize, const STextureRef* textureList,
-                 const int32_t* textureIndices);
+                 int32_t recordSize, const STextureRef* textureList, const int32_t* textureIndices);
     // The same from a skin model's packed triangles (each three vertex indices, three u and
     // three v, 16-bit).
     void addPartFromTriangles(int32_t vertexCount, const int32_t* points, int32_t triangleCount,
@@ -98,8 +97,8 @@ public:
     // Fatal "CMorphModel::setFaceList - invalid part index", "CMorphModel::setFaceList - invalid
     // vertex range" when the triangles do not fit the part.
     void setFaceList(int32_t part, const void* faces, int32_t recordSize,
-                     const STextureRef* textureList, const int32_t* textureIndices,
-                     int32_t first, int32_t count);
+                     const STextureRef* textureList, const int32_t* textureIndices, int32_t first,
+                     int32_t count);
     // The same for packed triangles (u and v shifted left by 8); fatal
     // "CMorphModel::setTriangleList - invalid part index" / "... - invalid vertex range".
     void setTriangleList(int32_t part, const SPackedTriangle* triangles,
@@ -141,8 +140,7 @@ private:
     // Checks a part index for an operation (fatal "<what> - invalid part index").
     void checkPart(int32_t part, const char* what) const;
     // The texture index of a face from the caller's list (0 with no list).
-    int32_t textureOf(const STextureRef* textureList, const int32_t* textureIndices,
-                      int32_t face);
+    int32_t textureOf(const STextureRef* textureList, const int32_t* textureIndices, int32_t face);
 };
 
 class CMorph {
@@ -165,8 +163,7 @@ public:
                       const void* faces, const STextureRef* textureList,
                       const int32_t* textureIndices);
     void addFaces(int32_t n, int32_t vertexCount, const int32_t* points, int32_t faceCount,
-                  const void* faces, const STextureRef* textureList,
-                  const int32_t* textureIndices);
+                  const void* faces, const STextureRef* textureList, const int32_t* textureIndices);
     void addInstancePart(int32_t n, CDeformableModelInstance* instance);
     void updateFromKeyFramed(int32_t n, CKeyFramedModel* model, int32_t frame);
     void animatePoints(int32_t n, int32_t part, const int32_t* points);

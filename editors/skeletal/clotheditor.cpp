@@ -155,7 +155,7 @@ int32_t& clothScreenshotCounter() {
 void CCloth::drawBone(int32_t cylinder, int32_t colour, int32_t axisCross) {
     if (cylinder < 0 || cylinder >= collideBoneCount) return;
     const SClothBone& b = bones[cylinder];
-    const float (*r)[3] = b.worldRotation;
+    const float(*r)[3] = b.worldRotation;
     // A point of the cylinder's frame in the cloth's frame.
     const auto place = [&](float x, float y, float z) {
         return CVector(b.worldOrigin.x + r[0][0] * x + r[0][1] * y + r[0][2] * z,
@@ -208,10 +208,10 @@ void clothEditorMenu(CCloth* cloth) {
 }
 
 void CClothEditorMenu::draw() const {
-    static const char* const LINES[] = {
-        "Zandrel(R) Cloth Editor",      "1.  Load cloth file",         "2.  Save cloth file",
-        "3.  Locked vertex editor",     "4.  Load skeleton",           "5.  Bone editor",
-        "6.  Edit transparency",        "7.  Create cloth from .KFM"};
+    static const char* const LINES[] = {"Zandrel(R) Cloth Editor", "1.  Load cloth file",
+                                        "2.  Save cloth file",     "3.  Locked vertex editor",
+                                        "4.  Load skeleton",       "5.  Bone editor",
+                                        "6.  Edit transparency",   "7.  Create cloth from .KFM"};
     clearFrameBuffer();
     drawStringAt(0, 0, LINES[0]);
     for (int i = 1; i < 8; ++i) drawStringAt(0, 11 + LINE * i, LINES[i]);
@@ -243,8 +243,8 @@ void CClothEditorMenu::run() {
                 clothBoneEditor(cloth);
             break;
         case '6':
-            gEdTools->inputFloat("Enter transparency (0..1.0)", &cloth->transparency, 1, 0.0f,
-                                 1.0f, 1);
+            gEdTools->inputFloat("Enter transparency (0..1.0)", &cloth->transparency, 1, 0.0f, 1.0f,
+                                 1);
             break;
         case '7':
             createFromMesh();
@@ -406,7 +406,8 @@ void clothLockedVertexEditor(CCloth* cloth) {
                 if (!isOffScreen(v)) printAt(v.screenX >> 16, v.screenY >> 16, "%d", int(k));
             }
         // 7.
-        drawStringAt(0, 0, lockMode ? "Use mouse to lock vertices." : "Use mouse to unlock vertices.");
+        drawStringAt(0, 0,
+                     lockMode ? "Use mouse to lock vertices." : "Use mouse to unlock vertices.");
         drawStringAt(0, LINE, "L Toggle locking/unlocking vertices.");
         drawStringAt(0, 2 * LINE, "N Toggle vertex numbers.");
         gEdTools->drawMousePointer(0);
@@ -480,8 +481,7 @@ void CClothBoneEditor::run() {
     cloth->reset(ORIGIN, ORIGIN, instance);
     gGame->startFrameTimer();
     clearKeyboard();
-    while (!gQuitting && frame()) {
-    }
+    while (!gQuitting && frame()) {}
     gSet.lightsDisabled = 0;
     clearKeyboard();
 }
@@ -530,9 +530,9 @@ void CClothBoneEditor::pose() {
     instance->computeBoneMatrices();
     const CVector travel = instance->movement;
     instance->movement = ORIGIN;
-    cloth->anchorPosition = CVector(cloth->anchorPosition.x - travel.x,
-                                    cloth->anchorPosition.y - travel.y,
-                                    cloth->anchorPosition.z - travel.z);
+    cloth->anchorPosition =
+        CVector(cloth->anchorPosition.x - travel.x, cloth->anchorPosition.y - travel.y,
+                cloth->anchorPosition.z - travel.z);
     if (homePose) {
         const int32_t count = clothVertexCount(cloth);
         int32_t* mesh = cloth->positions;
@@ -570,7 +570,8 @@ void CClothBoneEditor::draw() {
     if (boneMode > 0)
         for (int32_t i = 0; i < cloth->collideBoneCount; ++i) {
             const bool chosen = boneMode == 2 && i == selected;
-            cloth->drawBone(i, chosen ? gEdTools->pointerColour() : CYLINDER_COLOUR, chosen ? 1 : 0);
+            cloth->drawBone(i, chosen ? gEdTools->pointerColour() : CYLINDER_COLOUR,
+                            chosen ? 1 : 0);
         }
 }
 
@@ -583,19 +584,19 @@ void CClothBoneEditor::drawText() const {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%f", frameTime > 0.0f ? 1.0 / double(frameTime) : 0.0);
     drawStringRightAt(gScreen.width - 1, gScreen.height - LINE, rate);
-    static const char* const KEYS[] = {"C. Toggle cloth render",  "S. Toggle skeleton render",
-                                       "P. Pause/unpause animation", "H. Home pose toggle",
-                                       "L. Toggle locked vertices", "Z. Restart cloth",
-                                       "M. Select motion"};
+    static const char* const KEYS[] = {
+        "C. Toggle cloth render", "S. Toggle skeleton render", "P. Pause/unpause animation",
+        "H. Home pose toggle",    "L. Toggle locked vertices", "Z. Restart cloth",
+        "M. Select motion"};
     drawStringAt(0, 2 * LINE, "1. Toggle bone drawing/editing");
     drawStringAt(0, 3 * LINE, "2. Add bone");
     for (int i = 0; i < 7; ++i) drawStringAt(0, (5 + i) * LINE, KEYS[i]);
     if (boneMode != 2 || selected < 0 || selected >= cloth->collideBoneCount) return;
-    static const char* const EDIT[] = {"Cylinder edit keys:", "D. Delete cylinder",
-                                       "X. Adjust x radius", "Y. Adjust y radius",
-                                       "O. Cylinder length override",
-                                       "Use TAB/Shift-TAB to select cylinder",
-                                       "Use CTRL to slew cylinder"};
+    static const char* const EDIT[] = {
+        "Cylinder edit keys:",         "D. Delete cylinder",
+        "X. Adjust x radius",          "Y. Adjust y radius",
+        "O. Cylinder length override", "Use TAB/Shift-TAB to select cylinder",
+        "Use CTRL to slew cylinder"};
     for (int i = 0; i < 7; ++i) drawStringAt(0, (13 + i) * LINE, EDIT[i]);
     printAt(0, gScreen.height - 3 * LINE, "Editing cylinder %d, on bone %s", int(selected),
             cloth->bones[selected].name);

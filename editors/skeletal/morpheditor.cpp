@@ -92,8 +92,7 @@ void CMorphEditor::runLoaded() {
     buttonWasDown = false;
     controlCount = 0;
     dragControl = dragSide = -1;
-    while (!gQuitting && frame()) {
-    }
+    while (!gQuitting && frame()) {}
     gSet.lightsDisabled = savedLightsDisabled;
     clearKeyboard();
     controlCount = 0;
@@ -227,7 +226,8 @@ void CMorphEditor::drawWindow(int32_t side) {
     }
     {
         CColorScope colour(CONTROL_COLOUR);
-        for (int32_t i = 0; i < controlCount; ++i) markPosition(controls[i].position[side], MORPH_MARKER_ARM);
+        for (int32_t i = 0; i < controlCount; ++i)
+            markPosition(controls[i].position[side], MORPH_MARKER_ARM);
     }
     if (hoveredSide >= 0) {
         CColorScope colour(gEdTools->pointerColour());

@@ -42,8 +42,8 @@ public:
     CBoundingBox3D boxes[2];
     int32_t controlCount = 0;
     SMorphControlPoint controls[MAX_CONTROL_POINTS] = {};
-    int32_t hoveredSide = -1, hoveredVertex = -1; // -1: nothing hovered
-    int32_t partnerVertex = -1;                   // on the other side
+    int32_t hoveredSide = -1, hoveredVertex = -1;               // -1: nothing hovered
+    int32_t partnerVertex = -1;                                 // on the other side
     CVector hoveredPosition{0, 0, 0}, partnerPosition{0, 0, 0}; // this frame, world units
     int32_t hoveredControl = -1;
     int32_t dragControl = -1, dragSide = -1; // -1: no drag

@@ -33,9 +33,9 @@ constexpr const char* MORPH_SCRIPT = "10 down 29\n"
                                      "80 down 52\n"
                                      "600 up 52\n"
                                      "610 shot preview.png\n"
-                                     "620 key 1\n" // leaves the preview
-                                     "630 key 1\n" // leaves the editor
-                                     "640 key 1\n" // leaves the debug/editor menu
+                                     "620 key 1\n"  // leaves the preview
+                                     "630 key 1\n"  // leaves the editor
+                                     "640 key 1\n"  // leaves the debug/editor menu
                                      "650 key 1\n"; // leaves the front end
 
 constexpr const char* CLOTH_SCRIPT = "10 down 29\n"
@@ -52,22 +52,14 @@ constexpr const char* CLOTH_SCRIPT = "10 down 29\n"
                                      "82 key 28\n" // cape.kfm
                                      "92 char 3\n" // the locked-vertex editor
                                      "110 shot locked.png\n"
-                                     "120 key 1\n" // back to the menu
+                                     "120 key 1\n"  // back to the menu
                                      "130 char 5\n" // the bone editor
                                      "150 shot bones.png\n"
-                                     "160 key 1\n" // back to the menu
-                                     "170 key 1\n" // leaves the cloth editor
-                                     "180 key 1\n" // leaves the skeleton menu
-                                     "190 key 1\n" // leaves the debug/editor menu
+                                     "160 key 1\n"  // back to the menu
+                                     "170 key 1\n"  // leaves the cloth editor
+                                     "180 key 1\n"  // leaves the skeleton menu
+                                     "190 key 1\n"  // leaves the debug/editor menu
                                      "200 key 1\n"; // leaves the front end
-
-std::vector<uint32_t> shot(const testhome::CTempFolder& temp, const char* name) {
-    int width = 0, height = 0;
-    std::vector<uint32_t> image = golden::readImage(temp.file(name), &width, &height);
-    EXPECT_EQ(width, WIDTH) << name;
-    EXPECT_EQ(height, HEIGHT) << name;
-    return image;
-}
 
 // Rows first .. last of an image.
 std::vector<uint32_t> rows(const std::vector<uint32_t>& image, int first, int last) {
@@ -87,7 +79,7 @@ TEST(MorphClothRun, TheMorphSystemBlendsTheSampleModelIntoItself) {
     ASSERT_TRUE(testhome::prepareGrimeditFolder(home));
     scriptedrun::run(temp, home, MORPH_SCRIPT, {"preview.png"}, RUN_TIMEOUT_MS);
     expectCleanEnd(home);
-    golden::expectImage("e2e/morphpreview", WIDTH, HEIGHT, shot(temp, "preview.png"));
+    golden::expectImage("e2e/morphpreview", WIDTH, HEIGHT, scriptedrun::shot(temp, "preview.png"));
 }
 
 TEST(MorphClothRun, TheClothEditorMakesACapeAndShowsItOnTheSampleModel) {
@@ -102,13 +94,16 @@ TEST(MorphClothRun, TheClothEditorMakesACapeAndShowsItOnTheSampleModel) {
     // Option 7 wrote nothing: the cloth is saved only by option 2.
     for (const auto& entry : std::filesystem::directory_iterator(home + "/models"))
         EXPECT_NE(entry.path().extension().string(), ".cth") << entry.path();
-    golden::expectImage("e2e/skeletonmenu", WIDTH, HEIGHT, shot(temp, "skeletonmenu.png"));
-    golden::expectImage("e2e/clothmenu", WIDTH, HEIGHT, shot(temp, "clothmenu.png"));
+    golden::expectImage("e2e/skeletonmenu", WIDTH, HEIGHT,
+                        scriptedrun::shot(temp, "skeletonmenu.png"));
+    golden::expectImage("e2e/clothmenu", WIDTH, HEIGHT, scriptedrun::shot(temp, "clothmenu.png"));
     // The mouse pointer (at the top left corner) takes its colour from the clock.
-    golden::expectImage("e2e/clothlocked", WIDTH, HEIGHT, shot(temp, "locked.png"), {0, 0, 8, 8});
+    golden::expectImage("e2e/clothlocked", WIDTH, HEIGHT, scriptedrun::shot(temp, "locked.png"),
+                        {0, 0, 8, 8});
     // The bone editor without its motion line and its frame-rate line, which follow the clock.
-    golden::expectImage("e2e/clothbones", WIDTH, HEIGHT - 2 * TEXT_ROWS,
-                        rows(shot(temp, "bones.png"), TEXT_ROWS, HEIGHT - TEXT_ROWS - 1));
+    golden::expectImage(
+        "e2e/clothbones", WIDTH, HEIGHT - 2 * TEXT_ROWS,
+        rows(scriptedrun::shot(temp, "bones.png"), TEXT_ROWS, HEIGHT - TEXT_ROWS - 1));
 }
 
 } // namespace

@@ -331,8 +331,8 @@ TEST_F(MorphDraw, TheFactorIsClampedAndALightModelIsNotDrawn) {
     const struct {
         float x;
         int32_t polygons;
-    } cases[] = {{-0.5f, first}, {2.0f, second}, {0.005f, first}, {0.995f, second},
-                 {0.5f, first + second}};
+    } cases[] = {
+        {-0.5f, first}, {2.0f, second}, {0.005f, first}, {0.995f, second}, {0.5f, first + second}};
     for (const auto& c : cases) EXPECT_EQ(drawn(c.x), c.polygons) << c.x;
 }
 

@@ -114,12 +114,13 @@ TEST_F(ClothEditor, OptionFiveWaitsForAModelAndACloth) {
         .on("", "", noBoneEditor)
         .on("", "type:7")
         .on("Create cloth file from KFM", "enter")
-        .on("", "", [&] {
-            EXPECT_TRUE(equalFolded(menu.clothPath, "cape.cth")) << menu.clothPath;
-            EXPECT_TRUE(equalFolded(menu.modelPath, "hero.dfm")) << menu.modelPath;
-            EXPECT_EQ(clothFiles(), 0);
-            EXPECT_EQ(mCloth.vertexCount, 25);
-        })
+        .on("", "",
+            [&] {
+                EXPECT_TRUE(equalFolded(menu.clothPath, "cape.cth")) << menu.clothPath;
+                EXPECT_TRUE(equalFolded(menu.modelPath, "hero.dfm")) << menu.modelPath;
+                EXPECT_EQ(clothFiles(), 0);
+                EXPECT_EQ(mCloth.vertexCount, 25);
+            })
         .on("", "type:5")
         .on("", "", [] { EXPECT_EQ(gSet.lightsDisabled, 1); })
         .on("", key(KEY_ESCAPE))
@@ -182,25 +183,29 @@ TEST_F(ClothEditor, LockingAHundredAndFirstVertexKeepsThePreviousSelection) {
     ASSERT_EQ(mCloth.vertexCount, 121);
     dialogs::CDialogDriver driver;
     std::vector<uint32_t> rectangle;
-    driver.on("", "", [&] {
-              // A small rectangle round vertices 0 and 1.
-              const SVertex48 a = shown(mCloth, 0);
-              plat::headless::injectMouse((a.screenX >> 16) - 2, (a.screenY >> 16) - 2);
-          })
+    driver
+        .on("", "",
+            [&] {
+                // A small rectangle round vertices 0 and 1.
+                const SVertex48 a = shown(mCloth, 0);
+                plat::headless::injectMouse((a.screenX >> 16) - 2, (a.screenY >> 16) - 2);
+            })
         .on("", "", [] { plat::headless::injectButton(1, true); })
-        .on("", "", [&] {
-            const SVertex48 b = shown(mCloth, 1);
-            plat::headless::injectMouse((b.screenX >> 16) + 2, (b.screenY >> 16) + 2);
-        })
+        .on("", "",
+            [&] {
+                const SVertex48 b = shown(mCloth, 1);
+                plat::headless::injectMouse((b.screenX >> 16) + 2, (b.screenY >> 16) + 2);
+            })
         .on("", "", [&] { rectangle = edtest::CToolkitTest::shownRect(0, 0, 639, 479); })
         .on("", "", [] { plat::headless::injectButton(1, false); })
-        .on("", "", [&] {
-            ASSERT_EQ(mCloth.lockedVertexCount, 2);
-            EXPECT_EQ(mCloth.lockedVertexList[0], 0);
-            EXPECT_EQ(mCloth.lockedVertexList[1], 1);
-            // Now every vertex.
-            plat::headless::injectMouse(0, 0);
-        })
+        .on("", "",
+            [&] {
+                ASSERT_EQ(mCloth.lockedVertexCount, 2);
+                EXPECT_EQ(mCloth.lockedVertexList[0], 0);
+                EXPECT_EQ(mCloth.lockedVertexList[1], 1);
+                // Now every vertex.
+                plat::headless::injectMouse(0, 0);
+            })
         .on("", "", [] { plat::headless::injectButton(1, true); })
         .on("", "", [] { plat::headless::injectMouse(639, 479); })
         .on("", "", [] { plat::headless::injectButton(1, false); })
@@ -237,7 +242,8 @@ TEST_F(ClothEditor, AddingCylindersRefusesTheFiftyFirstAndALeafBone) {
         if (c.refusal)
             driver.on(c.refusal, "enter");
         else
-            driver.on("Enter in X radius", "type:1.5|enter").on("Enter in Y radius", "type:0.25|enter");
+            driver.on("Enter in X radius", "type:1.5|enter")
+                .on("Enter in Y radius", "type:0.25|enter");
         EXPECT_EQ(clothEditorAddBone(&mCloth), c.refusal ? 0 : 1);
         finish(driver);
         EXPECT_EQ(mCloth.collideBoneCount, c.existing + (c.refusal ? 0 : 1));
@@ -253,19 +259,22 @@ TEST_F(ClothEditor, DeletingTheLastCylinderWrapsTheSelectionToTheFirst) {
     addCylinders(3);
     CClothBoneEditor editor(&mCloth);
     dialogs::CDialogDriver driver;
-    driver.on("", key(KEY_1)) // edit cylinders
+    driver
+        .on("", key(KEY_1)) // edit cylinders
         .on("", key(KEY_TAB))
         .on("", key(KEY_TAB))
-        .on("", "", [&] {
-            EXPECT_EQ(editor.boneMode, 2);
-            EXPECT_EQ(editor.selected, 2);
-        })
+        .on("", "",
+            [&] {
+                EXPECT_EQ(editor.boneMode, 2);
+                EXPECT_EQ(editor.selected, 2);
+            })
         .on("", key(KEY_D))
         .on("Delete this bone?", "enter")
-        .on("", "", [&] {
-            EXPECT_EQ(mCloth.collideBoneCount, 2);
-            EXPECT_EQ(editor.selected, 0);
-        })
+        .on("", "",
+            [&] {
+                EXPECT_EQ(mCloth.collideBoneCount, 2);
+                EXPECT_EQ(editor.selected, 0);
+            })
         .on("", "key:42 " + key(KEY_TAB)) // Shift+Tab wraps back to the last
         .on("", "", [&] { EXPECT_EQ(editor.selected, 1); })
         .on("", key(KEY_ESCAPE));
@@ -285,10 +294,11 @@ TEST_F(ClothEditor, TheBoneEditorEditingACylinderGolden) {
     dialogs::CDialogDriver driver;
     std::vector<uint32_t> shot;
     driver.on("", key(KEY_1))
-        .on("", "", [&] {
-            EXPECT_EQ(editor.boneMode, 2);
-            EXPECT_TRUE(editor.homePose);
-        })
+        .on("", "",
+            [&] {
+                EXPECT_EQ(editor.boneMode, 2);
+                EXPECT_TRUE(editor.homePose);
+            })
         .on("", "", [&] { shot = edtest::CToolkitTest::shownRect(0, 0, 639, 479); })
         .on("", key(KEY_H))
         .on("", "", [&] { EXPECT_FALSE(editor.homePose); })

@@ -93,44 +93,51 @@ TEST_F(MorphEditor, APressMakesAControlPointAndAPressOnItsEndDragsIt) {
     dialogs::CDialogDriver driver;
     int hovered = -1, partner = -1;
     SPoint first{}, second{};
-    driver.on("", "", [&] {
-              first = screenOf(1, 4);
-              second = screenOf(1, 1);
-              mouseTo(first);
-          })
-        .on("", "", [&] {
-            EXPECT_EQ(gSet.lightsDisabled, 1);
-            EXPECT_EQ(mEditor.hoveredSide, 1);
-            hovered = mEditor.hoveredVertex;
-            partner = mEditor.partnerVertex;
-            EXPECT_GE(partner, 0);
-            plat::headless::injectButton(1, true);
-        })
-        .on("", "", [&] {
-            ASSERT_EQ(mEditor.controlCount, 1);
-            EXPECT_EQ(mEditor.controls[0].vertex[1], hovered);
-            EXPECT_EQ(mEditor.controls[0].vertex[0], partner);
-            EXPECT_EQ(mEditor.dragControl, 0);
-            plat::headless::injectButton(1, false);
-        })
-        .on("", "", [&] {
-            EXPECT_EQ(mEditor.dragControl, -1);
-            // Its end is hovered again: the partner is the control point's other end.
-            EXPECT_EQ(mEditor.hoveredControl, 0);
-            plat::headless::injectButton(1, true);
-        })
-        .on("", "", [&] {
-            EXPECT_EQ(mEditor.dragControl, 0);
-            EXPECT_EQ(mEditor.dragSide, 1);
-            mouseTo(second);
-        })
-        .on("", "", [&] {
-            EXPECT_EQ(mEditor.controlCount, 1); // dragged, not added
-            EXPECT_NE(mEditor.controls[0].vertex[1], hovered);
-            EXPECT_EQ(mEditor.controls[0].vertex[1], mEditor.hoveredVertex);
-            EXPECT_EQ(mEditor.controls[0].vertex[0], partner);
-            plat::headless::injectButton(1, false);
-        })
+    driver
+        .on("", "",
+            [&] {
+                first = screenOf(1, 4);
+                second = screenOf(1, 1);
+                mouseTo(first);
+            })
+        .on("", "",
+            [&] {
+                EXPECT_EQ(gSet.lightsDisabled, 1);
+                EXPECT_EQ(mEditor.hoveredSide, 1);
+                hovered = mEditor.hoveredVertex;
+                partner = mEditor.partnerVertex;
+                EXPECT_GE(partner, 0);
+                plat::headless::injectButton(1, true);
+            })
+        .on("", "",
+            [&] {
+                ASSERT_EQ(mEditor.controlCount, 1);
+                EXPECT_EQ(mEditor.controls[0].vertex[1], hovered);
+                EXPECT_EQ(mEditor.controls[0].vertex[0], partner);
+                EXPECT_EQ(mEditor.dragControl, 0);
+                plat::headless::injectButton(1, false);
+            })
+        .on("", "",
+            [&] {
+                EXPECT_EQ(mEditor.dragControl, -1);
+                // Its end is hovered again: the partner is the control point's other end.
+                EXPECT_EQ(mEditor.hoveredControl, 0);
+                plat::headless::injectButton(1, true);
+            })
+        .on("", "",
+            [&] {
+                EXPECT_EQ(mEditor.dragControl, 0);
+                EXPECT_EQ(mEditor.dragSide, 1);
+                mouseTo(second);
+            })
+        .on("", "",
+            [&] {
+                EXPECT_EQ(mEditor.controlCount, 1); // dragged, not added
+                EXPECT_NE(mEditor.controls[0].vertex[1], hovered);
+                EXPECT_EQ(mEditor.controls[0].vertex[1], mEditor.hoveredVertex);
+                EXPECT_EQ(mEditor.controls[0].vertex[0], partner);
+                plat::headless::injectButton(1, false);
+            })
         .on("", key(KEY_ESCAPE));
     gSet.lightsDisabled = 7;
     run(driver);
@@ -140,15 +147,16 @@ TEST_F(MorphEditor, APressMakesAControlPointAndAPressOnItsEndDragsIt) {
 TEST_F(MorphEditor, TheTwentyFirstControlPointIsRefused) {
     dialogs::CDialogDriver driver;
     driver.on("", "", [&] { mouseTo(screenOf(0, 4)); })
-        .on("", "", [&] {
-            ASSERT_EQ(mEditor.hoveredSide, 0);
-            // Twenty control points, none of them at the hovered vertex.
-            const int other = mEditor.hoveredVertex == 0 ? 1 : 0;
-            for (int i = 0; i < MAX_CONTROL_POINTS; ++i)
-                mEditor.controls[i] = SMorphControlPoint{{other, other}, {}};
-            mEditor.controlCount = MAX_CONTROL_POINTS;
-            plat::headless::injectButton(1, true);
-        })
+        .on("", "",
+            [&] {
+                ASSERT_EQ(mEditor.hoveredSide, 0);
+                // Twenty control points, none of them at the hovered vertex.
+                const int other = mEditor.hoveredVertex == 0 ? 1 : 0;
+                for (int i = 0; i < MAX_CONTROL_POINTS; ++i)
+                    mEditor.controls[i] = SMorphControlPoint{{other, other}, {}};
+                mEditor.controlCount = MAX_CONTROL_POINTS;
+                plat::headless::injectButton(1, true);
+            })
         .on("Can't add any more control points.  MAX_CONTROL_POINTS reached.", "enter",
             [] { plat::headless::injectButton(1, false); })
         .on("", "", [&] { EXPECT_EQ(mEditor.controlCount, MAX_CONTROL_POINTS); })
@@ -162,14 +170,16 @@ TEST_F(MorphEditor, BothWindowsWithMarkersAndAHoveredPartnerGolden) {
     std::vector<uint32_t> shot;
     driver.on("", "", [&] { mouseTo(screenOf(0, 4)); })
         .on("", "", [&] { plat::headless::injectButton(1, true); })
-        .on("", "", [&] {
-            plat::headless::injectButton(1, false);
-            mouseTo(screenOf(1, 1));
-        })
-        .on("", "", [&] {
-            ASSERT_EQ(mEditor.controlCount, 1);
-            ASSERT_EQ(mEditor.hoveredSide, 1);
-        })
+        .on("", "",
+            [&] {
+                plat::headless::injectButton(1, false);
+                mouseTo(screenOf(1, 1));
+            })
+        .on("", "",
+            [&] {
+                ASSERT_EQ(mEditor.controlCount, 1);
+                ASSERT_EQ(mEditor.hoveredSide, 1);
+            })
         .on("", "", [&] { shot = edtest::CToolkitTest::shownRect(0, 0, 639, 479); })
         .on("", key(KEY_ESCAPE));
     run(driver);
@@ -197,11 +207,10 @@ TEST_F(MorphEditor, ThePreviewFactorStopsAtBothEnds) {
     }
     {
         dialogs::CDialogDriver driver;
-        driver.on("", "", [] { plat::headless::injectKey(KEY_PERIOD, true); })
-            .on("", "", [] {
-                plat::headless::injectKey(KEY_PERIOD, false);
-                plat::headless::injectKey(KEY_COMMA, true);
-            });
+        driver.on("", "", [] { plat::headless::injectKey(KEY_PERIOD, true); }).on("", "", [] {
+            plat::headless::injectKey(KEY_PERIOD, false);
+            plat::headless::injectKey(KEY_COMMA, true);
+        });
         for (int i = 0; i < 15; ++i) driver.on("", "");
         driver.on("", "", [] { plat::headless::injectKey(KEY_COMMA, false); })
             .on("", key(KEY_ESCAPE));
