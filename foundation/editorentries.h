@@ -5,6 +5,7 @@
 
 class CCourse;
 class CKeyFramedModel;
+class CMorph;
 
 struct SEditorEntries {
     // The file manager: makes sure pod.ini exists (the file manager's question), then runs the
@@ -23,6 +24,8 @@ struct SEditorEntries {
     void (*skeletonEditorMenu)();
     // Frees the camera coverage probe's stored depth views (the set's thumbnails are rebuilt).
     void (*freeCameraDepthViews)();
+    // The morph editor on the morph (owned by the caller) until Escape.
+    void (*morphEditor)(CMorph* morph);
 };
 
 extern SEditorEntries gEditorEntries;

@@ -19,6 +19,7 @@
 #include "editors/models/kfmeditor.h"
 #include "editors/sets/coursemenu.h"
 #include "editors/sets/probe.h"
+#include "editors/skeletal/morpheditor.h"
 #include "editors/skeletal/skeletonmenu.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
@@ -60,6 +61,7 @@ SEditorEntries gEditorEntries = {
     .courseMenu = courseMenu,
     .skeletonEditorMenu = skeletonEditorMenu,
     .freeCameraDepthViews = freeCameraDepthViews,
+    .morphEditor = morphEditor,
 };
 uint32_t gPhysicalMemory = 0;
 uint32_t gFreePageFile = 0;

@@ -19,6 +19,7 @@
 #include "scene/proctexture.h"
 #include "sets/course.h"
 #include "shape/shapeeditor.h"
+#include "skeletal/morph.h"
 #include "ui/edtools.h"
 
 namespace {
@@ -110,8 +111,16 @@ void editorMainMenu() {
         case 'Z':
             showMemoryUsage();
             break;
-        // STAND-IN: playing a mission (1), the set editor (4), the morph editor (B) and the
-        // mission editor (M) each take their key here; until then they do nothing.
+        case 'B': {
+            // A morph the editor can work on; without memory for one the key does nothing.
+            CMorph* morph = new (std::nothrow) CMorph;
+            if (!morph) break;
+            if (gEditorEntries.morphEditor) gEditorEntries.morphEditor(morph);
+            delete morph;
+            break;
+        }
+        // STAND-IN: playing a mission (1), the set editor (4) and the mission editor (M) each
+        // take their key here; until then they do nothing.
         default:
             break;
         }

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "sample/clothmesh.h"
 #include "sample/cursors.h"
 #include "sample/fontgen.h"
 #include "sample/palette.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     addCursors(generated);
     addEnemyPod(generated);
     addSkinnedModel(generated);
+    addClothMesh(generated);
 
     std::error_code error;
     fs::remove_all(out, error);

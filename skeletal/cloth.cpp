@@ -252,9 +252,17 @@ void CCloth::readFile(std::FILE* file, const char* fileName) {
 }
 
 void CCloth::save(const char* fileName) {
+    std::string failure;
+    if (!trySave(fileName, &failure)) GTFO("%s", failure.c_str());
+}
+
+int CCloth::trySave(const char* fileName, std::string* failure) {
     CSafeSave saver(MODELS_FOLDER, fileName);
     std::FILE* f = saver.open("wt");
-    if (!f) GTFO("CCloth::save - Unable to open file");
+    if (!f) {
+        *failure = std::string("CCloth::save - Unable to open file ") + fileName;
+        return 0;
+    }
     std::fprintf(f, "version\n%d\n", CLOTH_FILE_VERSION);
     std::fprintf(f, "model\n%s\n", name);
     std::fprintf(f, "weight,gravity,dampen,spring,bodyFriction,floorFriction,windArea,momInert\n");
@@ -275,7 +283,11 @@ void CCloth::save(const char* fileName) {
                      double(b.angles[0]), double(b.angles[2]), double(b.angles[1]),
                      double(b.lengthOverride));
     }
-    if (!saver.commit()) GTFO("CCloth::save - Unable to open file");
+    if (!saver.commit()) {
+        *failure = std::string("CCloth::save - Unable to open file ") + fileName;
+        return 0;
+    }
+    return 1;
 }
 
 void CCloth::createFromModel(const char* meshName) {

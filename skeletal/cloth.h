@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "foundation/vecmath.h"
 #include "scene/floatmath.h"
@@ -95,6 +96,9 @@ public:
     // Writes models\<name> as version 3 through a temporary file (the old file stays when the
     // save fails): "CCloth::save - Unable to open file" when it cannot be written.
     void save(const char* name);
+    // save without its fatal stop, for the editors: 1 when saved; else 0 with the report
+    // (naming the file) in failure, the old file left as it was.
+    int trySave(const char* name, std::string* failure);
     // The cloth of a keyframed mesh: its textures selected, opaque, double-sided, nothing locked,
     // no cylinders, the default parameters, rest positions from the mesh.
     void createFromModel(const char* meshName);
@@ -144,6 +148,11 @@ public:
     // 65535), translucent below 63000, the locked vertices in the skin's light when an instance
     // is given, both sides of each face when double-sided.
     void drawJoined(CDeformableModelInstance* instance);
+    // Cylinder i as two 12-sided rings (radii xRadius, yRadius) at heights 0 and length and the
+    // 12 lines between them, in colour; with axisCross its axes as a 3D cross of size xRadius +
+    // yRadius. Drawn in the cloth's frame; uses the vertex pool's last slots. The cloth editor's
+    // (defined in editors/skeletal/clotheditor.cpp).
+    void drawBone(int32_t cylinder, int32_t colour, int32_t axisCross);
 
     // --- Fields, in this order ----------------------------------------------------------------
     SClothVertex vertices[CLOTH_MAX_VERTICES];

@@ -19,6 +19,15 @@ constexpr float CAMERA_ZOOM = 28.0f;
 
 CSpotView::CSpotView() { resetToHome(SPOT_ALL); }
 
+void CSpotView::storeHome() {
+    homeDistance = distance;
+    homeZoom = zoom;
+    homePitch = pitch;
+    homeHeading = heading;
+    homePanX = panX;
+    homePanY = panY;
+}
+
 void CSpotView::resetToHome(int groups) {
     if (groups & SPOT_PITCH) pitch = homePitch;
     if (groups & SPOT_HEADING) heading = homeHeading;

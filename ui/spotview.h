@@ -22,6 +22,8 @@ public:
 
     // Copies the home values of the given groups into the current ones.
     void resetToHome(int groups);
+    // The current distance, zoom, pitch, heading and pan become the home values.
+    void storeHome();
     // Reads the keys of the given groups (scan codes under the key-code mask 127): Insert and
     // slash turn the heading up, Delete and keypad * down; keypad - and + the pitch; Left, Right,
     // Q and A pan; Up and Down the distance; = and - (pressed) divide and multiply the zoom by

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "editors/skeletal/clotheditor.h"
 #include "editors/skeletal/modelviewer.h"
 #include "editors/skeletal/motionscript.h"
 #include "foundation/fileio.h"
@@ -13,6 +14,7 @@
 #include "raster/backend.h"
 #include "raster/keyboardclear.h"
 #include "raster/screen.h"
+#include "skeletal/cloth.h"
 #include "skeletal/deformable.h"
 #include "skeletal/modelmanager.h"
 #include "editors/skeletal/skeleditsettings.h"
@@ -53,6 +55,7 @@ void skeletonEditorMenu() {
         clearFrameBuffer();
         drawStringAt(0, 0, "Grimholt(R) Skeleton system editor menu");
         drawStringAt(0, 44, "3.  View a deformable model in action!");
+        drawStringAt(0, 55, "4.  Cloth editor");
         drawStringAt(0, 66, "5.  Compile a motion script");
         pagePresent();
         clearKeyboard();
@@ -64,6 +67,12 @@ void skeletonEditorMenu() {
             char name[MAX_PATH_SIZE] = {};
             if (gEdTools->chooseFile("Select model to view", "models", "*.dfm", name, 0))
                 viewModel(name);
+        }
+        if (key == '4') {
+            CCloth* cloth = new (std::nothrow) CCloth;
+            if (!cloth) GTFO("skeletonEditorMenu - out of memory!");
+            clothEditorMenu(cloth);
+            delete cloth;
         }
         if (key == '5') compileMotionScriptFromMenu();
     }

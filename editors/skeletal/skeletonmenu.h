@@ -1,11 +1,12 @@
 // skeletonmenu.h - the skeleton system's menu, entered from the debug/editor menu: it keeps the
-// skeleton editor's settings file and offers the deformable model viewer and the motion script
-// compiler. Main thread only.
+// skeleton editor's settings file and offers the deformable model viewer, the cloth editor and
+// the motion script compiler. Main thread only.
 #pragma once
 
 // Reads the settings, then until Escape: the menu screen, every skeleton and deformable model
 // freed (each view reads its files afresh), a key; "3" chooses a .dfm of the models folder and
-// views it; "5" compiles a motion script. Leaving writes the settings.
+// views it; "4" runs the cloth editor on a new cloth (destroyed afterwards); "5" compiles a
+// motion script. Leaving writes the settings.
 void skeletonEditorMenu();
 // Browses for a motion script (remembered in lastMOTimported), asks for the name of the skeleton
 // file to build in "data" (default extension "skl"), compiles the script and saves the skeleton

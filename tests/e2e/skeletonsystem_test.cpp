@@ -38,14 +38,6 @@ constexpr const char* SCRIPT = "10 down 29\n"
                                "140 key 1\n"  // leaves the debug/editor menu
                                "150 key 1\n"; // leaves the front end
 
-std::vector<uint32_t> shot(const testhome::CTempFolder& temp, const char* name) {
-    int width = 0, height = 0;
-    std::vector<uint32_t> image = golden::readImage(temp.file(name), &width, &height);
-    EXPECT_EQ(width, 640) << name;
-    EXPECT_EQ(height, 480) << name;
-    return image;
-}
-
 TEST(SkeletonSystemRun, TheMenuViewsTheSampleModelAndWritesTheSettings) {
     testhome::CTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
@@ -60,10 +52,10 @@ TEST(SkeletonSystemRun, TheMenuViewsTheSampleModelAndWritesTheSettings) {
               "// version\n1\n// lastPOSimported\n\"\"\n// lastMOTimported\n\"\"\n"
               "// lastTestSkeletonDir\n\"\"\n");
 
-    golden::expectImage("e2e/skeletonmenu", 640, 480, shot(temp, "menu.png"));
-    golden::expectImage("e2e/modelviewer_keys", 640, 480, shot(temp, "keys.png"));
+    golden::expectImage("e2e/skeletonmenu", 640, 480, scriptedrun::shot(temp, "menu.png"));
+    golden::expectImage("e2e/modelviewer_keys", 640, 480, scriptedrun::shot(temp, "keys.png"));
     // The viewer at frame 0, without its frame-rate line.
-    std::vector<uint32_t> viewer = shot(temp, "viewer.png");
+    std::vector<uint32_t> viewer = scriptedrun::shot(temp, "viewer.png");
     ASSERT_EQ(viewer.size(), size_t(640 * 480));
     viewer.resize(size_t(640 * (480 - STATUS_ROWS)));
     golden::expectImage("e2e/modelviewer", 640, 480 - STATUS_ROWS, viewer);

@@ -12,6 +12,7 @@
 #include "foundation/editorentries.h"
 #include "game/frontend.h"
 #include "sets/course.h"
+#include "skeletal/morph.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -35,6 +36,11 @@ void courseMenu(CCourse* course) {
                          : "course menu without an empty course");
 }
 
+void morphEditor(CMorph* morph) {
+    sCalls.push_back(morph && morph->models[0].pointCount == 0 ? "morph editor"
+                                                               : "morph editor without a morph");
+}
+
 class EditorMenu : public edtest::CToolkitTest {
 protected:
     void SetUp() override {
@@ -45,6 +51,7 @@ protected:
         gEditorEntries.fileManagerMenu = fileManagerMenu;
         gEditorEntries.keyFramedModelEditor = modelEditor;
         gEditorEntries.courseMenu = courseMenu;
+        gEditorEntries.morphEditor = morphEditor;
         sCalls.clear();
         sPodIniAnswer = 1;
     }
@@ -62,13 +69,15 @@ TEST_F(EditorMenu, KeysReachTheirEditors) {
             {18, "char 1"}, // nothing yet
             {20, "char 3"}, // never anything
             {22, "char m"},
-            {24, "char z"},
-            {30, "key 28"}, // the report's box
-            {40, "key 1"},
-            {50, "char 7"}}); // after the menu: nothing
+            {25, "char b"},
+            {28, "char z"},
+            {34, "key 28"}, // the report's box
+            {44, "key 1"},
+            {54, "char 7"}}); // after the menu: nothing
     editorMainMenu();
     EXPECT_EQ(sCalls,
-              (std::vector<std::string>{"pod.ini", "course menu", "file manager", "model editor"}));
+              (std::vector<std::string>{"pod.ini", "course menu", "file manager", "model editor",
+                                        "morph editor"}));
     EXPECT_THAT(gEdToolsState.messages[eEdMessage], HasSubstr("\nAlso dumped memory usage to "
                                                               "memdump.txt"));
     EXPECT_FALSE(testhome::readFile("memdump.txt").empty());

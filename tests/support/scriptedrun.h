@@ -1,6 +1,7 @@
 // scriptedrun.h - shared by the end-to-end tests that drive grimedit through an input script: the
 // script's screenshot names made files of the test's temporary folder, the run, and what every
-// such run must end with (exit code 0, no gtfo.txt in the program folder). Header only.
+// such run must end with (exit code 0, no gtfo.txt in the program folder), and its saved frames
+// read back. Header only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
 namespace scriptedrun {
@@ -33,6 +35,15 @@ inline testhome::SChildRun run(const testhome::CTempFolder& temp, const std::str
     EXPECT_FALSE(std::filesystem::exists(home + "/gtfo.txt"))
         << testhome::readFile(home + "/gtfo.txt");
     return result;
+}
+
+// A saved frame of the run (temp's file of that name) as 0xRRGGBB rows, expected 640 x 480.
+inline std::vector<uint32_t> shot(const testhome::CTempFolder& temp, const char* name) {
+    int width = 0, height = 0;
+    std::vector<uint32_t> image = golden::readImage(temp.file(name), &width, &height);
+    EXPECT_EQ(width, 640) << name;
+    EXPECT_EQ(height, 480) << name;
+    return image;
 }
 
 } // namespace scriptedrun

@@ -111,6 +111,15 @@ TEST_F(SpotView, TheHomeKeyRestoresOnlyTheGroupsGiven) {
     EXPECT_FLOAT_EQ(view.panX, 2.0f);
     EXPECT_FLOAT_EQ(view.pitch, 0.0f);
     EXPECT_FLOAT_EQ(view.zoom, 1.0f);
+    // Stored as home, the current values come back after a change.
+    view.distance = 30.0f, view.heading = 2.0f, view.panY = -1.0f, view.zoom = 4.0f;
+    view.storeHome();
+    view.distance = 1.0f, view.heading = 0.0f, view.panY = 0.0f, view.zoom = 1.0f;
+    view.resetToHome(SPOT_ALL);
+    EXPECT_FLOAT_EQ(view.distance, 30.0f);
+    EXPECT_FLOAT_EQ(view.heading, 2.0f);
+    EXPECT_FLOAT_EQ(view.panY, -1.0f);
+    EXPECT_FLOAT_EQ(view.zoom, 4.0f);
 }
 
 TEST_F(SpotView, SetCameraSitsBehindTheTarget) {
