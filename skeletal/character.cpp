@@ -312,9 +312,5 @@ int CCharacter::isMoving() {
     return 1;
 }
 
-// STAND-IN: the character's look-at and body parts replace these.
+// STAND-IN: the character's look-at replaces this.
 void CCharacter::setLookAtActor(CMorvexActor*) { CHECK_ACTOR(this); }
-int CCharacter::findModelPart(const char*) { return -1; }
-int CCharacter::getModelPartCount() { return 0; }
-const char* CCharacter::getModelPartName(int) { return ""; }
-void CCharacter::attachSeveredPart(CMorvexActor*, int, int) { CHECK_ACTOR(this); }

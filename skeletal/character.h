@@ -154,11 +154,10 @@ public:
     // What the mission script calls of looks and body parts.
     // STAND-IN: the character's look-at replaces this; until then the target is not looked at.
     virtual void setLookAtActor(CMorvexActor* target);
-    // The model's part of that name (case ignored), or -1; hands the part over to the severed
-    // body part actor.
-    // STAND-IN: the character's body parts replace these; until then a model has no parts.
+    // The model's part of that name (case ignored), or -1 (also without a model); the part
+    // count and a part's name ("" outside the parts); attachSeveredPart hands the part over to
+    // a severed body part actor (skeletal/characterdamage.cpp).
     virtual int findModelPart(const char* name);
-    // The model's part count, and a part's name ("" outside the parts).
     virtual int getModelPartCount();
     virtual const char* getModelPartName(int part);
     virtual void attachSeveredPart(CMorvexActor* bodyPart, int part, int flag);
@@ -196,9 +195,40 @@ public:
     void buildLayerDistanceTable();
     // STAND-IN: the carrying part replaces this; until then the grips stay as they are.
     void computePickup(int hand, float blendTime);
-    // STAND-IN: the burning part replaces these two: no fire burns and no bone is lit.
-    void updateFire(float dt);
+
+    // --- Damage, burning, stakes and dismemberment (skeletal/characterdamage.cpp) -------------
+    // Sets the character on fire at the bone nearest the point (local space) with the flame
+    // kind and growth rate; a hero only when forced; nothing at 50 fires, without a model or
+    // when that bone burns already.
+    void igniteAt(const CVector& localPoint, int kind, float rate, int forced);
+    // Lays fires (0.5 big) along the bone toward its longest child: trunc(length x 0.5) + 1 of
+    // them, evenly spaced, while fewer than 50 burn. Each flame burns (flameState 1) with no
+    // sound of its own.
     void igniteBone(int bone);
+    // Grows and spreads the fires, chars the body and bursts it 1 s after charring.
+    void updateFire(float dt);
+    // Sticks a stake (at most 5) where the set's last ray hit a model part of the character.
+    void addStake();
+    // Stakes bleed: each with chance 0.1 per call.
+    void bleed();
+    // Blood from the stump of a severed part, with the chance: along local -x at 3.0 from the
+    // bone's origin, or straight up at 7.0.
+    void spawnGoreAtBone(int part, int bone, float chance);
+    void spawnGoreAt(int part, int bone, float chance);
+    // Glass shards of the posed model; the actor is gone.
+    void shatter();
+    // An explosion at the box's centre, then burst.
+    void explode(const CVector* direction, float spread);
+    // Every part flies off as a body part (a negative spread is 20.0), blood, the actor gone.
+    void burst(const CVector* direction, float spread, int flag);
+    // The part cut into a new body part, launched with the velocity (null: upward at random).
+    void severPart(int part, const CVector* velocity, int flag);
+    // Per bone, the heat of its fires (sum of size x 65535 / 3); true when the whole body is
+    // charred (every bone at full heat, without geometry or on a severed part).
+    bool computeBoneHeat(float* heat);
+    // A fire's world point and whether its part is still on the body.
+    CVector fireWorldPoint(int fire);
+    bool partPresent(int part) const;
 
     // --- Fields, in this order, after the actor base -------------------------------------------
     CDeformableModelInstance modelInstance;

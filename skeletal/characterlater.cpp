@@ -22,29 +22,6 @@ void CCharacter::releaseFromGrabber() {
     grabbedBy = nullptr;
 }
 
-// STAND-IN: the character's damage effects replace these three: until then a point or segment
-// never reaches the character (amount 0, result 0) and a record only makes a character without
-// hit points drop what it carries.
-int CCharacter::damageInCylinder(const CVector&, float, SDamageInfo& damage) {
-    CHECK_ACTOR(this);
-    damage.amount = 0.0f;
-    return 0;
-}
-
-int CCharacter::damageAlongSegment(const CVector&, const CVector&, SDamageInfo& damage,
-                                   CVector*) {
-    CHECK_ACTOR(this);
-    damage.amount = 0.0f;
-    return 0;
-}
-
-void CCharacter::takeDamage(SDamageInfo&) {
-    CHECK_ACTOR(this);
-    if (hitPoints > 0.0f) return;
-    dropCarriedItem(0, nullptr);
-    dropCarriedItem(1, nullptr);
-}
-
 // STAND-IN: grabbing replaces this; until then a victim is never pulled (0).
 int CCharacter::moveToward(CMorvexActor*, const CVector&) { return 0; }
 
@@ -69,7 +46,3 @@ void CCharacter::buildLayerDistanceTable() {
     for (auto& row : layerDistanceTable)
         for (float& cost : row) cost = 1e10f;
 }
-
-// STAND-IN: burning replaces these two.
-void CCharacter::updateFire(float) {}
-void CCharacter::igniteBone(int) {}
