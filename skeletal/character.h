@@ -230,6 +230,25 @@ public:
     CVector fireWorldPoint(int fire);
     bool partPresent(int part) const;
 
+    // --- Drawing, breath, footsteps and voice (skeletal/characterdraw.cpp) --------------------
+    // The whole drawing of the character under its render transform: the model and cloths
+    // (not when burnt), the burn and shock passes outside the shadow pass, the stakes.
+    void drawCharacter();
+    // The glow of the fires: a charred body drawn flat with "CHAR2.RAW" (flags 201), else the
+    // hot vertices lit by their bones' heat (flags 355). Only with fires.
+    void drawBurnPass();
+    // Electric shock: the skeleton grown by 1.1 drawn additive with a random bolt texture.
+    void drawShockPass();
+    void drawStakes();
+    // Visible breath in cold sets (below 32 degrees): puffs every 0.2 s from the head while
+    // breathing out, phases of 1.5 s that hold under water.
+    void updateBreath(float dt);
+    // The footstep of a motion event (1, 7 at 1.0; 31, 37 at 1.7; left, right foot) on the
+    // ground.
+    void playFootEvent(int code);
+    // Plays the voice line unless one started less than 0.1 s ago.
+    void say(const char* sound);
+
     // --- Fields, in this order, after the actor base -------------------------------------------
     CDeformableModelInstance modelInstance;
     int32_t inBackground;
@@ -321,3 +340,7 @@ inline float limitMagnitude(float value, float limit) {
 
 // The keyframed instance that draws every stuck stake, bound to "stake_b.kfm" at set-up.
 CKeyFramedModelInstance* stakeModel();
+
+// Where the characters' model passes send their polygons (null: the set's route); tests record
+// them.
+void setCharacterDrawRoute(CModelDrawRoute* route);

@@ -1,14 +1,7 @@
-// characterlater.cpp - the least forms of the character operations that carrying, grabbing,
-// gestures, damage effects, burning and drawing will give their real bodies: each keeps the
-// program running without pretending the work was done.
+// characterlater.cpp - the least forms of the character operations that carrying, grabbing and
+// gestures will give their real bodies: each keeps the program running without pretending the
+// work was done.
 #include "skeletal/character.h"
-
-// STAND-IN: the character's drawing replaces these four; until then they keep the actor base's
-// bodies (nothing drawn, the base's editor move).
-int CCharacter::render() { return CMorvexActor::render(); }
-int CCharacter::renderTransparent() { return CMorvexActor::renderTransparent(); }
-void CCharacter::renderBackground(int rebuilding) { CMorvexActor::renderBackground(rebuilding); }
-void CCharacter::slew() { CMorvexActor::slew(); }
 
 // STAND-IN: carrying replaces these two; until then they keep the actor base's bodies.
 void CCharacter::releaseCarriedActor(CMorvexActor* actor) {

@@ -18,6 +18,7 @@
 class CBodyPart;
 class CDeformableModel;
 class CDeformableModelInstance;
+class CModelDrawRoute;
 class CMorvexActor;
 
 constexpr int32_t INSTANCE_PARTS = 30; // part flags held per instance (a model's part limit)
@@ -144,14 +145,16 @@ public:
     // Drawing (skeletal/deformabledraw.cpp). lod -1 chooses by the instance's bounds; lit
     // non-zero lights the vertices by the set's lights, otherwise (when renderFlags is negative
     // or its bit 0x100 is clear) they take the set's flat light; then renderPolygons.
-    void draw(int32_t lod, int32_t renderFlags, int32_t lit, int32_t keepTexture);
+    // A route (may be null: the set's) receives the polygons (tests record them).
+    void draw(int32_t lod, int32_t renderFlags, int32_t lit, int32_t keepTexture,
+              CModelDrawRoute* route = nullptr);
     // The model operations on the instance's points, skinned first when pointsLOD is not lod.
     void rotateVertices(int32_t lod);
     void lightVertices(int32_t lod);
     void setFlatLight(int32_t lod);
     // The model operations on pointsLOD with the instance's part tables; fatal when no points
     // were skinned since the pose last changed.
-    void renderPolygons(int32_t renderFlags, int32_t keepTexture);
+    void renderPolygons(int32_t renderFlags, int32_t keepTexture, CModelDrawRoute* route = nullptr);
     void outlinePolygons();
     void drawSkeleton(int32_t colour, int32_t flags);
     void drawBoneNames();
