@@ -225,6 +225,8 @@ void CBodyPart::findCompactOrientation(int32_t minimum[3], int32_t maximum[3]) {
 }
 
 void CBodyPart::rotateGeometry(const CVector& angles) {
+    // No turn changes nothing (and leaves the orientation's bits exactly as they are).
+    if (angles.x == 0.0f && angles.y == 0.0f && angles.z == 0.0f) return;
     int32_t m[3][3];
     fixedRotation(angles, m);
     for (int32_t v = 0; v < vertexCount; ++v) {
