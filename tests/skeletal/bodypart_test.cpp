@@ -79,6 +79,7 @@ protected:
     void TearDown() override {
         gSet.characters.clear();
         useCurrentTypeVersions();
+        gSit->deleteAllActors();
         gSit->init();
         freeAllSkeletons();
     }
