@@ -188,7 +188,7 @@ int scriptCmdGesture(SScriptCall& call) {
     if (motion < 0)
         return scriptError("Gesture name %s is not valid for actor %s, model %s", parts[1].c_str(),
                            character->name, character->modelInstance.getModelName());
-    if (!checking()) controller->setMotion(motion, 0.0f);
+    if (!checking()) character->setScriptMotion(parts[1].c_str());
     return 1;
 }
 

@@ -1,8 +1,16 @@
-// enemy.cpp - the monster queries conditions read.
+// enemy.cpp - the least monster class and the monster queries conditions read.
 #include "monsters/enemy.h"
 
-// STAND-IN: the monster class replaces these two.
-CMorvexActor* enemyVictim(CMorvexActor*) { return nullptr; }
+#include "actors/actorclasses.h"
+
+SActorType* CEnemy::getActorType() { return &gTypeCEnemy; }
+
+CMorvexActor* enemyVictim(CMorvexActor* enemy) {
+    CMorvexActor* monster = actorCast(enemy, gTypeCEnemy.hash);
+    return monster ? static_cast<CEnemy*>(monster)->victim : nullptr;
+}
+
+// STAND-IN: the monster class replaces this.
 bool enemyUntargetable(CMorvexActor*) { return false; }
 
 namespace {

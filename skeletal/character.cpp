@@ -37,8 +37,10 @@ void displayCarried(CMorvexActor* owner, CActorProperty*, char* buffer) {
     if (buffer[0] == 0) copyString(buffer, PROPERTY_VALUE_SIZE, "(none)");
 }
 
-// STAND-IN: the carried-items editor replaces this; until then nothing is edited (0).
-int editCarried(CMorvexActor*, CActorProperty*) { return 0; }
+// "Items Carried": the editor's loop over the hands (editors/actors/carriededit.cpp).
+int editCarried(CMorvexActor* owner, CActorProperty*) {
+    return static_cast<CCharacter*>(owner)->editCarriedItems();
+}
 
 } // namespace
 
@@ -311,6 +313,3 @@ int CCharacter::isMoving() {
     if (stand >= 0 && modelInstance.getStateWeight(stand) > 0.95f) return 0;
     return 1;
 }
-
-// STAND-IN: the character's look-at replaces this.
-void CCharacter::setLookAtActor(CMorvexActor*) { CHECK_ACTOR(this); }

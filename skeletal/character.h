@@ -152,7 +152,7 @@ public:
     virtual int isFreeToAct();
 
     // What the mission script calls of looks and body parts.
-    // STAND-IN: the character's look-at replaces this; until then the target is not looked at.
+    // The forced look-at target (null: the character chooses again); skeletal/characterlook.cpp.
     virtual void setLookAtActor(CMorvexActor* target);
     // The model's part of that name (case ignored), or -1 (also without a model); the part
     // count and a part's name ("" outside the parts); attachSeveredPart hands the part over to
@@ -187,14 +187,6 @@ public:
     int followPath(float dt);
     int wanderToActors(float dt, const char* pattern);
     int getOutOfTheWay(float dt);
-
-    // Forward operations of the later character parts (skeletal/characterlater.cpp).
-    // STAND-IN: the look-at and gesture part replaces these two: a gesture never advances and
-    // every entry of the distance table stays 1e10 (no way between poses).
-    void updateGesture(float dt);
-    void buildLayerDistanceTable();
-    // STAND-IN: the carrying part replaces this; until then the grips stay as they are.
-    void computePickup(int hand, float blendTime);
 
     // --- Damage, burning, stakes and dismemberment (skeletal/characterdamage.cpp) -------------
     // Sets the character on fire at the bone nearest the point (local space) with the flame
@@ -248,6 +240,76 @@ public:
     void playFootEvent(int code);
     // Plays the voice line unless one started less than 0.1 s ago.
     void say(const char* sound);
+
+    // --- Look-at, gestures, layer actions and the frame's animation -----------------------------
+    // (skeletal/characterlook.cpp)
+    // The look-at choice of the frame (derived classes' process): a dying or dead character, or
+    // lookNowhere, looks at nothing; a forced target is looked at; otherwise the choice is kept
+    // while the look timer runs (dt seconds off it) and then made again among the set's
+    // characters (the most interesting one in view; the timer then 1 to 2 s of the simulation's
+    // random numbers). The head's yaw and pitch ease toward the target by 0.4 a call and its
+    // weight by dt / 0.5 s. A target turned more than 80 degrees aside or 45 degrees up or down is
+    // dropped. Fatal "CCharacter::findSomethingToLookAt - Should be a character" for a target of
+    // another class.
+    void findSomethingToLookAt(float dt, int lookNowhere);
+    // How interesting the candidate is to look at from here: 10 for a character, 30 for a living
+    // monster (40 hunting this one), at least 15 dying or dead, x 20 / (distance + 20), x 1.1 for
+    // the present target; 0 when it is skipped (itself, untargetable, behind, beyond 30 units,
+    // 80 degrees aside or 45 up or down, or out of sight). lookPoint receives its look point.
+    float lookInterest(CMorvexActor* candidate, CVector& lookPoint);
+    // The point a character looks at on another: 5.5 above its feet, or the world position of its
+    // root bone when it is dying or dead and has a model.
+    CVector lookPointOf(CCharacter* other);
+    // The head bone's pose turned toward yaw and pitch by the look weight. Fatal
+    // "CCharacter::applyLookAt - never set lookAtHeadBone for actor %s" without a head bone.
+    void applyLookAt();
+    // Starts the motion of that name as a gesture: 1, or 0 (no gesture) when the motion list
+    // lacks it.
+    int setScriptMotion(const char* motionName);
+    // The gesture's time advances by dt seconds at its motion's rate; it ends at its last frame.
+    void updateGesture(float dt);
+    // The weight of the gesture now: 0.3 s of fade at each end, at most 0.85; 0 without one.
+    float gestureBlendWeight();
+    // Blends the gesture over the branch of gestureBranchRoot (-1: the whole skeleton). Fatal
+    // "CCharacter::applyGesture - never set gestureBranchRoot for actor %s" below -1.
+    void applyGesture();
+    // Appends an edge of the pose graph (poses 0..19; direction >= 0 forwards, <= 0 backwards;
+    // the motion name cut to 31 characters). Fatal "CCharacter::addLayerAction - too many" at
+    // the 21st and "CCharacter::addLayerAction - invalid pose" outside 0..19.
+    void addLayerAction(int from, int to, const char* motionName, int direction);
+    // With a model named: resolves every action's motion (a missing one is fatal), and fills the
+    // table of the shortest known time between poses (1e10: no way) with one relaxation pass.
+    void buildLayerDistanceTable();
+    // Plays the current action toward the wanted pose for time seconds: the pose reached (time
+    // keeps what is left), or -1 while under way (time 0). Fatal
+    // "CCharacter::advanceLayerAction - invalid layerActionIndex".
+    int advanceLayerAction(float& time, int wanted);
+    // At an end of the current action that is not the wanted pose: makes the cheapest action on
+    // from there toward the wanted pose current. Fatal
+    // "CCharacter::chooseNextLayerAction - invalid layerActionIndex".
+    void chooseNextLayerAction(int wanted);
+    // The pose's weight in the current layer action (0 when it is neither end).
+    float getGestureWeight(int pose);
+    // The frame's animation after the pose computation: gesture, look-at, bone matrices,
+    // bounding box, carried items, then the cloths when drawn this frame or dying.
+    void animate(float dt);
+
+    // --- Carrying and grabbing (skeletal/charactercarry.cpp) ------------------------------------
+    // Puts the actor into the hand (0 or 1), easing it from where it is into its carry place over
+    // blendTime seconds (at once for 0 or less). The hand is emptied first; a severed holding
+    // part refuses quietly. Fatal "CCharacter::pickupObjectNow - invalid hand index" and
+    // "CCharacter::pickupObjectNow - invalid bone!".
+    void pickupObjectNow(int hand, CMorvexActor* actor, float blendTime);
+    // Takes the hand item's grip from where it is now and starts the blend. Fatal
+    // "CCharacter::computePickup - invalid bone!" for a hand without a bone.
+    void computePickup(int hand, float blendTime);
+    // Places every carried item on its hand bone (the blend advanced by dt seconds).
+    void updateCarriedItems(float dt);
+    void dropAll();
+    int isHoldingAnything();
+    // The "Items Carried" entry's edit loop: 1 when it ran, 0 when no hand can carry. Defined by
+    // the editor (editors/actors/carriededit.cpp).
+    int editCarriedItems();
 
     // --- Fields, in this order, after the actor base -------------------------------------------
     CDeformableModelInstance modelInstance;

@@ -17,6 +17,7 @@
 #include "actors/mission.h"
 #include "actors/rulelist.h"
 #include "game/hero.h"
+#include "monsters/enemy.h"
 #include "skeletal/character.h"
 #include "weapons/gore.h"
 
@@ -58,7 +59,7 @@ public:
     }
 };
 
-class CTestEnemy : public CCharacter {
+class CTestEnemy : public CEnemy {
 public:
     SActorType* getActorType() override { return &gTypeCZombie; }
     int getDeathState() override { return deathState; }
