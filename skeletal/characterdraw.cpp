@@ -258,6 +258,7 @@ void CCharacter::slew() {
             if (carryHands[hand].item) computePickup(hand, 0.0f);
         floorHeight = findFloor(floorRadius, nullptr);
     }
+    updateCarriedItems(0.0f);
     updateBoundingBox();
     maxHitPoints = hitPoints;
 }
