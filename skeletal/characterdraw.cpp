@@ -145,8 +145,8 @@ void CCharacter::drawBurnPass() {
             sum += int64_t(weight * heat[vert.boneIndex[k]]);
         }
         const int32_t intensity = sum > 65535 ? 65535 : int32_t(sum);
-        SVertex48& pool = gVertexPool[v];
-        pool.shade = pool.lightGreen = pool.lightBlue = intensity;
+        // The glow pass blends by vertex alpha: the heat is each vertex's opacity.
+        gVertexPool[v].fog = intensity;
     }
     modelInstance.renderPolygons(GLOW_FLAGS, 1, sRoute);
 }
