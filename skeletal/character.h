@@ -232,6 +232,10 @@ public:
     // Electric shock: the skeleton grown by 1.1 drawn additive with a random bolt texture.
     void drawShockPass();
     void drawStakes();
+    // The debug view ("headlite.raw", flags 615): each row of both probe tables as a triangle,
+    // darker row by row; the collision cylinder as 24 side quads; a disc of 24 triangles at the
+    // feet with the floor probe radius.
+    void drawDebugProbes();
     // Visible breath in cold sets (below 32 degrees): puffs every 0.2 s from the head while
     // breathing out, phases of 1.5 s that hold under water.
     void updateBreath(float dt);

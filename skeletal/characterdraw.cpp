@@ -1,12 +1,14 @@
 // characterdraw.cpp - how a character is drawn in the set's passes (its model and cloths, the burn
 // and shock overlays, the stuck stakes), and the small per-frame effects derived classes call:
 // visible breath, footsteps on motion events and spaced voice lines; the editor move.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "actors/simrandom.h"
 #include "foundation/frametime.h"
 #include "foundation/strutil.h"
+#include "game/game.h"
 #include "game/herotable.h"
 #include "raster/pipeline3d.h"
 #include "raster/renderer.h"
@@ -118,6 +120,7 @@ void CCharacter::drawCharacter() {
         if (shockTimer > 0.0f) drawShockPass();
     }
     if (model) drawStakes();
+    if (gGame->debugDisplay) drawDebugProbes();
 }
 
 void CCharacter::drawBurnPass() {
@@ -193,6 +196,73 @@ void CCharacter::drawStakes() {
         gRenderer->pushTransform(angles, &at);
         stake->draw(0.0f, -1);
         gRenderer->popTransform();
+    }
+}
+
+namespace {
+
+constexpr int32_t DEBUG_FLAGS = 615;
+constexpr int DEBUG_SEGMENTS = 24;
+
+// A point (local, world units) into pool slot, lit at the shade level in every colour.
+void toPool(int slot, const CVector& local, int32_t shade = 65535) {
+    int32_t fixed[3];
+    local.toFixedPoint(fixed);
+    transformByMatrix(slot, fixed);
+    gVertexPool[slot].shade = gVertexPool[slot].lightGreen = gVertexPool[slot].lightBlue = shade;
+}
+
+// A textured face record of count pool slots (0..count-1) drawn with the debug flags.
+void drawPoolFace(int count) {
+    int32_t face[FACE_CORNERS + 4 * FACE_TEX_STRIDE] = {};
+    face[FACE_COUNT] = count;
+    static const int32_t u[4] = {0, 0x10000 * 31, 0x10000 * 31, 0};
+    static const int32_t v[4] = {0, 0, 0x10000 * 31, 0x10000 * 31};
+    for (int k = 0; k < count; ++k) {
+        face[FACE_CORNERS + FACE_TEX_STRIDE * k] = k;
+        face[FACE_CORNERS + FACE_TEX_STRIDE * k + 1] = u[k];
+        face[FACE_CORNERS + FACE_TEX_STRIDE * k + 2] = v[k];
+    }
+    if (count == 3)
+        gRenderer->drawTriangleList(face, 1, DEBUG_FLAGS);
+    else
+        gRenderer->drawFaceList(face, 1, DEBUG_FLAGS);
+}
+
+} // namespace
+
+void CCharacter::drawDebugProbes() {
+    gRenderer->texture(namedTexture("headlite.raw"));
+    for (const CVector(*table)[3] : {sweepProbes, floorProbes}) {
+        for (int row = 0; row < CHARACTER_PROBE_ROWS; ++row) {
+            const int32_t shade = (5 - row) * 32768 / 5;
+            for (int k = 0; k < 3; ++k) {
+                CVector local;
+                worldToLocal(local, table[row][k]);
+                toPool(k, local, shade);
+            }
+            drawPoolFace(3);
+        }
+    }
+    float bottom, top;
+    cylinderExtent(bottom, top);
+    const float radius = collisionRadius * sizeScale;
+    const float floorDisc = floorRadius * sizeScale;
+    constexpr float STEP = 2.0f * 3.1415926535f / float(DEBUG_SEGMENTS);
+    for (int i = 0; i < DEBUG_SEGMENTS; ++i) {
+        const float a = float(i) * STEP, b = float(i + 1) * STEP;
+        toPool(0, CVector(radius * std::sin(a), bottom, radius * std::cos(a)));
+        toPool(1, CVector(radius * std::sin(a), top, radius * std::cos(a)));
+        toPool(2, CVector(radius * std::sin(b), top, radius * std::cos(b)));
+        toPool(3, CVector(radius * std::sin(b), bottom, radius * std::cos(b)));
+        drawPoolFace(4);
+    }
+    for (int i = 0; i < DEBUG_SEGMENTS; ++i) {
+        const float a = float(i) * STEP, b = float(i + 1) * STEP;
+        toPool(0, CVector(0.0f, 0.0f, 0.0f));
+        toPool(1, CVector(floorDisc * std::sin(a), 0.0f, floorDisc * std::cos(a)));
+        toPool(2, CVector(floorDisc * std::sin(b), 0.0f, floorDisc * std::cos(b)));
+        drawPoolFace(3);
     }
 }
 

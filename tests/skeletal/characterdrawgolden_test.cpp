@@ -10,6 +10,7 @@
 #include "raster/fixedmath.h"
 #include "raster/renderer.h"
 #include "raster/texturecache.h"
+#include "game/game.h"
 #include "sets/set.h"
 #include "skeletal/deformable.h"
 #include "tests/raster/renderer_testutil.h"
@@ -69,6 +70,7 @@ protected:
         allocTextureCache();
         kfmtest::writeTexture("stone", 4, 200, 190, 170);
         kfmtest::writeTexture("char2", 2, 255, 120, 20);
+        kfmtest::writeTexture("headlite", 8, 255, 255, 200);
         for (int i = 1; i <= 6; ++i)
             kfmtest::writeTexture("bolt" + std::to_string(i), 1 + i, 90, 120, 255);
         testhome::writeFile("data/rig.skl", dfmtest::rigText());
@@ -112,6 +114,26 @@ TEST_F(CharacterDrawGolden, ShockPassDrawsTheBoltOverTheBody) {
     mNpc.drawCharacter();
     pagePresent();
     golden::expectImage("skeletal/character_shock", 160, 160, shownRect(240, 160, 399, 319));
+}
+
+TEST_F(CharacterDrawGolden, DebugViewShowsProbesCylinderAndFloorDisc) {
+    for (int row = 0; row < CHARACTER_PROBE_ROWS; ++row) {
+        const float y = 0.3f * float(row);
+        mNpc.sweepProbes[row][0] = CVector(-1.5f, y, 0.5f);
+        mNpc.sweepProbes[row][1] = CVector(-1.5f, y + 0.25f, 0.5f);
+        mNpc.sweepProbes[row][2] = CVector(-1.0f, y, 0.5f);
+    }
+    mNpc.collisionRadius = 0.5f;
+    mNpc.stepHeight = 0.0f;
+    mNpc.bodyHeight = 1.5f;
+    mNpc.floorRadius = 1.0f;
+    mNpc.modelInstance.setModelName(""); // the debug view alone
+    gGame->debugDisplay = 1;
+    mNpc.drawCharacter();
+    gGame->debugDisplay = 0;
+    pagePresent();
+    golden::expectImage("skeletal/character_probes", 160, 160, shownRect(240, 160, 399, 319));
+    EXPECT_GT(countShownNot(0, 240, 160, 399, 319), 500);
 }
 
 } // namespace
