@@ -61,16 +61,19 @@ CVector CCharacter::lookPointOf(CCharacter* other) {
     return other->localToWorld(point, CVector(0.0f, EYE_HEIGHT, 0.0f));
 }
 
-float CCharacter::lookInterest(CMorvexActor* candidate, CVector& lookPoint) {
-    if (candidate == this || candidate->isUntargetable()) return 0.0f;
+namespace {
+
+// The interest of a candidate in view, before the line of sight is tested (0: skipped). eye and
+// lookPoint receive the two ends of that line.
+float interestInView(CCharacter& self, CMorvexActor* candidate, CVector& eye, CVector& lookPoint) {
+    if (candidate == &self || candidate->isUntargetable()) return 0.0f;
     CMorvexActor* asCharacter = actorCast(candidate, gTypeCCharacter.hash);
     if (!asCharacter) return 0.0f;
     CCharacter* other = static_cast<CCharacter*>(asCharacter);
-    CVector eye;
-    localToWorld(eye, CVector(0.0f, EYE_HEIGHT, 0.0f));
-    lookPoint = lookPointOf(other);
+    self.localToWorld(eye, CVector(0.0f, EYE_HEIGHT, 0.0f));
+    lookPoint = self.lookPointOf(other);
     CVector rel;
-    rotateToLocal(rel, CVector(lookPoint.x - eye.x, lookPoint.y - eye.y, lookPoint.z - eye.z));
+    self.rotateToLocal(rel, CVector(lookPoint.x - eye.x, lookPoint.y - eye.y, lookPoint.z - eye.z));
     if (rel.z < 0.0f) return 0.0f;
     const float squared = rel.x * rel.x + rel.y * rel.y + rel.z * rel.z;
     if (squared > LOOK_RANGE_SQUARED) return 0.0f;
@@ -81,19 +84,30 @@ float CCharacter::lookInterest(CMorvexActor* candidate, CVector& lookPoint) {
     const int deathState = other->getDeathState();
     float interest = 10.0f;
     if (deathState == 0 && isActorKindOf(other, gTypeCEnemy.hash))
-        interest = enemyVictim(other) == this ? 40.0f : 30.0f;
+        interest = enemyVictim(other) == &self ? 40.0f : 30.0f;
     else if (deathState != 0 && interest < 15.0f)
         interest = 15.0f;
     interest *= 20.0f / (std::sqrt(squared) + 20.0f);
-    if (other == lookAtTarget) interest *= 1.1f;
+    if (other == self.lookAtTarget) interest *= 1.1f;
+    return interest;
+}
 
-    // The line of sight: the set's ray of type 2, both characters left out.
+// The line of sight: the set's ray of type 2, both characters left out.
+bool inSight(CCharacter& self, CMorvexActor* other, const CVector& eye, const CVector& point) {
     gSet.setRayType(2);
-    gSet.ignore(this);
+    gSet.ignore(&self);
     gSet.ignore(other);
-    const int blocked = gSet.isLineBlocked(eye, lookPoint);
+    const int blocked = gSet.isLineBlocked(eye, point);
     gSet.resetRayQuery();
-    return blocked ? 0.0f : interest;
+    return blocked == 0;
+}
+
+} // namespace
+
+float CCharacter::lookInterest(CMorvexActor* candidate, CVector& lookPoint) {
+    CVector eye;
+    const float interest = interestInView(*this, candidate, eye, lookPoint);
+    return interest > 0.0f && inSight(*this, candidate, eye, lookPoint) ? interest : 0.0f;
 }
 
 void CCharacter::findSomethingToLookAt(float dt, int lookNowhere) {
@@ -115,9 +129,11 @@ void CCharacter::findSomethingToLookAt(float dt, int lookNowhere) {
         for (int32_t i = 0; i < gSet.characters.count; ++i) {
             CMorvexActor* candidate = gSet.characters.actors[i];
             if (!candidate) continue;
-            CVector point;
-            const float interest = lookInterest(candidate, point);
-            if (interest > 0.0f && interest >= bestInterest) {
+            // Only a candidate that would win needs the line of sight.
+            CVector eye, point;
+            const float interest = interestInView(*this, candidate, eye, point);
+            if (interest > 0.0f && interest >= bestInterest &&
+                inSight(*this, candidate, eye, point)) {
                 best = candidate;
                 bestInterest = interest;
             }

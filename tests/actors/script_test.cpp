@@ -13,6 +13,7 @@
 #include "tests/actors/actors_testutil.h"
 #include "tests/actors/scriptfixture.h"
 #include "tests/actors/scripttest.h"
+#include "tests/skeletal/skeletal_testutil.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/testhome.h"
 #include "tests/ui/edtools_testutil.h"
@@ -245,6 +246,24 @@ TEST_F(Script, CommandEffects) {
     EXPECT_TRUE(gScript.ended);
     EXPECT_EQ(run("chainToMission(next.msn)"), 0);
     EXPECT_STREQ(nextMissionName, "next.msn");
+}
+
+TEST_F(Script, GestureAndLookAtReachTheCharacter) {
+    CMotionList list;
+    skeltest::addState(list, "idle");
+    skeltest::addMotion(list, "idle", 0, 0, 1);
+    skeltest::addMotion(list, "wave", 0, 1, 10, 15.0f);
+    CMotionController& bob = mWorld->bob.modelInstance;
+    bob.setMotionList(&list);
+    EXPECT_EQ(run("gesture(bob, WAVE)"), 1);
+    EXPECT_EQ(mWorld->bob.gestureMotion, 1);
+    EXPECT_EQ(mWorld->bob.gestureTime, 0.0f);
+    EXPECT_EQ(bob.currentMotion, 0); // the gesture plays over the motion, not in its place
+    EXPECT_EQ(run("lookAt(bob, joe)"), 1);
+    EXPECT_EQ(mWorld->bob.forcedLookAtTarget, &mWorld->joe);
+    EXPECT_EQ(run("lookAt(bob)"), 1);
+    EXPECT_EQ(mWorld->bob.forcedLookAtTarget, nullptr);
+    bob.setMotionList(nullptr);
 }
 
 TEST_F(Script, WaitForBlocksUntilTheConditionHolds) {

@@ -63,13 +63,8 @@ void expectAt(const CVector& got, const CVector& want, float tolerance = 1e-4f) 
 class CharacterCarry : public testing::Test {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        freeAllSkeletons();
-        chartest::npcType();
-        gSit->init();
-        chartest::writeStakeModel();
+        chartest::freshStart();
         chartest::writeModel("bip01 head");
-        chartest::flatSet();
         gFrameSeconds = 0.1f;
         copyString(mItem.name, sizeof mItem.name, "lamp");
         copyString(mOther.name, sizeof mOther.name, "box");

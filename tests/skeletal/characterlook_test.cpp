@@ -21,6 +21,16 @@ using chartest::CTestNPC;
 int32_t gVersionCTestMonster = 1;
 SActorType gTypeCTestMonster;
 
+// The text of a child that stopped at a fatal report (its exit code checked).
+std::string fatalText(const std::function<void()>& body) {
+    const testhome::SChildRun run = testhome::runForked([&] {
+        body();
+        return 0;
+    });
+    EXPECT_EQ(run.exitCode, 1);
+    return run.err;
+}
+
 // A monster: a class whose record derives from the registry's "CEnemy".
 class CTestMonster : public CEnemy {
 public:
@@ -39,12 +49,7 @@ constexpr float NO_WAY = 1e10f;
 class CharacterLook : public testing::Test {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        freeAllSkeletons();
-        chartest::npcType();
-        gSit->init();
-        chartest::writeStakeModel();
-        chartest::flatSet();
+        chartest::freshStart();
         gSet.characters.clear();
         copyString(mNpc.name, sizeof mNpc.name, "npc1");
         chartest::placeAt(mNpc, CVector(0, 0, 0));
@@ -54,15 +59,6 @@ protected:
         gSet.resetRayQuery();
         gSit->init();
         freeAllSkeletons();
-    }
-    // The text of a child that stopped at a fatal report (its exit code checked).
-    static std::string fatalText(const std::function<void()>& body) {
-        const testhome::SChildRun run = testhome::runForked([&] {
-            body();
-            return 0;
-        });
-        EXPECT_EQ(run.exitCode, 1);
-        return run.err;
     }
     // The character in the set's character list at the point (feet), named.
     void enter(CCharacter& c, const char* name, const CVector& at) {
@@ -256,6 +252,24 @@ TEST_F(CharacterLook, HeadTurnsByTheWeight) {
     turned.rotateVector(forward, CVector(0, 0, 1));
     EXPECT_GT(forward.y, 0.0f);
     EXPECT_GT(forward.x, 0.0f);
+}
+
+TEST_F(CharacterLook, AnimateTurnsTheHeadBeforeTheBoneMatrices) {
+    chartest::writeModel("bip01 head");
+    mNpc.modelInstance.setModelName("npc.dfm");
+    mNpc.setup();
+    mNpc.modelInstance.resetPose();
+    mNpc.lookYaw = 0.5f;
+    mNpc.lookWeight = 1.0f;
+    mNpc.animate(0.1f);
+    CVector forward;
+    mNpc.modelInstance.boneTransforms[1].rotateVector(forward, CVector(0, 0, 1));
+    EXPECT_NEAR(forward.x, std::sin(0.5f), 1e-5f);
+    EXPECT_NEAR(forward.z, std::cos(0.5f), 1e-5f);
+    CBoundingBox3D posed;
+    mNpc.modelInstance.getBoundingBox(posed);
+    EXPECT_EQ(mNpc.boundingBox.maximum.x, posed.maximum.x);
+    EXPECT_EQ(mNpc.boundingBox.minimum.z, posed.minimum.z);
 }
 
 // --- Gestures -----------------------------------------------------------------------------------

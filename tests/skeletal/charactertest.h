@@ -19,6 +19,7 @@
 #include "sets/pathmap.h"
 #include "sets/set.h"
 #include "skeletal/character.h"
+#include "skeletal/modelmanager.h"
 #include "tests/actors/widget.h"
 #include "tests/sets/querytest.h"
 #include "tests/skeletal/dfm_testutil.h"
@@ -131,6 +132,17 @@ inline std::string withoutLine(std::string text, const std::string& key) {
     const size_t start = text.rfind('\n', at) + 1;
     text.erase(start, at + key.size() + 4 - start);
     return text;
+}
+
+// A fresh start of a character test: an empty program folder, no skeleton loaded, the test class
+// registered, an empty mission, the stake model and the flat test set.
+inline void freshStart() {
+    testhome::startWithEmptyProgramFolder();
+    freeAllSkeletons();
+    npcType();
+    gSit->init();
+    writeStakeModel();
+    flatSet();
 }
 
 // The version-5 form of a block: without the three values of version 6.
