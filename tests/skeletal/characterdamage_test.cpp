@@ -79,12 +79,8 @@ float lengthOf(const CVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z 
 class CharacterDamage : public testing::Test {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        freeAllSkeletons();
-        chartest::npcType();
-        gSit->init();
+        chartest::freshStart();
         gEventList.init();
-        chartest::writeStakeModel();
         chartest::writeModel("Bip01 head");
         sBleeds.clear();
         sSounds.clear();

@@ -57,11 +57,7 @@ public:
 class CharacterDraw : public testing::Test {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        freeAllSkeletons();
-        chartest::npcType();
-        gSit->init();
-        chartest::writeStakeModel();
+        chartest::freshStart();
         sSounds.clear();
         sPuffTimes.clear();
         setSoundPlayAtTestHook(hookPlayAt);
