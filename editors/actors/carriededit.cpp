@@ -31,10 +31,11 @@ void carryChosen(CCharacter& character, int hand, const CPickList& actors, int r
     if (row <= 0) return;
     CMorvexActor* actor = gSit->findActor(actors.get(row));
     if (!actor) return;
-    CVector at;
-    character.localToWorld(
-        at,
-        character.modelInstance.boneTransforms[character.carryHands[hand].bone].getTranslation());
+    // The hand bone's origin in the world (pickupObjectNow stops on a bone outside the bones).
+    const int bone = character.carryHands[hand].bone;
+    CVector at = character.position();
+    if (bone >= 0 && bone < MAX_BONES)
+        character.localToWorld(at, character.modelInstance.boneTransforms[bone].getTranslation());
     actor->setPosition(at, character.orient);
     character.pickupObjectNow(hand, actor, 0.0f);
 }
