@@ -161,8 +161,8 @@ void CCharacter::drawShockPass() {
     char textureName[16];
     std::snprintf(textureName, sizeof textureName, "BOLT%d.RAW", int(randomInt(1, 6)));
     gRenderer->texture(namedTexture(textureName));
-    static SSavedPose* saved = new SSavedPose();
-    modelInstance.savePose(*saved);
+    static SSavedPose saved; // one shock pass at a time, on the main thread
+    modelInstance.savePose(saved);
     modelInstance.scaleBranch(SHOCK_SCALE, -1);
     modelInstance.computeBoneMatrices();
     CDeformableModel* model = modelInstance.modelPtr;
@@ -177,7 +177,7 @@ void CCharacter::drawShockPass() {
         gVertexPool[v].lightBlue = 65535;
     }
     modelInstance.renderPolygons(SHOCK_FLAGS, 1, sRoute);
-    modelInstance.restorePose(*saved);
+    modelInstance.restorePose(saved);
     modelInstance.pointsLOD = -1;
     gRenderer->setAdditive(0);
 }

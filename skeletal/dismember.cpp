@@ -17,17 +17,17 @@ constexpr int32_t DISMEMBER_MAX_VERTICES = 4000;
 constexpr int32_t RAY_MAX_VERTICES = 5000;
 constexpr int32_t SHATTER_MAX_VERTICES = 3000;
 
-// The scratch tables, made on first use and kept for the program's life.
+// The scratch tables, kept for the program's life.
 int32_t* vertexMapTable() {
-    static int32_t* table = new int32_t[DISMEMBER_MAX_VERTICES];
+    static int32_t table[DISMEMBER_MAX_VERTICES];
     return table;
 }
 CVector* rayPointTable() {
-    static CVector* table = new CVector[RAY_MAX_VERTICES];
+    static CVector table[RAY_MAX_VERTICES];
     return table;
 }
 CVector* shatterPointTable() {
-    static CVector* table = new CVector[SHATTER_MAX_VERTICES];
+    static CVector table[SHATTER_MAX_VERTICES];
     return table;
 }
 
