@@ -23,7 +23,7 @@
     X(CBarrier, CMorvexActor, 2, forward)                                                          \
     X(CBat, CMorvexActor, 4, forward)                                                              \
     X(CBattery, CMorvexActor, 1, forward)                                                          \
-    X(CBodyPart, CMorvexActor, 5, forward)                                                         \
+    X(CBodyPart, CMorvexActor, 5, built)                                                           \
     X(CBoxActor, CMorvexActor, 15, forward)                                                        \
     X(CChain, CMorvexActor, 4, forward)                                                            \
     X(CCharacter, CMorvexActor, 6, abstract)                                                       \

@@ -10,7 +10,7 @@
 #include "scene/models/keyframedmodel.h"
 #include "sets/collision.h"
 #include "sets/set.h"
-#include "skeletal/deformableinstance.h"
+#include "skeletal/deformable.h"
 
 namespace {
 
@@ -132,14 +132,18 @@ float CMorvexActor::rayIntersect(const CVector& start, const CVector& dir,
     hitOut.part = hitOut.lod = hitOut.triangle = hitOut.bone = -1;
     if (!gSet.collisionBoxesOnly) {
         if (shape.deformableModelInstancePtr) {
-            const float u = shape.deformableModelInstancePtr->rayIntersect(localStart, localDir);
+            CDeformableModelInstance* instance = shape.deformableModelInstancePtr;
+            const CVector localEnd(localStart.x + localDir.x, localStart.y + localDir.y,
+                                   localStart.z + localDir.z);
+            const float u = instance->rayIntersect(localStart, localEnd);
             if (!withinUnit(u)) return NO_HIT;
             t = u;
-            hitOut.part = gDeformableRayHit.part;
-            hitOut.lod = gDeformableRayHit.lod;
-            hitOut.triangle = gDeformableRayHit.triangle;
-            hitOut.bone = gDeformableRayHit.bone;
-            localNormal = gDeformableRayHit.normal;
+            hitOut.part = gExactRayHit.part;
+            hitOut.lod = gExactRayHit.lod;
+            hitOut.triangle = gExactRayHit.triangle;
+            hitOut.bone = instance->getModelPtr()->getTriangleBone(gExactRayHit.lod,
+                                                                   gExactRayHit.triangle);
+            localNormal = gExactRayHit.normal;
         } else if (shape.keyFramedModelInstancePtr) {
             const CVector localEnd(localStart.x + localDir.x, localStart.y + localDir.y,
                                    localStart.z + localDir.z);

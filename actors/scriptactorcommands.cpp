@@ -259,12 +259,11 @@ int scriptCmdDismember(SScriptCall& call) {
     if (*p != ')') return scriptError("Error parsing dismember command parms near '%s'", p);
     call.cursor = p + 1;
     if (found == 0 || checking()) return 1;
-    CMorvexActor* part = createBodyPart(character->position(), character->orient,
-                                        hasVelocity ? &velocity : nullptr, character, 0, 0, 0);
-    if (!part) return 1;
+    CBodyPart* part = createBodyPart(character->position(), character->orient,
+                                     hasVelocity ? &velocity : nullptr, character, 0, 0, 0);
     for (int i = 0; i < 30; ++i)
         if (flags[i]) character->attachSeveredPart(part, i, 0);
-    launchBodyPart(part);
+    part->launch();
     return 1;
 }
 

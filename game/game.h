@@ -155,6 +155,7 @@ public:
     int32_t heroView = 0;       // the view is taken from the local hero's head
     int32_t noDraw = 0;         // the set's model routes draw nothing
     int32_t enviroMapMode = 0;  // 1, 2: the set's model routes draw environment-mapped
+    int32_t debugDisplay = 0;   // characters draw their probes and collision shapes
 
     // Queues the art file (width x height bytes of 8-bit picture) as a full-screen picture.
     // STAND-IN: the game loop's pictures replace this; until then nothing is shown.

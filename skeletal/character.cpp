@@ -313,9 +313,3 @@ int CCharacter::isMoving() {
     if (stand >= 0 && modelInstance.getStateWeight(stand) > 0.95f) return 0;
     return 1;
 }
-
-// STAND-IN: the character's body parts replace these.
-int CCharacter::findModelPart(const char*) { return -1; }
-int CCharacter::getModelPartCount() { return 0; }
-const char* CCharacter::getModelPartName(int) { return ""; }
-void CCharacter::attachSeveredPart(CMorvexActor*, int, int) { CHECK_ACTOR(this); }

@@ -154,11 +154,10 @@ public:
     // What the mission script calls of looks and body parts.
     // The forced look-at target (null: the character chooses again); skeletal/characterlook.cpp.
     virtual void setLookAtActor(CMorvexActor* target);
-    // The model's part of that name (case ignored), or -1; hands the part over to the severed
-    // body part actor.
-    // STAND-IN: the character's body parts replace these; until then a model has no parts.
+    // The model's part of that name (case ignored), or -1 (also without a model); the part
+    // count and a part's name ("" outside the parts); attachSeveredPart hands the part over to
+    // a severed body part actor (skeletal/characterdamage.cpp).
     virtual int findModelPart(const char* name);
-    // The model's part count, and a part's name ("" outside the parts).
     virtual int getModelPartCount();
     virtual const char* getModelPartName(int part);
     virtual void attachSeveredPart(CMorvexActor* bodyPart, int part, int flag);
@@ -189,10 +188,62 @@ public:
     int wanderToActors(float dt, const char* pattern);
     int getOutOfTheWay(float dt);
 
-    // Forward operations of the later character parts (skeletal/characterlater.cpp).
-    // STAND-IN: the burning part replaces these two: no fire burns and no bone is lit.
-    void updateFire(float dt);
+    // --- Damage, burning, stakes and dismemberment (skeletal/characterdamage.cpp) -------------
+    // Sets the character on fire at the bone nearest the point (local space) with the flame
+    // kind and growth rate; a hero only when forced; nothing at 50 fires, without a model or
+    // when that bone burns already.
+    void igniteAt(const CVector& localPoint, int kind, float rate, int forced);
+    // Lays fires (0.5 big) along the bone toward its longest child: trunc(length x 0.5) + 1 of
+    // them, evenly spaced, while fewer than 50 burn. Each flame burns (flameState 1) with no
+    // sound of its own.
     void igniteBone(int bone);
+    // Grows and spreads the fires, chars the body and bursts it 1 s after charring.
+    void updateFire(float dt);
+    // Sticks a stake (at most 5) where the set's last ray hit a model part of the character.
+    void addStake();
+    // Stakes bleed: each with chance 0.1 per call.
+    void bleed();
+    // Blood from the stump of a severed part, with the chance: along local -x at 3.0 from the
+    // bone's origin, or straight up at 7.0.
+    void spawnGoreAtBone(int part, int bone, float chance);
+    void spawnGoreAt(int part, int bone, float chance);
+    // Glass shards of the posed model; the actor is gone.
+    void shatter();
+    // An explosion at the box's centre, then burst.
+    void explode(const CVector* direction, float spread);
+    // Every part flies off as a body part (a negative spread is 20.0), blood, the actor gone.
+    void burst(const CVector* direction, float spread, int flag);
+    // The part cut into a new body part, launched with the velocity (null: upward at random).
+    void severPart(int part, const CVector* velocity, int flag);
+    // Per bone, the heat of its fires (sum of size x 65535 / 3); true when the whole body is
+    // charred (every bone at full heat, without geometry or on a severed part).
+    bool computeBoneHeat(float* heat);
+    // A fire's world point and whether its part is still on the body.
+    CVector fireWorldPoint(int fire);
+    bool partPresent(int part) const;
+
+    // --- Drawing, breath, footsteps and voice (skeletal/characterdraw.cpp) --------------------
+    // The whole drawing of the character under its render transform: the model and cloths
+    // (not when burnt), the burn and shock passes outside the shadow pass, the stakes.
+    void drawCharacter();
+    // The glow of the fires: a charred body drawn flat with "CHAR2.RAW" (flags 201), else the
+    // hot vertices lit by their bones' heat (flags 355). Only with fires.
+    void drawBurnPass();
+    // Electric shock: the skeleton grown by 1.1 drawn additive with a random bolt texture.
+    void drawShockPass();
+    void drawStakes();
+    // The debug view ("headlite.raw", flags 615): each row of both probe tables as a triangle,
+    // darker row by row; the collision cylinder as 24 side quads; a disc of 24 triangles at the
+    // feet with the floor probe radius.
+    void drawDebugProbes();
+    // Visible breath in cold sets (below 32 degrees): puffs every 0.2 s from the head while
+    // breathing out, phases of 1.5 s that hold under water.
+    void updateBreath(float dt);
+    // The footstep of a motion event (1, 7 at 1.0; 31, 37 at 1.7; left, right foot) on the
+    // ground.
+    void playFootEvent(int code);
+    // Plays the voice line unless one started less than 0.1 s ago.
+    void say(const char* sound);
 
     // --- Look-at, gestures, layer actions and the frame's animation -----------------------------
     // (skeletal/characterlook.cpp)
@@ -355,3 +406,7 @@ inline float limitMagnitude(float value, float limit) {
 
 // The keyframed instance that draws every stuck stake, bound to "stake_b.kfm" at set-up.
 CKeyFramedModelInstance* stakeModel();
+
+// Where the characters' model passes send their polygons (null: the set's route); tests record
+// them.
+void setCharacterDrawRoute(CModelDrawRoute* route);

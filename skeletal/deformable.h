@@ -20,6 +20,7 @@
 #include "skeletal/modelmanager.h"
 #include "skeletal/skeleton.h"
 
+class CBodyPart;
 class CBoneStructure;
 class CModelDrawRoute;
 
@@ -247,6 +248,28 @@ public:
     // shadow pass; otherwise the coarsest LOD that is not shadow-only and whose pixelHeight is
     // above the box's projected height (truncated), else 0.
     int32_t chooseLOD(const CBoundingBox3D& bounds) const;
+
+    // --- Cutting, shattering and the exact ray test (skeletal/dismember.cpp) -----------------
+    // These work on the skinned points (24.8) of one LOD, part by part. Scratch tables of 4000,
+    // 5000 and 3000 entries bound the LOD's vertex count; above them each stops with its
+    // "... - too many vertices!" report.
+    // Copies the part's regular and cap triangles and the vertices they use (in vertex order;
+    // appended after the body part's own, so several parts may go into one) with u, v x 256
+    // and the textures of the texture set. No body part: nothing. A shadow-only LOD stops with
+    // "CDeformableModel::dismember - can't dismember shadow LOD.".
+    void dismember(int32_t lod, CBodyPart* bodyPart, int32_t part, const int32_t (*points)[3],
+                   int32_t textureSet);
+    // The smallest fraction t in 0..1 at which from .. to meets a regular triangle of a visible
+    // part (moving along its stored normal), else EXACT_RAY_MISS; a better hit is recorded in
+    // gExactRayHit.
+    float exactRayTrace(int32_t lod, const CVector& from, const CVector& to,
+                        const int32_t (*points)[3], const int32_t* partVisible);
+    // Every regular triangle of a visible part, and every cap of a visible part whose matching
+    // part is hidden, becomes a glass shard of the fire system at position + R(angles) x point
+    // (regular u, v as stored, caps x 256).
+    void shatter(const CVector& position, const CVector& angles, int32_t lod,
+                 const int32_t (*points)[3], const int32_t* partVisible,
+                 const int32_t* partTextureSets);
 
 private:
     // The version-7 text to an open stream; the caller checks the stream.

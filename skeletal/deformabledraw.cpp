@@ -281,14 +281,14 @@ int32_t CDeformableModel::chooseLOD(const CBoundingBox3D& bounds) const {
 // ---------------------------------------------------------------------------------------------
 
 void CDeformableModelInstance::draw(int32_t lod, int32_t renderFlags, int32_t lit,
-                                    int32_t keepTexture) {
+                                    int32_t keepTexture, CModelDrawRoute* route) {
     if (lod < 0) lod = getModelPtr()->chooseLOD(bounds);
     rotateVertices(lod);
     if (lit)
         lightVertices(lod);
     else if (renderFlags < 0 || (renderFlags & 0x100) == 0)
         setFlatLight(lod);
-    renderPolygons(renderFlags, keepTexture);
+    renderPolygons(renderFlags, keepTexture, route);
 }
 
 void CDeformableModelInstance::rotateVertices(int32_t lod) {
@@ -306,10 +306,16 @@ void CDeformableModelInstance::setFlatLight(int32_t lod) {
     getModelPtr()->setFlatLight(pointsLOD);
 }
 
-void CDeformableModelInstance::renderPolygons(int32_t renderFlags, int32_t keepTexture) {
+void CDeformableModelInstance::renderPolygons(int32_t renderFlags, int32_t keepTexture,
+                                              CModelDrawRoute* route) {
     if (pointsLOD == -1)
         GTFO("CDeformableModelInstance::renderPolygons called but LOD is not set!");
-    getModelPtr()->renderPolygons(pointsLOD, partVisible, partTextureSet, renderFlags, keepTexture);
+    if (route)
+        getModelPtr()->renderPolygons(pointsLOD, partVisible, partTextureSet, renderFlags,
+                                      keepTexture, *route);
+    else
+        getModelPtr()->renderPolygons(pointsLOD, partVisible, partTextureSet, renderFlags,
+                                      keepTexture);
 }
 
 void CDeformableModelInstance::outlinePolygons() {

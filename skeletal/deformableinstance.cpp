@@ -579,11 +579,3 @@ void CDeformableModelInstance::deformVerticies(int32_t lod) {
 CVector CDeformableModelInstance::getDeformedVertex(int32_t lod, int32_t vertex) const {
     return getModelPtr()->deformVertex(lod, vertex, boneTransforms);
 }
-
-SDeformableRayHit gDeformableRayHit;
-
-// STAND-IN: the skinned mesh's ray test replaces this; until then it finds no hit.
-float CDeformableModelInstance::rayIntersect(const CVector&, const CVector&) {
-    gDeformableRayHit = SDeformableRayHit();
-    return 2.0f;
-}

@@ -15,8 +15,11 @@
 #include "skeletal/motioncontroller.h"
 #include "skeletal/skeleton.h"
 
+class CBodyPart;
 class CDeformableModel;
 class CDeformableModelInstance;
+class CModelDrawRoute;
+class CMorvexActor;
 
 constexpr int32_t INSTANCE_PARTS = 30; // part flags held per instance (a model's part limit)
 
@@ -142,14 +145,16 @@ public:
     // Drawing (skeletal/deformabledraw.cpp). lod -1 chooses by the instance's bounds; lit
     // non-zero lights the vertices by the set's lights, otherwise (when renderFlags is negative
     // or its bit 0x100 is clear) they take the set's flat light; then renderPolygons.
-    void draw(int32_t lod, int32_t renderFlags, int32_t lit, int32_t keepTexture);
+    // A route (may be null: the set's) receives the polygons (tests record them).
+    void draw(int32_t lod, int32_t renderFlags, int32_t lit, int32_t keepTexture,
+              CModelDrawRoute* route = nullptr);
     // The model operations on the instance's points, skinned first when pointsLOD is not lod.
     void rotateVertices(int32_t lod);
     void lightVertices(int32_t lod);
     void setFlatLight(int32_t lod);
     // The model operations on pointsLOD with the instance's part tables; fatal when no points
     // were skinned since the pose last changed.
-    void renderPolygons(int32_t renderFlags, int32_t keepTexture);
+    void renderPolygons(int32_t renderFlags, int32_t keepTexture, CModelDrawRoute* route = nullptr);
     void outlinePolygons();
     void drawSkeleton(int32_t colour, int32_t flags);
     void drawBoneNames();
@@ -158,12 +163,19 @@ public:
     // point scaled to 2^24 over the points' height. Fatal without skinned points.
     void computeCylindricalUVs(int32_t uBase, int32_t vBase);
 
-    // The segment localStart .. localStart + localDir (the owner's frame) against the skinned
-    // triangles: the fraction of the first hit in 0..1, else 2.0; the hit's part, level of
-    // detail, triangle, heaviest bone and normal go to gDeformableRayHit.
-    // STAND-IN: the skinned mesh's ray test replaces this; until then it finds no hit (no actor
-    // offers a skinned model for the exact test yet).
-    float rayIntersect(const CVector& localStart, const CVector& localDir);
+    // --- Cutting, shattering and the exact ray test (skeletal/dismember.cpp) -----------------
+    // With a body part: cuts the part into it from LOD 1 (LOD 0 for a one-LOD model; finer
+    // while the LOD is shadow-only), skinned first when needed. In every case the part is
+    // hidden.
+    void dismemberPart(CBodyPart* bodyPart, int32_t part);
+    // createBodyPart at the place, dismemberPart, then the part's launch.
+    CBodyPart* dismemberIntoBodyPart(int32_t part, const CVector& position, const CVector& angles,
+                                     const CVector* velocity, const CMorvexActor* scaleSource);
+    // The exact ray test of from .. to (model space) on LOD lodCount - 2 (at least 0) with the
+    // instance's visibility: the fraction of the first hit, or EXACT_RAY_MISS.
+    float rayIntersect(const CVector& from, const CVector& to);
+    // The visible skin of the LOD broken into glass shards at the place.
+    void shatter(const CVector& position, const CVector& angles, int32_t lod);
 
 private:
     // Every bone of the skeleton in index order that lies in the branch, with its depth.
@@ -179,9 +191,15 @@ private:
     bool hasMotions() const;
 };
 
-// The shared result of CDeformableModelInstance::rayIntersect (-1 indices when nothing was hit).
-struct SDeformableRayHit {
-    int32_t part = -1, lod = -1, triangle = -1, bone = -1;
-    CVector normal{0.0f, 0.0f, 0.0f}; // the owner's frame
+// The answer of the exact ray test for no hit.
+constexpr float EXACT_RAY_MISS = 1.01f;
+
+// The last hit of CDeformableModel::exactRayTrace: written only when a hit improves on the best
+// of that call; read right after a call that reported a hit.
+struct SExactRayHit {
+    int32_t part = -1;
+    CVector normal{0.0f, 0.0f, 0.0f}; // the hit triangle's negated plane normal (model space)
+    int32_t lod = -1;
+    int32_t triangle = -1;
 };
-extern SDeformableRayHit gDeformableRayHit;
+extern SExactRayHit gExactRayHit;

@@ -3,6 +3,14 @@
 
 CFireSystem gFire;
 
+namespace {
+SFireTestHooks sHooks{nullptr, nullptr, nullptr};
+} // namespace
+
+void setFireTestHooks(const SFireTestHooks* hooks) {
+    sHooks = hooks ? *hooks : SFireTestHooks{nullptr, nullptr, nullptr};
+}
+
 // STAND-IN: the fire system's lightning bolts replace this.
 void CFireSystem::addLightningBolt(const CVector&, float, int32_t, float) {}
 
@@ -17,4 +25,17 @@ void CFireSystem::advance() {}
 void CFireSystem::renderBulletHoles(int32_t, int32_t) {}
 
 // STAND-IN: the fire system replaces this.
-void CFireSystem::explode(const CVector&, float, float, float) {}
+void CFireSystem::explode(const CVector& position, float size, float value, float blast) {
+    if (sHooks.explode) sHooks.explode(position, size, value, blast);
+}
+
+// STAND-IN: the fire system replaces these two; until then no shard or smoke is made.
+void CFireSystem::addGlassParticle(const CVector& c0, const CVector& c1, const CVector& c2,
+                                   const float* u, const float* v, STextureRef* texture,
+                                   int32_t shade) {
+    if (sHooks.addGlassParticle) sHooks.addGlassParticle(c0, c1, c2, u, v, texture, shade);
+}
+void CFireSystem::addSmoke(const CVector& point, float size, const CVector* direction,
+                           int32_t colour) {
+    if (sHooks.addSmoke) sHooks.addSmoke(point, size, direction, colour);
+}

@@ -22,5 +22,6 @@ public:
     CVector flameSize{1.0f, 2.0f, 1.0f}; // side, height, side
     float globeScalar = 1.0f;
     int32_t flameKind = 0;
-    int32_t state = 0; // cleared at ignition
+    uint32_t torchSound = 0; // the crackling loop's sound handle; 0 none
+    int32_t flameState = 1;  // 1 burning, 0 out (a flame that is out never animates)
 };

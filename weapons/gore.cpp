@@ -6,13 +6,13 @@
 
 namespace {
 CGore sGore;
-SGoreTestHooks sHooks{nullptr, nullptr, nullptr};
+SGoreTestHooks sHooks{nullptr, nullptr, nullptr, nullptr};
 } // namespace
 
 CGore* const gGore = &sGore;
 
 void setGoreTestHooks(const SGoreTestHooks* hooks) {
-    sHooks = hooks ? *hooks : SGoreTestHooks{nullptr, nullptr, nullptr};
+    sHooks = hooks ? *hooks : SGoreTestHooks{nullptr, nullptr, nullptr, nullptr};
 }
 
 namespace {
@@ -113,3 +113,8 @@ int CGore::isInBloodPool(const CVector& position, int32_t* bloodTypeOut) {
 // STAND-IN: the blood system replaces these.
 void CGore::renderParticles() {}
 void CGore::renderDecals(int32_t, int32_t) {}
+
+// STAND-IN: the blood system replaces this; until then no particle is made.
+void CGore::addBloodParticle(const CVector& position, const CVector* velocity, int bloodType) {
+    if (sHooks.addBloodParticle) sHooks.addBloodParticle(position, velocity, bloodType);
+}

@@ -63,6 +63,10 @@ public:
     // 1 when position stands in a blood pool or on a floor splat, with its blood type in
     // bloodTypeOut (when given); else 0.
     int isInBloodPool(const CVector& position, int32_t* bloodTypeOut);
+    // Starts the next of the 256 blood particles at position with the velocity (null: none) and
+    // the blood type.
+    // STAND-IN: the blood system replaces this; until then no particle is made.
+    void addBloodParticle(const CVector& position, const CVector* velocity, int bloodType);
     // Draws the blood particles, and the decals (splats, pools, footprints), in the open scene.
     // STAND-IN: the blood system replaces these; until then no particle or decal is drawn.
     void renderParticles();
@@ -83,6 +87,7 @@ struct SGoreTestHooks {
     void (*addFootstep)(const CVector& position, const CVector& angles, int kind, int32_t shade,
                         int bloodType);
     int (*isInBloodPool)(const CVector& position, int32_t* bloodTypeOut);
+    void (*addBloodParticle)(const CVector& position, const CVector* velocity, int bloodType);
 };
 // STAND-IN: goes with the least form above.
 void setGoreTestHooks(const SGoreTestHooks* hooks);

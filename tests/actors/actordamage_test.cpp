@@ -178,7 +178,7 @@ protected:
         sSounds.clear();
         sPoolAnswers = 0;
         sHandle = 0;
-        const SGoreTestHooks hooks{hookBleed, hookFootstep, hookPool};
+        const SGoreTestHooks hooks{hookBleed, hookFootstep, hookPool, nullptr};
         setGoreTestHooks(&hooks);
         setSoundPlayAtTestHook(hookPlayAt);
         setListenerPos(0.0, 0.0, 0.0);

@@ -271,32 +271,39 @@ TEST_F(Character, KillAndInflictActOnlyOnTheLiving) {
 
     setMotion(0);
     const CVector direction(0, 0, -3);
-    mNpc.kill(7, &direction, 50.0f);
+    mNpc.kill(101, &direction, 50.0f);
     ASSERT_EQ(mNpc.records.size(), 1u);
     EXPECT_EQ(mNpc.records[0].amount, 9999.0f);
-    EXPECT_EQ(mNpc.records[0].damageKind, 7);
+    EXPECT_EQ(mNpc.records[0].damageKind, 101);
     EXPECT_EQ(mNpc.records[0].direction.z, -3.0f);
     EXPECT_EQ(mNpc.records[0].force, 50.0f);
     EXPECT_EQ(mNpc.carryHands[0].item, nullptr);
     EXPECT_EQ(mNpc.carryHands[1].item, nullptr);
 
-    mNpc.kill(3, nullptr, -1.0f);
+    mNpc.kill(100, nullptr, -1.0f);
+    ASSERT_EQ(mNpc.records.size(), 2u);
     EXPECT_EQ(mNpc.records[1].force, 20.0f) << "a negative force keeps the default";
     mNpc.inflictDamage(105, 12.5f);
     EXPECT_EQ(mNpc.records[2].damageKind, 105);
     EXPECT_EQ(mNpc.records[2].amount, 12.5f);
 }
 
-TEST_F(Character, LeastDamageFormsMissAndDropAtZeroHitPoints) {
+TEST_F(Character, MissedDamageFormsClearTheAmountAndZeroHitPointsDrop) {
     SDamageInfo damage;
     damage.amount = 10.0f;
-    EXPECT_EQ(mNpc.damageInCylinder(CVector(0, 1, 0), 5.0f, damage), 0);
+    EXPECT_EQ(mNpc.damageInCylinder(CVector(40, 1, 0), 5.0f, damage), 0);
     EXPECT_EQ(damage.amount, 0.0f);
     damage.amount = 10.0f;
-    EXPECT_EQ(mNpc.damageAlongSegment(CVector(0, 1, -5), CVector(0, 1, 5), damage, nullptr), 0);
+    EXPECT_EQ(mNpc.damageAlongSegment(CVector(40, 1, -5), CVector(40, 1, 5), damage, nullptr), 0);
     EXPECT_EQ(damage.amount, 0.0f);
+    EXPECT_TRUE(mNpc.records.empty());
     CTestItem lamp;
     mNpc.carryHands[1].item = &lamp;
+    mNpc.hitPoints = 0.0f;
+    mNpc.takeDamage(damage);
+    EXPECT_EQ(mNpc.carryHands[1].item, &lamp) << "amount 0 does nothing at all";
+    damage.amount = 10.0f;
+    mNpc.hitPoints = 5.0f;
     mNpc.takeDamage(damage);
     EXPECT_EQ(mNpc.carryHands[1].item, &lamp);
     mNpc.hitPoints = 0.0f;
