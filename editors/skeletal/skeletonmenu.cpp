@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "editors/skeletal/modelbuild.h"
 #include "editors/skeletal/modelviewer.h"
 #include "editors/skeletal/motionscript.h"
 #include "foundation/fileio.h"
@@ -54,6 +55,8 @@ void skeletonEditorMenu() {
         drawStringAt(0, 0, "Grimholt(R) Skeleton system editor menu");
         drawStringAt(0, 44, "3.  View a deformable model in action!");
         drawStringAt(0, 66, "5.  Compile a motion script");
+        drawStringAt(0, 77, "6.  Build a deformable model");
+        drawStringAt(0, 88, "7.  Run a batch build list");
         pagePresent();
         clearKeyboard();
         freeAllSkeletons();
@@ -66,6 +69,8 @@ void skeletonEditorMenu() {
                 viewModel(name);
         }
         if (key == '5') compileMotionScriptFromMenu();
+        if (key == '6') buildDeformableModelFromMenu();
+        if (key == '7') runBatchBuildList();
     }
     clearKeyboard();
     saveSkeletonEditorSettings();
