@@ -13,7 +13,6 @@
 #include "tests/support/testhome.h"
 #include "tests/ui/edtools_testutil.h"
 
-
 namespace {
 
 using testing::ElementsAre;
@@ -111,7 +110,9 @@ TEST_F(LodMeshTest, PlanesOfAPreparedFace) {
 TEST_F(LodMeshTest, TexturesSortResetAndCopy) {
     LodMesh m;
     fill(m, SQUARE,
-         {{0, 1, 2, {2, 0, 1, 0}}, {0, 2, 3, {1, 0, 0, 5}}, {1, 2, 3, {2, 0, 0, 7}},
+         {{0, 1, 2, {2, 0, 1, 0}},
+          {0, 2, 3, {1, 0, 0, 5}},
+          {1, 2, 3, {2, 0, 0, 7}},
           {0, 1, 3, {1, 0, 1, 9}}});
     EXPECT_EQ(m.addTexture("Stone.raw"), 0);
     EXPECT_EQ(m.addTexture("wood.raw"), 1);
@@ -154,7 +155,7 @@ TEST_F(LodMeshTest, PrecomputeFileNameFollowsWhatMustMatch) {
     EXPECT_NE(crcOf([](LodMesh& m) { m.faces[0].uv[1][0] = 0.5f; }), base);
     EXPECT_NE(crcOf([](LodMesh& m) { m.verts[2].channels[0] = 0.5f; }), base);
     EXPECT_NE(crcOf([](LodMesh& m) { m.faces[0].ints[0] = 9; }), base);
-    EXPECT_EQ(crcOf([](LodMesh& m) { m.faces[0].ints[1] = 9; }), base); // not flagged
+    EXPECT_EQ(crcOf([](LodMesh& m) { m.faces[0].ints[1] = 9; }), base);        // not flagged
     EXPECT_EQ(crcOf([](LodMesh& m) { m.verts[2].channels[1] = 0.5f; }), base); // not meaningful
 
     LodMesh m;
@@ -231,8 +232,8 @@ TEST_F(LodMeshTest, FixupAfterCramMovesWholeTilesAndNamesThePages) {
                  {{-3, 0, 20}, -3 * 0.5f + 10}};    // not moved
     for (const SCase& c : cases) {
         LodMesh m;
-        fill(m, SQUARE, {{0, 1, 2, {0, 0, 0, 0}}, {0, 2, 3, {1, 0, 0, 0}}, {1, 2, 3, {-1, 0, 0, 0}}},
-             0);
+        fill(m, SQUARE,
+             {{0, 1, 2, {0, 0, 0, 0}}, {0, 2, 3, {1, 0, 0, 0}}, {1, 2, 3, {-1, 0, 0, 0}}}, 0);
         m.addTexture("a");
         m.addTexture("b");
         for (int k = 0; k < 3; ++k) m.faces[0].uv[k][0] = c.u[k];
