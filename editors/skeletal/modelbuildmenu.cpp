@@ -21,6 +21,11 @@ constexpr int32_t BATCH_LINE_SIZE = 1024;
 
 // Builds one project into a fresh model bound to the project's skeleton; saves it when asked.
 int32_t buildProject(SModelBuildProject& project, bool offerSave) {
+    // A skeleton name typed into a batch list may name nothing: that build fails, the rest go on.
+    if (!isPlainName(project.sklFilename) || getFileSize("data", project.sklFilename) < 0) {
+        std::snprintf(gBuildError, sizeof gBuildError, "Can't open %s", project.sklFilename);
+        return 0;
+    }
     CDeformableModel* model = new (std::nothrow) CDeformableModel;
     if (!model) GTFO("buildProject - out of memory!");
     model->setSkeletonName(project.sklFilename);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editors/skeletal/modelbuild.h"
+#include "foundation/debugmem.h"
 #include "meshopt/lodmesh.h"
 #include "skeletal/deformable.h"
 #include "tests/editors/skeletal/modelbuild_testutil.h"
@@ -210,6 +211,82 @@ TEST_F(BuildFromProject, PartsFromASegmentedScene) {
     EXPECT_EQ(mModel.partList[0].triCount[0], 1);
     EXPECT_EQ(mModel.partList[1].triCount[0], 1);
     EXPECT_TRUE(testhome::exists("parts.log"));
+}
+
+TEST_F(BuildFromProject, PackingATextureSetListsTheUsedExtents) {
+    struct SRecord {
+        std::vector<std::string> names;
+        std::vector<std::vector<int32_t>> extents;
+        int nameLength = 0;
+        SCramOptions options{};
+    };
+    static SRecord record;
+    record = {};
+    static const SKfmCramCalls RECORDING = {
+        [](int) {},
+        [](int length) { record.nameLength = length; },
+        [](const char* name, int32_t a, int32_t b, int32_t c, int32_t d) {
+            record.names.push_back(name);
+            record.extents.push_back({a, b, c, d});
+            return 0;
+        },
+        [](SCramOptions* options) { cramInitOptions(options); },
+        [](const SCramOptions* options) {
+            record.options = *options;
+            return 0;
+        },
+        [] { return 0; },
+        [](const char*) { return -1; },
+        [](int, float*, float*) {},
+        [](int) { return 0; },
+        [](int) { return ""; },
+    };
+    // Texture 1 unused; texture 0 on triangles 0 and 2 (u 0..16 and 32..48 texels).
+    buildtest::STri far = tri(0, 1, 2, 3);
+    for (float& u : far.u) u += 32;
+    buildtest::fillModel(mModel, SQUARE, {tri(0, 0, 1, 2), tri(2, 0, 2, 3), far},
+                         {"a.raw", "b.raw", "c.raw"});
+    setKfmCramCalls(&RECORDING);
+    EXPECT_EQ(mModel.packTextureSet("BASE", 3, 256, 0, 30), 0);
+    EXPECT_EQ(record.nameLength, 64);
+    EXPECT_THAT(record.names, ElementsAre("a.raw", "c.raw"));
+    EXPECT_THAT(record.extents[0], ElementsAre(0, 0, 48 * 65536, 16 * 65536));
+    EXPECT_STREQ(record.options.baseName, "BASE");
+    EXPECT_EQ(record.options.pageCount, 3);
+    EXPECT_EQ(record.options.pageSize, 256);
+    EXPECT_EQ(record.options.timeLimit, 30);
+    EXPECT_EQ(record.options.padding, 2); // the packer's defaults otherwise
+}
+
+TEST_F(BuildFromProject, DerivedTextureSets) {
+    testhome::writeFile("art/bloodyskin.tga", "");
+    buildtest::fillModel(mModel, SQUARE, {tri(0, 0, 1, 2)}, {"skin.raw", "cloth.raw"});
+    mModel.addTextureSet("bloody%s");
+    ASSERT_EQ(mModel.textureSetCount, 2);
+    EXPECT_STREQ(mModel.textureSets[1][0].name, "bloodyskin.raw");
+    EXPECT_STREQ(mModel.textureSets[1][1].name, "cloth.raw"); // no art\bloodycloth.tga
+    mModel.addTextureSet("%n%s%d");                           // only "%s" is a format
+    EXPECT_STREQ(mModel.textureSets[2][0].name, "skin.raw");
+    const testhome::SChildRun run = testhome::runForked([&] {
+        for (int i = 0; i < 3; ++i) mModel.addTextureSet("x%s");
+        return 0;
+    });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("Can't add another texture set!"));
+}
+
+TEST_F(BuildFromProject, ABatchListBuildsEachLineInBatchMode) {
+    testhome::writeFile("data/rig.skl", dfmtest::rigText());
+    testhome::writeFile("src/m.pos", squarePos());
+    testhome::writeFile("list.txt", "\"src\\m.pos\", \"rig.skl\", 10, 5\nnot a line\n"
+                                    "\"src\\m.pos\", \"none.skl\"\n"
+                                    "\"src\\none.pos\", \"rig.skl\"\n");
+    std::FILE* list = DEBUG_FOPEN("list.txt", "rt");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(runBatchBuildFile(list), 1);
+    DEBUG_FCLOSE(list);
+    EXPECT_EQ(precomputeFiles().size(), 2u);
+    EXPECT_STREQ(gBuildError, "Can't open src\\none.pos");
 }
 
 } // namespace
