@@ -23,6 +23,7 @@
 #include "raster/screen.h"
 #include "raster/texturecache.h"
 #include "scene/models/keyframedmanager.h"
+#include "shape/cram.h"
 #include "scene/models/keyframedmodel.h"
 #include "sets/set.h"
 #include "tests/scene/models/kfm_testutil.h"
