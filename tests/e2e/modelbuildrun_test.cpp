@@ -1,10 +1,15 @@
-// modelbuildrun_test.cpp - grimedit headless on a copy of the sample folder with a .POS file whose
+// modelbuildrun_test.cpp - grimedit headless on a copy of the sample folder (at a fixed path, which
+// the list shows) with a .POS file whose
 // bone links differ from the only skeleton's: Ctrl+D and Enter show the debug/editor menu; S
 // opens the skeleton system; 6 browses for the .POS (skeledit.ini remembers it, so Enter takes
 // it), Enter chooses the skeleton, Escape declines a segmented scene and Enter an interactive
 // build; the hierarchy mismatch's list shows; Escape leaves it and Enter the error box naming the
 // mismatch; Escape three times ends the run cleanly.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -19,10 +24,30 @@
 namespace {
 
 constexpr int RUN_TIMEOUT_MS = 120000;
-// The rows of the two text lines that hold the temporary path, inside the window's frame.
-constexpr int MASK_HEADING_TOP = 197, MASK_HEADING_BOTTOM = 214;
-constexpr int MASK_ENTRY_TOP = 224, MASK_ENTRY_BOTTOM = 240;
-constexpr int MASK_LEFT = 3, MASK_RIGHT = 636;
+// The list names the .POS by its absolute path, which the image shows: the program folder has a
+// fixed path, and a lock keeps two runs of this test (other build folders) from sharing it.
+constexpr const char* FIXED_FOLDER = "/tmp/grimholt-modelbuildrun";
+constexpr const char* FIXED_LOCK = "/tmp/grimholt-modelbuildrun.lock";
+
+// Holds the lock for its life and leaves the fixed folder empty on both ends.
+class CFixedFolder {
+public:
+    CFixedFolder() : mLock(::open(FIXED_LOCK, O_RDWR | O_CREAT, 0644)) {
+        if (mLock >= 0) ::flock(mLock, LOCK_EX);
+        std::filesystem::remove_all(FIXED_FOLDER);
+        std::filesystem::create_directories(FIXED_FOLDER);
+    }
+    ~CFixedFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(FIXED_FOLDER, error);
+        if (mLock >= 0) ::close(mLock);
+    }
+    CFixedFolder(const CFixedFolder&) = delete;
+    CFixedFolder& operator=(const CFixedFolder&) = delete;
+
+private:
+    int mLock;
+};
 
 constexpr const char* SCRIPT = "10 down 29\n"
                                "11 key 32\n" // Ctrl+D: the pod.ini question
@@ -44,7 +69,8 @@ constexpr const char* SCRIPT = "10 down 29\n"
 TEST(ModelBuildRun, AHierarchyMismatchShowsItsListAndTheRunEndsCleanly) {
     testhome::CTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
-    const std::string home = temp.path() + "/home";
+    const CFixedFolder fixed;
+    const std::string home = std::string(FIXED_FOLDER) + "/home";
     ASSERT_TRUE(testhome::prepareGrimeditFolder(home));
     std::filesystem::remove(home + "/data/wave.skl");
     testhome::writeFile(home + "/data/rig.skl", dfmtest::rigText());
@@ -64,15 +90,10 @@ TEST(ModelBuildRun, AHierarchyMismatchShowsItsListAndTheRunEndsCleanly) {
 
     scriptedrun::run(temp, home, SCRIPT, {"mismatch.png"}, RUN_TIMEOUT_MS);
     int width = 0, height = 0;
-    std::vector<uint32_t> image = golden::readImage(temp.file("mismatch.png"), &width, &height);
+    const std::vector<uint32_t> image =
+        golden::readImage(temp.file("mismatch.png"), &width, &height);
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 480);
-    // The heading and the first entry name the .POS by the temporary folder's path, which
-    // changes from run to run: those two text lines are left out of the comparison.
-    for (const auto& [top, bottom] : {std::pair{MASK_HEADING_TOP, MASK_HEADING_BOTTOM},
-                                      std::pair{MASK_ENTRY_TOP, MASK_ENTRY_BOTTOM}})
-        for (int y = top; y <= bottom; ++y)
-            for (int x = MASK_LEFT; x <= MASK_RIGHT; ++x) image[size_t(y * 640 + x)] = 0;
     golden::expectImage("e2e/modelbuild_mismatch", 640, 480, image);
 }
 
