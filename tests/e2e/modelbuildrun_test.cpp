@@ -1,10 +1,9 @@
-// modelbuildrun_test.cpp - grimedit headless on a copy of the sample folder (at a fixed path, which
-// the list shows) with a .POS file whose
-// bone links differ from the only skeleton's: Ctrl+D and Enter show the debug/editor menu; S
-// opens the skeleton system; 6 browses for the .POS (skeledit.ini remembers it, so Enter takes
-// it), Enter chooses the skeleton, Escape declines a segmented scene and Enter an interactive
-// build; the hierarchy mismatch's list shows; Escape leaves it and Enter the error box naming the
-// mismatch; Escape three times ends the run cleanly.
+// modelbuildrun_test.cpp - grimedit headless on a copy of the sample folder (at a fixed path,
+// which the list shows) with a .POS file whose bone links differ from the only skeleton's: Ctrl+D
+// and Enter show the debug/editor menu; S opens the skeleton system; 6 browses for the .POS
+// (skeledit.ini remembers it, so Enter takes it), Enter chooses the skeleton, Escape declines a
+// segmented scene and Enter an interactive build; the hierarchy mismatch's list shows; Escape
+// leaves it and Enter the error box naming the mismatch; Escape three times ends the run cleanly.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
