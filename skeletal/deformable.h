@@ -229,8 +229,8 @@ public:
     // Crams texture set `set`'s used textures (their extents over LOD 0's triangles and caps)
     // into pageCount pages of pageSize texels named from baseName, with the packer option
     // `option` as its time limit: 1 when the packer wrote the pages, 0 when it abandoned them.
-    int32_t packTextureSet(const char* baseName, int32_t pageCount, int32_t pageSize,
-                           int32_t set, int32_t option);
+    int32_t packTextureSet(const char* baseName, int32_t pageCount, int32_t pageSize, int32_t set,
+                           int32_t option);
     // A texture set derived from set 0 by the pattern (one "%s" for each texture's file name):
     // the derived name with ".raw" where art holds its ".tga", else set 0's name. Fatal "Can't
     // add another texture set!" with five sets already.

@@ -49,7 +49,7 @@ TEST(CramList, NameLengthAndTheBaseNameLengthItGives) {
     EXPECT_EQ(gCramList.maxNameLength, CRAM_DEFAULT_MAX_NAME_LENGTH);
     const struct {
         int maxLength, count, length;
-    } cases[] = {{16, 1, 11}, {16, 4, 10}, {16, 10, 9}, {13, 3, 7},
+    } cases[] = {{16, 1, 11}, {16, 4, 10}, {16, 10, 9},  {13, 3, 7},
                  {64, 1, 59}, {64, 2, 58}, {64, 10, 57}, {80, 3, 74}};
     for (const auto& c : cases) {
         cramSetMaxNameLength(c.maxLength);
@@ -67,9 +67,9 @@ TEST(CramPacker, MakesNoPageUntilItIsBuilt) {
     SCramOptions options;
     cramInitOptions(&options);
     EXPECT_STREQ(options.baseName, "");
-    const int32_t defaults[] = {options.pageSize,   options.padding,      options.coverage,
-                                options.acceptableSize, options.pageCount, options.fillGaps,
-                                options.showProgress, options.paintBorders, options.timeLimit};
+    const int32_t defaults[] = {options.pageSize,       options.padding,      options.coverage,
+                                options.acceptableSize, options.pageCount,    options.fillGaps,
+                                options.showProgress,   options.paintBorders, options.timeLimit};
     EXPECT_THAT(defaults, testing::ElementsAre(0, 2, 95, 1, 1, 1, 1, 1, 0));
     EXPECT_EQ(cramTextureList(&options), 0); // abandoned
     EXPECT_EQ(cramGetPageCount(), 0);

@@ -325,7 +325,7 @@ struct SCramRecord {
     std::vector<std::array<int32_t, 4>> extents;
     SCramOptions options{};
     int pages = 2;
-    int written = 1; // what the packing answers: 0 abandoned
+    int written = 1;  // what the packing answers: 0 abandoned
     std::string full; // a name the list has no room for
 };
 SCramRecord sRecord;
