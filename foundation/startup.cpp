@@ -34,6 +34,7 @@
 #include "game/frontend.h"
 #include "game/game.h"
 #include "game/netgame.h"
+#include "meshopt/lodmesh.h"
 #include "platform/platform.h"
 #include "raster/alphabitmap.h"
 #include "raster/backend.h"
@@ -204,6 +205,8 @@ void programInit() {
     initCursor(gMouse);
     // 20. The network layer.
     gNetGame.startup();
+    // The level-of-detail cache's folder, without the log of an earlier run.
+    lodMeshStartup();
     // 21. Keep this display driver from waiting for the vertical blank on flips.
     writeRegistry("SOFTWARE\\Matrox\\PowerDesk\\Current Settings", "Flip on VBlank", "0");
     // 22. Heap check.

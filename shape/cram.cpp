@@ -7,7 +7,7 @@
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
 
-SCramList gCramList = {0, CRAM_DEFAULT_PADDING, 0, {}, 0};
+SCramList gCramList = {0, CRAM_DEFAULT_MAX_NAME_LENGTH, 0, {}, 0};
 
 namespace {
 
@@ -24,13 +24,15 @@ void listedName(char* out, const char* name) {
 void cramListReset(int mode) {
     gCramList.mode = mode;
     gCramList.count = 0;
-    gCramList.padding = CRAM_DEFAULT_PADDING;
+    gCramList.maxNameLength = CRAM_DEFAULT_MAX_NAME_LENGTH;
 }
 
-void cramSetPadding(int pixels) { gCramList.padding = std::clamp(pixels, 0, CRAM_MAX_PADDING); }
+void cramSetMaxNameLength(int length) {
+    gCramList.maxNameLength = std::clamp(length, 0, CRAM_MAX_NAME_LENGTH);
+}
 
-int cramPaddingFor(int count) {
-    return gCramList.padding + (count < 10 ? 1 : 0) + (count < 2 ? 1 : 0) - 7;
+int cramMaxBaseNameLength(int count) {
+    return gCramList.maxNameLength - 5 - (count > 1 ? 1 : 0) - (count > 9 ? 1 : 0);
 }
 
 int cramListAdd(const char* name, int32_t minU, int32_t minV, int32_t maxU, int32_t maxV) {
@@ -62,14 +64,20 @@ int cramListFind(const char* name) {
 }
 
 void cramInitOptions(SCramOptions* options) {
-    options->baseName[0] = '\0';
-    options->pageSize = 256;
+    std::memset(options, 0, sizeof *options);
+    options->padding = 2;
+    options->coverage = 95;
+    options->acceptableSize = 1;
     options->pageCount = 1;
+    options->fillGaps = 1;
+    options->showProgress = 1;
+    options->paintBorders = 1;
+    options->timeLimit = 0;
 }
 
 // STAND-IN: the texture packer (placing, quantising and writing the pages) replaces this; until
-// it is built a packing makes no page.
-void cramPackTextures(const SCramOptions*) { gCramList.pageCount = 0; }
+// it is built every cram is abandoned: no page is written and the last page count stays.
+int cramTextureList(const SCramOptions*) { return 0; }
 
 int cramGetPageCount() { return gCramList.pageCount; }
 
@@ -82,3 +90,14 @@ int cramGetPage(int) { return -1; }
 
 // STAND-IN: the texture packer's page names replace this; without pages there is no name.
 const char* cramGetPageName(int) { return ""; }
+
+namespace {
+const SKfmCramCalls PACKER_CALLS = {
+    cramListReset,    cramSetMaxNameLength, cramListAdd, cramInitOptions, cramTextureList,
+    cramGetPageCount, cramListFind,         fixupCramUV, cramGetPage,     cramGetPageName};
+const SKfmCramCalls* sCalls = &PACKER_CALLS;
+} // namespace
+
+const SKfmCramCalls& kfmCramCalls() { return *sCalls; }
+
+void setKfmCramCalls(const SKfmCramCalls* calls) { sCalls = calls ? calls : &PACKER_CALLS; }

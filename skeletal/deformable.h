@@ -23,6 +23,8 @@
 class CBodyPart;
 class CBoneStructure;
 class CModelDrawRoute;
+class LodMesh;
+struct SModelBuildProject;
 
 constexpr int32_t MAX_MODEL_LODS = 5;
 constexpr int32_t MAX_TEXTURE_SETS = 5;
@@ -217,6 +219,31 @@ public:
     // importBON leaves them) from a binary VPH file; every failure is fatal (skeletal's
     // bonestructure.h; defined in editors/skeletal/vphimport.cpp).
     void importVertexAssignmentsVPH(const char* path, const CBoneStructure& bones);
+
+    // --- The skeleton editor's model build (editors/skeletal/modelbuild.h; defined there) ---
+    // Builds the model from the project's .POS file, skeleton and optional segmented scene (the
+    // skeleton must be bound): 1 when built (batch mode: precomputed); 0 with the reason in
+    // gBuildError (empty when the user cancelled). A failed build leaves the model half built.
+    int32_t buildFromProject(SModelBuildProject& project);
+    // Bone origin b = the position of bone b's local transform, for every bone of the structure.
+    void setBoneOrigins(const CBoneStructure& bones);
+    // Crams texture set `set`'s used textures (their extents over LOD 0's triangles and caps)
+    // into pageCount pages of pageSize texels named from baseName, with the packer option
+    // `option` as its time limit: 1 when the packer wrote the pages, 0 when it abandoned them.
+    int32_t packTextureSet(const char* baseName, int32_t pageCount, int32_t pageSize, int32_t set,
+                           int32_t option);
+    // A texture set derived from set 0 by the pattern (one "%s" for each texture's file name):
+    // the derived name with ".raw" where art holds its ".tga", else set 0's name. Fatal "Can't
+    // add another texture set!" with five sets already.
+    void addTextureSet(const char* pattern);
+    // LOD `lod` from a simplified mesh level (its channels the bone weights): at most three
+    // influences per vertex, positions through the inverse bind transforms (one per skeleton
+    // bone), faces in runs by kind, part and texture, the parts' counts and the caps' matching
+    // parts. Fatal "Can't find any bones influencing vertex!", "BUG! Count mismatch!!".
+    void setLodFromMesh(int32_t lod, LodMesh& mesh, const CXform* inverseBind);
+    // The parts of the single LOD from the project's segmented S3D scene, logged to parts.log:
+    // 1, or 0 with the reason in gBuildError.
+    int32_t determinePartsFromS3D(const SModelBuildProject& project);
 
     // --- Drawing (skeletal/deformabledraw.cpp) ------------------------------------------------
     // The LOD's points (24.8, one per vertex) through the set's camera into the vertex pool.

@@ -1,26 +1,21 @@
 // keyframedpack.cpp - packing a keyframed model's textures into shared pages through the texture
-// packer, and the record of the packer's calls.
+// packer's calls (shape/cram.h: kfmCramCalls).
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
-#include "editors/models/kfmcram.h"
 #include "foundation/failreason.h"
 #include "foundation/strutil.h"
 #include "raster/texturecache.h"
 #include "scene/models/keyframedmodel.h"
+#include "shape/cram.h"
 
 namespace {
 
 constexpr int CRAM_MODE = 1;
-constexpr int CRAM_PADDING = 64;
+constexpr int CRAM_NAME_LENGTH = 64;
 constexpr float MAX_TEXEL = 255.999f;
-
-const SKfmCramCalls PACKER_CALLS = {
-    cramListReset,    cramSetPadding, cramListAdd, cramInitOptions, cramPackTextures,
-    cramGetPageCount, cramListFind,   fixupCramUV, cramGetPage,     cramGetPageName};
-const SKfmCramCalls* sCalls = &PACKER_CALLS;
 
 // A mapped coordinate back in 16.16, truncated, kept within 32 bits.
 int32_t toFixed(float texels) {
@@ -31,15 +26,11 @@ int32_t toFixed(float texels) {
 
 } // namespace
 
-const SKfmCramCalls& kfmCramCalls() { return *sCalls; }
-
-void setKfmCramCalls(const SKfmCramCalls* calls) { sCalls = calls ? calls : &PACKER_CALLS; }
-
 int CKeyFramedModel::packTexturePages(const char* baseName, int32_t pageCount, int32_t pageSize) {
     const SKfmCramCalls& cram = kfmCramCalls();
     if (textureCount < 1) return 1; // no texture to pack: nothing changes
     cram.listReset(CRAM_MODE);
-    cram.setPadding(CRAM_PADDING);
+    cram.setMaxNameLength(CRAM_NAME_LENGTH);
 
     // The extent of the texture coordinates each used texture is drawn with.
     struct SExtent {
@@ -71,7 +62,8 @@ int CKeyFramedModel::packTexturePages(const char* baseName, int32_t pageCount, i
     copyString(options.baseName, sizeof options.baseName, baseName ? baseName : "");
     options.pageSize = pageSize;
     options.pageCount = pageCount;
-    cram.packTextures(&options);
+    // An abandoned cram wrote no page: the model stays as it was.
+    if (!cram.textureList(&options)) return 1;
     const int pages = std::min(cram.getPageCount(), KFM_MAX_TEXTURES);
     // Without a page every texture would lose its place: the model stays as it was.
     if (pages < 1) return 1;

@@ -200,7 +200,7 @@ void packTextures(CKeyFramedModel& model, SKfmEditorState& s) {
     if (!gEdTools->inputInt("Enter number of crams", &count, 1, 1, 4, 1)) return;
     char base[MAX_PATH_SIZE];
     splitPath(model.name, nullptr, nullptr, base, nullptr);
-    const int length = cramPaddingFor(count);
+    const int length = cramMaxBaseNameLength(count);
     if (length >= 0 && size_t(length) < std::strlen(base)) base[length] = '\0';
     for (;;) {
         if (!gEdTools->inputString("Enter base name for cram", base, sizeof base, 1)) return;

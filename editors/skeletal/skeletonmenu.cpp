@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editors/skeletal/clotheditor.h"
+#include "editors/skeletal/modelbuild.h"
 #include "editors/skeletal/modelviewer.h"
 #include "editors/skeletal/motionscript.h"
 #include "foundation/fileio.h"
@@ -57,6 +58,8 @@ void skeletonEditorMenu() {
         drawStringAt(0, 44, "3.  View a deformable model in action!");
         drawStringAt(0, 55, "4.  Cloth editor");
         drawStringAt(0, 66, "5.  Compile a motion script");
+        drawStringAt(0, 77, "6.  Build a deformable model");
+        drawStringAt(0, 88, "7.  Run a batch build list");
         pagePresent();
         clearKeyboard();
         freeAllSkeletons();
@@ -75,6 +78,8 @@ void skeletonEditorMenu() {
             delete cloth;
         }
         if (key == '5') compileMotionScriptFromMenu();
+        if (key == '6') buildDeformableModelFromMenu();
+        if (key == '7') runBatchBuildList();
     }
     clearKeyboard();
     saveSkeletonEditorSettings();

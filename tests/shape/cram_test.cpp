@@ -1,6 +1,7 @@
 // cram_test.cpp - the cram list: names listed with ".TGA", extents widened, lookups without
 // regard to case, the padding and the base-name length it gives, a full list; and the packer,
 // which (until it is built) makes no page.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,20 +44,21 @@ TEST(CramList, AFullListTakesNoMore) {
     EXPECT_EQ(gCramList.entries[7].maxU, 9);
 }
 
-TEST(CramList, PaddingAndTheBaseNameLengthItGives) {
+TEST(CramList, NameLengthAndTheBaseNameLengthItGives) {
     cramListReset(1);
-    EXPECT_EQ(gCramList.padding, CRAM_DEFAULT_PADDING);
+    EXPECT_EQ(gCramList.maxNameLength, CRAM_DEFAULT_MAX_NAME_LENGTH);
     const struct {
-        int padding, count, length;
-    } cases[] = {{16, 1, 11}, {16, 4, 10}, {64, 1, 59}, {64, 2, 58}, {64, 10, 57}, {80, 3, 74}};
+        int maxLength, count, length;
+    } cases[] = {{16, 1, 11}, {16, 4, 10}, {16, 10, 9},  {13, 3, 7},
+                 {64, 1, 59}, {64, 2, 58}, {64, 10, 57}, {80, 3, 74}};
     for (const auto& c : cases) {
-        cramSetPadding(c.padding);
-        EXPECT_EQ(cramPaddingFor(c.count), c.length) << c.padding << " " << c.count;
+        cramSetMaxNameLength(c.maxLength);
+        EXPECT_EQ(cramMaxBaseNameLength(c.count), c.length) << c.maxLength << " " << c.count;
     }
-    cramSetPadding(200);
-    EXPECT_EQ(gCramList.padding, CRAM_MAX_PADDING);
+    cramSetMaxNameLength(200);
+    EXPECT_EQ(gCramList.maxNameLength, CRAM_MAX_NAME_LENGTH);
     cramListReset(1);
-    EXPECT_EQ(gCramList.padding, CRAM_DEFAULT_PADDING);
+    EXPECT_EQ(gCramList.maxNameLength, CRAM_DEFAULT_MAX_NAME_LENGTH);
 }
 
 TEST(CramPacker, MakesNoPageUntilItIsBuilt) {
@@ -65,8 +67,11 @@ TEST(CramPacker, MakesNoPageUntilItIsBuilt) {
     SCramOptions options;
     cramInitOptions(&options);
     EXPECT_STREQ(options.baseName, "");
-    EXPECT_EQ(options.pageCount, 1);
-    cramPackTextures(&options);
+    const int32_t defaults[] = {options.pageSize,       options.padding,      options.coverage,
+                                options.acceptableSize, options.pageCount,    options.fillGaps,
+                                options.showProgress,   options.paintBorders, options.timeLimit};
+    EXPECT_THAT(defaults, testing::ElementsAre(0, 2, 95, 1, 1, 1, 1, 1, 0));
+    EXPECT_EQ(cramTextureList(&options), 0); // abandoned
     EXPECT_EQ(cramGetPageCount(), 0);
     EXPECT_EQ(cramGetPage(0), -1);
     EXPECT_STREQ(cramGetPageName(0), "");

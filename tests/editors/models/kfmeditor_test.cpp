@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "editors/models/kfmcram.h"
 #include "editors/models/kfmeditor.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
@@ -24,6 +23,7 @@
 #include "raster/screen.h"
 #include "raster/texturecache.h"
 #include "scene/models/keyframedmanager.h"
+#include "shape/cram.h"
 #include "scene/models/keyframedmodel.h"
 #include "sets/set.h"
 #include "tests/scene/models/kfm_testutil.h"
@@ -238,7 +238,7 @@ TEST_F(KfmEditor, ACramWithoutRoomForATextureSaysSo) {
         [](int) {},
         [](const char*, int32_t, int32_t, int32_t, int32_t) { return -1; },
         [](SCramOptions* options) { std::memset(options, 0, sizeof *options); },
-        [](const SCramOptions*) {},
+        [](const SCramOptions*) { return 1; },
         [] { return 1; },
         [](const char*) { return -1; },
         [](int, float*, float*) {},

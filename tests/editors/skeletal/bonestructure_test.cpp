@@ -179,8 +179,9 @@ TEST_F(BoneStructure, HierarchyDumpOnTheClipboard) {
     // Down twice to the dump entry, then Enter.
     script({{2, "key 336"}, {4, "key 336"}, {6, "key 28"}});
     s.showHierarchy("test.bon");
-    EXPECT_STREQ(gEdTools->getClipboardText(),
-                 "Heirarchy for test.bon\r\n\r\n 0. root\t-1. (no parent)\r\n 1. spine\t0. root\r\n");
+    EXPECT_STREQ(
+        gEdTools->getClipboardText(),
+        "Heirarchy for test.bon\r\n\r\n 0. root\t-1. (no parent)\r\n 1. spine\t0. root\r\n");
 }
 
 TEST_F(BoneStructure, DamagedFilesStop) {

@@ -61,18 +61,18 @@ protected:
 TEST_F(DfmImport, SceneImportsIntoOnePartSortedByTexture) {
     const std::vector<SFace> faces = {
         {1, {0, 1, 2}, {300, 310, 320}, {0, 0, 0}},
-        {-1, {1, 2, 3}, {-2, 10, 20}, {0, 0, 0}},  // texture 0; u -2 on tile base 0
-        {2, {2, 3, 4}, {300, 0, 0}, {0, 0, 0}},    // texture = count: 0; u 300 x 256 overflows
+        {-1, {1, 2, 3}, {-2, 10, 20}, {0, 0, 0}}, // texture 0; u -2 on tile base 0
+        {2, {2, 3, 4}, {300, 0, 0}, {0, 0, 0}},   // texture = count: 0; u 300 x 256 overflows
         {1, {5, 6, 7}, {0, 0, 0}, {0, 0, 0}},
-        {1, {6, 7, 5}, {1, 1, 1}, {0, 0, 0}},      // the same corners turned: dropped
-        {1, {5, 7, 6}, {0, 0, 0}, {0, 0, 0}},      // reflected: kept
-        {0, {6, 7, 5}, {0, 0, 0}, {0, 0, 0}},      // another texture: kept
+        {1, {6, 7, 5}, {1, 1, 1}, {0, 0, 0}}, // the same corners turned: dropped
+        {1, {5, 7, 6}, {0, 0, 0}, {0, 0, 0}}, // reflected: kept
+        {0, {6, 7, 5}, {0, 0, 0}, {0, 0, 0}}, // another texture: kept
     };
     for (int version : {101, 102, 103}) {
         SCOPED_TRACE(version);
-        testhome::writeFile("scene.s3d",
-                            importtest::s3dText(version, {"c:\\art\\skin.bmp", "face.tga"}, faces,
-                                                cubeCorners()));
+        testhome::writeFile(
+            "scene.s3d",
+            importtest::s3dText(version, {"c:\\art\\skin.bmp", "face.tga"}, faces, cubeCorners()));
         mModel.importGeometryS3D("scene.s3d");
         ASSERT_EQ(mModel.lodCount, 1);
         EXPECT_EQ(mModel.partCount, 1);
@@ -181,10 +181,10 @@ protected:
 };
 
 TEST_F(VphImport, VerticesBindToTheirLinks) {
-    importVph(importtest::vphBytes(mLinks, {{1, 0, 0.5f},    // rigid on bone 0
-                                            {0, 1, 0.5f},    // arm blended with spine
-                                            {0, 2, 0.5f},    // spine hangs on bone 0: single
-                                            {0, 3, 0.5f},    // root: single
+    importVph(importtest::vphBytes(mLinks, {{1, 0, 0.5f},     // rigid on bone 0
+                                            {0, 1, 0.5f},     // arm blended with spine
+                                            {0, 2, 0.5f},     // spine hangs on bone 0: single
+                                            {0, 3, 0.5f},     // root: single
                                             {2, -1, 0.5f}})); // the first link names it
     const CDeformableModel::SVert* v = mModel.vertexList[0];
     EXPECT_EQ(v[0].boneCount, 1);
@@ -223,7 +223,8 @@ TEST_F(VphImport, DamagedFilesStop) {
         std::vector<uint8_t> bytes;
         const char* stop;
     } cases[] = {
-        {"201 links", importtest::vphBytes(many, {}), "Too many links in skin.vph: 201, max is 200"},
+        {"201 links", importtest::vphBytes(many, {}),
+         "Too many links in skin.vph: 201, max is 200"},
         {"a used link without a bone", importtest::vphBytes(mLinks, {{0, 1, 0}, {0, -1, 0}}),
          "vertex 1 is influenced by bone ghost, but this bone isn't in the .BON file!"},
         {"a negative link count", importtest::vphBytes({}, {}, -2), "negative link count -2"},
@@ -245,8 +246,9 @@ TEST_F(VphImport, DamagedFilesStop) {
         mModel.importVertexAssignmentsVPH("none.vph", mBones);
         return 0;
     });
-    EXPECT_THAT(missing.err,
-                testing::HasSubstr("CDeformableModel::importVertexAssignmentsVPH can't open none.vph"));
+    EXPECT_THAT(
+        missing.err,
+        testing::HasSubstr("CDeformableModel::importVertexAssignmentsVPH can't open none.vph"));
 }
 
 } // namespace

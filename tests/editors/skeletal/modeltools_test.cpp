@@ -137,7 +137,8 @@ TEST_F(ModelTools, EachToolOnTheTestModel) {
         {"the skeleton's root offsets scaled",
          [](Model&, CSkeleton& s) { s.scaleRootOffsets(2.0f); },
          [](const Model&, const CSkeleton& s) {
-             for (int f = 0; f < 4; ++f) expectNear(s.rootOffsets[f], CVector(2.0f * float(f), 0, 0));
+             for (int f = 0; f < 4; ++f)
+                 expectNear(s.rootOffsets[f], CVector(2.0f * float(f), 0, 0));
          }},
     };
     for (const auto& c : cases) {

@@ -141,10 +141,11 @@ TEST_F(ModelViewer, MotionAndPartKeysWrapAtBothEnds) {
         .on("", key(KEY_TAB), [&] { motionAfterOne = mInstance.currentMotion; })
         .on("", key(KEY_SHIFT) + " " + key(KEY_PERIOD), [&] { partAfterOne = viewer.selectedPart; })
         .on("", key(KEY_TAB)) // on the last part
-        .on("", "", [&] {
-            EXPECT_EQ(mInstance.currentMotion, 0); // past the last motion
-            EXPECT_EQ(viewer.selectedPart, 0);     // past the last part
-        })
+        .on("", "",
+            [&] {
+                EXPECT_EQ(mInstance.currentMotion, 0); // past the last motion
+                EXPECT_EQ(viewer.selectedPart, 0);     // past the last part
+            })
         .on("", key(KEY_SHIFT) + " " + key(KEY_TAB))
         .on("", key(KEY_ESCAPE));
     view(viewer, driver);
@@ -177,10 +178,11 @@ TEST_F(ModelViewer, TheItemTesterCopiesAndPastesPositionAndOrientation) {
         .on("Select model to position", "enter")
         .on("Item tester", "down|down|down|down|down|enter") // copy
         .on("Copied text to clipboard", "enter")
-        .on("Item tester", "esc", [&] {
-            viewer.itemPosition = CVector(0, 0, 0);
-            viewer.itemOrient = CVector(0, 0, 0);
-        })
+        .on("Item tester", "esc",
+            [&] {
+                viewer.itemPosition = CVector(0, 0, 0);
+                viewer.itemOrient = CVector(0, 0, 0);
+            })
         .on("", key(KEY_I))
         .on("Item tester", "down|down|down|down|enter") // paste
         .on("Import these values", "enter")

@@ -120,8 +120,7 @@ TEST_F(MotionScript, OneBlockWithoutStatements) {
 }
 
 TEST_F(MotionScript, StatementsOfABlock) {
-    testhome::writeFile("long.bon",
-                        bontest::bonText(bontest::chainBones(), walkFrames(30, true)));
+    testhome::writeFile("long.bon", bontest::bonText(bontest::chainBones(), walkFrames(30, true)));
     testhome::writeFile("turn.bon",
                         bontest::bonText(bontest::chainBones(), walkFrames(5, false, 10)));
     const struct {
@@ -139,32 +138,27 @@ TEST_F(MotionScript, StatementsOfABlock) {
              EXPECT_NEAR(s.rootOffsets[1].z, 21.0f, 1e-3f); // 11 x 11 - 10 x 10
              EXPECT_NEAR(s.rootOffsets[9].z, 261.0f, 1e-3f);
          }},
-        {"cancel none keeps the root movement",
-         "animation \"walk\" : walk\ncancel none\n",
+        {"cancel none keeps the root movement", "animation \"walk\" : walk\ncancel none\n",
          [](const CSkeleton& s) {
              EXPECT_NEAR(s.rootOffsets[4].z, 4.0f, 1e-5f);
              EXPECT_FLOAT_EQ(s.canceledMovements[4].z, 0);
          }},
-        {"cancel XZ moves X and Z",
-         "animation \"walk\" : walk\ncancel XZ\n",
+        {"cancel XZ moves X and Z", "animation \"walk\" : walk\ncancel XZ\n",
          [](const CSkeleton& s) {
              EXPECT_FLOAT_EQ(s.rootOffsets[4].x, 0);
              EXPECT_NEAR(s.canceledMovements[4].x, 0.5f, 1e-5f);
              EXPECT_NEAR(s.canceledMovements[4].z, 1.0f, 1e-5f);
          }},
-        {"cancel P holds the root's pitch",
-         "animation \"turn\" : walk\ncancel P\n",
+        {"cancel P holds the root's pitch", "animation \"turn\" : walk\ncancel P\n",
          [](const CSkeleton& s) {
              for (int f = 0; f < 5; ++f) {
                  const CQuat* q = s.getFrameRotation(0, f);
                  EXPECT_NEAR(std::fabs(q->w), 1.0f, 1e-4f) << f;
              }
          }},
-        {"without cancel P the root turns",
-         "animation \"turn\" : walk\n",
+        {"without cancel P the root turns", "animation \"turn\" : walk\n",
          [](const CSkeleton& s) { EXPECT_LT(std::fabs(s.getFrameRotation(0, 4)->w), 0.99f); }},
-        {"reverse stores the frames last to first",
-         "animation \"walk\" : walk\nreverse\n",
+        {"reverse stores the frames last to first", "animation \"walk\" : walk\nreverse\n",
          [](const CSkeleton& s) {
              EXPECT_NEAR(s.rootOffsets[0].x, 4.5f, 1e-5f);
              EXPECT_NEAR(s.rootOffsets[9].x, 0.0f, 1e-5f);
@@ -258,9 +252,8 @@ TEST_F(MotionScript, ScriptErrors) {
          "Frame numbers are not strictly increasing"},
         {"a signal of value 0", "animation \"walk\" : walk\nsignal 0 at 1\n", "3",
          "Signal value cannot be 0"},
-        {"a motion name of 32 characters",
-         "animation \"" + std::string(32, 'm') + "\" : walk\n", "3",
-         "is longer than 31 characters"},
+        {"a motion name of 32 characters", "animation \"" + std::string(32, 'm') + "\" : walk\n",
+         "3", "is longer than 31 characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,8 +266,8 @@ TEST_F(MotionScript, ScriptErrors) {
     EXPECT_EQ(compileMotionScript(&mSkeleton, "test.mot"), 0);
     EXPECT_STREQ(gEdToolsState.messages[eEdError], "Can't open nohome.pos mentioned in test.mot");
     // A state name of 30 characters.
-    testhome::writeFile("test.mot", "// s\n1\n// n\n" + std::string(30, 's') +
-                                        "\n// h\n\"home.bon\"\n// st\n");
+    testhome::writeFile("test.mot",
+                        "// s\n1\n// n\n" + std::string(30, 's') + "\n// h\n\"home.bon\"\n// st\n");
     EXPECT_EQ(compileMotionScript(&mSkeleton, "test.mot"), 0);
     EXPECT_THAT(std::string(gEdToolsState.messages[eEdError]),
                 testing::HasSubstr("is longer than 29 characters"));
@@ -292,7 +285,10 @@ TEST_F(MotionScript, CheckoutAndMismatchedHierarchies) {
     const SCompiled other = compile("checkout someone\nanimation \"walk\" : walk\n");
     EXPECT_EQ(other.result, 0);
     EXPECT_EQ(other.error, "");
-    if (savedUser) setenv("USER", user.c_str(), 1); else unsetenv("USER");
+    if (savedUser)
+        setenv("USER", user.c_str(), 1);
+    else
+        unsetenv("USER");
     if (savedName) setenv("USERNAME", name.c_str(), 1);
 
     // A bone file of another hierarchy: the list is shown (Escape leaves it), the run ends.
@@ -312,9 +308,9 @@ TEST(MotionScriptParsers, FrameTokensAndCommands) {
         const char* text;
         int32_t patch;
         int32_t valid, frame;
-    } tokens[] = {{"(", 0, 1, 0},      {")", 0, 1, 9},     {"patch", 1, 1, -1},
-                  {"PATCH", 0, 0, 0},  {"5", 0, 1, 5},     {"10", 0, 0, 0},
-                  {"-1", 0, 0, 0},     {"( ", 0, 0, 0},    {"4 ", 0, 1, 4}};
+    } tokens[] = {{"(", 0, 1, 0},     {")", 0, 1, 9},  {"patch", 1, 1, -1},
+                  {"PATCH", 0, 0, 0}, {"5", 0, 1, 5},  {"10", 0, 0, 0},
+                  {"-1", 0, 0, 0},    {"( ", 0, 0, 0}, {"4 ", 0, 1, 4}};
     for (const auto& t : tokens) {
         int32_t frame = 0;
         EXPECT_EQ(parseFrameToken(t.text, &frame, 10, t.patch), t.valid) << t.text;

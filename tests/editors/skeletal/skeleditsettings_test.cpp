@@ -58,8 +58,8 @@ TEST_F(SkeletonEditorSettings, ValueLinesWithoutQuotesOrClosingQuote) {
     } cases[] = {
         {"no quote: empty, the next still read", settingsFile("1", "plain", "\"m\"", "\"d\""), "",
          "m", "d"},
-        {"no closing quote: the rest of the line", settingsFile("1", "\"open end", "\"m\"", "\"d\""),
-         "open end", "m", "d"},
+        {"no closing quote: the rest of the line",
+         settingsFile("1", "\"open end", "\"m\"", "\"d\""), "open end", "m", "d"},
         {"text after the closing quote skipped", settingsFile("1", "x\"a\" tail", "\"m\"", "\"d\""),
          "a", "m", "d"},
         {"CRLF lines", "// version\r\n1\r\n// p\r\n\"a\"\r\n// m\r\n\"b\r\n// d\r\n\"c\"\r\n", "a",
@@ -79,7 +79,8 @@ TEST_F(SkeletonEditorSettings, ValueLinesWithoutQuotesOrClosingQuote) {
 
 TEST_F(SkeletonEditorSettings, AValueLongerThanItsBufferIsCut) {
     const std::string longPath(400, 'p');
-    testhome::writeFile("skeledit.ini", settingsFile("1", "\"" + longPath + "\"", "\"m\"", "\"d\""));
+    testhome::writeFile("skeledit.ini",
+                        settingsFile("1", "\"" + longPath + "\"", "\"m\"", "\"d\""));
     loadSkeletonEditorSettings();
     EXPECT_EQ(std::string(lastPOSimported), longPath.substr(0, SKELEDIT_PATH_SIZE - 1));
     EXPECT_STREQ(lastMOTimported, "m");

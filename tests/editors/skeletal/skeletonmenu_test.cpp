@@ -20,13 +20,14 @@ TEST_F(SkeletonMenu, KeysChooseAndViewAndLeavingWritesTheSettings) {
     lastPOSimported[0] = lastMOTimported[0] = lastTestSkeletonDir[0] = 0;
     dialogs::CDialogDriver driver;
     bool viewed = false;
-    driver.on("", "type:x")                       // redraws
-        .on("", "type:3")                         // the chooser
-        .on("Select model to view", "esc")        // cancelled: the menu again
+    driver
+        .on("", "type:x")                  // redraws
+        .on("", "type:3")                  // the chooser
+        .on("Select model to view", "esc") // cancelled: the menu again
         .on("", "type:3")
-        .on("Select model to view", "enter")      // hero.dfm
+        .on("Select model to view", "enter")                            // hero.dfm
         .on("", "key:1", [&] { viewed = deformableModelCount() == 1; }) // leaves the viewer
-        .on("", "esc", [&] { EXPECT_EQ(deformableModelCount(), 0); }); // freed every pass
+        .on("", "esc", [&] { EXPECT_EQ(deformableModelCount(), 0); });  // freed every pass
     skeletonEditorMenu();
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_TRUE(viewed);

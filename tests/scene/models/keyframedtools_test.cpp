@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "editors/models/kfmcram.h"
 #include "foundation/failreason.h"
 #include "scene/models/keyframedmanager.h"
 #include "scene/models/keyframedmodel.h"
+#include "shape/cram.h"
 #include "tests/scene/models/kfm_testutil.h"
 #include "tests/support/testhome.h"
 #include "tests/ui/edtools_headless.h"
@@ -320,18 +320,19 @@ TEST_F(KfmTools, PlacementsMoveEveryFrame) {
 
 // The recording double of the texture packer.
 struct SCramRecord {
-    int mode = -1, padding = -1;
+    int mode = -1, nameLength = -1;
     std::vector<std::string> added;
     std::vector<std::array<int32_t, 4>> extents;
     SCramOptions options{};
     int pages = 2;
+    int written = 1;  // what the packing answers: 0 abandoned
     std::string full; // a name the list has no room for
 };
 SCramRecord sRecord;
 
 const SKfmCramCalls RECORDING = {
     [](int mode) { sRecord.mode = mode; },
-    [](int pixels) { sRecord.padding = pixels; },
+    [](int length) { sRecord.nameLength = length; },
     [](const char* name, int32_t minU, int32_t minV, int32_t maxU, int32_t maxV) {
         if (sRecord.full == name) return -1;
         sRecord.added.push_back(name);
@@ -342,7 +343,10 @@ const SKfmCramCalls RECORDING = {
         std::memset(options, 0, sizeof *options);
         options->pageSize = 7;
     },
-    [](const SCramOptions* options) { sRecord.options = *options; },
+    [](const SCramOptions* options) {
+        sRecord.options = *options;
+        return sRecord.written;
+    },
     [] { return sRecord.pages; },
     [](const char* name) {
         for (size_t i = 0; i < sRecord.added.size(); ++i)
@@ -372,7 +376,7 @@ TEST_F(KfmTools, PackingMapsCoordinatesOntoPagesAndSortsByPage) {
     setKfmCramCalls(nullptr);
 
     EXPECT_EQ(sRecord.mode, 1);
-    EXPECT_EQ(sRecord.padding, 64);
+    EXPECT_EQ(sRecord.nameLength, 64);
     EXPECT_THAT(sRecord.added, ElementsAre("a.raw", "b.raw"));
     // a.raw: polygons 0 and 2 (a negative index is texture 0); b.raw: polygon 1.
     EXPECT_EQ(sRecord.extents[0], (std::array<int32_t, 4>{0, 0, 65536 * 64, 65536 * 64}));
@@ -407,11 +411,17 @@ TEST_F(KfmTools, APackerThatMadeNoPageLeavesTheModel) {
     sRecord.pages = 0;
     setKfmCramCalls(&RECORDING);
     model.packTexturePages("base", 1, 64);
-    setKfmCramCalls(nullptr);
     EXPECT_THAT(sRecord.added, ElementsAre("b.raw"));
     EXPECT_EQ(model.textureCount, 2);
     EXPECT_STREQ(model.textures[1].name, "b.raw");
     EXPECT_EQ(model.polyTexture[0], 1);
+    // An abandoned cram keeps the model too, whatever page count an earlier cram left.
+    sRecord = SCramRecord{};
+    sRecord.written = 0;
+    EXPECT_EQ(model.packTexturePages("base", 1, 64), 1);
+    setKfmCramCalls(nullptr);
+    EXPECT_EQ(model.textureCount, 2);
+    EXPECT_STREQ(model.textures[1].name, "b.raw");
     // The texture packer itself (until it is built) makes no page either.
     model.packTexturePages("base", 1, 64);
     EXPECT_EQ(model.textureCount, 2);
