@@ -19,6 +19,7 @@
 #include "editors/models/kfmeditor.h"
 #include "editors/sets/coursemenu.h"
 #include "editors/sets/probe.h"
+#include "editors/sets/seteditormenu.h"
 #include "editors/skeletal/skeletonmenu.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
@@ -59,6 +60,7 @@ SEditorEntries gEditorEntries = {
     .keyFramedModelEditor = keyFramedModelEditor,
     .courseMenu = courseMenu,
     .skeletonEditorMenu = skeletonEditorMenu,
+    .setEditorMenu = setEditorMenu,
     .freeCameraDepthViews = freeCameraDepthViews,
 };
 uint32_t gPhysicalMemory = 0;

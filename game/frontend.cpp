@@ -18,6 +18,7 @@
 #include "scene/models/keyframedmodel.h"
 #include "scene/proctexture.h"
 #include "sets/course.h"
+#include "sets/set.h"
 #include "shape/shapeeditor.h"
 #include "ui/edtools.h"
 
@@ -86,6 +87,9 @@ void editorMainMenu() {
         case '2':
             shapeEditorMain();
             break;
+        case '4':
+            if (gEditorEntries.setEditorMenu) gEditorEntries.setEditorMenu(&gSet);
+            break;
         case '5': {
             CKeyFramedModel* model = new (std::nothrow) CKeyFramedModel;
             if (!model) GTFO("Out of memory");
@@ -110,8 +114,8 @@ void editorMainMenu() {
         case 'Z':
             showMemoryUsage();
             break;
-        // STAND-IN: playing a mission (1), the set editor (4), the morph editor (B) and the
-        // mission editor (M) each take their key here; until then they do nothing.
+        // STAND-IN: playing a mission (1), the morph editor (B) and the mission editor (M) each
+        // take their key here; until then they do nothing.
         default:
             break;
         }
