@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "editors/sets/boxeditor.h"
+#include "editors/sets/cameraeditor.h"
+#include "editors/sets/fogeditor.h"
 #include "editors/sets/groundtypelist.h"
+#include "editors/sets/lighteditor.h"
 #include "editors/sets/savesetdialog.h"
 #include "foundation/fileio.h"
 #include "foundation/input.h"
@@ -114,7 +117,15 @@ void setEditorMenu(CMorvexSet* set) {
         case '4':
             viewSet(set);
             break;
-        // 7, 9 and A: the light, camera and fog editors.
+        case '7':
+            lightEditor(*set);
+            break;
+        case '9':
+            cameraEditor(*set);
+            break;
+        case 'A':
+            fogEditor(*set);
+            break;
         case 'C':
             set->buildThumbnails(1);
             break;

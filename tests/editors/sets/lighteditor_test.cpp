@@ -1,0 +1,171 @@
+// lighteditor_test.cpp - the light editor: the thumbnail layout by light count and screen
+// height, the velocity's stored form, removing filters, resolving master spot-list entries (two
+// lights of one name, an entry without a spot light), and with injected keys: accepting a
+// position refused at 95 visible lights and allowed at 94, onTime kept through positioning, the
+// property page's velocity and filter deletion.
+#include "tests/ui/edtools_testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "editors/sets/lighteditor.h"
+#include "foundation/strutil.h"
+#include "sets/set.h"
+#include "tests/sets/settest.h"
+#include "tests/support/testhome.h"
+
+namespace {
+
+using Events = std::vector<std::pair<int, std::string>>;
+
+class LightEditor : public edtest::CToolkitTest {
+protected:
+    void SetUp() override {
+        testhome::startWithEmptyProgramFolder();
+        CToolkitTest::SetUp();
+        gSet.resetLights();
+        gSet.cameraCount = 0;
+        gSet.lightCount = 0;
+        visibleSpotCount = 0;
+    }
+    void TearDown() override {
+        gSet.resetLights();
+        gSet.lightCount = 0;
+        visibleSpotCount = 0;
+        CToolkitTest::TearDown();
+    }
+    C3DSLight& addLight(const char* name, int type) {
+        C3DSLight& light = gSet.lights[gSet.lightCount++];
+        light = C3DSLight();
+        light.type = type;
+        copyString(light.name, sizeof light.name, name);
+        return light;
+    }
+};
+
+TEST_F(LightEditor, ThumbnailLayoutByCountAndScreen) {
+    struct SCase {
+        int32_t count, height, size, top;
+    };
+    const SCase cases[] = {{31, 480, 48, 192}, {30, 480, 64, 288}, {1, 600, 64, 288},
+                           {96, 768, 48, 192}, {30, 400, 0, 0},    {31, 479, 0, 0}};
+    for (const SCase& c : cases) {
+        const SLightThumbLayout layout = lightThumbLayout(c.count, c.height);
+        EXPECT_EQ(layout.size, c.size) << c.count << " lights, " << c.height << " lines";
+        EXPECT_EQ(layout.top, c.top) << c.count << " lights, " << c.height << " lines";
+    }
+}
+
+TEST_F(LightEditor, VelocityStoredAsRoundedTimes256) {
+    struct SCase {
+        float typed;
+        int32_t stored;
+        const char* shown;
+    };
+    const SCase cases[] = {{1.5f, 384, "1.500000"}, {-0.001f, 0, "0.000000"},
+                           {-1.0f, -256, "-1.000000"}, {0.002f, 1, "0.003906"}};
+    for (const SCase& c : cases) {
+        EXPECT_EQ(lightVelocityFromInput(c.typed), c.stored) << c.typed;
+        char text[32];
+        std::snprintf(text, sizeof text, "%f", double(c.stored) / 256.0);
+        EXPECT_STREQ(text, c.shown);
+    }
+}
+
+TEST_F(LightEditor, RemovingTheFirstOfThreeFiltersKeepsTheOthers) {
+    C3DSLight& light = addLight("lamp", eSpotLight);
+    const char* names[] = {"a.raw", "b.raw", "c.raw"};
+    for (int i = 0; i < 3; ++i) light.addFilter(names[i], 0.5f * float(i + 1), 10 * (i + 1));
+    removeLightFilter(light, 0);
+    ASSERT_EQ(light.filterCount, 2);
+    EXPECT_STREQ(light.filterName[0], "b.raw");
+    EXPECT_EQ(light.filterTime[0], 1.0f);
+    EXPECT_EQ(light.filterParam[0], 20);
+    EXPECT_STREQ(light.filterName[1], "c.raw");
+    EXPECT_EQ(light.filterTime[1], 1.5f);
+    EXPECT_EQ(light.filterParam[1], 30);
+    removeLightFilter(light, 5); // outside: nothing
+    EXPECT_EQ(light.filterCount, 2);
+}
+
+TEST_F(LightEditor, MasterEntriesResolveToTheirOwnLight) {
+    addLight("twin", eSpotLight);
+    addLight("omni", eOmniLight);
+    addLight("twin", eSpotLight);
+    EXPECT_EQ(findSetLightOfMasterSpot(gSet, 0), 0);
+    EXPECT_EQ(findSetLightOfMasterSpot(gSet, 1), 2);
+    EXPECT_EQ(settest::fatalOf([] { findSetLightOfMasterSpot(gSet, 2); }),
+              "Can't resolve master light number");
+}
+
+TEST_F(LightEditor, AcceptingIsRefusedFrom95VisibleLights) {
+    struct SCase {
+        int32_t visible;
+        int accepted;
+    };
+    for (const SCase c : {SCase{95, 0}, SCase{94, 1}}) {
+        C3DSLight& light = addLight("lamp", eSpotLight);
+        light.onTime = 2.0f;
+        light.pos = CVector(1, 2, 3);
+        visibleSpotCount = c.visible;
+        // Space; (refused: any key); Escape held.
+        script({{3, "key 57"}, {8, "char x"}, {14, "down 1"}, {16, "up 1"}});
+        EXPECT_EQ(positionLight(gSet, light), c.accepted) << c.visible;
+        EXPECT_EQ(light.onTime, 2.0f);
+        EXPECT_EQ(light.pos.x, 1.0f);
+        EXPECT_EQ(gHeroLight.enabled, 0);
+        gSet.lightCount = 0;
+    }
+}
+
+TEST_F(LightEditor, PositioningRenamesAndKeepsOnTime) {
+    C3DSLight& light = addLight("lamp", eSpotLight);
+    light.onTime = 2.0f;
+    // N opens "Edit light name": the new name replaces the selected text; then Enter accepts it
+    // and Space accepts the position.
+    script({{3, "key 49"}, {6, "char spot"}, {9, "key 28"}, {14, "key 57"}});
+    EXPECT_EQ(positionLight(gSet, light), 1);
+    EXPECT_STREQ(light.name, "spot");
+    EXPECT_EQ(light.onTime, 2.0f);
+}
+
+TEST_F(LightEditor, PropertyPageVelocityAndFilterDeletion) {
+    C3DSLight& light = addLight("lamp", eSpotLight);
+    const char* names[] = {"a.raw", "b.raw", "c.raw"};
+    for (int i = 0; i < 3; ++i) light.addFilter(names[i], float(i + 1), i + 7);
+    // H, "1.5", Enter; I, "-0.001", Enter; D and Enter on the first filter; Escape.
+    script({{3, "char H"},
+            {6, "char 1.5"},
+            {8, "key 28"},
+            {12, "char I"},
+            {15, "char -0.001"},
+            {17, "key 28"},
+            {21, "char D"},
+            {25, "key 28"},
+            {30, "key 1"}});
+    editLightProperties(gSet, 0);
+    EXPECT_EQ(light.filterVelX, 384);
+    EXPECT_EQ(light.filterVelY, 0);
+    ASSERT_EQ(light.filterCount, 2);
+    EXPECT_STREQ(light.filterName[0], "b.raw");
+    EXPECT_EQ(light.filterTime[0], 2.0f);
+    EXPECT_EQ(light.filterParam[0], 8);
+    EXPECT_STREQ(light.filterName[1], "c.raw");
+    EXPECT_EQ(light.filterParam[1], 9);
+}
+
+TEST_F(LightEditor, FilterErrorsWithoutFiltersAndAtTheLimit) {
+    C3DSLight& light = addLight("lamp", eSpotLight);
+    script({{3, "char D"}, {6, "key 28"}, {9, "char E"}, {12, "key 28"}, {15, "key 1"}});
+    editLightProperties(gSet, 0);
+    EXPECT_EQ(light.filterCount, 0);
+    for (int i = 0; i < MAX_LIGHT_FILTERS; ++i) light.addFilter("f.raw", 1.0f, 0);
+    script({{3, "char C"}, {6, "key 28"}, {9, "key 1"}});
+    editLightProperties(gSet, 0);
+    EXPECT_EQ(light.filterCount, MAX_LIGHT_FILTERS);
+    EXPECT_STREQ(plat::headless::lastBoxText(), "Already max filters for this light.");
+}
+
+} // namespace
