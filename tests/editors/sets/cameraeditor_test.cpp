@@ -54,7 +54,6 @@ protected:
     void SetUp() override {
         testhome::startWithEmptyProgramFolder();
         CToolkitTest::SetUp();
-        rastertest::resetRasterState();
         screentest::resetRenderer();
         gRenderer->setViewSlot(0);
         freeTextureCache();

@@ -12,6 +12,8 @@
 
 #include "editors/sets/lighteditor.h"
 #include "foundation/strutil.h"
+#include "game/herolight.h"
+#include "scene/light.h"
 #include "sets/set.h"
 #include "tests/sets/settest.h"
 #include "tests/support/testhome.h"
@@ -42,6 +44,17 @@ protected:
         light.type = type;
         copyString(light.name, sizeof light.name, name);
         return light;
+    }
+    // Filter entries without loading their pictures.
+    static void setFilters(C3DSLight& light, int count) {
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(light.filterName[i], LIGHT_FILTER_NAME_SIZE, "%c.raw", 'a' + i);
+            light.filterTime[i] = 0.5f * float(i + 1);
+            light.filterParam[i] = 10 * (i + 1);
+            testhome::writeFile(std::string("art/") + light.filterName[i],
+                                std::vector<uint8_t>(64 * 64, 128));
+        }
+        light.filterCount = count;
     }
 };
 
@@ -76,8 +89,7 @@ TEST_F(LightEditor, VelocityStoredAsRoundedTimes256) {
 
 TEST_F(LightEditor, RemovingTheFirstOfThreeFiltersKeepsTheOthers) {
     C3DSLight& light = addLight("lamp", eSpotLight);
-    const char* names[] = {"a.raw", "b.raw", "c.raw"};
-    for (int i = 0; i < 3; ++i) light.addFilter(names[i], 0.5f * float(i + 1), 10 * (i + 1));
+    setFilters(light, 3);
     removeLightFilter(light, 0);
     ASSERT_EQ(light.filterCount, 2);
     EXPECT_STREQ(light.filterName[0], "b.raw");
@@ -133,8 +145,7 @@ TEST_F(LightEditor, PositioningRenamesAndKeepsOnTime) {
 
 TEST_F(LightEditor, PropertyPageVelocityAndFilterDeletion) {
     C3DSLight& light = addLight("lamp", eSpotLight);
-    const char* names[] = {"a.raw", "b.raw", "c.raw"};
-    for (int i = 0; i < 3; ++i) light.addFilter(names[i], float(i + 1), i + 7);
+    setFilters(light, 3);
     // H, "1.5", Enter; I, "-0.001", Enter; D and Enter on the first filter; Escape.
     script({{3, "char H"},
             {6, "char 1.5"},
@@ -150,10 +161,10 @@ TEST_F(LightEditor, PropertyPageVelocityAndFilterDeletion) {
     EXPECT_EQ(light.filterVelY, 0);
     ASSERT_EQ(light.filterCount, 2);
     EXPECT_STREQ(light.filterName[0], "b.raw");
-    EXPECT_EQ(light.filterTime[0], 2.0f);
-    EXPECT_EQ(light.filterParam[0], 8);
+    EXPECT_EQ(light.filterTime[0], 1.0f);
+    EXPECT_EQ(light.filterParam[0], 20);
     EXPECT_STREQ(light.filterName[1], "c.raw");
-    EXPECT_EQ(light.filterParam[1], 9);
+    EXPECT_EQ(light.filterParam[1], 30);
 }
 
 TEST_F(LightEditor, FilterErrorsWithoutFiltersAndAtTheLimit) {
@@ -161,11 +172,11 @@ TEST_F(LightEditor, FilterErrorsWithoutFiltersAndAtTheLimit) {
     script({{3, "char D"}, {6, "key 28"}, {9, "char E"}, {12, "key 28"}, {15, "key 1"}});
     editLightProperties(gSet, 0);
     EXPECT_EQ(light.filterCount, 0);
-    for (int i = 0; i < MAX_LIGHT_FILTERS; ++i) light.addFilter("f.raw", 1.0f, 0);
+    setFilters(light, MAX_LIGHT_FILTERS);
     script({{3, "char C"}, {6, "key 28"}, {9, "key 1"}});
     editLightProperties(gSet, 0);
     EXPECT_EQ(light.filterCount, MAX_LIGHT_FILTERS);
-    EXPECT_STREQ(plat::headless::lastBoxText(), "Already max filters for this light.");
+    EXPECT_STREQ(gEdToolsState.messages[eEdError], "Already max filters for this light.");
 }
 
 } // namespace
