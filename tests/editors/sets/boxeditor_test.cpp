@@ -18,58 +18,16 @@
 #include "scene/camera.h"
 #include "scene/world/raytrace.h"
 #include "sets/set.h"
+#include "tests/editors/sets/keyschedule.h"
 #include "tests/support/testhome.h"
 
 namespace {
 
+using setedtest::CSchedule;
+
 enum { KEY_ESCAPE = 1, KEY_EQUALS = 13, KEY_TAB = 15, KEY_R = 19, KEY_I = 23, KEY_ENTER = 28,
        KEY_CTRL = 29, KEY_S = 31, KEY_D = 32, KEY_SHIFT = 42, KEY_N = 49, KEY_F1 = 59,
        KEY_LEFT = 75, KEY_DOWN = 336 };
-
-// Actions run at given frames (counted from the editor's start), the renderer camera's position
-// and the top window's heading at every frame.
-class CSchedule {
-public:
-    CSchedule() { plat::headless::setFrameHook(onFrame, this); }
-    ~CSchedule() {
-        plat::headless::setFrameHook(nullptr, nullptr);
-        for (int code : {KEY_SHIFT, KEY_CTRL, KEY_LEFT, KEY_ESCAPE}) plat::headless::injectKey(code, false);
-    }
-    // A key pressed at the frame and released two frames later.
-    CSchedule& press(int frame, int code) {
-        at(frame, [code] { plat::headless::injectKey(code, true); });
-        return at(frame + 2, [code] { plat::headless::injectKey(code, false); });
-    }
-    CSchedule& hold(int frame, int code, bool down) {
-        return at(frame, [code, down] { plat::headless::injectKey(code, down); });
-    }
-    CSchedule& click(int frame, int x, int y) {
-        at(frame, [x, y] {
-            plat::headless::injectMouse(x, y);
-            plat::headless::injectButton(1, true);
-        });
-        return at(frame + 2, [] { plat::headless::injectButton(1, false); });
-    }
-    CSchedule& at(int frame, std::function<void()> action) {
-        mActions.emplace(frame, std::move(action));
-        return *this;
-    }
-    std::vector<CVector> positions;
-    std::vector<std::string> headings;
-
-private:
-    static void onFrame(uint32_t, void* self) { static_cast<CSchedule*>(self)->frame(); }
-    void frame() {
-        positions.push_back(gSetCamera.position);
-        headings.push_back(gEdToolsState.windowCount > 0
-                               ? gEdToolsState.windows[gEdToolsState.windowCount - 1].text
-                               : "");
-        const int n = int(positions.size());
-        auto range = mActions.equal_range(n);
-        for (auto it = range.first; it != range.second; ++it) it->second();
-    }
-    std::multimap<int, std::function<void()>> mActions;
-};
 
 CMatrix identity() {
     CMatrix m;
