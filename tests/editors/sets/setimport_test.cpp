@@ -214,6 +214,35 @@ TEST_F(SetImport, FormatFaultsStop) {
     }
 }
 
+TEST_F(SetImport, ImportSetChoosesTheSceneAndDeletesTheOldThumbnails) {
+    testhome::writeFile("models/hall.s3d", roomScene());
+    testhome::writeFile("data/HALL.zth", "old");
+    testhome::writeFile("data/HALL.thm", "old");
+    dialogs::CDialogDriver driver;
+    driver.on("Import set", "enter");
+    for (int i = 0; i < 4; ++i) driver.on("", "type:Y");
+    driver.on("Precompute light visibility", "esc").on("Precompute fog", "esc");
+    leaveDefaults(driver);
+    gSet.importSet();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    // The browser lists names in upper case; the geometry takes the name with ".geo".
+    EXPECT_STREQ(gSet.geometryName, "HALL.geo");
+    EXPECT_TRUE(testhome::exists("data/HALL.geo"));
+    EXPECT_FALSE(testhome::exists("data/HALL.zth"));
+    EXPECT_FALSE(testhome::exists("data/HALL.thm"));
+    EXPECT_EQ(gSet.cameraCount, 2);
+}
+
+TEST_F(SetImport, ASceneNameTooLongForTheSetIsRefusedBeforeAnythingChanges) {
+    testhome::writeFile("models/" + std::string(30, 'n') + ".s3d", roomScene());
+    dialogs::CDialogDriver driver;
+    driver.on("Import set", "enter").on("is too long for a set", "enter");
+    gSet.importSet();
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_STREQ(gSet.geometryName, "room.geo");
+    EXPECT_EQ(gSet.cameraCount, 0);
+}
+
 TEST_F(SetImport, ExportWritesTheLcFileThatReadsBack) {
     gSet.cameraCount = 0;
     import(roomScene(), "NNNY");
