@@ -27,6 +27,9 @@ void setEditorMenu(CMorvexSet* set);
 // viewer's place and the frame rate; R steps the draw mode, C switches the coverage probe.
 // Escape leaves; the draw mode is 0 afterwards.
 void viewSet(CMorvexSet* set);
+// How many times the viewer has rebuilt the probe's coverage since the program started (read by
+// the tests).
+extern int32_t gViewerCoverageBuilds;
 
 // The ground-type list file that "Edit ground types" starts on: groundTypeDirectory itself
 // without a set, else that folder joined with the geometry's name and ".txt" (out holds
