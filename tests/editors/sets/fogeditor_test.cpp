@@ -1,7 +1,7 @@
 // fogeditor_test.cpp - the fog editor with injected keys: key 1 twice, the colour prompt on the
 // master's and on a camera's own fog, an answer that sets only two colour fields, the numbers of
 // the taper and density prompts, resetting every camera slot, a click on the thumbnails; and
-// the camera steps of the fog view with their wrap.
+// the camera steps of the fog view with their wrap, and the fog view of a set without cameras.
 #include "tests/ui/edtools_testutil.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +105,16 @@ TEST_F(FogEditor, ResetReachesEverySlot) {
     }
 }
 
+TEST_F(FogEditor, ThumbnailClicksSelectThenToggle) {
+    // Camera 1's thumbnail is the second of the picker's first column (from y = 278 + 48).
+    script({{2, "mouse 30 340"}, {3, "press 1"}, {4, "release 1"}, {10, "press 1"},
+            {11, "release 1"}, {20, "key 1"}});
+    fogEditor(gSet);
+    EXPECT_EQ(gSet.currentCamera, 1);
+    EXPECT_EQ(gSet.cameras[1].useSetDefaults, 0);
+    EXPECT_EQ(gSet.cameras[0].useSetDefaults, 1);
+}
+
 TEST_F(FogEditor, CameraStepsWrapAtBothEnds) {
     struct SCase {
         int32_t current, count;
@@ -116,6 +126,10 @@ TEST_F(FogEditor, CameraStepsWrapAtBothEnds) {
     for (const SCase& c : cases)
         EXPECT_EQ(stepFogCamera(c.current, c.count, c.back), c.next)
             << c.current << " of " << c.count << (c.back ? " back" : "");
+    // A set without cameras has no fog to show: the view returns at once.
+    gSet.cameraCount = 0;
+    computeCameraFog(gSet, 0);
+    EXPECT_EQ(framesShown(), 0);
 }
 
 } // namespace
