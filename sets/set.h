@@ -114,8 +114,8 @@ public:
     // geometry, omni lights, spot lights and cameras chosen. Format faults are fatal.
     void importS3D(std::FILE* file);
     // Writes the lights and cameras to models\<geometry name without extension>.lc (version 1)
-    // through a temporary file; a file that cannot be created or written stops with "Can't
-    // create models\%s" (the old file stays).
+    // through a temporary file; a file that cannot be created or written shows the error box
+    // "Can't create models\%s" (the set and the old file stay).
     void exportLC();
     // Reads and discards the obsolete block of versions 4 to 9: a label line, a count, and per
     // entry a line with a quoted name and a line count followed by that many lines.

@@ -19,6 +19,7 @@
 #include "raster/pipeline3d.h"
 #include "raster/renderer.h"
 #include "raster/screen.h"
+#include "raster/texturecache.h"
 #include "scene/camera.h"
 #include "sets/set.h"
 #include "skeletal/freeviewer.h"
@@ -258,9 +259,9 @@ void keyInput(CMorvexSet& set, const SBoxEditorKind<TRecord>& kind, SBoxEditorSt
     }
     if (keys.wasPressed(eKeyI)) {
         if (*kind.count >= kind.limit) {
-            gEdTools->error(kind.rooms
-                                ? "Max number of rooms has been reached, can't add any more rooms."
-                                : "Max number of boxes has been reached, can't add any more boxes.");
+            gEdTools->error(
+                kind.rooms ? "Max number of rooms has been reached, can't add any more rooms."
+                           : "Max number of boxes has been reached, can't add any more boxes.");
         } else if (!kind.rooms) {
             appendRecord(kind, state);
         } else {
@@ -292,7 +293,8 @@ void keyInput(CMorvexSet& set, const SBoxEditorKind<TRecord>& kind, SBoxEditorSt
     if (keys.wasPressed(eKeyN)) state.selected = -1;
     if (kind.rooms && keys.wasPressed(eKeyEnter) && validIndex(kind, state.selected)) {
         int32_t size = roomSizeOf(kind.records[state.selected]);
-        if (pickRoomSize("Choose room size", &size)) setRoomSize(kind.records[state.selected], size);
+        if (pickRoomSize("Choose room size", &size))
+            setRoomSize(kind.records[state.selected], size);
     }
     if (keys.wasPressed(eKeyF1)) {
         if (kind.rooms)
@@ -314,9 +316,9 @@ void mousePick(const SBoxEditorKind<TRecord>& kind, SBoxEditorState& state) {
     for (int32_t i = 0; i < *kind.count; ++i) {
         const TRecord& record = kind.records[i];
         CVector localStart, localDelta;
-        record.orientation.inverseTransformVector(
-            localStart, CVector(start.x - record.centre.x, start.y - record.centre.y,
-                                start.z - record.centre.z));
+        record.orientation.inverseTransformVector(localStart, CVector(start.x - record.centre.x,
+                                                                      start.y - record.centre.y,
+                                                                      start.z - record.centre.z));
         record.orientation.inverseTransformVector(localDelta, delta);
         CBoundingBox3D box;
         box.minimum = negated(record.halfSize);
@@ -440,6 +442,7 @@ void drawTranslucentBox(const CVector& minimum, const CVector& maximum, float op
     int32_t corners[8][3];
     boxCornersFixed(box, corners);
     gSet.rotateVerticies(8, &corners[0][0]);
+    selectBoxTexture();
     for (int n = 0; n < 8; ++n) {
         SVertex48& v = gVertexPool[n];
         v.shade = red * 256;
@@ -460,8 +463,8 @@ void drawCameraSymbol(int colour, int rendererLines) {
     constexpr float FAR = 1.0f, NEAR = 0.3f, DEPTH = 2.0f;
     static const float CORNERS[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int i = 0; i < 4; ++i) {
-        const int32_t far[3] = {fixedUnitsOf(CORNERS[i][0] * FAR), fixedUnitsOf(CORNERS[i][1] * FAR),
-                                fixedUnitsOf(DEPTH)};
+        const int32_t far[3] = {fixedUnitsOf(CORNERS[i][0] * FAR),
+                                fixedUnitsOf(CORNERS[i][1] * FAR), fixedUnitsOf(DEPTH)};
         const int32_t near[3] = {fixedUnitsOf(CORNERS[i][0] * NEAR),
                                  fixedUnitsOf(CORNERS[i][1] * NEAR), 0};
         transformByMatrix(i, far);
@@ -490,9 +493,12 @@ void drawHelpKeyLine(int column, int line, const char* key, const char* meaning)
 
 void showBoxEditorHelp() {
     static const SHelpLine LINES[] = {
-        {0, "F1", "Show this help screen"}, {1, "TAB", "Next box"},
-        {2, "SHIFT+TAB", "Previous box"},   {3, "I", "Insert box"},
-        {4, "D", "Delete box"},             {5, "N", "Deselect box"},
+        {0, "F1", "Show this help screen"},
+        {1, "TAB", "Next box"},
+        {2, "SHIFT+TAB", "Previous box"},
+        {3, "I", "Insert box"},
+        {4, "D", "Delete box"},
+        {5, "N", "Deselect box"},
         {6, "R", "Replicate box"},
     };
     showHelp(LINES, POSITION_NOTE, SIZING_NOTE, 9);
@@ -500,9 +506,12 @@ void showBoxEditorHelp() {
 
 void showRoomEditorHelp() {
     static const SHelpLine LINES[] = {
-        {0, "F1", "Show this help screen"}, {1, "S", "Set default room size for set"},
-        {2, "TAB", "Next room"},            {3, "SHIFT+TAB", "Previous room"},
-        {4, "I", "Insert room"},            {5, "D", "Delete room"},
+        {0, "F1", "Show this help screen"},
+        {1, "S", "Set default room size for set"},
+        {2, "TAB", "Next room"},
+        {3, "SHIFT+TAB", "Previous room"},
+        {4, "I", "Insert room"},
+        {5, "D", "Delete room"},
         {6, "N", "Deselect room"},
     };
     showHelp(LINES, POSITION_NOTE, SIZING_NOTE, 8);

@@ -167,7 +167,8 @@ void editGroundTypes(const char* path) {
         CPickList lines;
         for (int32_t i = 0; i < list.count; ++i) {
             char line[GROUND_LIST_NAME_SIZE + 32];
-            std::snprintf(line, sizeof line, "%s\t%s", list.names[i], groundTypeName(list.types[i]));
+            std::snprintf(line, sizeof line, "%s\t%s", list.names[i],
+                          groundTypeName(list.types[i]));
             lines.add(line);
         }
         lines.sortAll();

@@ -19,12 +19,14 @@ void C3DSLight::importS3D(std::FILE* file) {
     std::string line;
     char readName[SET_NAME_SIZE];
     size_t at = std::string::npos;
-    if (s3dtext::readLine(file, line)) at = s3dtext::readQuotedName(line, readName, sizeof readName);
+    if (s3dtext::readLine(file, line))
+        at = s3dtext::readQuotedName(line, readName, sizeof readName);
     if (at == std::string::npos) GTFO("Can't parse light from S3D file.");
     int lightType = 0;
     size_t used = 0;
     const char* rest = line.c_str() + at;
-    if (s3dtext::scanInts(rest, &lightType, 1, &used) != 1) GTFO("Can't parse light from S3D file.");
+    if (s3dtext::scanInts(rest, &lightType, 1, &used) != 1)
+        GTFO("Can't parse light from S3D file.");
     rest += used;
     float values[6];
     if (s3dtext::scanFloats(rest, values, 6, &used) != 6) GTFO("Can't parse light from S3D file.");
@@ -66,10 +68,10 @@ void C3DSCamera::importS3D(std::FILE* file) {
     std::string line;
     char readName[SET_NAME_SIZE];
     size_t at = std::string::npos;
-    if (s3dtext::readLine(file, line)) at = s3dtext::readQuotedName(line, readName, sizeof readName);
+    if (s3dtext::readLine(file, line))
+        at = s3dtext::readQuotedName(line, readName, sizeof readName);
     float values[7];
-    if (at == std::string::npos ||
-        s3dtext::scanFloats(line.c_str() + at, values, 7, nullptr) != 7)
+    if (at == std::string::npos || s3dtext::scanFloats(line.c_str() + at, values, 7, nullptr) != 7)
         GTFO("File is corrupt in C3DSCamera::importS3D");
     // A field of view outside (0, pi) gives no lens.
     if (!(values[6] > 0.0f && values[6] < PI)) GTFO("File is corrupt in C3DSCamera::importS3D");
@@ -79,12 +81,14 @@ void C3DSCamera::importS3D(std::FILE* file) {
     fov = FILM_HALF_WIDTH / std::tan(values[6] * 0.5f);
     for (int c = 0; c < 3; ++c) {
         float column[3];
-        if (!s3dtext::readLine(file, line) || s3dtext::scanFloats(line.c_str(), column, 3, nullptr) != 3)
+        if (!s3dtext::readLine(file, line) ||
+            s3dtext::scanFloats(line.c_str(), column, 3, nullptr) != 3)
             GTFO("File is corrupt in C3DSCamera::importS3D");
         for (int r = 0; r < 3; ++r) vmat.m[r][c] = column[r];
     }
     float position[3];
-    if (!s3dtext::readLine(file, line) || s3dtext::scanFloats(line.c_str(), position, 3, nullptr) != 3)
+    if (!s3dtext::readLine(file, line) ||
+        s3dtext::scanFloats(line.c_str(), position, 3, nullptr) != 3)
         GTFO("File is corrupt in C3DSCamera::importS3D");
     vmat.setRotation(orient);
 }

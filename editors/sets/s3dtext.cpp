@@ -77,13 +77,12 @@ int scanInts(const char* text, int* values, int count, size_t* used) {
 }
 
 int scanFloats(const char* text, float* values, int count, size_t* used) {
-    return scanValues(text, values, count, used,
-                      [](const char* at, char** end) {
-                          // Only finite numbers: a scene's NaN or infinity is no position.
-                          const float v = std::strtof(at, end);
-                          if (!std::isfinite(v)) *end = const_cast<char*>(at);
-                          return v;
-                      });
+    return scanValues(text, values, count, used, [](const char* at, char** end) {
+        // Only finite numbers: a scene's NaN or infinity is no position.
+        const float v = std::strtof(at, end);
+        if (!std::isfinite(v)) *end = const_cast<char*>(at);
+        return v;
+    });
 }
 
 } // namespace s3dtext

@@ -64,16 +64,19 @@ bool askQuestions(SImportChoice& choice) {
         int key = 0;
         for (;;) {
             clearFrameBuffer();
-            for (int i = 0; i < q; ++i) printAt(0, i * QUESTION_ROW, "%s %s", QUESTIONS[i], shown[i]);
+            for (int i = 0; i < q; ++i)
+                printAt(0, i * QUESTION_ROW, "%s %s", QUESTIONS[i], shown[i]);
             printAt(0, q * QUESTION_ROW, "%s? [%c] ", QUESTIONS[q], 'Y');
             pagePresent();
             key = getKeyUpper();
-            if (key == 0 || key == ESCAPE || key == 'Y' || key == 'N' || key == ENTER || key == '\n')
+            if (key == 0 || key == ESCAPE || key == 'Y' || key == 'N' || key == ENTER ||
+                key == '\n')
                 break;
         }
         if (key == 0 || key == ESCAPE) {
             clearFrameBuffer();
-            for (int i = 0; i < q; ++i) printAt(0, i * QUESTION_ROW, "%s %s", QUESTIONS[i], shown[i]);
+            for (int i = 0; i < q; ++i)
+                printAt(0, i * QUESTION_ROW, "%s %s", QUESTIONS[i], shown[i]);
             printAt(0, q * QUESTION_ROW, "%s %s", QUESTIONS[q], "ESC");
             pagePresent();
             return false;
@@ -218,7 +221,8 @@ bool importScene(CMorvexSet& set, std::FILE* file) {
     std::string line;
     int version = 0;
     skipLines(file, 1);
-    if (!s3dtext::readLine(file, line) || s3dtext::scanInts(line.c_str(), &version, 1, nullptr) != 1)
+    if (!s3dtext::readLine(file, line) ||
+        s3dtext::scanInts(line.c_str(), &version, 1, nullptr) != 1)
         endsEarly();
     if (version != S3D_VERSION)
         GTFO("Can't import S3D file version %d, I can only do version %d.", version, S3D_VERSION);
@@ -323,7 +327,8 @@ bool importScene(CMorvexSet& set, std::FILE* file) {
                 texture >= textureCount)
                 GTFO("File is corrupt on poly %d of %d", i, triangleCount);
             for (int c : corners)
-                if (c < 0 || c >= vertexCount) GTFO("File is corrupt on poly %d of %d", i, triangleCount);
+                if (c < 0 || c >= vertexCount)
+                    GTFO("File is corrupt on poly %d of %d", i, triangleCount);
             const int32_t ground = texture < 0 ? 0 : groundOf[size_t(texture)];
             gRaytrace.addTriangle(vertices[size_t(corners[0])], vertices[size_t(corners[1])],
                                   vertices[size_t(corners[2])], ground);

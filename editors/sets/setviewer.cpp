@@ -90,10 +90,9 @@ void viewSet(CMorvexSet* set) {
         printAt(0, 22, "Visit %d, rotate: %d, zcheck %d, render %d",
                 int(gGeometryDrawCounters.visited), int(gGeometryDrawCounters.rotated),
                 int(gGeometryDrawCounters.depthChecked), int(gGeometryDrawCounters.rendered));
-        printAt(0, gScreen.height - 44,
-                "Viewer pos: %8.4f,%8.4f,%8.4f pbh: %6.3f,%6.3f,%6.3f", double(viewer.x),
-                double(viewer.y), double(viewer.z), double(viewer.pitch), double(viewer.roll),
-                double(viewer.heading));
+        printAt(0, gScreen.height - 44, "Viewer pos: %8.4f,%8.4f,%8.4f pbh: %6.3f,%6.3f,%6.3f",
+                double(viewer.x), double(viewer.y), double(viewer.z), double(viewer.pitch),
+                double(viewer.roll), double(viewer.heading));
         const float seconds = gGame->getFrameTime();
         printAt(0, gScreen.height - 11, "%f", seconds > 0.0f ? double(1.0f / seconds) : 0.0);
 

@@ -12,6 +12,7 @@
 #include "foundation/editorentries.h"
 #include "game/frontend.h"
 #include "sets/course.h"
+#include "sets/set.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -35,6 +36,10 @@ void courseMenu(CCourse* course) {
                          : "course menu without an empty course");
 }
 
+void setEditorMenu(CMorvexSet* set) {
+    sCalls.push_back(set == &gSet ? "set editor" : "set editor without the set");
+}
+
 class EditorMenu : public edtest::CToolkitTest {
 protected:
     void SetUp() override {
@@ -45,6 +50,7 @@ protected:
         gEditorEntries.fileManagerMenu = fileManagerMenu;
         gEditorEntries.keyFramedModelEditor = modelEditor;
         gEditorEntries.courseMenu = courseMenu;
+        gEditorEntries.setEditorMenu = setEditorMenu;
         sCalls.clear();
         sPodIniAnswer = 1;
     }
@@ -59,6 +65,7 @@ TEST_F(EditorMenu, KeysReachTheirEditors) {
     script({{3, "char 7"},
             {8, "char a"},
             {13, "char 5"},
+            {16, "char 4"},
             {18, "char 1"}, // nothing yet
             {20, "char 3"}, // never anything
             {22, "char m"},
@@ -68,7 +75,8 @@ TEST_F(EditorMenu, KeysReachTheirEditors) {
             {50, "char 7"}}); // after the menu: nothing
     editorMainMenu();
     EXPECT_EQ(sCalls,
-              (std::vector<std::string>{"pod.ini", "course menu", "file manager", "model editor"}));
+              (std::vector<std::string>{"pod.ini", "course menu", "file manager", "model editor",
+                                        "set editor"}));
     EXPECT_THAT(gEdToolsState.messages[eEdMessage], HasSubstr("\nAlso dumped memory usage to "
                                                               "memdump.txt"));
     EXPECT_FALSE(testhome::readFile("memdump.txt").empty());

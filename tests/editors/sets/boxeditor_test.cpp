@@ -25,9 +25,22 @@ namespace {
 
 using setedtest::CSchedule;
 
-enum { KEY_ESCAPE = 1, KEY_EQUALS = 13, KEY_TAB = 15, KEY_R = 19, KEY_I = 23, KEY_ENTER = 28,
-       KEY_CTRL = 29, KEY_S = 31, KEY_D = 32, KEY_SHIFT = 42, KEY_N = 49, KEY_F1 = 59,
-       KEY_LEFT = 75, KEY_DOWN = 336 };
+enum {
+    KEY_ESCAPE = 1,
+    KEY_EQUALS = 13,
+    KEY_TAB = 15,
+    KEY_R = 19,
+    KEY_I = 23,
+    KEY_ENTER = 28,
+    KEY_CTRL = 29,
+    KEY_S = 31,
+    KEY_D = 32,
+    KEY_SHIFT = 42,
+    KEY_N = 49,
+    KEY_F1 = 59,
+    KEY_LEFT = 75,
+    KEY_DOWN = 336
+};
 
 CMatrix identity() {
     CMatrix m;
@@ -69,7 +82,7 @@ TEST_F(BoxEditor, KeysSelectReplicateDeleteAndKeepTheLimits) {
     for (float x : {0.0f, 100.0f, 200.0f}) addBox(CVector(x, 0, 0), 10.0f);
     CSchedule s;
     s.hold(2, KEY_SHIFT, true).press(2, KEY_TAB).hold(5, KEY_SHIFT, false); // 0 -> last
-    s.press(8, KEY_TAB);                                                     // last -> 0
+    s.press(8, KEY_TAB);                                                    // last -> 0
     s.hold(12, KEY_SHIFT, true).press(12, KEY_TAB).hold(15, KEY_SHIFT, false);
     s.press(18, KEY_D).press(22, KEY_ENTER); // the last of three deleted: box 0
     s.press(28, KEY_R);                      // the replica, selected
@@ -138,10 +151,12 @@ TEST_F(BoxEditor, AClickSelectsTheNearerBoxAndEmptySpaceKeepsTheSelection) {
 TEST_F(BoxEditor, RoomsTakeTheirSizeClasses) {
     CSchedule s;
     s.press(2, KEY_I).press(6, KEY_ENTER); // "Create new room": Outside preselected
-    s.press(10, KEY_ENTER).at(14, [] { plat::headless::injectKey(KEY_DOWN, true); })
+    s.press(10, KEY_ENTER)
+        .at(14, [] { plat::headless::injectKey(KEY_DOWN, true); })
         .at(15, [] { plat::headless::injectKey(KEY_DOWN, false); })
         .press(18, KEY_ENTER); // "Choose room size": Small
-    s.press(22, KEY_S).at(26, [] { plat::headless::injectKey(KEY_DOWN, true); })
+    s.press(22, KEY_S)
+        .at(26, [] { plat::headless::injectKey(KEY_DOWN, true); })
         .at(27, [] { plat::headless::injectKey(KEY_DOWN, false); })
         .press(30, KEY_ENTER); // default room size
     s.press(34, KEY_N).press(38, KEY_ENTER).press(42, KEY_ESCAPE);

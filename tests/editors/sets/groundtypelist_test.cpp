@@ -39,8 +39,8 @@ TEST_F(GroundTypeList, TypeWords) {
     const struct {
         const char* word;
         int32_t type;
-    } cases[] = {{"4", 4}, {"GRASS", 4}, {"grass", 4}, {"ct", 2}, {"DEFAULT", 0}, {"df", 0},
-                 {"13", 13}, {"14", -1}, {"-1", -1}, {"4x", -1}, {"lava", -1}};
+    } cases[] = {{"4", 4},   {"GRASS", 4}, {"grass", 4}, {"ct", 2},  {"DEFAULT", 0}, {"df", 0},
+                 {"13", 13}, {"14", -1},   {"-1", -1},   {"4x", -1}, {"lava", -1}};
     for (const auto& c : cases) EXPECT_EQ(parseGroundTypeWord(c.word), c.type) << c.word;
 }
 

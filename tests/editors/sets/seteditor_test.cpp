@@ -92,9 +92,11 @@ TEST_F(SetEditor, MenuLinesDefaultGroundTypeAndWeather) {
     gSet.actors.count = 3;
     gHeroLight.effects = 1;
     dialogs::CDialogDriver driver;
-    driver.on("", "type:D", [] {
-              golden::expectImage("editors/seteditormenu", 320, 220, shownRect(0, 0, 319, 219));
-          })
+    driver
+        .on("", "type:D",
+            [] {
+                golden::expectImage("editors/seteditormenu", 320, 220, shownRect(0, 0, 319, 219));
+            })
         .on("Select default ground type.", "end|enter")
         .on("", "type:D")
         .on("Select default ground type.", "esc")
@@ -176,7 +178,9 @@ TEST_F(SetEditor, PrecomputationDeletesTheFilesAndEscapeStopsIt) {
     gSet.cameras[1].pvsList = static_cast<int32_t*>(DEBUG_MALLOC(2 * sizeof(int32_t)));
     CSchedule s;
     s.at(1, [] { plat::headless::injectText("\x1b"); });
-    s.at(4, [] { plat::headless::injectKey(28, true); }).at(6, [] { plat::headless::injectKey(28, false); });
+    s.at(4, [] { plat::headless::injectKey(28, true); }).at(6, [] {
+        plat::headless::injectKey(28, false);
+    });
     precomputeFogAndPVS(&gSet);
     for (const char* name : {"cam0", "cam1", "cam2"}) {
         EXPECT_FALSE(testhome::exists(std::string("backdrop/") + name + ".pvs")) << name;

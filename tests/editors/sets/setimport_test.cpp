@@ -177,8 +177,9 @@ TEST_F(SetImport, ManyCamerasAreRefusedOnlyWhenCamerasAreImported) {
     gSet.cameraCount = 1;
     import(scene, "NYYN");
     EXPECT_EQ(gSet.lightCount, 2);
-    EXPECT_THAT(fatalOf([&] { import(scene, "NNNY"); }),
-                testing::HasSubstr("Scene contains 251 cameras.  Maximum number of cameras is 250."));
+    EXPECT_THAT(
+        fatalOf([&] { import(scene, "NNNY"); }),
+        testing::HasSubstr("Scene contains 251 cameras.  Maximum number of cameras is 250."));
 }
 
 TEST_F(SetImport, FormatFaultsStop) {
@@ -193,9 +194,9 @@ TEST_F(SetImport, FormatFaultsStop) {
         {edited("2,12,8,1,1,2,2", "2,12,8,1,2,2,2"), "YYYY",
          "Scene contains 2 frames.  Only single-frame scenes supported."},
         {edited("2,12,8,1,1,2,2", "2,12,-8,1,1,2,2"), "YYYY", "negative count"},
-        {edited("1, 0,0,0, 1,1,0, 2,1,1", "1, 0,0,0, 8,1,0, 2,1,1"), "YNNN",
+        {edited("1, 0,0,0, 2,1,1, 1,1,0", "1, 0,0,0, 8,1,1, 1,1,0"), "YNNN",
          "File is corrupt on poly 0 of 12"},
-        {edited("1, 0,0,0, 1,1,0, 2,1,1", "2, 0,0,0, 1,1,0, 2,1,1"), "YNNN",
+        {edited("1, 0,0,0, 2,1,1, 1,1,0", "2, 0,0,0, 2,1,1, 1,1,0"), "YNNN",
          "File is corrupt on poly 0 of 12"},
         {edited("\n10,10,10\n", "\n10,x,10\n"), "YNNN", "File is corrupt on vertex 6 of 8"},
         {edited("\"spot\",0,", "\"spot\",4,"), "NYYN", "Unknown light type!"},
@@ -206,8 +207,9 @@ TEST_F(SetImport, FormatFaultsStop) {
         const bool geometry = c.answers[0] == 'Y';
         EXPECT_THAT(fatalOf([&] {
                         import(c.scene, c.answers,
-                               geometry ? std::function<void(dialogs::CDialogDriver&)>(leaveDefaults)
-                                        : nullptr);
+                               geometry
+                                   ? std::function<void(dialogs::CDialogDriver&)>(leaveDefaults)
+                                   : nullptr);
                     }),
                     testing::HasSubstr(c.text))
             << c.text;
