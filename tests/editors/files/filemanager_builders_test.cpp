@@ -1,7 +1,7 @@
 // filemanager_builders_test.cpp - the file manager menu and its list builders: the extended
 // response file's tags, the old-school response file, the sound folder's refresh with its
-// time tolerance, a mission's files, a set's files, the boxes of operations that are not built yet, and the
-// menu's lower-case keys reaching the sound tools.
+// time tolerance, a mission's files, a set's files, the boxes of operations that are not built
+// yet, and the menu's lower-case keys reaching the sound tools.
 #include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
