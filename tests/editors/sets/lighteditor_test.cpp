@@ -2,7 +2,9 @@
 // height, the velocity's stored form, removing filters, resolving master spot-list entries (two
 // lights of one name, an entry without a spot light), and with injected keys: accepting a
 // position refused at 95 visible lights and allowed at 94, onTime kept through positioning, the
-// property page's velocity and filter deletion.
+// property page's velocity and filter deletion; and the menu on a set built in the test, whose
+// shadow-map thumbnails follow the number of spot lights and the screen's height.
+#include "tests/raster/renderer_testutil.h"
 #include "tests/ui/edtools_testutil.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +14,14 @@
 
 #include "editors/sets/lighteditor.h"
 #include "foundation/strutil.h"
+#include "game/game.h"
 #include "game/herolight.h"
 #include "scene/light.h"
+#include "raster/texturecache.h"
+#include "scene/filter.h"
 #include "sets/set.h"
+#include "tests/sets/setscene.h"
+#include "tests/support/golden.h"
 #include "tests/sets/settest.h"
 #include "tests/support/testhome.h"
 
@@ -177,6 +184,72 @@ TEST_F(LightEditor, FilterErrorsWithoutFiltersAndAtTheLimit) {
     editLightProperties(gSet, 0);
     EXPECT_EQ(light.filterCount, MAX_LIGHT_FILTERS);
     EXPECT_STREQ(gEdToolsState.messages[eEdError], "Already max filters for this light.");
+}
+
+// The menu on a set built in the test: the thumbnails of the master spot lights by their count,
+// found by the outline of the one under the mouse (colour 1), and none on a 400-line screen.
+class LightEditorMenu : public LightEditor {
+protected:
+    void SetUp() override {
+        LightEditor::SetUp();
+        screentest::resetRenderer();
+        gRenderer->setViewSlot(0);
+        freeTextureCache();
+        allocTextureCache();
+        makeLightFilters();
+        fillReciprocalTable();
+        initSinCosTables();
+        setscene::buildTestSet("cam0");
+        gSet.resetLights();
+    }
+    void TearDown() override {
+        setscene::resetSet();
+        freeTextureCache();
+        LightEditor::TearDown();
+    }
+};
+
+TEST_F(LightEditorMenu, ThumbnailsByCountWithTheHoveredOutline) {
+    struct SCase {
+        int32_t lights, height;
+        int mouseX, mouseY; // inside the second thumbnail when there are thumbnails
+        int outlineX, outlineY;
+    };
+    const SCase cases[] = {{31, 480, 60, 200, 48, 192}, {30, 480, 70, 300, 64, 288},
+                           {31, 400, 60, 200, -1, -1}};
+    for (const SCase& c : cases) {
+        // The editor works in the game's video mode.
+        gGame->gamePIXX = 640, gGame->gamePIXY = c.height;
+        gSet.lightCount = 1;
+        for (int32_t i = 1; i < c.lights; ++i) {
+            C3DSLight& light = setscene::setLight(i, ("l" + std::to_string(i)).c_str(),
+                                                  eSpotLight, CVector(float(i % 8) - 4, 10, 8),
+                                                  CVector(1.3f, 0, 0));
+            light.sizeX = light.sizeY = 16;
+        }
+        const std::string shot = testhome::hostFile("menu.png");
+        script({{2, "mouse " + std::to_string(c.mouseX) + " " + std::to_string(c.mouseY)},
+                {5, "shot " + shot},
+                {6, "key 1"}});
+        gSet.geometryName[0] = 0; // no thumbnails to build
+        lightEditor(gSet);
+        gGame->gamePIXY = 480;
+        copyString(gSet.geometryName, sizeof gSet.geometryName, "room.geo");
+        // The menu as it was shown before Escape.
+        int width = 0, height = 0;
+        const std::vector<uint32_t> image = golden::readImage(shot, &width, &height);
+        ASSERT_EQ(height, c.height);
+        auto at = [&](int x, int y) { return image[size_t(y) * size_t(width) + size_t(x)]; };
+        if (c.outlineX < 0) {
+            int lit = 0;
+            for (int y = 192; y < height; ++y)
+                for (int x = 0; x < width; ++x) lit += at(x, y) != 0;
+            EXPECT_LT(lit, 200) << "only the pointer below the menu";
+            continue;
+        }
+        EXPECT_EQ(at(c.outlineX, c.outlineY), rgbOf(1)) << c.lights;
+        EXPECT_NE(at(c.outlineX - 1, c.outlineY), rgbOf(1)) << c.lights;
+    }
 }
 
 } // namespace
