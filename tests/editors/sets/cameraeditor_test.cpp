@@ -3,7 +3,6 @@
 // renaming by copy onto the cameras' own prefix, merging .lc files (every camera refused, a
 // version-2 file, a missing backdrop source), the old backdrop on a screen that is not
 // 640 x 480, and the box an accepted move stores.
-#include "tests/raster/renderer_testutil.h"
 #include "tests/ui/edtools_testutil.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +12,9 @@
 
 #include "editors/sets/cameraeditor.h"
 #include "foundation/strutil.h"
-#include "raster/texturecache.h"
-#include "scene/filter.h"
 #include "sets/set.h"
 #include "tests/scene/scenerig.h"
-#include "tests/sets/setscene.h"
+#include "tests/editors/sets/seteditortest.h"
 #include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 
@@ -54,19 +51,10 @@ protected:
     void SetUp() override {
         testhome::startWithEmptyProgramFolder();
         CToolkitTest::SetUp();
-        screentest::resetRenderer();
-        gRenderer->setViewSlot(0);
-        freeTextureCache();
-        allocTextureCache();
-        makeLightFilters();
-        fillReciprocalTable();
-        initSinCosTables();
-        buildQuickMap();
-        setscene::buildTestSet("cam0");
+        seteditortest::buildSet();
     }
     void TearDown() override {
-        setscene::resetSet();
-        freeTextureCache();
+        seteditortest::releaseSet();
         CToolkitTest::TearDown();
     }
 };

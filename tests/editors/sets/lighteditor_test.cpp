@@ -4,7 +4,6 @@
 // position refused at 95 visible lights and allowed at 94, onTime kept through positioning, the
 // property page's velocity and filter deletion; and the menu on a set built in the test, whose
 // shadow-map thumbnails follow the number of spot lights and the screen's height.
-#include "tests/raster/renderer_testutil.h"
 #include "tests/ui/edtools_testutil.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +16,8 @@
 #include "game/game.h"
 #include "game/herolight.h"
 #include "scene/light.h"
-#include "raster/texturecache.h"
-#include "scene/filter.h"
 #include "sets/set.h"
-#include "tests/sets/setscene.h"
+#include "tests/editors/sets/seteditortest.h"
 #include "tests/support/golden.h"
 #include "tests/sets/settest.h"
 #include "tests/support/testhome.h"
@@ -192,19 +189,11 @@ class LightEditorMenu : public LightEditor {
 protected:
     void SetUp() override {
         LightEditor::SetUp();
-        screentest::resetRenderer();
-        gRenderer->setViewSlot(0);
-        freeTextureCache();
-        allocTextureCache();
-        makeLightFilters();
-        fillReciprocalTable();
-        initSinCosTables();
-        setscene::buildTestSet("cam0");
+        seteditortest::buildSet();
         gSet.resetLights();
     }
     void TearDown() override {
-        setscene::resetSet();
-        freeTextureCache();
+        seteditortest::releaseSet();
         LightEditor::TearDown();
     }
 };
