@@ -6,6 +6,7 @@
 class CCourse;
 class CKeyFramedModel;
 class CMorph;
+class CMorvexSet;
 
 struct SEditorEntries {
     // The file manager: makes sure pod.ini exists (the file manager's question), then runs the
@@ -22,6 +23,8 @@ struct SEditorEntries {
     void (*courseMenu)(CCourse* course);
     // The skeleton system menu until Escape.
     void (*skeletonEditorMenu)();
+    // The set editor's main menu on the set (the program's one set) until Escape.
+    void (*setEditorMenu)(CMorvexSet* set);
     // Frees the camera coverage probe's stored depth views (the set's thumbnails are rebuilt).
     void (*freeCameraDepthViews)();
     // The morph editor on the morph (owned by the caller) until Escape.

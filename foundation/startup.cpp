@@ -19,6 +19,7 @@
 #include "editors/models/kfmeditor.h"
 #include "editors/sets/coursemenu.h"
 #include "editors/sets/probe.h"
+#include "editors/sets/seteditormenu.h"
 #include "editors/skeletal/morpheditor.h"
 #include "editors/skeletal/skeletonmenu.h"
 #include "foundation/fileio.h"
@@ -61,6 +62,7 @@ SEditorEntries gEditorEntries = {
     .keyFramedModelEditor = keyFramedModelEditor,
     .courseMenu = courseMenu,
     .skeletonEditorMenu = skeletonEditorMenu,
+    .setEditorMenu = setEditorMenu,
     .freeCameraDepthViews = freeCameraDepthViews,
     .morphEditor = morphEditor,
 };

@@ -18,6 +18,7 @@
 #include "scene/models/keyframedmodel.h"
 #include "scene/proctexture.h"
 #include "sets/course.h"
+#include "sets/set.h"
 #include "shape/shapeeditor.h"
 #include "skeletal/morph.h"
 #include "ui/edtools.h"
@@ -87,6 +88,9 @@ void editorMainMenu() {
         case '2':
             shapeEditorMain();
             break;
+        case '4':
+            if (gEditorEntries.setEditorMenu) gEditorEntries.setEditorMenu(&gSet);
+            break;
         case '5': {
             CKeyFramedModel* model = new (std::nothrow) CKeyFramedModel;
             if (!model) GTFO("Out of memory");
@@ -119,7 +123,7 @@ void editorMainMenu() {
             delete morph;
             break;
         }
-        // STAND-IN: playing a mission (1), the set editor (4) and the mission editor (M) each
+        // STAND-IN: playing a mission (1) and the mission editor (M) each
         // take their key here; until then they do nothing.
         default:
             break;

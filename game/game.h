@@ -37,6 +37,16 @@ public:
     // STAND-IN: the statistics screens replace these; until then they draw nothing.
     void showLevelStats() {}
     void showMissionStats() {}
+    // The game's video mode: gamePIXX x gamePIXY x gameBPP unless the screen already has that
+    // height and depth (640 x 480 tried once more when refused; a second refusal stops with
+    // "CGame::setGameRes - Unable to set the video mode to %dx%dx%d"), then the accelerator
+    // depth, the set's renderer camera sized for the screen, and the debug font for the editor
+    // toolkit below 384 rows.
+    void setGameRes();
+    // The menus' video mode: the software mode again, 640 x 480 x 32 unless the screen has 480
+    // rows and gameBPP is 32, the theme font for the toolkit, and the cleared screen with the
+    // picture "fangs" at half strength presented (when its files are present).
+    void setMenuRes();
     // Forces the frame step (seconds): into gFrameSeconds and, as 16.16 seconds (truncated),
     // into the global frame time gFrameTime.
     void slamDT(float seconds);

@@ -261,6 +261,14 @@ void flushTextureCache() {
 // Current texture and selection
 // ---------------------------------------------------------------------------------------------
 
+void selectBoxTexture() {
+    static const uint8_t BOX_PALETTE[768] = {255, 255, 255};
+    gCurrentCache = nullptr;
+    setCurrentState(-1, EMPTY_TEXELS, nullptr, BOX_PALETTE, SIDES[0]);
+    if (!gRendererActive)
+        buildTextureColorTables(BOX_PALETTE);
+}
+
 void setCurrentTexture(CTextureCache* cache, int32_t slot) {
     const SSideInfo* info = nullptr;
     if (cache && slot >= 0 && slot < cache->capacity && cache->pixels[slot] &&

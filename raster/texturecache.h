@@ -106,6 +106,10 @@ inline uint32_t texelOffset(int32_t u, int32_t v) {
 // also fills the texture's colour tables from its palette (buildTextureColorTables). An empty
 // slot (or one outside the cache) makes the built-in empty texture current.
 void setCurrentTexture(CTextureCache* cache, int32_t slot);
+// Makes the built-in box texture current: the empty texture's 32 x 32 texels of index 0 with a
+// palette whose entry 0 is white, so that lit and vertex-alpha faces show their vertex colours
+// (the editors' translucent boxes). In software rendering its colour tables are built.
+void selectBoxTexture();
 
 // Selects the texture of a 24-byte short reference (name field of 16 bytes) / of a 72-byte
 // reference: nothing in shadow mode or for an empty name; otherwise finds the texture in the

@@ -7,8 +7,9 @@
 #include "actors/actor.h"
 #include "actors/actorclasses.h"
 #include "actors/trigger.h"
+#include "foundation/debugmem.h"
+#include "foundation/fileio.h"
 #include "foundation/gtfo.h"
-#include "foundation/standin.h"
 #include "foundation/strutil.h"
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
@@ -17,6 +18,7 @@
 #include "scene/light.h"
 #include "scene/models/keyframedmodel.h"
 #include "scene/world/raytrace.h"
+#include "sets/thumbnails.h"
 #include "sets/water.h"
 
 CMorvexSet gSet;
@@ -170,5 +172,28 @@ void CMorvexSet::reloadTextures() {
     gWater.loadTextures();
 }
 
-// STAND-IN: the set's file list writer replaces this.
-void CMorvexSet::geomName(std::FILE*) { noteStandIn("CMorvexSet::geomName"); }
+void CMorvexSet::geomName(std::FILE* stream) {
+    if (!std::strchr(geometryName, '.')) GTFO("Unable to find ext in geomName");
+    std::fprintf(stream, "data\\%s\n", geometryName);
+    if (useEnviroModel) writeModelRefsByName(stream, enviroModelName);
+    // The thumbnails and director tables are listed as they are now.
+    buildThumbnails(1);
+    char name[SET_FILE_NAME_SIZE + 8];
+    thumbnailFileName(geometryName, ".zth", name, int(sizeof name));
+    std::fprintf(stream, "data\\%s\n", name);
+    thumbnailFileName(geometryName, ".thm", name, int(sizeof name));
+    std::fprintf(stream, "data\\%s\n", name);
+    for (int32_t i = 0; i < cameraCount; ++i) {
+        const char* camera = cameras[i].name;
+        // Only plain names name files of the folders.
+        if (!isPlainName(camera)) continue;
+        char raw[SET_NAME_SIZE + 8];
+        std::snprintf(raw, sizeof raw, "%s.raw", camera);
+        std::FILE* image = openInDir("backdrop", raw, "rb");
+        const char* folder = image ? "backdrop" : "art";
+        if (image) DEBUG_FCLOSE(image);
+        std::fprintf(stream, "%s\\%s.raw\n", folder, camera);
+        std::fprintf(stream, "%s\\%s.act\n", folder, camera);
+        std::fprintf(stream, "backdrop\\%s.fog\n", camera);
+    }
+}

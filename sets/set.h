@@ -99,10 +99,24 @@ public:
     // output" when it cannot be created or committed; the old file stays), then the director
     // tables.
     void save(const char* name);
-    // Writes one line per file the loaded set needs (geometry, thumbnails, backdrops, fog,
-    // visibility data) to an open extract list (nothing yet; the note is left for the caller,
-    // foundation/standin.h).
+    // Writes one line per file the loaded set needs to an open extract list: "data\<geometry>",
+    // the environment model's files when it is used, then (after a forced rebuild of the
+    // thumbnails) the .zth and .thm files, and per camera its backdrop image and palette
+    // ("backdrop" when backdrop\<camera>.raw opens, else "art") and "backdrop\<camera>.fog". A
+    // geometry name without an extension stops with "Unable to find ext in geomName".
     void geomName(std::FILE* stream);
+
+    // --- Editor operations (defined by the set editor, editors/sets/) --------------------------
+    // The set editor's "Import set": a scene chosen under models ("*.s3d") imported, then the
+    // director tables and thumbnails of the new geometry deleted so that they are rebuilt.
+    void importSet();
+    // Imports an S3D scene (version 103) from the open text file: the questions, then the
+    // geometry, omni lights, spot lights and cameras chosen. Format faults are fatal.
+    void importS3D(std::FILE* file);
+    // Writes the lights and cameras to models\<geometry name without extension>.lc (version 1)
+    // through a temporary file; a file that cannot be created or written shows the error box
+    // "Can't create models\%s" (the set and the old file stay).
+    void exportLC();
     // Reads and discards the obsolete block of versions 4 to 9: a label line, a count, and per
     // entry a line with a quoted name and a line count followed by that many lines.
     static void skipObsoleteSection(CSetFileReader& reader);

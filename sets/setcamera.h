@@ -35,6 +35,13 @@ public:
     // "Panning cameras not supported, bucko!".
     void read(CSetFileReader& reader, const SFogParams& setFog);
     void write(std::FILE* file) const;
+    // The camera record of S3D scenes and .lc files (set editor, editors/sets/): the quoted
+    // name, position, pitch, bank, heading and field of view (radians; the lens is
+    // 18 / tan(fov / 2)), the three view-matrix columns and the position again; the matrix is
+    // rebuilt from the angles. A record short of its values stops with "File is corrupt in
+    // C3DSCamera::importS3D".
+    void importS3D(std::FILE* file);
+    void exportLC(std::FILE* file) const;
     // The PVS record: a count, then one line per entry, a tab and the number. A count above the
     // lines the file can hold is refused; "Out of memory for pvsList - %d" when it cannot be
     // allocated.

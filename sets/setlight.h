@@ -39,6 +39,11 @@ public:
     // filters are refused. attenEndSquared and invAttenEnd follow attenEnd (infinite for 0).
     void read(CSetFileReader& reader);
     void write(std::FILE* file) const;
+    // The light record of S3D scenes and .lc files (set editor, editors/sets/): the quoted
+    // name, type, position, colour and the spot angles or omni attenuations. Reading starts
+    // from the defaults; "Can't parse light from S3D file." and "Unknown light type!" are fatal.
+    void importS3D(std::FILE* file);
+    void exportLC(std::FILE* file) const;
     // A new renderer light for a spot light: shadow buffers sizeX x sizeY ("C3DSLight::create -
     // Out of memory!" when that fails), blend mode 1 without filters, else blendFilter; position,
     // matrix, lens, filters from the filter cache, name. Owned by the caller.

@@ -244,3 +244,8 @@ void CWeather::render() {
     }
     renderer.setAdditive(0);
 }
+
+const char* weatherTypeName(int32_t type) {
+    static const char* const NAMES[] = {"None", "Rain & Lightning", "Snow"};
+    return type >= eWeatherNone && type <= eWeatherSnow ? NAMES[type] : NAMES[0];
+}

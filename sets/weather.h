@@ -64,6 +64,9 @@ public:
 
 extern CWeather gWeather;
 
+// The weather table's name of a type: "None", "Rain & Lightning", "Snow"; "None" outside 0..2.
+const char* weatherTypeName(int32_t type);
+
 // Test support: a function told of every sound the weather starts (its string and position, the
 // position null for a sound without one); null for none.
 void setWeatherSoundTestHook(void (*hook)(const char* sound, const CVector* position));

@@ -12,6 +12,7 @@
 #include "foundation/editorentries.h"
 #include "game/frontend.h"
 #include "sets/course.h"
+#include "sets/set.h"
 #include "skeletal/morph.h"
 #include "tests/support/testhome.h"
 
@@ -41,6 +42,10 @@ void morphEditor(CMorph* morph) {
                                                                : "morph editor without a morph");
 }
 
+void setEditorMenu(CMorvexSet* set) {
+    sCalls.push_back(set == &gSet ? "set editor" : "set editor without the set");
+}
+
 class EditorMenu : public edtest::CToolkitTest {
 protected:
     void SetUp() override {
@@ -52,6 +57,7 @@ protected:
         gEditorEntries.keyFramedModelEditor = modelEditor;
         gEditorEntries.courseMenu = courseMenu;
         gEditorEntries.morphEditor = morphEditor;
+        gEditorEntries.setEditorMenu = setEditorMenu;
         sCalls.clear();
         sPodIniAnswer = 1;
     }
@@ -66,6 +72,7 @@ TEST_F(EditorMenu, KeysReachTheirEditors) {
     script({{3, "char 7"},
             {8, "char a"},
             {13, "char 5"},
+            {16, "char 4"},
             {18, "char 1"}, // nothing yet
             {20, "char 3"}, // never anything
             {22, "char m"},
@@ -77,7 +84,7 @@ TEST_F(EditorMenu, KeysReachTheirEditors) {
     editorMainMenu();
     EXPECT_EQ(sCalls,
               (std::vector<std::string>{"pod.ini", "course menu", "file manager", "model editor",
-                                        "morph editor"}));
+                                        "set editor", "morph editor"}));
     EXPECT_THAT(gEdToolsState.messages[eEdMessage], HasSubstr("\nAlso dumped memory usage to "
                                                               "memdump.txt"));
     EXPECT_FALSE(testhome::readFile("memdump.txt").empty());

@@ -1,7 +1,7 @@
 // filemanager_builders_test.cpp - the file manager menu and its list builders: the extended
 // response file's tags, the old-school response file, the sound folder's refresh with its
-// time tolerance, a mission's files, the boxes of operations that are not built yet, and the
-// menu's lower-case keys reaching the sound tools.
+// time tolerance, a mission's files, a set's files, the boxes of operations that are not built
+// yet, and the menu's lower-case keys reaching the sound tools.
 #include "tests/editors/files/filemanager_testutil.h"
 
 #include <filesystem>
@@ -179,16 +179,17 @@ TEST_F(FileManagerBuilders, TheMenuTakesLowerCaseKeysForTheSoundTools) {
     EXPECT_TRUE(driver.wasShown("Searching for orphaned sfx files"));
 }
 
-TEST_F(FileManagerBuilders, ASetBuildStopsAtTheSetStandIn) {
+TEST_F(FileManagerBuilders, ASetBuildListsTheSetsFiles) {
     // A set of the geometry already loaded: reading it keeps the geometry and waits for nothing.
     copyString(gSet.geometryName, sizeof gSet.geometryName, "castle.geo");
     gSet.save("castle.set");
     dialogs::CDialogDriver driver;
-    driver.on("Select set to build pod.", "enter")
-        .on("Error: CMorvexSet::geomName is not built yet.", "enter");
+    driver.on("Select set to build pod.", "enter").on("Enter name of .POD to build", "esc");
     buildPodFromSet();
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+    EXPECT_EQ(testhome::readFile("level.lst"),
+              "models\\CASTLE.SET\ndata\\castle.geo\ndata\\castle.zth\ndata\\castle.thm\n");
 }
 
 TEST_F(FileManagerBuilders, ADeformableModelListsItsSkeletonAndTextures) {

@@ -1,0 +1,29 @@
+// savesetdialog.cpp - the save-set dialog: the upper-case proposal from the geometry's name,
+// the file-name input over the models folder, and the set written under the name accepted.
+#include "editors/sets/savesetdialog.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "foundation/fileio.h"
+#include "foundation/strutil.h"
+#include "sets/set.h"
+#include "ui/edtools.h"
+
+void proposeSetName(const CMorvexSet& set, char* out, size_t size) {
+    if (size == 0) return;
+    out[0] = 0;
+    if (set.geometryName[0] == 0) return;
+    char name[MAX_PATH_SIZE];
+    splitPath(set.geometryName, nullptr, nullptr, name, nullptr);
+    std::snprintf(out, size, "%s.set", name);
+    for (char* c = out; *c; ++c) *c = char(std::toupper(static_cast<unsigned char>(*c)));
+}
+
+int saveSetDialog(CMorvexSet& set) {
+    char name[EDTOOLS_FILENAME_SIZE];
+    proposeSetName(set, name, sizeof name);
+    if (!gEdTools->inputFilename("Save set", "models", "set", name, 1)) return 0;
+    set.save(name);
+    return 1;
+}

@@ -1,0 +1,155 @@
+// seteditormenu.cpp - the set editor's main menu: each pass draws the menu's lines and runs the
+// entry of the key pressed, until Escape.
+#include "editors/sets/seteditormenu.h"
+
+#include <cstdio>
+
+#include "editors/sets/boxeditor.h"
+#include "editors/sets/cameraeditor.h"
+#include "editors/sets/fogeditor.h"
+#include "editors/sets/groundtypelist.h"
+#include "editors/sets/lighteditor.h"
+#include "editors/sets/savesetdialog.h"
+#include "foundation/fileio.h"
+#include "foundation/input.h"
+#include "foundation/screendevice.h"
+#include "foundation/strutil.h"
+#include "foundation/winproc.h"
+#include "game/herolight.h"
+#include "raster/backend.h"
+#include "raster/keyboardclear.h"
+#include "raster/screen.h"
+#include "scene/world/raytrace.h"
+#include "sets/groundtypes.h"
+#include "sets/set.h"
+#include "sets/weather.h"
+#include "ui/edtools.h"
+#include "ui/picklist.h"
+
+const SSetMenuLine SET_MENU[SET_MENU_LINES] = {
+    {22, "1.  Load set", '1'},
+    {33, "2.  Save set", '2'},
+    {44, "3.  Import set", '3'},
+    {66, "4.  View set", '4'},
+    {88, "7.  Light editor", '7'},
+    {110, "9.  Camera editor", '9'},
+    {121, "A.  Fog editor", 'A'},
+    {143, "C.  Rebuild thumbs", 'C'},
+    {154, "D.  Default ground type: %s", 'D'},
+    {165, "E.  Room editor", 'E'},
+    {176, "F.  Export lights/cameras to .LC file", 'F'},
+    {187, "G.  Virtual director box editor", 'G'},
+    {198, "H.  Weather: %s", 'H'},
+    {209, "I.  Edit ground types", 'I'},
+};
+
+namespace {
+constexpr int ESCAPE = 27;
+constexpr int32_t FIRST_DEFAULT_GROUND = 2; // the list offers ground types 2 .. 13
+
+void drawMenu(const CMorvexSet& set) {
+    clearFrameBuffer();
+    for (const SSetMenuLine& line : SET_MENU) {
+        if (line.key == 'D')
+            printAt(0, line.y, line.text, groundTypeName(set.defaultGroundType));
+        else if (line.key == 'H')
+            printAt(0, line.y, line.text, weatherTypeName(set.weatherType));
+        else
+            drawStringAt(0, line.y, line.text);
+    }
+}
+
+void loadItem(CMorvexSet& set) {
+    char name[MAX_PATH_SIZE] = "";
+    if (gEdTools->chooseFile("Load set", "models", "*.set", name, 0)) set.load(name);
+}
+
+void defaultGroundItem(CMorvexSet& set) {
+    CPickList list;
+    for (int32_t type = FIRST_DEFAULT_GROUND; type <= GROUND_TYPE_LAST; ++type)
+        list.add(groundTypeName(type));
+    const int chosen =
+        list.run("Select default ground type.", set.defaultGroundType - FIRST_DEFAULT_GROUND, 0);
+    if (chosen >= 0) set.defaultGroundType = chosen + FIRST_DEFAULT_GROUND;
+}
+
+void groundTypesItem(const CMorvexSet& set) {
+    char path[MAX_PATH_SIZE];
+    groundTypeStartPath(set, path);
+    if (gEdTools->browseForFile("Select ground type file to edit", "*.txt", path, 1))
+        editGroundTypes(path);
+}
+} // namespace
+
+int32_t nextWeatherType(int32_t type) { return type >= 2 ? 0 : type + 1; }
+
+void groundTypeStartPath(const CMorvexSet& set, char* out) {
+    copyString(out, MAX_PATH_SIZE, groundTypeDirectory);
+    if (set.geometryName[0] == 0) return;
+    char drive[MAX_PATH_SIZE], folder[MAX_PATH_SIZE], name[MAX_PATH_SIZE];
+    char directory[GROUND_TYPE_DIRECTORY_SIZE + 2];
+    std::snprintf(directory, sizeof directory, "%s\\", groundTypeDirectory);
+    splitPath(directory, drive, folder, nullptr, nullptr);
+    splitPath(set.geometryName, nullptr, nullptr, name, nullptr);
+    makePath(out, drive, folder, name, ".txt");
+}
+
+void setEditorMenu(CMorvexSet* set) {
+    set->actors.count = 0;
+    gHeroLight.effects = 0;
+    gRaytrace.drawMode = 1;
+    for (;;) {
+        drawMenu(*set);
+        pagePresent();
+        clearKeyboard();
+        const int key = getKeyUpper();
+        if (key == ESCAPE || key == 0 || gQuitting) break;
+        switch (key) {
+        case '1':
+            loadItem(*set);
+            break;
+        case '2':
+            saveSetDialog(*set);
+            break;
+        case '3':
+            set->importSet();
+            break;
+        case '4':
+            viewSet(set);
+            break;
+        case '7':
+            lightEditor(*set);
+            break;
+        case '9':
+            cameraEditor(*set);
+            break;
+        case 'A':
+            fogEditor(*set);
+            break;
+        case 'C':
+            set->buildThumbnails(1);
+            break;
+        case 'D':
+            defaultGroundItem(*set);
+            break;
+        case 'E':
+            roomEditor(set);
+            break;
+        case 'F':
+            set->exportLC();
+            break;
+        case 'G':
+            vdBoxEditor(set);
+            break;
+        case 'H':
+            set->weatherType = nextWeatherType(set->weatherType);
+            break;
+        case 'I':
+            groundTypesItem(*set);
+            break;
+        default:
+            break;
+        }
+    }
+    clearKeyboard();
+}
