@@ -428,13 +428,16 @@ std::string proposeCloneName(const CMorvexSet& set, const char* name) {
     while (start > 1 && std::isdigit(static_cast<unsigned char>(name[start - 1]))) --start;
     // The number is taken whole however long it is: its decimal text plus one.
     std::string digits(name + start, length - start);
-    if (digits.empty()) digits = "0";
+    if (digits.empty()) digits.push_back('0');
     int i = int(digits.size()) - 1;
     while (i >= 0 && digits[size_t(i)] == '9') digits[size_t(i--)] = '0';
-    if (i < 0)
-        digits.insert(digits.begin(), '1');
-    else
+    if (i < 0) {
+        // All nines, now all zeros: one digit more, a 1 in front.
+        digits.push_back('0');
+        digits[0] = '1';
+    } else {
         ++digits[size_t(i)];
+    }
     const size_t nonZero = std::min(digits.find_first_not_of('0'), digits.size() - 1);
     std::string proposal = std::string(name, start) + digits.substr(nonZero);
     while (set.findCamera(proposal.c_str()) >= 0) proposal += "1";

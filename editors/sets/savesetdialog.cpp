@@ -16,7 +16,10 @@ void proposeSetName(const CMorvexSet& set, char* out, size_t size) {
     if (set.geometryName[0] == 0) return;
     char name[MAX_PATH_SIZE];
     splitPath(set.geometryName, nullptr, nullptr, name, nullptr);
-    std::snprintf(out, size, "%s.set", name);
+    if (std::snprintf(out, size, "%s.set", name) >= int(size)) {
+        out[0] = 0; // a proposal that does not fit is no proposal
+        return;
+    }
     for (char* c = out; *c; ++c) *c = char(std::toupper(static_cast<unsigned char>(*c)));
 }
 
