@@ -22,6 +22,7 @@
 #include "tests/scene/world/geometry_testutil.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/golden.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -29,15 +30,6 @@ namespace {
 using setedtest::CSchedule;
 
 enum { KEY_ESCAPE = 1, KEY_MINUS = 12, KEY_R = 19, KEY_C = 46 };
-
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1);
-    return run.err;
-}
 
 class SetEditor : public edtest::CToolkitTest {
 protected:
@@ -131,7 +123,7 @@ TEST_F(SetEditor, FileListNamesEveryFileOfTheSet) {
               "backdrop\\cam1.fog\n");
     EXPECT_TRUE(testhome::exists("data/room.thm"));
     copyString(gSet.geometryName, sizeof gSet.geometryName, "room");
-    EXPECT_THAT(fatalOf([] { gSet.geomName(stderr); }),
+    EXPECT_THAT(testhome::fatalTextOf([] { gSet.geomName(stderr); }),
                 testing::HasSubstr("Unable to find ext in geomName"));
 }
 

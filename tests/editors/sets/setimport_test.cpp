@@ -18,6 +18,7 @@
 #include "scene/world/raytrace.h"
 #include "sets/set.h"
 #include "tests/support/dialogs.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -36,16 +37,6 @@ std::string edited(const std::string& from, const std::string& to) {
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
-}
-
-// The fatal text a child process stopped with (its standard error).
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1);
-    return run.err;
 }
 
 class SetImport : public edtest::CToolkitTest {
@@ -178,7 +169,7 @@ TEST_F(SetImport, ManyCamerasAreRefusedOnlyWhenCamerasAreImported) {
     import(scene, "NYYN");
     EXPECT_EQ(gSet.lightCount, 2);
     EXPECT_THAT(
-        fatalOf([&] { import(scene, "NNNY"); }),
+        testhome::fatalTextOf([&] { import(scene, "NNNY"); }),
         testing::HasSubstr("Scene contains 251 cameras.  Maximum number of cameras is 250."));
 }
 
@@ -205,7 +196,7 @@ TEST_F(SetImport, FormatFaultsStop) {
     };
     for (const auto& c : cases) {
         const bool geometry = c.answers[0] == 'Y';
-        EXPECT_THAT(fatalOf([&] {
+        EXPECT_THAT(testhome::fatalTextOf([&] {
                         import(c.scene, c.answers,
                                geometry
                                    ? std::function<void(dialogs::CDialogDriver&)>(leaveDefaults)
@@ -301,7 +292,7 @@ TEST_F(SetImport, RecordFaultsStopInTheirReaders) {
     };
     for (const auto& c : cases) {
         testhome::writeFile("record.txt", c.text);
-        EXPECT_THAT(fatalOf([&] {
+        EXPECT_THAT(testhome::fatalTextOf([&] {
                         std::FILE* file = DEBUG_FOPEN("record.txt", "rt");
                         if (c.light) {
                             C3DSLight light;
