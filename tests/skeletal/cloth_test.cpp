@@ -27,6 +27,7 @@
 #include "tests/scene/models/kfm_testutil.h"
 #include "tests/skeletal/cloth_testutil.h"
 #include "tests/skeletal/dfm_testutil.h"
+#include "tests/skeletal/draw_testutil.h"
 #include "tests/support/refusal.h"
 #include "tests/support/testhome.h"
 
@@ -388,10 +389,7 @@ protected:
     void SetUp() override {
         testhome::startWithEmptyProgramFolder();
         CToolkitTest::SetUp();
-        initSinCosTables();
-        setWindow(0, 0, 639, 479);
-        screentest::resetRenderer();
-        allocTextureCache();
+        drawtest::startDrawing();
         kfmtest::writeTexture("cloth", 4, 220, 60, 60);
         testhome::writeFile("models/keep.txt", "");
         clothtest::saveGrid("grid.kfm");

@@ -25,6 +25,7 @@
 #include "skeletal/morph.h"
 #include "tests/raster/renderer_testutil.h"
 #include "tests/scene/models/kfm_testutil.h"
+#include "tests/skeletal/draw_testutil.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
@@ -286,10 +287,7 @@ protected:
     void SetUp() override {
         testhome::startWithEmptyProgramFolder();
         CToolkitTest::SetUp();
-        initSinCosTables();
-        setWindow(0, 0, 639, 479);
-        screentest::resetRenderer();
-        allocTextureCache();
+        drawtest::startDrawing();
         kfmtest::writeTexture("stone", 4, 200, 190, 170);
         kfmtest::writeTexture("moss", 8, 60, 200, 80);
         gRenderer->setCameraPosition(CVector(0, 1, -7));

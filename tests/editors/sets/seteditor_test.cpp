@@ -19,6 +19,7 @@
 #include "sets/groundtypes.h"
 #include "sets/set.h"
 #include "tests/editors/sets/keyschedule.h"
+#include "tests/editors/sets/setfixture.h"
 #include "tests/scene/world/geometry_testutil.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/golden.h"
@@ -31,13 +32,10 @@ using setedtest::CSchedule;
 
 enum { KEY_ESCAPE = 1, KEY_MINUS = 12, KEY_R = 19, KEY_C = 46 };
 
-class SetEditor : public edtest::CToolkitTest {
+class SetEditor : public setedtest::CSetEditorTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        gSet.resetLights();
-        gSet.cameraCount = gSet.lightCount = 0;
+        CSetEditorTest::SetUp();
         for (C3DSCamera& camera : gSet.cameras) camera.reset();
         gSet.geometryName[0] = 0;
         gSet.useEnviroModel = 0;
@@ -52,7 +50,7 @@ protected:
         gSet.resetLights();
         gSet.cameraCount = 0;
         gSet.geometryName[0] = 0;
-        CToolkitTest::TearDown();
+        CSetEditorTest::TearDown();
     }
     static void addCamera(const char* name) {
         C3DSCamera& camera = gSet.cameras[gSet.cameraCount++];

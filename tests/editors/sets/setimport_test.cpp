@@ -17,6 +17,7 @@
 #include "foundation/strutil.h"
 #include "scene/world/raytrace.h"
 #include "sets/set.h"
+#include "tests/editors/sets/setfixture.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
@@ -39,13 +40,10 @@ std::string edited(const std::string& from, const std::string& to) {
     return text;
 }
 
-class SetImport : public edtest::CToolkitTest {
+class SetImport : public setedtest::CSetEditorTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        gSet.resetLights();
-        gSet.cameraCount = gSet.lightCount = 0;
+        CSetEditorTest::SetUp();
         for (C3DSCamera& camera : gSet.cameras) camera.reset();
         copyString(gSet.geometryName, sizeof gSet.geometryName, "room.geo");
         gSet.currentCamera = -1;
@@ -56,7 +54,7 @@ protected:
         gSet.resetLights();
         gSet.cameraCount = gSet.lightCount = 0;
         gSet.geometryName[0] = 0;
-        CToolkitTest::TearDown();
+        CSetEditorTest::TearDown();
     }
     // Imports the scene text, answering the four questions (Y/N/esc each; "" leaves a question
     // unanswered) and the two precompute questions with no; `more` adds later answers.
