@@ -46,12 +46,10 @@ void fillFigure(CDeformableModel& m) {
     m.boneOrigins[2] = CVector(0, 1, 0);
 }
 
-class CharacterDrawGolden : public edtest::CToolkitTest {
+class CharacterDrawGolden : public drawtest::CDrawingTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        drawtest::startDrawing();
+        CDrawingTest::SetUp();
         freeAllSkeletons();
         kfmtest::writeTexture("stone", 4, 200, 190, 170);
         kfmtest::writeTexture("char2", 2, 255, 120, 20);
@@ -78,7 +76,7 @@ protected:
         gSet.lightingOverride = 0;
         freeAllSkeletons();
         freeTextureCache();
-        CToolkitTest::TearDown();
+        CDrawingTest::TearDown();
     }
     CTestNPC mNpc;
 };

@@ -384,12 +384,10 @@ TEST_F(Cloth, HoldingAndTheListsTexts) {
 
 namespace {
 
-class ClothDraw : public edtest::CToolkitTest {
+class ClothDraw : public drawtest::CDrawingTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        drawtest::startDrawing();
+        CDrawingTest::SetUp();
         kfmtest::writeTexture("cloth", 4, 220, 60, 60);
         testhome::writeFile("models/keep.txt", "");
         clothtest::saveGrid("grid.kfm");
@@ -402,7 +400,7 @@ protected:
     void TearDown() override {
         gSet.lightingOverride = 0;
         freeTextureCache();
-        CToolkitTest::TearDown();
+        CDrawingTest::TearDown();
     }
     // The shown frame after the cloth of that transparency drew.
     std::vector<uint32_t> drawn(float transparency) {

@@ -197,12 +197,10 @@ TEST(DeformableDraw, ChooseLodByProjectedSize) {
     EXPECT_EQ(m.chooseLOD(sized(40)), 1);
 }
 
-class DeformableDrawInstance : public edtest::CToolkitTest {
+class DeformableDrawInstance : public drawtest::CDrawingTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        drawtest::startDrawing();
+        CDrawingTest::SetUp();
         freeAllSkeletons();
         kfmtest::writeTexture("stone", 4, 200, 190, 170);
         kfmtest::writeTexture("moss", 8, 60, 200, 80);
@@ -222,7 +220,7 @@ protected:
         gSet.lightingOverride = 0;
         freeAllSkeletons();
         freeTextureCache();
-        CToolkitTest::TearDown();
+        CDrawingTest::TearDown();
     }
     void clear() {
         clearFrameBuffer();

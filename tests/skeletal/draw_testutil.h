@@ -1,7 +1,9 @@
 // draw_testutil.h - shared by the skeletal drawing tests (deformable models, characters, morphs,
-// cloth): the screen and renderer made ready for a drawing test, and triangles with texture
-// coordinates.
+// cloth): the screen and renderer made ready for a drawing test, the fixture that starts with
+// them, and triangles with texture coordinates.
 #pragma once
+
+#include "tests/ui/edtools_testutil.h"
 
 #include <cstdint>
 
@@ -10,6 +12,7 @@
 #include "raster/screen.h"
 #include "raster/texturecache.h"
 #include "tests/raster/renderer_testutil.h"
+#include "tests/support/testhome.h"
 
 namespace drawtest {
 
@@ -21,6 +24,17 @@ inline void startDrawing() {
     screentest::resetRenderer();
     allocTextureCache();
 }
+
+// The toolkit's screen (edtest::CToolkitTest) over an empty program folder, made ready for
+// drawing (startDrawing). A fixture deriving from it calls this SetUp first.
+class CDrawingTest : public edtest::CToolkitTest {
+protected:
+    void SetUp() override {
+        testhome::startWithEmptyProgramFolder();
+        CToolkitTest::SetUp();
+        startDrawing();
+    }
+};
 
 // Triangle t over the vertices a, b, c, with the texture coordinates (u, v) of its corners in
 // uv (8.8 fixed point texels).

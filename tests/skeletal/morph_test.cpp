@@ -282,12 +282,10 @@ TEST(Morph, ShadeOfAWeight) {
     EXPECT_EQ(int32_t(0.5f * 65535.0f * 1.5f), 49151);
 }
 
-class MorphDraw : public edtest::CToolkitTest {
+class MorphDraw : public drawtest::CDrawingTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        drawtest::startDrawing();
+        CDrawingTest::SetUp();
         kfmtest::writeTexture("stone", 4, 200, 190, 170);
         kfmtest::writeTexture("moss", 8, 60, 200, 80);
         gRenderer->setCameraPosition(CVector(0, 1, -7));
@@ -308,7 +306,7 @@ protected:
     void TearDown() override {
         gSet.lightingOverride = 0;
         freeTextureCache();
-        CToolkitTest::TearDown();
+        CDrawingTest::TearDown();
     }
     // Polygons the rasteriser filled for a blend.
     int32_t drawn(float x) {
