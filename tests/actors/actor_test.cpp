@@ -21,15 +21,13 @@
 #include "sets/collision.h"
 #include "sets/cylinderquery.h"
 #include "skeletal/damage.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 #include "weapons/shot.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
 using testing::HasSubstr;
-
-using actortest::fatalOf;
 
 namespace {
 
@@ -86,15 +84,15 @@ TEST(Actor, InitialValues) {
 
 TEST(Actor, CheckActorStopsOnBadPointers) {
     const std::string file = "caller.cpp";
-    EXPECT_THAT(fatalOf([] { checkActor(nullptr, "caller.cpp", 12); }),
+    EXPECT_THAT(testhome::fatalTextOf([] { checkActor(nullptr, "caller.cpp", 12); }),
                 HasSubstr("Fatal: NULL actor pointer detected, caller.cpp line 12\n"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     alignas(16) char buffer[sizeof(CTestActor)] = {};
                     checkActor(reinterpret_cast<CMorvexActor*>(buffer), "caller.cpp", 13);
                 }),
                 testing::ContainsRegex("Fatal: Invalid actor pointer [0-9A-F]{8,16} detected at "
                                        "caller.cpp, line 13\n"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     CTestActor* actor = new ("test", 1) CTestActor;
                     copyString(actor->name, sizeof actor->name, "Gone");
                     destroyActor(actor);
@@ -103,13 +101,13 @@ TEST(Actor, CheckActorStopsOnBadPointers) {
                 testing::ContainsRegex("Fatal: Dangling/corrupt actor pointer detected at "
                                        "caller.cpp line 14:\nptr = [0-9A-F]{8,16}\nname = Gone\n"
                                        "createStatus = 76938599\n"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     CTestActor actor;
                     actor.createStatus = 5;
                     checkActor(&actor, "caller.cpp", 15);
                 }),
                 HasSubstr("\nname = \ncreateStatus = 5\n"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     CTestActor actor;
                     copyString(actor.name, sizeof actor.name, "Far");
                     actor.location.x = 99999.1f;
@@ -117,14 +115,14 @@ TEST(Actor, CheckActorStopsOnBadPointers) {
                 }),
                 testing::ContainsRegex("detected at caller.cpp line 16:\nptr = [0-9A-F]{8,16}\n"
                                        "name = Far\npos = 99999.1,0,0\n"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     CTestActor actor;
                     std::memset(actor.name, 'a', 30);
                     checkActor(&actor, "caller.cpp", 17);
                 }),
                 testing::ContainsRegex("detected at caller.cpp line 17:\nptr = [0-9A-F]{8,16}\n"
                                        "name = a{30}\n"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     CTestActor actor;
                     copyString(actor.name, sizeof actor.name, "tab\there");
                     checkActor(&actor, "caller.cpp", 18);
@@ -163,7 +161,7 @@ TEST(Actor, BaseBodiesThatMustBeOverridden) {
          [](CMorvexActor& a) { a.CMorvexActor::getActorType(); }},
     };
     for (const auto& c : cases) {
-        EXPECT_THAT(fatalOf([&] {
+        EXPECT_THAT(testhome::fatalTextOf([&] {
                         CTestActor actor;
                         c.call(actor);
                     }),

@@ -11,7 +11,7 @@
 #include "actors/mission.h"
 #include "tests/actors/widget.h"
 #include "tests/support/dialogs.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 #include "tests/ui/edtools_testutil.h"
 
@@ -20,8 +20,6 @@ using testing::StartsWith;
 using widgettest::CWidget;
 using widgettest::loadText;
 using widgettest::saveText;
-
-using actortest::fatalOf;
 
 namespace {
 
@@ -201,7 +199,7 @@ TEST_F(ActorText, MalformedBlocksAndValuesStopWithTheirTexts) {
          "Property description: count\nProperty type: Integer value\n"},
     };
     for (const SCase& c : cases) {
-        EXPECT_THAT(fatalOf([&] {
+        EXPECT_THAT(testhome::fatalTextOf([&] {
                         CWidget back;
                         loadText(back, c.text);
                     }),
@@ -212,12 +210,12 @@ TEST_F(ActorText, MalformedBlocksAndValuesStopWithTheirTexts) {
 
 TEST_F(ActorText, SavesThatCouldNotBeReadBackStop) {
     EXPECT_THAT(
-        fatalOf([] {
+        testhome::fatalTextOf([] {
             CWidget nameless;
             saveText(nameless);
         }),
         HasSubstr("CMorvexActor::save - tried to save actor of class CWidget with no name"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     CWidget quoted;
                     copyString(quoted.name, sizeof quoted.name, "q");
                     copyString(quoted.label, sizeof quoted.label, "say \"hi\"");

@@ -16,7 +16,7 @@
 #include "sets/setcamera.h"
 #include "sets/weather.h"
 #include "sound/sfx.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/missiontest.h"
 #include "tests/actors/widget.h"
 
@@ -220,7 +220,7 @@ TEST_F(EventCommands, KindTables) {
 TEST_F(EventCommands, ALightWithoutItsRendererLightStops) {
     gSet.lightCount = 1;
     copyString(gSet.lights[0].name, SET_NAME_SIZE, "lamp");
-    EXPECT_THAT(actortest::fatalOf([] { gEventList.execute("advanceLightFilter(lamp)"); }),
+    EXPECT_THAT(testhome::fatalTextOf([] { gEventList.execute("advanceLightFilter(lamp)"); }),
                 testing::HasSubstr(
                     "Can't find CMorvexLight for light lamp in advanceLightFilter meta-command"));
     EXPECT_EQ(check("advanceLightFilter(lamp)"), "");

@@ -16,13 +16,12 @@
 #include "game/herotable.h"
 #include "game/netgame.h"
 #include "sets/set.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/widget.h"
 #include "tests/raster/screen_testutil.h"
 #include "tests/support/golden.h"
 #include "raster/screen.h"
 
-using actortest::fatalOf;
 using widgettest::CWidget;
 
 namespace {
@@ -234,7 +233,7 @@ TEST_F(EventList, LimitsStopTheProgram) {
              " is too long - max 19 characters"},
     };
     for (const SCase& c : cases)
-        EXPECT_NE(fatalOf(c.body).find(c.text), std::string::npos) << c.text;
+        EXPECT_NE(testhome::fatalTextOf(c.body).find(c.text), std::string::npos) << c.text;
 }
 
 TEST_F(EventList, Conditions) {
@@ -410,7 +409,8 @@ TEST_F(EventList, DamagedSavedStateStops) {
         {"// v\n2\n// e\n0\n// c\n0\n// p\n0\n// t\n1\nnan, x\n", "damaged timer line \"nan, x\""},
     };
     for (const SCase& c : cases)
-        EXPECT_NE(fatalOf([&] { loadText(c.block); }).find(c.text), std::string::npos) << c.text;
+        EXPECT_NE(testhome::fatalTextOf([&] { loadText(c.block); }).find(c.text), std::string::npos)
+            << c.text;
 }
 
 TEST_F(EventList, DebugOverlayMatchesGoldenImage) {

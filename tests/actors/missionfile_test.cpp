@@ -9,14 +9,13 @@
 #include "foundation/strutil.h"
 #include "game/heroplaceholder.h"
 #include "platform/headless.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/missiontest.h"
 #include "tests/support/testhome.h"
 #include "weapons/gore.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
-using actortest::fatalOf;
 using missiontest::CTestCrate;
 using missiontest::head;
 using missiontest::NO_GORE;
@@ -169,7 +168,9 @@ TEST_F(MissionFile, DamagedFilesStopWithTheirReports) {
          "Can't create actor of unknown class type: CSomethingElse"},
     };
     for (const SCase& c : cases)
-        EXPECT_NE(fatalOf([&] { loadText(c.text); }).find(c.report), std::string::npos) << c.report;
+        EXPECT_NE(testhome::fatalTextOf([&] { loadText(c.text); }).find(c.report),
+                  std::string::npos)
+            << c.report;
 
     // A hero claiming another actor than the next inventory actor.
     const std::string heroFile =
@@ -180,7 +181,7 @@ TEST_F(MissionFile, DamagedFilesStopWithTheirReports) {
         "{ CStranger \"Hero\"\n\t0,0,0,0    // location\n\t0,0,0    // orient\n\t0    // "
         "wasCreated\n\t1    // createProb\n\t\"\"    // createEvent\n} CStranger \"Hero\"\n" +
         NO_GORE;
-    EXPECT_NE(fatalOf([&] {
+    EXPECT_NE(testhome::fatalTextOf([&] {
                   missiontest::gClaimName = "Torch";
                   loadText(heroFile);
               })

@@ -11,15 +11,13 @@
 #include "actors/rulelist.h"
 #include "foundation/strutil.h"
 #include "tests/actors/widget.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
 using testing::HasSubstr;
 using widgettest::CWidget;
-
-using actortest::fatalOf;
 
 namespace {
 
@@ -101,7 +99,8 @@ TEST_F(MissionList, UnlinkAndRemoveKeepTheLinks) {
     EXPECT_EQ(names(), "");
     EXPECT_EQ(gSit->firstActor, nullptr);
     // The removed actor was destroyed: its pointer no longer passes the check.
-    EXPECT_THAT(fatalOf([&] { CHECK_ACTOR(a); }), HasSubstr("Dangling/corrupt actor pointer"));
+    EXPECT_THAT(testhome::fatalTextOf([&] { CHECK_ACTOR(a); }),
+                HasSubstr("Dangling/corrupt actor pointer"));
     destroyActor(b);
     destroyActor(c);
 }
@@ -150,19 +149,20 @@ TEST(RuleList, BadIndexesAFullListAndLongTextsStop) {
         list.insert(1, "b", "y");
         return list;
     };
-    EXPECT_THAT(fatalOf([&] { twoRules().insert(3, "c", "z"); }),
+    EXPECT_THAT(testhome::fatalTextOf([&] { twoRules().insert(3, "c", "z"); }),
                 HasSubstr("CRuleList::insert - invalid index"));
-    EXPECT_THAT(fatalOf([&] { twoRules().insert(-1, "c", "z"); }),
+    EXPECT_THAT(testhome::fatalTextOf([&] { twoRules().insert(-1, "c", "z"); }),
                 HasSubstr("CRuleList::insert - invalid index"));
-    EXPECT_THAT(fatalOf([&] {
+    EXPECT_THAT(testhome::fatalTextOf([&] {
                     CRuleList list = twoRules();
                     for (int i = 0; i < 4; ++i) list.insert(list.count, "c", "z");
                 }),
                 HasSubstr("CRuleList::insert - list full"));
-    EXPECT_THAT(fatalOf([&] { twoRules().remove(2); }),
+    EXPECT_THAT(testhome::fatalTextOf([&] { twoRules().remove(2); }),
                 HasSubstr("CRuleList::remove - invalid index"));
-    EXPECT_THAT(fatalOf([&] { twoRules().insert(0, std::string(100, 'c').c_str(), "z"); }),
-                HasSubstr("CRuleList::insert - rule text too long"));
+    EXPECT_THAT(
+        testhome::fatalTextOf([&] { twoRules().insert(0, std::string(100, 'c').c_str(), "z"); }),
+        HasSubstr("CRuleList::insert - rule text too long"));
     CRuleList list;
     list.insert(0, std::string(99, 'c').c_str(), std::string(99, 'e').c_str());
     EXPECT_EQ(std::string(list.events[0]), std::string(99, 'e'));

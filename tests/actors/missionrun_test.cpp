@@ -16,7 +16,7 @@
 #include "game/herotable.h"
 #include "platform/headless.h"
 #include "sets/set.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/missiontest.h"
 #include "tests/raster/screen_testutil.h"
 #include "tests/support/dialogs.h"
@@ -25,7 +25,6 @@
 #include "tests/ui/edtools_testutil.h"
 #include "ui/edtools.h"
 
-using actortest::fatalOf;
 using missiontest::CTestEnemy;
 using missiontest::place;
 
@@ -179,7 +178,7 @@ TEST_F(MissionRun, HeroesComeFromPlaceholders) {
     EXPECT_FLOAT_EQ(gHeros[0]->location.x, 3.0f);
     EXPECT_EQ(gSit->countActors(), 1);
 
-    EXPECT_NE(fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   gSit->createOneHero(0, 2, nullptr);
               }).find("CMorvexMission::createOneHero - hero already created!"),
               std::string::npos);
@@ -192,7 +191,7 @@ TEST_F(MissionRun, HeroesComeFromPlaceholders) {
     EXPECT_EQ(sheet.entries[sheet.count - 1].data, &sheetOwner.index);
     EXPECT_EQ(sheetOwner.drawLate, 1);
 
-    EXPECT_NE(fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   CHeroPlaceholder p;
                   p.createHero(9);
               }).find("CHeroPlaceholder::createHero - invalid hero type."),
@@ -238,8 +237,9 @@ TEST_F(MissionRun, PrepareAndRunNeedAHero) {
     driver.on("Can't run mission - no heros", "enter");
     EXPECT_EQ(gSit->prepare(), 0);
     EXPECT_TRUE(driver.finished()) << driver.pending();
-    EXPECT_NE(fatalOf([] { gSit->run(); }).find("CMorvexMission::run - hero list empty"),
-              std::string::npos);
+    EXPECT_NE(
+        testhome::fatalTextOf([] { gSit->run(); }).find("CMorvexMission::run - hero list empty"),
+        std::string::npos);
 
     // One hero in the current set: the game loop's stand-in ends play, the hero is destroyed.
     placeholder("P0", 0);

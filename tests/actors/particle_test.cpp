@@ -11,7 +11,7 @@
 #include "actors/particle.h"
 #include "actors/simrandom.h"
 #include "game/game.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/sets/querytest.h"
 #include "tests/support/testhome.h"
 
@@ -138,7 +138,7 @@ TEST(ParticleVoxels, OpenSpaceNeedsNoTraceOnlyWhereTheLevelHasHeight) {
 }
 
 TEST(ParticleBase, RenderStops) {
-    EXPECT_THAT(actortest::fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     CParticle p;
                     p.render();
                 }),

@@ -16,13 +16,11 @@
 #include "raster/palette.h"
 #include "raster/screen.h"
 #include "skeletal/cloth.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/widget.h"
 
 using testing::HasSubstr;
 using widgettest::CWidget;
-
-using actortest::fatalOf;
 
 namespace {
 
@@ -165,13 +163,13 @@ TEST(PropertyList, AddersFillTheirFields) {
 }
 
 TEST(PropertyList, OverflowsAndUnknownKindsStop) {
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     static CActorPropertyList list;
                     int32_t value = 0;
                     for (int i = 0; i < 41; ++i) list.addInt("n", &value, nullptr);
                 }),
                 HasSubstr("CActorPropertyList::snag - Too many actor properties!"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     static CActorPropertyList list;
                     int32_t value = 0;
                     list.addInt("n", &value, nullptr)->kind = 19;
@@ -179,13 +177,13 @@ TEST(PropertyList, OverflowsAndUnknownKindsStop) {
                     list.entries[0].formatValue(nullptr, buffer);
                 }),
                 HasSubstr("Unknown CActorProperty type: 19"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     static CActorPropertyList list;
                     int32_t value = 0;
                     list.addInt(std::string(80, 'l').c_str(), &value, nullptr);
                 }),
                 HasSubstr("CActorPropertyList::snag - property label too long"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     static CActorPropertyList list;
                     static char file[20];
                     list.addFile("File", file, "abcdefghijklmnopqrst", "*", 0);

@@ -10,6 +10,7 @@
 #include "actors/actor.h"
 #include "actors/actorclasses.h"
 #include "actors/actortype.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -27,16 +28,6 @@ public:
 private:
     SActorType* mType;
 };
-
-// The fatal text a child process stopped with.
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1);
-    return run.err;
-}
 
 } // namespace
 
@@ -93,8 +84,9 @@ TEST(ActorRegistry, CreationFailuresAreFatal) {
         {"CHostage", "Fatal: Can't create actor of class CHostage: it is not built yet\n"},
     };
     for (const auto& r : refused)
-        EXPECT_THAT(fatalOf([&r] { createActor(r.name); }), HasSubstr(r.fatal)) << r.name;
-    EXPECT_THAT(fatalOf([] {
+        EXPECT_THAT(testhome::fatalTextOf([&r] { createActor(r.name); }), HasSubstr(r.fatal))
+            << r.name;
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     static SActorType nullType;
                     static int32_t version = 1;
                     registerActorType(
@@ -104,7 +96,7 @@ TEST(ActorRegistry, CreationFailuresAreFatal) {
                     createActor("CNullFactory");
                 }),
                 HasSubstr("Fatal: Not enough memory to create CNullFactory\n"));
-    EXPECT_THAT(fatalOf([] {
+    EXPECT_THAT(testhome::fatalTextOf([] {
                     static SActorType extra[MAX_ACTOR_TYPES];
                     static int32_t version = 1;
                     for (int i = actorTypeCount(); i < MAX_ACTOR_TYPES; ++i) {

@@ -11,7 +11,7 @@
 #include "actors/rigidbox.h"
 #include "foundation/failreason.h"
 #include "foundation/strutil.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/boxholder.h"
 #include "tests/actors/widget.h"
 #include "tests/sets/querytest.h"
@@ -148,7 +148,7 @@ TEST_F(RigidBox, SetupFromPoints) {
     expectNear(box.size, CVector(3, 3, 7), 0.0f, "extent of the points");
     expectNear(box.contacts[3].worldPoint, CVector(1, 12, 9), 1e-6f, "world point");
     EXPECT_EQ(box.mass, 0.5f);
-    const std::string fatal = actortest::fatalOf([&] {
+    const std::string fatal = testhome::fatalTextOf([&] {
         CBox nine;
         nine.setupN(CVector(0, 10, 0), CVector(0, 0, 0), 9, points, 16.0f);
     });
@@ -272,7 +272,7 @@ TEST_F(RigidBox, ActorBlockHoldsTheStateBetweenBraces) {
     for (const SCase& c : cases) {
         std::string damaged = text;
         damaged.replace(damaged.find(c.from), c.from.size(), c.to);
-        EXPECT_THAT(actortest::fatalOf([&] {
+        EXPECT_THAT(testhome::fatalTextOf([&] {
                         boxtest::CBoxHolder victim;
                         widgettest::loadText(victim, damaged);
                     }),

@@ -10,7 +10,7 @@
 #include "foundation/settings.h"
 #include "raster/screen.h"
 #include "sound/sound.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/scriptfixture.h"
 #include "tests/actors/scripttest.h"
 #include "tests/skeletal/skeletal_testutil.h"
@@ -58,7 +58,7 @@ TEST_F(Script, AWaitSpansFramesAndLeavesTheRestOfItsLastFrame) {
     EXPECT_EQ(counter("b"), 0);
     EXPECT_EQ(gScript.nextCmd, 3);
     EXPECT_NEAR(gScript.cmdTimer, 0.05f, 1e-5f);
-    EXPECT_EQ(actortest::fatalOf([] {
+    EXPECT_EQ(testhome::fatalTextOf([] {
                   float budget = 1.0f;
                   gScript.processTimer(-1.0f, budget);
               }).find("CScript::processTimer - invalidTimeToWait") != std::string::npos,
@@ -436,7 +436,7 @@ TEST_F(Script, DamagedBlocksStop) {
     CScriptWorld::load("wait(1)\nend\n");
     for (const SCase& c : cases) {
         testhome::writeFile("bad.txt", c.block);
-        const std::string err = actortest::fatalOf([] {
+        const std::string err = testhome::fatalTextOf([] {
             std::FILE* file = std::fopen(testhome::hostFile("bad.txt").c_str(), "r");
             gScript.loadState(file);
         });

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "actors/script.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/scriptfixture.h"
 #include "tests/actors/scripttest.h"
 #include "tests/support/dialogs.h"
@@ -224,12 +224,12 @@ TEST_F(ScriptLoad, TheDatabaseGivesSpeakerSoundAndText) {
 
 TEST_F(ScriptLoad, ABrokenDatabaseRecordIsFatal) {
     testhome::writeFile("world/t.txt", "hello1, stranger, Hi\nbroken line\n");
-    EXPECT_NE(actortest::fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   CScriptWorld::load("end");
               }).find("SCScipt::dbLoad - error parsing t.txt record 1"),
               std::string::npos);
     testhome::writeFile("world/t.txt", std::string(61, 't') + ", a, b\n");
-    EXPECT_NE(actortest::fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   CScriptWorld::load("end");
               }).find("SCScipt::dbLoad - field too long in t.txt record 0"),
               std::string::npos);
@@ -307,7 +307,7 @@ TEST_F(ScriptLoad, InitSectionRunsAndItsFaultsAreFatal) {
          "Infinite loop detected in initSection."},
     };
     for (const SCase& c : cases) {
-        const std::string err = actortest::fatalOf([&] {
+        const std::string err = testhome::fatalTextOf([&] {
             CScriptWorld::load(c.script);
             gScript.initSection();
         });

@@ -17,7 +17,7 @@
 #include "game/herotable.h"
 #include "sets/collision.h"
 #include "sets/set.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/missiontest.h"
 #include "tests/actors/triggerblock.h"
 #include "tests/actors/widget.h"
@@ -167,7 +167,7 @@ TEST_F(TriggerTest, ShapesAndTheTestRadius) {
     EXPECT_FALSE(mTrigger.containsActor(&mWalker));
     mTrigger.shape = 2;
     mTrigger.testRadius = 100.0f;
-    EXPECT_THAT(actortest::fatalOf([&] { mTrigger.containsActor(&mWalker); }),
+    EXPECT_THAT(testhome::fatalTextOf([&] { mTrigger.containsActor(&mWalker); }),
                 HasSubstr("CTrigger::containsActor - invalid trigger shape 2 for t1"));
 }
 
@@ -350,7 +350,7 @@ TEST_F(TriggerFileTest, OverlongTextIsRefused) {
     std::string text = triggerblock::block(11);
     const std::string longName(100, 'x');
     text.replace(text.find("doorOpen"), 8, longName);
-    EXPECT_THAT(actortest::fatalOf([&] {
+    EXPECT_THAT(testhome::fatalTextOf([&] {
                     CTrigger back;
                     widgettest::loadText(back, text);
                 }),

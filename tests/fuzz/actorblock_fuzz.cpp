@@ -29,7 +29,9 @@ using widgettest::CWidget;
 
 using actorblockio::loadFromFile;
 using actorblockio::pressEnter;
+using actorblockio::roundTrip;
 using actorblockio::saveToFile;
+using actorblockio::withCrlf;
 // A saved widget named w1 with every reference form (the partner is "other").
 std::string goodBlock() {
     gSit->init();
@@ -61,24 +63,6 @@ std::string goodBoxBlock() {
     const std::string text = widgettest::streamText(stream);
     std::fclose(stream);
     return text;
-}
-
-// Loads the block of case.txt into a fresh actor of class T, saves it, loads that into another
-// and saves again: the two saves must be the same text.
-template <typename T>
-void roundTrip() {
-    T actor;
-    loadFromFile(actor, "case.txt");
-    const std::string first = saveToFile(actor);
-    T back;
-    loadFromFile(back, "out.txt");
-    if (saveToFile(back) != first) std::abort();
-}
-
-std::string withCrlf(const std::string& text) {
-    std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return crlf;
 }
 
 constexpr const char TRIGGER_PREFIX[] = "CTrigger ";

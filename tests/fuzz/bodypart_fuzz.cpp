@@ -19,9 +19,8 @@
 
 namespace {
 
-using actorblockio::loadFromFile;
 using actorblockio::pressEnter;
-using actorblockio::saveToFile;
+using actorblockio::roundTrip;
 
 // A launched rod of eight corners and six triangles with two textures, saved.
 std::string rodBlock(bool burning) {
@@ -68,19 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::CToolkit toolkit;
             gSit->init();
             useCurrentTypeVersions();
-            CBodyPart part;
-            loadFromFile(part, "case.txt");
-            const std::string first = saveToFile(part);
-            CBodyPart back;
-            loadFromFile(back, "out.txt");
-            if (saveToFile(back) != first) std::abort();
+            roundTrip<CBodyPart>();
             gSit->init();
         },
-        [] {
-            gActorIo = SActorIoContext{nullptr, 0, nullptr, {}};
-            useCurrentTypeVersions();
-            gSit->init();
-        });
+        actorblockio::releaseAfterStop);
     return 0;
 }
 

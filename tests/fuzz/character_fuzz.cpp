@@ -20,9 +20,9 @@ namespace {
 using chartest::CTestItem;
 using chartest::CTestNPC;
 
-using actorblockio::loadFromFile;
 using actorblockio::pressEnter;
-using actorblockio::saveToFile;
+using actorblockio::roundTrip;
+using actorblockio::withCrlf;
 constexpr const char VERSION_PREFIX[] = "CCharacter ";
 
 // The version of a "CCharacter <version>" first line, with the block's offset; 6 without such a
@@ -53,12 +53,6 @@ std::string carryingBlock() {
     return text;
 }
 
-std::string withCrlf(const std::string& text) {
-    std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return crlf;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,21 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             gSit->addActor(&lamp);
             useCurrentTypeVersions();
             gVersionCCharacter = version;
-            CTestNPC npc;
-            loadFromFile(npc, "case.txt");
-            const std::string first = saveToFile(npc); // saving writes the current version
-            CTestNPC back;
-            loadFromFile(back, "out.txt");
-            if (saveToFile(back) != first) std::abort();
+            roundTrip<CTestNPC>();
             gSit->init();
         },
-        [] {
-            // A stop inside a block leaves the context and the mission's list pointing into the
-            // input's actors.
-            gActorIo = SActorIoContext{nullptr, 0, nullptr, {}};
-            useCurrentTypeVersions();
-            gSit->init();
-        });
+        actorblockio::releaseAfterStop);
     return 0;
 }
 

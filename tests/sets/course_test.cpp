@@ -11,6 +11,7 @@
 
 #include "foundation/fileio.h"
 #include "sets/course.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -177,16 +178,6 @@ TEST_F(CourseFiles, RefusedImportsLeaveTheCourse) {
     EXPECT_TRUE(near(c.frames[3].position, CVector(30, 3, -3)));
 }
 
-// The fatal text a child process stopped with (its standard error).
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1);
-    return run.err;
-}
-
 TEST_F(CourseFiles, FatalStops) {
     testhome::writeFile("short.crs", "// CRS\n1\n// frames\n1\n// m\n1,0,0\n0,1,0\n0,0,1\n1,2\n");
     testhome::writeFile("big.crs", "// CRS\n1\n// frames\n2000000000\n// m\n1,0,0\n");
@@ -205,7 +196,7 @@ TEST_F(CourseFiles, FatalStops) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_THAT(fatalOf([&] {
+        EXPECT_THAT(testhome::fatalTextOf([&] {
                         CCourse course;
                         c.run(course);
                     }),

@@ -11,6 +11,7 @@
 #include "scene/models/keyframedinstance.h"
 #include "scene/models/keyframedmodel.h"
 #include "tests/sets/querytest.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -19,15 +20,6 @@ using namespace querytest;
 using testing::HasSubstr;
 
 namespace {
-
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    return run.err;
-}
 
 void emptyLevel() {
     resetWorld([] {});
@@ -284,7 +276,8 @@ TEST(SetQueries, FatalReports) {
              gSet.getFloorHeight(CVector(0, 9, 0), 0.0f);
          }},
     };
-    for (const SCase& c : cases) EXPECT_THAT(fatalOf(c.body), HasSubstr(c.text)) << c.text;
+    for (const SCase& c : cases)
+        EXPECT_THAT(testhome::fatalTextOf(c.body), HasSubstr(c.text)) << c.text;
 }
 
 } // namespace

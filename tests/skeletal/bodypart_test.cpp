@@ -18,6 +18,7 @@
 #include "skeletal/character.h"
 #include "skeletal/modelmanager.h"
 #include "tests/actors/widget.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -83,14 +84,6 @@ protected:
         gSit->init();
         freeAllSkeletons();
     }
-    static std::string fatalText(const std::function<void()>& body) {
-        const testhome::SChildRun run = testhome::runForked([&] {
-            body();
-            return 0;
-        });
-        EXPECT_EQ(run.exitCode, 1);
-        return run.err;
-    }
     CBodyPart mPart;
 };
 
@@ -124,7 +117,7 @@ TEST_F(BodyPart, TexturesAreFoundWithoutCaseAndTenAreTheMost) {
     const std::string longName(63, 'n');
     EXPECT_EQ(mPart.findOrAddTexture(longName.c_str()), 2);
     EXPECT_EQ(std::string(mPart.textures[2].name), longName) << "63 characters are kept";
-    const std::string err = fatalText([&] {
+    const std::string err = testhome::fatalTextOf([&] {
         for (int i = 0; i < 11; ++i) mPart.findOrAddTexture(("t" + std::to_string(i)).c_str());
     });
     EXPECT_NE(err.find("Too many body part textures!"), std::string::npos) << err;
@@ -318,7 +311,7 @@ TEST_F(BodyPart, DamagedBlocksAreRefused) {
         replaced("\t\"arm.raw\"", "\tarm.raw"),
     };
     for (const std::string& text : cases) {
-        const std::string err = fatalText([&] {
+        const std::string err = testhome::fatalTextOf([&] {
             CBodyPart back;
             widgettest::loadText(back, text);
         });

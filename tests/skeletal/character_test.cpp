@@ -9,6 +9,7 @@
 #include "actors/propertylist.h"
 #include "skeletal/modelmanager.h"
 #include "tests/skeletal/charactertest.h"
+#include "tests/support/fatalchild.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -32,15 +33,6 @@ protected:
         gSit->init();
         useCurrentTypeVersions();
         freeAllSkeletons();
-    }
-    // The text of a child that stopped at a fatal report (its exit code checked).
-    static std::string fatalText(const std::function<void()>& body) {
-        const testhome::SChildRun run = testhome::runForked([&] {
-            body();
-            return 0;
-        });
-        EXPECT_EQ(run.exitCode, 1);
-        return run.err;
     }
     // The motion list of one state and motion per name, the character's model named.
     void useStates(const std::vector<const char*>& names) {
@@ -149,7 +141,7 @@ TEST_F(Character, StoredHandsOutsideTheTwoAreMalformed) {
     };
     for (const auto& c : cases) {
         const std::string bad = dfmtest::replaced(good, c.from, c.to);
-        const std::string err = fatalText([&] {
+        const std::string err = testhome::fatalTextOf([&] {
             CTestNPC npc;
             widgettest::loadText(npc, bad);
         });
@@ -235,7 +227,7 @@ TEST_F(Character, SetupClaimsCarriedItemsAndStopsOnAnotherCarrier) {
     CTestNPC other;
     copyString(other.name, sizeof other.name, "npc2");
     lamp.carrier = &other;
-    EXPECT_THAT(fatalText([&] { mNpc.setup(); }),
+    EXPECT_THAT(testhome::fatalTextOf([&] { mNpc.setup(); }),
                 HasSubstr("npc1 is carrying lamp, but lamp thinks it is being carried by npc2"));
 }
 

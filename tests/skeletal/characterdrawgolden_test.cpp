@@ -17,19 +17,12 @@
 #include "tests/raster/screen_testutil.h"
 #include "tests/scene/models/kfm_testutil.h"
 #include "tests/skeletal/charactertest.h"
+#include "tests/skeletal/draw_testutil.h"
 #include "tests/support/golden.h"
 
 namespace {
 
 using chartest::CTestNPC;
-
-void setTriUV(SPackedTriangle& t, int a, int b, int c, const int uv[3][2]) {
-    t.index[0] = uint16_t(a), t.index[1] = uint16_t(b), t.index[2] = uint16_t(c);
-    for (int k = 0; k < 3; ++k) {
-        t.u[k] = uint16_t(uv[k][0]);
-        t.v[k] = uint16_t(uv[k][1]);
-    }
-}
 
 // "Body", a quad x -1..1, y 0..1 on the root bone, and "Head", a quad x -0.6..0.6, y 1..2 on bone
 // a (whose origin is 1 above the root), both in stone.
@@ -41,12 +34,7 @@ void fillFigure(CDeformableModel& m) {
                             {-0.6f, 0}, {-0.6f, 1}, {0.6f, 1}, {0.6f, 0}};
     for (int i = 0; i < 8; ++i)
         dfmtest::setVert(m.vertexList[0][i], i < 4 ? 0 : 1, CVector(xy[i][0], xy[i][1], 0));
-    constexpr int W = 255 << 8;
-    const int first[3][2] = {{0, W}, {0, 0}, {W, 0}}, second[3][2] = {{0, W}, {W, 0}, {W, W}};
-    for (int q = 0; q < 2; ++q) {
-        setTriUV(m.triList[0][2 * q], 4 * q, 4 * q + 1, 4 * q + 2, first);
-        setTriUV(m.triList[0][2 * q + 1], 4 * q, 4 * q + 2, 4 * q + 3, second);
-    }
+    for (int q = 0; q < 2; ++q) drawtest::setQuadUV(&m.triList[0][2 * q], 4 * q);
     for (int p = 0; p < 2; ++p) {
         m.partList[p] = CDeformableModel::SPart();
         copyString(m.partList[p].name, PART_NAME_SIZE, p == 0 ? "Body" : "Head");
@@ -58,16 +46,11 @@ void fillFigure(CDeformableModel& m) {
     m.boneOrigins[2] = CVector(0, 1, 0);
 }
 
-class CharacterDrawGolden : public edtest::CToolkitTest {
+class CharacterDrawGolden : public drawtest::CDrawingTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        initSinCosTables();
-        setWindow(0, 0, 639, 479);
-        screentest::resetRenderer();
+        CDrawingTest::SetUp();
         freeAllSkeletons();
-        allocTextureCache();
         kfmtest::writeTexture("stone", 4, 200, 190, 170);
         kfmtest::writeTexture("char2", 2, 255, 120, 20);
         kfmtest::writeTexture("headlite", 8, 255, 255, 200);
@@ -93,7 +76,7 @@ protected:
         gSet.lightingOverride = 0;
         freeAllSkeletons();
         freeTextureCache();
-        CToolkitTest::TearDown();
+        CDrawingTest::TearDown();
     }
     CTestNPC mNpc;
 };

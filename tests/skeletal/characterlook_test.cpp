@@ -10,6 +10,7 @@
 #include "monsters/enemy.h"
 #include "skeletal/modelmanager.h"
 #include "tests/skeletal/charactertest.h"
+#include "tests/support/fatalchild.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -20,16 +21,6 @@ using chartest::CTestNPC;
 
 int32_t gVersionCTestMonster = 1;
 SActorType gTypeCTestMonster;
-
-// The text of a child that stopped at a fatal report (its exit code checked).
-std::string fatalText(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1);
-    return run.err;
-}
 
 // A monster: a class whose record derives from the registry's "CEnemy".
 class CTestMonster : public CEnemy {
@@ -489,7 +480,7 @@ TEST_F(CharacterLook, ProgrammingErrorsStop) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_NE(fatalText([&] { c.body(mNpc); }).find(c.text), std::string::npos);
+        EXPECT_NE(testhome::fatalTextOf([&] { c.body(mNpc); }).find(c.text), std::string::npos);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "tests/scene/models/kfm_testutil.h"
 #include "tests/skeletal/cloth_testutil.h"
 #include "tests/skeletal/dfm_testutil.h"
+#include "tests/skeletal/draw_testutil.h"
 #include "tests/support/refusal.h"
 #include "tests/support/testhome.h"
 
@@ -383,15 +384,10 @@ TEST_F(Cloth, HoldingAndTheListsTexts) {
 
 namespace {
 
-class ClothDraw : public edtest::CToolkitTest {
+class ClothDraw : public drawtest::CDrawingTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        initSinCosTables();
-        setWindow(0, 0, 639, 479);
-        screentest::resetRenderer();
-        allocTextureCache();
+        CDrawingTest::SetUp();
         kfmtest::writeTexture("cloth", 4, 220, 60, 60);
         testhome::writeFile("models/keep.txt", "");
         clothtest::saveGrid("grid.kfm");
@@ -404,7 +400,7 @@ protected:
     void TearDown() override {
         gSet.lightingOverride = 0;
         freeTextureCache();
-        CToolkitTest::TearDown();
+        CDrawingTest::TearDown();
     }
     // The shown frame after the cloth of that transparency drew.
     std::vector<uint32_t> drawn(float transparency) {

@@ -23,6 +23,7 @@
 #include "tests/raster/screen_testutil.h"
 #include "tests/scene/models/kfm_testutil.h"
 #include "tests/skeletal/dfm_testutil.h"
+#include "tests/skeletal/draw_testutil.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
@@ -65,14 +66,6 @@ Calls record(const CDeformableModel& model, int32_t lod, std::vector<int32_t> vi
     return route.calls;
 }
 
-void setTriUV(SPackedTriangle& t, int a, int b, int c, const int uv[3][2]) {
-    t.index[0] = uint16_t(a), t.index[1] = uint16_t(b), t.index[2] = uint16_t(c);
-    for (int k = 0; k < 3; ++k) {
-        t.u[k] = uint16_t(uv[k][0]);
-        t.v[k] = uint16_t(uv[k][1]);
-    }
-}
-
 // The golden model on the rig, every vertex on the root: "Body" a quad x -1..1, y 0..1 in stone
 // with two cap triangles (stone, set back to z 0.3) over the place of "Head", a quad x -0.6..0.6,
 // y 1..2 in moss.
@@ -86,13 +79,10 @@ void fillDrawModel(CDeformableModel& m) {
                              {-0.6f, 1.8f, 0.3f}, {0.6f, 1.8f, 0.3f}, {0.6f, 1, 0.3f}};
     for (int i = 0; i < 12; ++i)
         dfmtest::setVert(m.vertexList[0][i], 0, CVector(xy[i][0], xy[i][1], xy[i][2]));
-    constexpr int W = 255 << 8; // the whole texture
-    const int first[3][2] = {{0, W}, {0, 0}, {W, 0}}, second[3][2] = {{0, W}, {W, 0}, {W, W}};
     for (int q = 0; q < 3; ++q) {
         const int b = 4 * q;
         const int tri = q == 2 ? 4 : 2 * q;
-        setTriUV(m.triList[0][tri], b, b + 1, b + 2, first);
-        setTriUV(m.triList[0][tri + 1], b, b + 2, b + 3, second);
+        drawtest::setQuadUV(&m.triList[0][tri], b);
         m.triTexture[0][tri] = m.triTexture[0][tri + 1] = q == 1 ? 1 : 0;
     }
     m.capTriPart[0][0] = m.capTriPart[0][1] = 1;
@@ -207,16 +197,11 @@ TEST(DeformableDraw, ChooseLodByProjectedSize) {
     EXPECT_EQ(m.chooseLOD(sized(40)), 1);
 }
 
-class DeformableDrawInstance : public edtest::CToolkitTest {
+class DeformableDrawInstance : public drawtest::CDrawingTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        initSinCosTables();
-        setWindow(0, 0, 639, 479);
-        screentest::resetRenderer();
+        CDrawingTest::SetUp();
         freeAllSkeletons();
-        allocTextureCache();
         kfmtest::writeTexture("stone", 4, 200, 190, 170);
         kfmtest::writeTexture("moss", 8, 60, 200, 80);
         testhome::writeFile("data/rig.skl", dfmtest::rigText());
@@ -235,7 +220,7 @@ protected:
         gSet.lightingOverride = 0;
         freeAllSkeletons();
         freeTextureCache();
-        CToolkitTest::TearDown();
+        CDrawingTest::TearDown();
     }
     void clear() {
         clearFrameBuffer();

@@ -25,6 +25,7 @@
 #include "skeletal/morph.h"
 #include "tests/raster/renderer_testutil.h"
 #include "tests/scene/models/kfm_testutil.h"
+#include "tests/skeletal/draw_testutil.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
@@ -281,15 +282,10 @@ TEST(Morph, ShadeOfAWeight) {
     EXPECT_EQ(int32_t(0.5f * 65535.0f * 1.5f), 49151);
 }
 
-class MorphDraw : public edtest::CToolkitTest {
+class MorphDraw : public drawtest::CDrawingTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        initSinCosTables();
-        setWindow(0, 0, 639, 479);
-        screentest::resetRenderer();
-        allocTextureCache();
+        CDrawingTest::SetUp();
         kfmtest::writeTexture("stone", 4, 200, 190, 170);
         kfmtest::writeTexture("moss", 8, 60, 200, 80);
         gRenderer->setCameraPosition(CVector(0, 1, -7));
@@ -310,7 +306,7 @@ protected:
     void TearDown() override {
         gSet.lightingOverride = 0;
         freeTextureCache();
-        CToolkitTest::TearDown();
+        CDrawingTest::TearDown();
     }
     // Polygons the rasteriser filled for a blend.
     int32_t drawn(float x) {

@@ -13,7 +13,7 @@
 #include "actors/eventlist.h"
 #include "actors/mission.h"
 #include "actors/propertylist.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/widget.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/golden.h"
@@ -340,7 +340,7 @@ TEST_F(PropertyEditing, EveryKindWithTypedAnswers) {
 }
 
 TEST_F(PropertyEditing, UnknownKindStops) {
-    const std::string err = actortest::fatalOf([&] {
+    const std::string err = testhome::fatalTextOf([&] {
         CActorPropertyList list;
         CActorProperty* entry = list.addBool("Flag", &mOwner.flag);
         entry->kind = 19;

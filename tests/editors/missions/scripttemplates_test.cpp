@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editors/missions/scripttemplates.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/scriptfixture.h"
 #include "tests/support/dialogs.h"
 #include "ui/strlist.h"
@@ -92,7 +92,7 @@ TEST_F(ScriptTemplates, TemplateErrorsShowTheirBoxAndFailTheMatch) {
     SCmdParse parse;
     EXPECT_EQ(parse.parse("foo(1)", "foo(<nope>)"), 2);
     EXPECT_TRUE(driver.finished()) << driver.pending();
-    EXPECT_NE(actortest::fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   SCmdParm parm;
                   int at = 0;
                   parm.setTemplateText("<int'open>", at);
@@ -205,14 +205,14 @@ TEST_F(ScriptTemplates, DisagreeingCandidatesOfferAChoice) {
 }
 
 TEST_F(ScriptTemplates, FatalLimitsOfTheTable) {
-    EXPECT_NE(actortest::fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   SCmdParse parse;
                   parse.parse(
                       "f(1,2,3,4,5,6,7,8,9,10,11)",
                       "f(<int>,<int>,<int>,<int>,<int>,<int>,<int>,<int>,<int>,<int>,<int>)");
               }).find("SCmdParse::parse - too many parms!"),
               std::string::npos);
-    EXPECT_NE(actortest::fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   const char* table[21];
                   for (const char*& t : table) t = "f(<int>)";
                   SCmdParse parse;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "actors/script.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/scriptfixture.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/testhome.h"
@@ -66,15 +66,15 @@ TEST_F(ScriptText, TabsAdvanceToMultiplesOfEight) {
     EXPECT_EQ(gScript.editor.cursorColumn, 0);
     gScript.editorAction(0, 0);
     EXPECT_EQ(gScript.editor.cursorColumn, 0);
-    EXPECT_NE(actortest::fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   gScript.editorX2Index(0, -1);
               }).find("CScript::editorX2Index - invalid y"),
               std::string::npos);
-    EXPECT_NE(actortest::fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   gScript.editorAction(19, 7);
               }).find("CScript::editorAction - unknown action: 19 parm 7"),
               std::string::npos);
-    EXPECT_NE(actortest::fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   gScript.editorPutLine(12);
               }).find("CScript::editorPutLine - invalid line number"),
               std::string::npos);

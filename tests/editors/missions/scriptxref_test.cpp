@@ -8,7 +8,7 @@
 
 #include "actors/mission.h"
 #include "actors/script.h"
-#include "tests/actors/actors_testutil.h"
+#include "tests/support/fatalchild.h"
 #include "tests/actors/scriptfixture.h"
 #include "tests/support/dialogs.h"
 
@@ -69,7 +69,7 @@ TEST_F(ScriptXRef, RemovingARecordAndItsFatalIndex) {
     gSit->removeEventXRef(&gScript, 0);
     ASSERT_EQ(gScript.xrefs.size(), 1u);
     EXPECT_STREQ(gScript.xrefs[0].name, "b");
-    EXPECT_NE(actortest::fatalOf([] {
+    EXPECT_NE(testhome::fatalTextOf([] {
                   gSit->removeEventXRef(&gScript, 1);
               }).find("CMorvexMission::removeEventXRef - invalid index"),
               std::string::npos);

@@ -19,6 +19,7 @@
 #include "scene/world/raytrace.h"
 #include "sets/set.h"
 #include "tests/editors/sets/keyschedule.h"
+#include "tests/editors/sets/setfixture.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -48,13 +49,10 @@ CMatrix identity() {
     return m;
 }
 
-class BoxEditor : public edtest::CToolkitTest {
+class BoxEditor : public setedtest::CSetEditorTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        gSet.resetLights();
-        gSet.cameraCount = gSet.lightCount = 0;
+        CSetEditorTest::SetUp();
         gSet.vdBoxCount = gSet.roomCount = 0;
         gRaytrace.init();
         gRaytrace.crunch(10.0f);
@@ -63,7 +61,7 @@ protected:
     void TearDown() override {
         gSet.vdBoxCount = gSet.roomCount = 0;
         gSet.resetLights();
-        CToolkitTest::TearDown();
+        CSetEditorTest::TearDown();
     }
     static void addBox(const CVector& centre, float half) {
         CMorvexSet::SVDBox& box = gSet.vdBoxes[gSet.vdBoxCount++];

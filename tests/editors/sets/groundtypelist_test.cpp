@@ -13,18 +13,10 @@
 #include "foundation/fileio.h"
 #include "sets/groundtypes.h"
 #include "tests/support/dialogs.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 
 namespace {
-
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1);
-    return run.err;
-}
 
 class GroundTypeList : public edtest::CToolkitTest {
 protected:
@@ -79,7 +71,8 @@ TEST_F(GroundTypeList, FatalStops) {
         {[] { gGroundTypeList.add((std::string(40, 'a') + ".raw").c_str(), 2); },
          "is too long to add to CGroundTypeList!"},
     };
-    for (const auto& c : cases) EXPECT_THAT(fatalOf(c.run), testing::HasSubstr(c.text)) << c.text;
+    for (const auto& c : cases)
+        EXPECT_THAT(testhome::fatalTextOf(c.run), testing::HasSubstr(c.text)) << c.text;
     // 39 characters still fit.
     gGroundTypeList.add((std::string(39, 'b') + ".raw").c_str(), 2);
     EXPECT_EQ(gGroundTypeList.count, 1);

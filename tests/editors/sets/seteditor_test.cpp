@@ -19,9 +19,11 @@
 #include "sets/groundtypes.h"
 #include "sets/set.h"
 #include "tests/editors/sets/keyschedule.h"
+#include "tests/editors/sets/setfixture.h"
 #include "tests/scene/world/geometry_testutil.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/golden.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -30,22 +32,10 @@ using setedtest::CSchedule;
 
 enum { KEY_ESCAPE = 1, KEY_MINUS = 12, KEY_R = 19, KEY_C = 46 };
 
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1);
-    return run.err;
-}
-
-class SetEditor : public edtest::CToolkitTest {
+class SetEditor : public setedtest::CSetEditorTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        gSet.resetLights();
-        gSet.cameraCount = gSet.lightCount = 0;
+        CSetEditorTest::SetUp();
         for (C3DSCamera& camera : gSet.cameras) camera.reset();
         gSet.geometryName[0] = 0;
         gSet.useEnviroModel = 0;
@@ -60,7 +50,7 @@ protected:
         gSet.resetLights();
         gSet.cameraCount = 0;
         gSet.geometryName[0] = 0;
-        CToolkitTest::TearDown();
+        CSetEditorTest::TearDown();
     }
     static void addCamera(const char* name) {
         C3DSCamera& camera = gSet.cameras[gSet.cameraCount++];
@@ -131,7 +121,7 @@ TEST_F(SetEditor, FileListNamesEveryFileOfTheSet) {
               "backdrop\\cam1.fog\n");
     EXPECT_TRUE(testhome::exists("data/room.thm"));
     copyString(gSet.geometryName, sizeof gSet.geometryName, "room");
-    EXPECT_THAT(fatalOf([] { gSet.geomName(stderr); }),
+    EXPECT_THAT(testhome::fatalTextOf([] { gSet.geomName(stderr); }),
                 testing::HasSubstr("Unable to find ext in geomName"));
 }
 

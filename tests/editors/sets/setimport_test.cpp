@@ -17,7 +17,9 @@
 #include "foundation/strutil.h"
 #include "scene/world/raytrace.h"
 #include "sets/set.h"
+#include "tests/editors/sets/setfixture.h"
 #include "tests/support/dialogs.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -38,23 +40,10 @@ std::string edited(const std::string& from, const std::string& to) {
     return text;
 }
 
-// The fatal text a child process stopped with (its standard error).
-std::string fatalOf(const std::function<void()>& body) {
-    const testhome::SChildRun run = testhome::runForked([&] {
-        body();
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1);
-    return run.err;
-}
-
-class SetImport : public edtest::CToolkitTest {
+class SetImport : public setedtest::CSetEditorTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        CToolkitTest::SetUp();
-        gSet.resetLights();
-        gSet.cameraCount = gSet.lightCount = 0;
+        CSetEditorTest::SetUp();
         for (C3DSCamera& camera : gSet.cameras) camera.reset();
         copyString(gSet.geometryName, sizeof gSet.geometryName, "room.geo");
         gSet.currentCamera = -1;
@@ -65,7 +54,7 @@ protected:
         gSet.resetLights();
         gSet.cameraCount = gSet.lightCount = 0;
         gSet.geometryName[0] = 0;
-        CToolkitTest::TearDown();
+        CSetEditorTest::TearDown();
     }
     // Imports the scene text, answering the four questions (Y/N/esc each; "" leaves a question
     // unanswered) and the two precompute questions with no; `more` adds later answers.
@@ -178,7 +167,7 @@ TEST_F(SetImport, ManyCamerasAreRefusedOnlyWhenCamerasAreImported) {
     import(scene, "NYYN");
     EXPECT_EQ(gSet.lightCount, 2);
     EXPECT_THAT(
-        fatalOf([&] { import(scene, "NNNY"); }),
+        testhome::fatalTextOf([&] { import(scene, "NNNY"); }),
         testing::HasSubstr("Scene contains 251 cameras.  Maximum number of cameras is 250."));
 }
 
@@ -205,7 +194,7 @@ TEST_F(SetImport, FormatFaultsStop) {
     };
     for (const auto& c : cases) {
         const bool geometry = c.answers[0] == 'Y';
-        EXPECT_THAT(fatalOf([&] {
+        EXPECT_THAT(testhome::fatalTextOf([&] {
                         import(c.scene, c.answers,
                                geometry
                                    ? std::function<void(dialogs::CDialogDriver&)>(leaveDefaults)
@@ -301,7 +290,7 @@ TEST_F(SetImport, RecordFaultsStopInTheirReaders) {
     };
     for (const auto& c : cases) {
         testhome::writeFile("record.txt", c.text);
-        EXPECT_THAT(fatalOf([&] {
+        EXPECT_THAT(testhome::fatalTextOf([&] {
                         std::FILE* file = DEBUG_FOPEN("record.txt", "rt");
                         if (c.light) {
                             C3DSLight light;
