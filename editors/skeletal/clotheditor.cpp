@@ -56,7 +56,6 @@ enum EClothKey {
     eKeyF4 = 62
 };
 
-constexpr int ESCAPE_CHARACTER = 27;
 constexpr int BACKGROUND_COLOUR = 248;
 constexpr int WIRE_COLOUR = 255;
 constexpr int LOCKED_COLOUR = 1, FREE_COLOUR = 4;
@@ -221,9 +220,8 @@ void CClothEditorMenu::draw() const {
 void CClothEditorMenu::run() {
     for (;;) {
         draw();
-        clearKeyboard();
-        const int key = getKeyUpper();
-        if (key == ESCAPE_CHARACTER || key == 0) break;
+        const int key = readMenuChoice();
+        if (key == 0) break;
         switch (key) {
         case '1':
             loadCloth();
