@@ -4,8 +4,6 @@
 
 #include "actors/actor.h"
 #include "actors/boxfaces.h"
-#include "raster/pipeline3d.h"
-#include "raster/renderer.h"
 #include "raster/screen.h"
 #include "sets/set.h"
 #include "ui/edtools.h"
@@ -30,20 +28,7 @@ void CMorvexActor::drawTintedBox(int red, int green, int blue, int32_t alpha) {
     int32_t corners[8][3];
     boxCornersFixed(box, corners);
     gSet.rotateVerticies(8, &corners[0][0]);
-    for (int n = 0; n < 8; ++n) {
-        SVertex48& v = gVertexPool[n];
-        v.shade = red * 256;
-        v.lightGreen = green * 256;
-        v.lightBlue = blue * 256;
-        v.u = TINT_TEXEL;
-        v.v = TINT_TEXEL;
-        v.fog = alpha;
-    }
-    for (int face = 0; face < BOX_FACE_COUNT; ++face) {
-        int32_t record[BOX_FACE_WORDS];
-        boxFaceRecord(box, face, 0, record);
-        gRenderer->drawVertexAlphaPoly(record);
-    }
+    drawTintedBoxFaces(box, red, green, blue, alpha, TINT_TEXEL);
     restoreRenderTransform();
 }
 

@@ -3,7 +3,8 @@
 // into: what the box drawing and the actors' tinted editor box share.
 //
 // Corners are numbered by three bits: bit 0 takes the maximum x, bit 1 the maximum y, bit 2 the
-// maximum z (corner 0 the minimum corner, 7 the maximum corner). Thread-safe (no state).
+// maximum z (corner 0 the minimum corner, 7 the maximum corner). The corner and face functions
+// are thread-safe (no state); drawTintedBoxFaces draws through the renderer (main thread).
 #pragma once
 
 #include <cstdint>
@@ -19,3 +20,10 @@ void boxCornersFixed(const CBoundingBox3D& box, int32_t out[8][3]);
 // normal's components -1, 0 or 1 and the distance the negated minimum or the maximum on that
 // axis in 24.8; the pool slots are firstSlot + the corner numbers.
 void boxFaceRecord(const CBoundingBox3D& box, int face, int firstSlot, int32_t out[BOX_FACE_WORDS]);
+
+// Draws the box's six faces as translucent polygons over vertex-pool slots 0..7, which must hold
+// its corners already projected (boxCornersFixed, then the set's rotation): each corner is lit
+// red, green, blue (0..255 each), takes the texel (texel, texel) of the selected texture and
+// carries alpha (0 clear .. 65535 opaque) in its fog word.
+void drawTintedBoxFaces(const CBoundingBox3D& box, int red, int green, int blue, int32_t alpha,
+                        int32_t texel);

@@ -25,7 +25,6 @@
 
 namespace {
 constexpr int KEY_ESCAPE = 1;
-constexpr int ESCAPE_CHARACTER = 27;
 constexpr const char* MEMORY_DUMP = "memdump.txt";
 constexpr size_t HEAP_REPORT_SIZE = 256;
 
@@ -81,9 +80,8 @@ void editorMainMenu() {
         clearFrameBuffer();
         for (const SMenuLine& line : MENU_LINES) drawStringAt(0, line.y, line.text);
         pagePresent();
-        clearKeyboard();
-        const int key = getKeyUpper();
-        if (key == ESCAPE_CHARACTER || key == 0) break;
+        const int key = readMenuChoice();
+        if (key == 0) break;
         switch (key) {
         case '2':
             shapeEditorMain();

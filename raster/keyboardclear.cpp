@@ -1,4 +1,5 @@
-// keyboardclear.cpp - clearKeyboard: drops queued characters, held buttons and held keys.
+// keyboardclear.cpp - clearKeyboard: drops queued characters, held buttons and held keys;
+// readMenuChoice.
 #include "raster/keyboardclear.h"
 
 #include <cstring>
@@ -9,6 +10,8 @@
 #include "platform/platform.h"
 
 namespace {
+
+constexpr int ESCAPE_CHARACTER = 27;
 
 void emptyAndClear() {
     flushKeyQueue();
@@ -26,4 +29,10 @@ void clearKeyboard() {
         plat::sleepMilliseconds(0);   // give the rest of the time slice away while waiting
     }
     emptyAndClear();
+}
+
+int readMenuChoice() {
+    clearKeyboard();
+    const int key = getKeyUpper();
+    return key == ESCAPE_CHARACTER ? 0 : key;
 }

@@ -58,6 +58,12 @@ std::vector<int32_t> clampedTextures(const int32_t* indices, int32_t count, int3
     return out;
 }
 
+// Stops with "<what> - invalid vertex range" unless first..first + count - 1 lies in 0..end - 1.
+void checkRange(int32_t first, int32_t count, int32_t end, const char* what) {
+    if (first < 0 || count < 0 || int64_t(first) + count > end)
+        GTFO("%s - invalid vertex range", what);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -160,8 +166,7 @@ void CMorphModel::addKeyFramedPart(CKeyFramedModel* model, int32_t frame) {
 void CMorphModel::animate(int32_t part, const int32_t* source, int32_t first, int32_t count) {
     checkPart(part, "CMorphModel::animate");
     const SMorphPart& p = parts[part];
-    if (first < 0 || count < 0 || int64_t(first) + count > p.vertexCount)
-        GTFO("CMorphModel::animate - invalid vertex range");
+    checkRange(first, count, p.vertexCount, "CMorphModel::animate");
     SMorphPoint* out = points + p.firstVertex + first;
     for (int32_t i = 0; i < count; ++i) {
         out[i].x = float(source[3 * i]) * INV_FIXED;
@@ -226,8 +231,7 @@ void CMorphModel::setTriangleList(int32_t part, const SPackedTriangle* list,
                                   int32_t first, int32_t count) {
     checkPart(part, "CMorphModel::setTriangleList");
     const SMorphPart& p = parts[part];
-    if (first < 0 || count < 0 || int64_t(first) + count > p.triangleCount)
-        GTFO("CMorphModel::setTriangleList - invalid vertex range");
+    checkRange(first, count, p.triangleCount, "CMorphModel::setTriangleList");
     SMorphTriangle* out = triangles + p.firstTriangle + first;
     for (int32_t i = 0; i < count; ++i) {
         const SPackedTriangle& source = list[i];

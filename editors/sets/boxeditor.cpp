@@ -443,20 +443,7 @@ void drawTranslucentBox(const CVector& minimum, const CVector& maximum, float op
     boxCornersFixed(box, corners);
     gSet.rotateVerticies(8, &corners[0][0]);
     selectBoxTexture();
-    for (int n = 0; n < 8; ++n) {
-        SVertex48& v = gVertexPool[n];
-        v.shade = red * 256;
-        v.lightGreen = green * 256;
-        v.lightBlue = blue * 256;
-        v.u = BOX_TEXEL;
-        v.v = BOX_TEXEL;
-        v.fog = alpha;
-    }
-    for (int face = 0; face < BOX_FACE_COUNT; ++face) {
-        int32_t record[BOX_FACE_WORDS];
-        boxFaceRecord(box, face, 0, record);
-        gRenderer->drawVertexAlphaPoly(record);
-    }
+    drawTintedBoxFaces(box, red, green, blue, alpha, BOX_TEXEL);
 }
 
 void drawCameraSymbol(int colour, int rendererLines) {

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int ESCAPE = 27;
 constexpr int TITLE_ROW = 0, FIRST_ROW = 22, ROW = 11;
 constexpr float MIN_SCALE = 0.001f, MAX_SCALE = 9999.0f;
 
@@ -135,9 +134,8 @@ void courseMenu(CCourse* course) {
     for (;;) {
         drawMenu(*course);
         pagePresent();
-        clearKeyboard();
-        const int key = getKeyUpper();
-        if (key == ESCAPE || key == 0) break;
+        const int key = readMenuChoice();
+        if (key == 0) break;
         switch (key) {
         case '1': {
             char name[MAX_PATH_SIZE] = "";

@@ -128,6 +128,13 @@ void testReverb(CMorvexSet& set) {
     soundStop();
 }
 
+// Asks for one number (up to maxLength characters) and stores it in that field of the fog that
+// applies; leaves the fog alone when the question is cancelled.
+void askFogNumber(CMorvexSet& set, const char* prompt, int maxLength, float SFogParams::*field) {
+    char answer[ANSWER_CHARS + 1];
+    if (askAnswer(prompt, answer, maxLength)) applicableFog(set).*field = fogNumber(answer);
+}
+
 // Runs one menu key; false for Escape.
 bool runFogMenuKey(CMorvexSet& set, int key) {
     char answer[ANSWER_CHARS + 1];
@@ -146,16 +153,13 @@ bool runFogMenuKey(CMorvexSet& set, int key) {
             scanFogVelocity(applicableFog(set), answer);
         break;
     case '4':
-        if (askAnswer("Enter in fog taper : ", answer, ANSWER_CHARS))
-            applicableFog(set).ceiling = fogNumber(answer);
+        askFogNumber(set, "Enter in fog taper : ", ANSWER_CHARS, &SFogParams::ceiling);
         break;
     case '5':
-        if (askAnswer("Enter in fog density : ", answer, ANSWER_CHARS))
-            applicableFog(set).density = fogNumber(answer);
+        askFogNumber(set, "Enter in fog density : ", ANSWER_CHARS, &SFogParams::density);
         break;
     case 'T':
-        if (askAnswer("Enter in temperature : ", answer, TEMPERATURE_CHARS))
-            applicableFog(set).temperature = fogNumber(answer);
+        askFogNumber(set, "Enter in temperature : ", TEMPERATURE_CHARS, &SFogParams::temperature);
         break;
     case '6':
         if (gEdTools->confirm("Reset all cameras to master fog setting?")) resetAllCamerasFog(set);

@@ -141,6 +141,14 @@ void setAmbientLevel(CMorvexSet& set) {
     for (int32_t i = 0; i < set.cameraCount; ++i) set.cameras[i].ambient = set.ambient;
 }
 
+// Lets the user pick a master spot light under the title and runs the action on its light in the
+// set; nothing when the pick is cancelled.
+void withPickedSpotLight(CMorvexSet& set, const char* title,
+                         void (*action)(CMorvexSet&, int32_t)) {
+    const int32_t k = pickMasterSpot(title);
+    if (k >= 0) action(set, findSetLightOfMasterSpot(set, k));
+}
+
 // Runs one menu key; false for Escape.
 bool runLightMenuKey(CMorvexSet& set, int key) {
     switch (key) {
@@ -149,11 +157,9 @@ bool runLightMenuKey(CMorvexSet& set, int key) {
     case '1':
         addSpotLight(set);
         break;
-    case '2': {
-        const int32_t k = pickMasterSpot("Position spot light");
-        if (k >= 0) positionSpotLight(set, findSetLightOfMasterSpot(set, k));
+    case '2':
+        withPickedSpotLight(set, "Position spot light", positionSpotLight);
         break;
-    }
     case '3':
         deleteChosenLight(set);
         break;
@@ -163,16 +169,12 @@ bool runLightMenuKey(CMorvexSet& set, int key) {
     case '5':
         setAmbientLevel(set);
         break;
-    case '6': {
-        const int32_t k = pickMasterSpot("Edit spot light properties");
-        if (k >= 0) editLightProperties(set, findSetLightOfMasterSpot(set, k));
+    case '6':
+        withPickedSpotLight(set, "Edit spot light properties", editLightProperties);
         break;
-    }
-    case '7': {
-        const int32_t k = pickMasterSpot("Clone which light");
-        if (k >= 0) cloneLight(set, findSetLightOfMasterSpot(set, k));
+    case '7':
+        withPickedSpotLight(set, "Clone which light", cloneLight);
         break;
-    }
     case 'S':
         saveSetDialog(set);
         break;
@@ -461,9 +463,8 @@ void editLightProperties(CMorvexSet& set, int32_t index) {
     while (!gQuitting) {
         drawLightProperties(light);
         pagePresent();
-        clearKeyboard();
-        const int key = getKeyUpper();
-        if (key == ESCAPE || key == 0) break;
+        const int key = readMenuChoice();
+        if (key == 0) break;
         switch (key) {
         case 'A':
             gEdTools->inputFloat("Enter on time", &light.onTime, 0, 0.0f, 0.0f, 1);

@@ -44,7 +44,6 @@ const SSetMenuLine SET_MENU[SET_MENU_LINES] = {
 };
 
 namespace {
-constexpr int ESCAPE = 27;
 constexpr int32_t FIRST_DEFAULT_GROUND = 2; // the list offers ground types 2 .. 13
 
 void drawMenu(const CMorvexSet& set) {
@@ -101,9 +100,8 @@ void setEditorMenu(CMorvexSet* set) {
     for (;;) {
         drawMenu(*set);
         pagePresent();
-        clearKeyboard();
-        const int key = getKeyUpper();
-        if (key == ESCAPE || key == 0 || gQuitting) break;
+        const int key = readMenuChoice();
+        if (key == 0 || gQuitting) break;
         switch (key) {
         case '1':
             loadItem(*set);

@@ -27,36 +27,13 @@
 #include "skeletal/deformable.h"
 #include "skeletal/freeviewer.h"
 #include "ui/edlayout.h"
+#include "ui/edkeys.h"
 #include "ui/edtools.h"
 #include "ui/picklist.h"
 #include "ui/spotview.h"
 
 namespace {
 
-enum EClothKey {
-    eKeyEscape = 1,
-    eKey1 = 2,
-    eKey2 = 3,
-    eKeyTab = 15,
-    eKeyR = 19,
-    eKeyY = 21,
-    eKeyO = 24,
-    eKeyP = 25,
-    eKeyLeftCtrl = 29,
-    eKeyS = 31,
-    eKeyD = 32,
-    eKeyH = 35,
-    eKeyL = 38,
-    eKeyLeftShift = 42,
-    eKeyZ = 44,
-    eKeyX = 45,
-    eKeyC = 46,
-    eKeyN = 49,
-    eKeyM = 50,
-    eKeyF4 = 62
-};
-
-constexpr int ESCAPE_CHARACTER = 27;
 constexpr int BACKGROUND_COLOUR = 248;
 constexpr int WIRE_COLOUR = 255;
 constexpr int LOCKED_COLOUR = 1, FREE_COLOUR = 4;
@@ -221,9 +198,8 @@ void CClothEditorMenu::draw() const {
 void CClothEditorMenu::run() {
     for (;;) {
         draw();
-        clearKeyboard();
-        const int key = getKeyUpper();
-        if (key == ESCAPE_CHARACTER || key == 0) break;
+        const int key = readMenuChoice();
+        if (key == 0) break;
         switch (key) {
         case '1':
             loadCloth();
@@ -414,9 +390,9 @@ void clothLockedVertexEditor(CCloth* cloth) {
         pagePresent();
         gGame->updateFrameTime();
         // 8.
-        if (keys().wasPressed(eKeyL)) lockMode = !lockMode;
-        if (keys().wasPressed(eKeyN)) numbers = !numbers;
-        if (keys().wasPressed(eKeyEscape)) break;
+        if (keys().wasPressed(eScanL)) lockMode = !lockMode;
+        if (keys().wasPressed(eScanN)) numbers = !numbers;
+        if (keys().wasPressed(eScanEscape)) break;
     }
     gSpotView.storeHome();
     gSpotView.targetX = gSpotView.targetY = gSpotView.targetZ = 0.0f;
@@ -494,7 +470,7 @@ bool CClothBoneEditor::frame() {
     pose();
     draw();
     drawText();
-    if (keys().wasPressed(eKeyEscape)) return false;
+    if (keys().wasPressed(eScanEscape)) return false;
     processKeys();
     if (boneMode == 2 && selected >= 0 && selected < cloth->collideBoneCount) editCylinder();
     // 8.
@@ -555,7 +531,7 @@ void CClothBoneEditor::draw() {
     clearZRows();
     if (showSkeleton) instance->draw(-1, -1, 1, 0);
     if (showCloth) cloth->drawJoined(nullptr);
-    if (keys().wasPressed(eKeyF4)) {
+    if (keys().wasPressed(eScanF4)) {
         char name[32];
         std::snprintf(name, sizeof name, "zyr%d.pcx", int(++clothScreenshotCounter()));
         saveScreenPCX(name);
@@ -605,16 +581,16 @@ void CClothBoneEditor::drawText() const {
 // 6.
 void CClothBoneEditor::processKeys() {
     CKeyboard& k = keys();
-    if (k.wasPressed(eKeyM)) selectMotion();
-    if (k.wasPressed(eKeyR)) gSpotView.storeHome();
-    if (k.wasPressed(eKey1)) boneMode = (boneMode + 1) % 3;
-    if (k.wasPressed(eKey2) && clothEditorAddBone(cloth)) selected = cloth->collideBoneCount - 1;
-    if (k.wasPressed(eKeyH)) homePose = !homePose;
-    if (k.wasPressed(eKeyC)) showCloth = !showCloth;
-    if (k.wasPressed(eKeyS)) showSkeleton = !showSkeleton;
-    if (k.wasPressed(eKeyP)) paused = !paused;
-    if (k.wasPressed(eKeyL)) showLocked = !showLocked;
-    if (k.wasPressed(eKeyZ)) cloth->reset(ORIGIN, ORIGIN, instance);
+    if (k.wasPressed(eScanM)) selectMotion();
+    if (k.wasPressed(eScanR)) gSpotView.storeHome();
+    if (k.wasPressed(eScan1)) boneMode = (boneMode + 1) % 3;
+    if (k.wasPressed(eScan2) && clothEditorAddBone(cloth)) selected = cloth->collideBoneCount - 1;
+    if (k.wasPressed(eScanH)) homePose = !homePose;
+    if (k.wasPressed(eScanC)) showCloth = !showCloth;
+    if (k.wasPressed(eScanS)) showSkeleton = !showSkeleton;
+    if (k.wasPressed(eScanP)) paused = !paused;
+    if (k.wasPressed(eScanL)) showLocked = !showLocked;
+    if (k.wasPressed(eScanZ)) cloth->reset(ORIGIN, ORIGIN, instance);
     if (boneMode != 2 || selected < 0 || selected >= cloth->collideBoneCount)
         gSpotView.processKeys(SPOT_ALL);
 }
@@ -632,7 +608,7 @@ void CClothBoneEditor::selectMotion() {
 void CClothBoneEditor::editCylinder() {
     CKeyboard& k = keys();
     SClothBone& b = cloth->bones[selected];
-    if (k.isDown(eKeyLeftCtrl)) {
+    if (k.isDown(eScanLeftCtrl)) {
         CFreeViewer slew;
         slew.x = b.offset.x * SLEW_SCALE;
         slew.y = b.offset.y * SLEW_SCALE;
@@ -648,7 +624,7 @@ void CClothBoneEditor::editCylinder() {
     } else {
         gSpotView.processKeys(SPOT_ALL);
     }
-    if (k.wasPressed(eKeyD) && gEdTools->askYesNo("Delete this bone?")) {
+    if (k.wasPressed(eScanD) && gEdTools->askYesNo("Delete this bone?")) {
         for (int32_t i = selected; i + 1 < cloth->collideBoneCount; ++i)
             cloth->bones[i] = cloth->bones[i + 1];
         --cloth->collideBoneCount;
@@ -656,18 +632,18 @@ void CClothBoneEditor::editCylinder() {
     }
     if (selected >= cloth->collideBoneCount) return;
     SClothBone& edited = cloth->bones[selected];
-    if (k.wasPressed(eKeyX))
+    if (k.wasPressed(eScanX))
         gEdTools->inputFloat("Enter X radius", &edited.xRadius, 1, 0.0f, CLOTH_EDIT_MAX_SIZE, 1);
-    if (k.wasPressed(eKeyY))
+    if (k.wasPressed(eScanY))
         gEdTools->inputFloat("Enter Y radius", &edited.yRadius, 1, 0.0f, CLOTH_EDIT_MAX_SIZE, 1);
-    if (k.wasPressed(eKeyO))
+    if (k.wasPressed(eScanO))
         gEdTools->inputFloat("Enter cylinder length, 0 to use length of bone",
                              &edited.lengthOverride, 1, 0.0f, CLOTH_EDIT_MAX_SIZE, 1);
     instance->resetPose();
     instance->computeBoneMatrices();
     cloth->orientBone(selected, instance);
-    if (k.wasPressed(eKeyTab)) {
+    if (k.wasPressed(eScanTab)) {
         const int32_t n = cloth->collideBoneCount;
-        selected = k.isDown(eKeyLeftShift) ? (selected + n - 1) % n : (selected + 1) % n;
+        selected = k.isDown(eScanLeftShift) ? (selected + n - 1) % n : (selected + 1) % n;
     }
 }

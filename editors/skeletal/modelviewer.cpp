@@ -28,50 +28,13 @@
 #include "skeletal/edithelpers.h"
 #include "skeletal/freeviewer.h"
 #include "skeletal/modelmanager.h"
+#include "ui/edkeys.h"
 #include "ui/edtools.h"
 #include "ui/picklist.h"
 
 namespace {
 
 // Scan codes of the viewer's keys (the extended-key bit dropped).
-enum EViewerKey {
-    eKeyEscape = 1,
-    eKey1 = 2,
-    eKeyTab = 15,
-    eKeyQ = 16,
-    eKeyE = 18,
-    eKeyR = 19,
-    eKeyT = 20,
-    eKeyI = 23,
-    eKeyO = 24,
-    eKeyP = 25,
-    eKeyLeftCtrl = 29,
-    eKeyA = 30,
-    eKeyS = 31,
-    eKeyD = 32,
-    eKeyF = 33,
-    eKeyG = 34,
-    eKeyH = 35,
-    eKeyL = 38,
-    eKeyLeftShift = 42,
-    eKeyZ = 44,
-    eKeyX = 45,
-    eKeyC = 46,
-    eKeyV = 47,
-    eKeyB = 48,
-    eKeyM = 50,
-    eKeyComma = 51,
-    eKeyPeriod = 52,
-    eKeyLeftAlt = 56,
-    eKeyF1 = 59,
-    eKeyF4 = 62,
-    eKeyHome = 71,
-    eKeyUp = 72,
-    eKeyLeft = 75,
-    eKeyRight = 77,
-    eKeyEnd = 79,
-    eKeyDown = 80
-};
 
 constexpr float PI = 3.1415926535f;
 constexpr float HOME_DISTANCE = 15.0f;
@@ -150,7 +113,7 @@ void CModelViewer::run() {
 bool CModelViewer::frame(CFreeViewer& itemViewer) {
     drawFrame();
     // 18. Escape leaves.
-    if (keys().wasPressed(eKeyEscape)) return false;
+    if (keys().wasPressed(eScanEscape)) return false;
     // 19. A bias or scale shows at once.
     for (int32_t i = 0; i < skeleton->boneCount; ++i) instance->boneOffsets[i] = model->boneOrigins[i];
     processKeys(itemViewer);
@@ -165,21 +128,21 @@ void CModelViewer::moveFrame() {
     const int32_t motions = list.motionCount;
     if (motions < 1) return;
     // 2. Motion and frame keys (not with Ctrl held).
-    if (!keys().isDown(eKeyLeftCtrl)) {
-        if (keys().isDown(eKeyLeftShift)) {
-            if (keys().wasPressed(eKeyPeriod))
+    if (!keys().isDown(eScanLeftCtrl)) {
+        if (keys().isDown(eScanLeftShift)) {
+            if (keys().wasPressed(eScanPeriod))
                 instance->currentMotion = (instance->currentMotion + 1) % motions;
-            if (keys().wasPressed(eKeyComma))
+            if (keys().wasPressed(eScanComma))
                 instance->currentMotion = (instance->currentMotion + motions - 1) % motions;
         } else {
-            if (keys().wasPressed(eKeyHome)) instance->curFrameNumber = 0.0f;
-            if (keys().wasPressed(eKeyEnd))
+            if (keys().wasPressed(eScanHome)) instance->curFrameNumber = 0.0f;
+            if (keys().wasPressed(eScanEnd))
                 instance->curFrameNumber = float(instance->getCurrentMotion()->frameCount - 1);
         }
     }
     // 3.
     instance->movement = CVector(0.0f, 0.0f, 0.0f);
-    const float step = keys().isDown(eKeyLeftAlt) ? 1.0f / 3.0f : 1.0f;
+    const float step = keys().isDown(eScanLeftAlt) ? 1.0f / 3.0f : 1.0f;
     if (homePose) return;
     // 4.
     const SMotion& m = *instance->getCurrentMotion();
@@ -188,12 +151,12 @@ void CModelViewer::moveFrame() {
     auto report = [&](float from, float to) { instance->accumulateMovement(s + from, s + to, 1.0f); };
     float f = instance->curFrameNumber;
     if (paused) {
-        if (keys().wasPressed(eKeyPeriod)) {
+        if (keys().wasPressed(eScanPeriod)) {
             const float f0 = f;
             f = f0 + step;
             report(f0, f < n ? f : n);
         }
-        if (keys().wasPressed(eKeyComma)) {
+        if (keys().wasPressed(eScanComma)) {
             const float f0 = f;
             f = f0 - step;
             report(f > 0.0f ? f : 0.0f, f0);
@@ -274,7 +237,7 @@ void CModelViewer::drawFrame() {
         instance->restorePose(current);
     }
     // 13.
-    if (keys().wasPressed(eKeyF4)) {
+    if (keys().wasPressed(eScanF4)) {
         char name[32];
         std::snprintf(name, sizeof name, "zyr%d.pcx", ++screenshotCount);
         saveScreenPCX(name);
@@ -379,7 +342,7 @@ void CModelViewer::drawStatus() const {
 
 void CModelViewer::processKeys(CFreeViewer& itemViewer) {
     CKeyboard& k = keys();
-    const bool shift = k.isDown(eKeyLeftShift), ctrl = k.isDown(eKeyLeftCtrl);
+    const bool shift = k.isDown(eScanLeftShift), ctrl = k.isDown(eScanLeftCtrl);
     // 20. Camera, item and bias movement.
     if (viewerItemModel().polyCount > 0 && ctrl && paused) {
         itemViewer.update();
@@ -393,14 +356,14 @@ void CModelViewer::processKeys(CFreeViewer& itemViewer) {
         spot.processKeys(SPOT_ALL & ~SPOT_PAN);
         float biasStep = gGame->getFrameTime() * 2.0f;
         if (shift) biasStep *= 3.0f;
-        if (k.isDown(eKeyLeftAlt)) biasStep *= 0.05f;
+        if (k.isDown(eScanLeftAlt)) biasStep *= 0.05f;
         CVector offset(0.0f, 0.0f, 0.0f);
-        if (k.isDown(eKeyQ)) offset.y += biasStep;
-        if (k.isDown(eKeyA)) offset.y -= biasStep;
-        if (k.isDown(eKeyRight)) offset.x += biasStep;
-        if (k.isDown(eKeyLeft)) offset.x -= biasStep;
-        if (k.isDown(eKeyUp)) offset.z += biasStep;
-        if (k.isDown(eKeyDown)) offset.z -= biasStep;
+        if (k.isDown(eScanQ)) offset.y += biasStep;
+        if (k.isDown(eScanA)) offset.y -= biasStep;
+        if (k.isDown(eScanRight)) offset.x += biasStep;
+        if (k.isDown(eScanLeft)) offset.x -= biasStep;
+        if (k.isDown(eScanUp)) offset.z += biasStep;
+        if (k.isDown(eScanDown)) offset.z -= biasStep;
         if (offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f) {
             model->bias(offset);
             biased = true;
@@ -410,8 +373,8 @@ void CModelViewer::processKeys(CFreeViewer& itemViewer) {
     }
 
     // 21. The other keys, in the order of the key table.
-    if (k.wasPressed(eKeyF1)) keyList();
-    if (k.wasPressed(eKeyB)) {
+    if (k.wasPressed(eScanF1)) keyList();
+    if (k.wasPressed(eScanB)) {
         if (ctrl) {
             interactiveBias = !interactiveBias;
         } else if (shift) {
@@ -425,14 +388,14 @@ void CModelViewer::processKeys(CFreeViewer& itemViewer) {
             boneMode = (boneMode + 1) % 5;
         }
     }
-    if (k.isDown(eKeyO)) accumulated = CVector(0.0f, 0.0f, 0.0f);
-    if (k.wasPressed(eKeyP)) paused = !paused;
-    if (k.wasPressed(eKeyL)) loopMode = !loopMode;
-    if (k.wasPressed(eKeyG)) groundPlane = !groundPlane;
-    if (k.wasPressed(eKeyC)) useCanceled = !useCanceled;
-    if (k.wasPressed(eKey1)) axisCross = !axisCross;
-    if (k.wasPressed(eKeyV)) labelVertices = !labelVertices;
-    if (k.wasPressed(eKeyS)) {
+    if (k.isDown(eScanO)) accumulated = CVector(0.0f, 0.0f, 0.0f);
+    if (k.wasPressed(eScanP)) paused = !paused;
+    if (k.wasPressed(eScanL)) loopMode = !loopMode;
+    if (k.wasPressed(eScanG)) groundPlane = !groundPlane;
+    if (k.wasPressed(eScanC)) useCanceled = !useCanceled;
+    if (k.wasPressed(eScan1)) axisCross = !axisCross;
+    if (k.wasPressed(eScanV)) labelVertices = !labelVertices;
+    if (k.wasPressed(eScanS)) {
         if (ctrl)
             scaleModel();
         else
@@ -440,16 +403,16 @@ void CModelViewer::processKeys(CFreeViewer& itemViewer) {
     }
     CMotionList* list = instance->getMotionList();
     const bool hasMotions = list && list->motionCount > 0;
-    if (k.wasPressed(eKeyF) && hasMotions)
+    if (k.wasPressed(eScanF) && hasMotions)
         gEdTools->inputFloat("Enter frame number", &instance->curFrameNumber, 1, 0.0f,
                              float(instance->getCurrentMotion()->frameCount), 1);
-    if (k.wasPressed(eKeyM) && hasMotions) {
+    if (k.wasPressed(eScanM) && hasMotions) {
         CPickList names;
         for (int32_t i = 0; i < list->motionCount; ++i) names.add(list->motions[i].name);
         const int choice = names.run("Select motion", instance->currentMotion, 0);
         if (choice >= 0) instance->currentMotion = choice;
     }
-    if (k.wasPressed(eKeyT) && hasMotions) {
+    if (k.wasPressed(eScanT) && hasMotions) {
         SMotion& m = *instance->getCurrentMotion();
         const int32_t exitMotion = m.exitForward.toMotionNumber;
         if (exitMotion >= 0 && exitMotion < list->motionCount) {
@@ -459,15 +422,15 @@ void CModelViewer::processKeys(CFreeViewer& itemViewer) {
                 m.exitForward.toFrameNumber = float(value);
         }
     }
-    if (k.wasPressed(eKeyX)) gEdTools->inputInt("Select texture set", &textureSet, 1, 0, 4, 1);
-    if (k.wasPressed(eKeyD)) {
+    if (k.wasPressed(eScanX)) gEdTools->inputInt("Select texture set", &textureSet, 1, 0, 4, 1);
+    if (k.wasPressed(eScanD)) {
         char prompt[80];
         std::snprintf(prompt, sizeof prompt, "Select LOD (0..%d), or -1 for auto-LOD",
                       model->lodCount - 1);
         gEdTools->inputInt(prompt, &lod, 1, -1, model->lodCount - 1, 1);
     }
-    if (k.wasPressed(eKeyH)) homePose = !homePose;
-    if (k.wasPressed(eKeyZ)) {
+    if (k.wasPressed(eScanH)) homePose = !homePose;
+    if (k.wasPressed(eScanZ)) {
         CPickList bones;
         for (int32_t b = 0; b < skeleton->boneCount; ++b) {
             const int32_t part = model->getPartForBone(b);
@@ -478,9 +441,9 @@ void CModelViewer::processKeys(CFreeViewer& itemViewer) {
         }
         bones.run("Part for bone info", 0, 0);
     }
-    if (k.wasPressed(eKeyTab)) selectedPart += shift ? -1 : 1;
-    if (k.wasPressed(eKeyI)) itemTester();
-    if (k.wasPressed(eKeyE)) {
+    if (k.wasPressed(eScanTab)) selectedPart += shift ? -1 : 1;
+    if (k.wasPressed(eScanI)) itemTester();
+    if (k.wasPressed(eScanE)) {
         char path[MAX_PATH_SIZE] = {};
         if (gEdTools->inputString("Enter .S3D filename to save model", path, EXPORT_NAME_SIZE,
                                   0)) {
@@ -488,7 +451,7 @@ void CModelViewer::processKeys(CFreeViewer& itemViewer) {
             exportInstanceToS3D(instance, path);
         }
     }
-    if (k.wasPressed(eKeyR)) {
+    if (k.wasPressed(eScanR)) {
         if (shift) {
             instance->savePose(gReferencePose);
             gReferenceRecorded = true;

@@ -19,20 +19,11 @@
 #include "skeletal/deformable.h"
 #include "skeletal/morph.h"
 #include "ui/edlayout.h"
+#include "ui/edkeys.h"
 #include "ui/edtools.h"
 #include "ui/picklist.h"
 
 namespace {
-
-enum EMorphKey {
-    eKeyEscape = 1,
-    eKeyT = 20,
-    eKeyO = 24,
-    eKeyM = 50,
-    eKeyComma = 51,
-    eKeyPeriod = 52,
-    eKeyLeftAlt = 56
-};
 
 constexpr int BACKGROUND_COLOUR = 4;
 constexpr int CONTROL_COLOUR = 255;
@@ -138,7 +129,7 @@ bool CMorphEditor::frame() {
     gGame->updateFrameTime();
     gSpotView.processKeys(SPOT_ALL);
     // 8.
-    if (keys().wasPressed(eKeyEscape)) return false;
+    if (keys().wasPressed(eScanEscape)) return false;
     processKeys();
     return true;
 }
@@ -277,9 +268,9 @@ void CMorphEditor::handleMouse() {
 }
 
 void CMorphEditor::processKeys() {
-    if (keys().wasPressed(eKeyT)) tryMorph();
-    if (keys().wasPressed(eKeyM)) selectMotion();
-    if (keys().wasPressed(eKeyO)) outlines = !outlines;
+    if (keys().wasPressed(eScanT)) tryMorph();
+    if (keys().wasPressed(eScanM)) selectMotion();
+    if (keys().wasPressed(eScanO)) outlines = !outlines;
 }
 
 void CMorphEditor::tryMorph() {
@@ -316,12 +307,12 @@ float morphEditorPreview(CMorph* morph) {
         gGame->updateFrameTime();
         gSpotView.processKeys(SPOT_ALL);
         float step = gGame->getFrameTime() * PREVIEW_SPEED;
-        if (keys().isDown(eKeyLeftAlt)) step /= 3.0f;
-        if (keys().isDown(eKeyComma)) factor -= step;
-        if (keys().isDown(eKeyPeriod)) factor += step;
+        if (keys().isDown(eScanLeftAlt)) step /= 3.0f;
+        if (keys().isDown(eScanComma)) factor -= step;
+        if (keys().isDown(eScanPeriod)) factor += step;
         if (factor < 0.0f) factor = 0.0f;
         if (factor > 1.0f) factor = 1.0f;
-        if (keys().wasPressed(eKeyEscape)) break;
+        if (keys().wasPressed(eScanEscape)) break;
     }
     clearKeyboard();
     return factor;

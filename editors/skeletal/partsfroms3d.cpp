@@ -44,6 +44,11 @@ struct SRunFiles {
         std::vfprintf(log, format, args);
         va_end(args);
     }
+    // Shows "Reading <what> from <path>" on the status line and writes that line to the log.
+    void announceReading(const char* what, const char* path) {
+        gEdTools->showStatus("Reading %s from %s", what, path);
+        logLine("Reading %s from %s\n", what, path);
+    }
 };
 
 int32_t fail(const char* format, const char* path) {
@@ -117,8 +122,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
 
     // 4. Parts: each part's faces follow the previous part's; their counts must add up.
     partCount = scenePartCount;
-    gEdTools->showStatus("Reading part list from %s", path);
-    files.logLine("Reading part list from %s\n", path);
+    files.announceReading("part list", path);
     skipLines(in, 1);
     int64_t faceSum = 0;
     for (int32_t p = 0; p < partCount; ++p) {
@@ -138,8 +142,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
     if (faceSum != faceCount) return fail("%s is corrupt", path);
 
     // 5. The scene's textures, by file name without folder and extension.
-    gEdTools->showStatus("Reading texture list from %s", path);
-    files.logLine("Reading texture list from %s\n", path);
+    files.announceReading("texture list", path);
     if (sceneTextures > MAX_SCENE_TEXTURES) GTFO("Too many textures in parts .S3D!");
     std::vector<std::array<char, MAX_PATH_SIZE>> sceneTextureNames(
         static_cast<size_t>(sceneTextures));
@@ -180,8 +183,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
     }
 
     // 7. Faces, each in the run of its part.
-    gEdTools->showStatus("Reading faces from %s", path);
-    files.logLine("Reading faces from %s\n", path);
+    files.announceReading("faces", path);
     std::vector<SSegFace> faces(static_cast<size_t>(faceCount));
     skipLines(in, 1);
     for (int32_t i = 0; i < faceCount; ++i) {
@@ -201,8 +203,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
     }
 
     // 8. Vertices.
-    gEdTools->showStatus("Reading vertices from %s", path);
-    files.logLine("Reading vertices from %s\n", path);
+    files.announceReading("vertices", path);
     std::vector<CVector> sceneVerts(static_cast<size_t>(vertCount));
     skipLines(in, 1);
     for (int32_t i = 0; i < vertCount; ++i) {
