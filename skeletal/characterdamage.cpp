@@ -12,6 +12,7 @@
 #include "sets/set.h"
 #include "skeletal/bodypart.h"
 #include "skeletal/character.h"
+#include "skeletal/damage.h"
 #include "skeletal/deformable.h"
 #include "sound/sfx.h"
 #include "weapons/firesystem.h"
@@ -19,13 +20,6 @@
 
 namespace {
 
-constexpr int32_t DAMAGE_KIND_EXPLODE = 3;
-constexpr int32_t DAMAGE_KIND_BURST = 4;
-constexpr int32_t DAMAGE_KIND_BURST_B = 7;
-constexpr int32_t DAMAGE_KIND_SHATTER = 5;
-constexpr int32_t DAMAGE_KIND_SHOCK = 6;
-constexpr int32_t DAMAGE_KIND_ELECTRIC = 106;
-constexpr int32_t DAMAGE_KIND_STAKE = 104;
 constexpr int32_t DAMAGE_EFFECT_FIRE = 5;
 constexpr float FIRE_START_SIZE = 0.5f;
 constexpr float FIRE_FULL_SIZE = 3.0f;
@@ -73,8 +67,8 @@ void CCharacter::takeDamage(SDamageInfo& damage) {
     const CVector* direction = lengthOf(damage.direction) > 0.0f ? &damage.direction : nullptr;
     switch (damage.damageKind) {
     case DAMAGE_KIND_EXPLODE: explode(direction, damage.force); break;
-    case DAMAGE_KIND_BURST:
-    case DAMAGE_KIND_BURST_B: burst(direction, damage.force, 0); break;
+    case DAMAGE_KIND_BLAST:
+    case DAMAGE_KIND_BURST: burst(direction, damage.force, 0); break;
     case DAMAGE_KIND_SHATTER: shatter(); break;
     case DAMAGE_KIND_SHOCK:
     case DAMAGE_KIND_ELECTRIC: shockTimer = 2.0f; break;

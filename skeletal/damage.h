@@ -11,10 +11,17 @@ class CMorvexActor;
 
 // Damage kinds (damageKind): 100 plain, 101 bullet, 102 fire, 103 melee blow (the actor base's
 // attack), 104 crossbow bolt or stake, 105 gas, 106 electrocution, 107 elephant-gun slug, 108
-// light beam; the set's blast damage uses 4.
+// light beam. The kinds below 100 say how a character comes apart: 3 explodes it, 4 (the set's
+// blast damage) and 7 burst it, 5 shatters it into glass, 6 shocks it.
+constexpr int32_t DAMAGE_KIND_EXPLODE = 3;
+constexpr int32_t DAMAGE_KIND_BLAST = 4;
+constexpr int32_t DAMAGE_KIND_SHATTER = 5;
+constexpr int32_t DAMAGE_KIND_SHOCK = 6;
+constexpr int32_t DAMAGE_KIND_BURST = 7;
 constexpr int32_t DAMAGE_KIND_PLAIN = 100;
 constexpr int32_t DAMAGE_KIND_MELEE = 103;
-constexpr int32_t DAMAGE_KIND_BLAST = 4;
+constexpr int32_t DAMAGE_KIND_STAKE = 104;
+constexpr int32_t DAMAGE_KIND_ELECTRIC = 106;
 
 struct SDamageInfo {
     int32_t hitPart = -1;                // body part struck by a shot, -1 none
