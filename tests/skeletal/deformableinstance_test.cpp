@@ -8,6 +8,7 @@
 #include "skeletal/deformable.h"
 #include "tests/skeletal/dfm_testutil.h"
 #include "tests/support/testhome.h"
+#include "tests/support/vectornear.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ void expectSameRotation(const CQuat& a, const CQuat& b) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(x.m[r][c], y.m[r][c], 1e-5f) << r << "," << c;
 }
 
-void expectNear(const CVector& a, const CVector& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using vectortest::expectNear;
 
 // The depths a weight callback was given, per bone (-1: not called); it answers half the weight.
 int32_t sDepths[MAX_BONES];

@@ -13,6 +13,7 @@
 #include "skeletal/skeleton.h"
 #include "tests/skeletal/bon_testutil.h"
 #include "tests/support/testhome.h"
+#include "tests/support/vectornear.h"
 #include "tests/ui/edtools_testutil.h"
 
 namespace {
@@ -20,11 +21,7 @@ namespace {
 using bontest::SBonBone;
 using bontest::SBonFrame;
 
-void expectNear(const CVector& a, const CVector& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using vectortest::expectNear;
 CVector column(const CXform& x, int c) { return CVector(x.m[0][c], x.m[1][c], x.m[2][c]); }
 
 class BoneStructure : public edtest::CToolkitTest {

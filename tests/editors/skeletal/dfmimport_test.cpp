@@ -14,6 +14,7 @@
 #include "tests/editors/skeletal/import_testutil.h"
 #include "tests/skeletal/bon_testutil.h"
 #include "tests/support/testhome.h"
+#include "tests/support/vectornear.h"
 #include "tests/ui/edtools_testutil.h"
 
 namespace {
@@ -21,11 +22,7 @@ namespace {
 using importtest::SFace;
 using importtest::SVphVertex;
 
-void expectNear(const CVector& a, const CVector& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using vectortest::expectNear;
 
 std::vector<float> cubeCorners() {
     std::vector<float> xyz;

@@ -10,15 +10,12 @@
 #include "skeletal/deformable.h"
 #include "tests/skeletal/dfm_testutil.h"
 #include "tests/support/testhome.h"
+#include "tests/support/vectornear.h"
 #include "tests/ui/edtools_testutil.h"
 
 namespace {
 
-void expectNear(const CVector& a, const CVector& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using vectortest::expectNear;
 
 class ModelTools : public edtest::CToolkitTest {
 protected:
