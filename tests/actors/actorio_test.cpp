@@ -13,6 +13,7 @@
 #include "tests/support/dialogs.h"
 #include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
+#include "tests/support/textdamage.h"
 #include "tests/ui/edtools_testutil.h"
 
 using testing::HasSubstr;
@@ -91,8 +92,7 @@ TEST_F(ActorText, EveryKindSavesLoadsAndSavesAgainAlike) {
 TEST_F(ActorText, NumbersReadInAnyDecimalFormAndCrlfLines) {
     std::string text = replaced(mText, "\t0.5    // ratio\n", "\t5e-1    // ratio\n");
     text = replaced(text, "\t-7    // count\n", "\t+12  \n");
-    std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string crlf = textdamage::withCrlf(text);
     CWidget back;
     loadText(back, crlf);
     EXPECT_EQ(back.ratio, 0.5f);

@@ -17,6 +17,7 @@
 #include "foundation/debugmem.h"
 #include "platform/headless.h"
 #include "tests/actors/widget.h"
+#include "tests/support/textdamage.h"
 
 namespace actorblockio {
 
@@ -70,10 +71,6 @@ inline void releaseAfterStop() {
 }
 
 // The text with every line end as CR LF.
-inline std::string withCrlf(const std::string& text) {
-    std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return crlf;
-}
+using textdamage::withCrlf;
 
 } // namespace actorblockio

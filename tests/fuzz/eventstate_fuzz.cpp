@@ -9,6 +9,7 @@
 #include "actors/eventlist.h"
 #include "foundation/debugmem.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/textdamage.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ std::vector<std::string> fuzzSeeds() {
                               "// gameFlagCount, list\n0\n";
     const std::string old =
         "// v\n3\n// e\n1\nA\n// c\n0\n// p\n0\n// t\n1\n2.0, t\n// n\n1\n4, n\n";
-    std::string crlf;
-    for (char c : full) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string crlf = textdamage::withCrlf(full);
     return {full, empty, old, crlf};
 }

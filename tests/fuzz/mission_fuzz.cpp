@@ -19,6 +19,7 @@
 #include "tests/actors/missiontest.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/testhome.h"
+#include "tests/support/textdamage.h"
 #include "weapons/gore.h"
 
 namespace {
@@ -106,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 // The good mission, the same with CRLF line ends, and a version 2 file.
 std::vector<std::string> fuzzSeeds() {
     const std::string good = goodMission();
-    std::string crlf;
-    for (char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string crlf = textdamage::withCrlf(good);
     const std::string old =
         "// mission version, actor version\n2,4\n// Root name of mission\nold\n// setList\n1\n"
         "a.set\n// actor count\n1\n// actor name list\nCHeroPlaceholder \"P\"\n// actor data "

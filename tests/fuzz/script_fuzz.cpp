@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "tests/actors/scripttest.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/textdamage.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ std::vector<std::string> fuzzSeeds() {
         "incCounter(n)\nraise(A; B)\nsyntaxCheckOff\nnonsense\nsyntaxCheckOn\nend\n:sub\n"
         "display(hi)\nreturn\n";
     const std::string database = "hello1, stranger, Hi there\nhello2, bob, Yes, sir\n";
-    std::string crlf;
-    for (char c : script) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string crlf = textdamage::withCrlf(script);
     return {fuzz::COutput().part(script).rest(database).bytes(),
             fuzz::COutput().part("").rest("").bytes(), fuzz::COutput().part(crlf).rest("").bytes()};
 }

@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "tests/actors/scripttest.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/textdamage.h"
 
 namespace {
 
@@ -65,7 +66,6 @@ std::vector<std::string> fuzzSeeds() {
         "// callStack count, list\n2\n1\n4\n// CRC\n12345\n";
     const std::string old = "// v\n3\n// l\n0\n// d\n1\n// e\n1\n// t\n0\n// n\n1\n// m\n\"\"\n"
                             "// c\n-1\n// w\n-1\n// s\n\"(none)\"\n// f\n\"nobody\"\n";
-    std::string crlf;
-    for (char c : full) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string crlf = textdamage::withCrlf(full);
     return {full, old, crlf};
 }

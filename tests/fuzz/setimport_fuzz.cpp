@@ -15,6 +15,7 @@
 #include "scene/world/raytrace.h"
 #include "sets/set.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/textdamage.h"
 #include "ui/edtools.h"
 
 namespace {
@@ -103,7 +104,6 @@ std::vector<std::string> fuzzSeeds() {
         "-5,0,-5\n5,0,-5\n5,0,5\n-5,0,5\n// lights\n\"o\",1,0,4,0,255,255,255 ,1,20\n"
         "\"s\",0,0,6,0,200,200,200 ,1.5,0,0\n// cameras\n\"c\",0,3,-4,0.3,0,0,1.2\n1,0,0\n"
         "0,1,0\n0,0,1\n0,3,-4\n";
-    std::string crlf;
-    for (char c : scene) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string crlf = textdamage::withCrlf(scene);
     return {scene, crlf};
 }

@@ -1,6 +1,7 @@
 // course_test.cpp - courses: sampling at the ends, across the wrap and at tiny fractions; the
 // ".pth" text written, read and written again byte for byte (CRLF read as LF); the ".CRS" and
 // ".BON" imports with their error boxes; the fatal stops, each in a child process.
+#include "tests/support/textdamage.h"
 #include "tests/ui/edtools_testutil.h"
 
 #include <gmock/gmock.h>
@@ -105,8 +106,7 @@ TEST_F(CourseFiles, SaveLoadSaveGivesTheSameBytesAndCrlfReadsAsLf) {
     b.save("second.pth");
     EXPECT_EQ(testhome::readFile("data/second.pth"), first);
 
-    std::string crlf;
-    for (char c : first) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string crlf = textdamage::withCrlf(first);
     testhome::writeFile("data/crlf.pth", crlf);
     CCourse c;
     c.load("crlf.pth");

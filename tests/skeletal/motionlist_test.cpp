@@ -9,6 +9,7 @@
 #include "tests/skeletal/skeletal_testutil.h"
 #include "tests/support/refusal.h"
 #include "tests/support/testhome.h"
+#include "tests/support/textdamage.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -88,8 +89,7 @@ TEST_F(MotionList, AVersionOneBlockHasNoMarkersAndCrlfLinesRead) {
         ASSERT_NE(at, std::string::npos);
         text.erase(at, text.find('\n', at + head.size()) + 1 - at);
     }
-    std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string crlf = textdamage::withCrlf(text);
     CMotionList list;
     list.motions[1].markerCount = 5; // what was there before is replaced
     readBlock(list, crlf);

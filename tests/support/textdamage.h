@@ -1,5 +1,5 @@
 // textdamage.h - shared by the replay tests of text formats: seeded random damage to a good
-// file, so that a corpus of damaged inputs is the same in every run.
+// file, so that a corpus of damaged inputs is the same in every run, and a file's CR LF form.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,13 @@
 #include <vector>
 
 namespace textdamage {
+
+// The text with every line end as CR LF.
+inline std::string withCrlf(const std::string& text) {
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
 
 // How copies are damaged. Each copy gets 1 .. maxEdits edits at random places; an edit is one
 // of: a byte replaced by one of `alphabet`, one of `alphabet` inserted, 1 .. maxErase bytes
