@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "editors/skeletal/modelviewer.h"
 #include "foundation/fileio.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
@@ -21,7 +22,6 @@
 #include "ui/edlayout.h"
 #include "ui/edkeys.h"
 #include "ui/edtools.h"
-#include "ui/picklist.h"
 
 namespace {
 
@@ -287,12 +287,8 @@ void CMorphEditor::tryMorph() {
 
 void CMorphEditor::selectMotion() {
     CDeformableModelInstance& instance = instances[hoveredSide >= 0 ? hoveredSide : 0];
-    CMotionList* list = instance.getMotionList();
-    if (!list || list->motionCount < 1) return;
-    CPickList names;
-    for (int32_t i = 0; i < list->motionCount; ++i) names.add(list->motions[i].name);
-    const int choice = names.run("Select motion", instance.currentMotion, 0);
-    if (choice >= 0) instance.setMotionByName(list->motions[choice].name, 0.0f);
+    const int32_t choice = chooseMotion(instance);
+    if (choice >= 0) instance.setMotionByName(instance.getMotionList()->motions[choice].name, 0.0f);
 }
 
 float morphEditorPreview(CMorph* morph) {
