@@ -111,12 +111,7 @@ bool cylindersFit(const CCloth* cloth, const CSkeleton& skeleton) {
 
 void drawVertexMarker(int32_t vertex) { drawMarker(vertex, VERTEX_MARKER_ARM); }
 
-void drawPointMarker(const CVector& point) {
-    int32_t fixed[3];
-    point.toFixedPoint(fixed);
-    projectPoint(&gVertexPool[CLOTH_MARKER_SLOT], fixed);
-    drawVertexMarker(CLOTH_MARKER_SLOT);
-}
+void drawPointMarker(const CVector& point) { markPosition(point, VERTEX_MARKER_ARM); }
 
 void plotPixelClipped(int x, int y) { edtools::plotPixel(x, y, gScreen.currentColor, false); }
 

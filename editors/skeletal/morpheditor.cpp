@@ -35,14 +35,6 @@ constexpr int32_t MARKER_SLOT = GLOBAL_VERTEX_COUNT - 1;
 
 CKeyboard& keys() { return *gKeyboard; }
 
-// Projects a position (world units) into the marker slot and marks it.
-void markPosition(const CVector& position, int32_t arm) {
-    int32_t point[3];
-    position.toFixedPoint(point);
-    projectPoint(&gVertexPool[MARKER_SLOT], point);
-    drawMarker(MARKER_SLOT, arm);
-}
-
 } // namespace
 
 void applySpotCamera() {
@@ -55,6 +47,13 @@ void drawMarker(int32_t vertex, int32_t arm) {
     const SVertex48& v = gVertexPool[vertex];
     if (isOffScreen(v)) return;
     edtools::plotDiagonalCross(v.screenX >> 16, v.screenY >> 16, arm, gScreen.currentColor, false);
+}
+
+void markPosition(const CVector& position, int32_t arm) {
+    int32_t point[3];
+    position.toFixedPoint(point);
+    projectPoint(&gVertexPool[MARKER_SLOT], point);
+    drawMarker(MARKER_SLOT, arm);
 }
 
 CMorphEditor::CMorphEditor(CMorph* edited) : morph(edited) {}
