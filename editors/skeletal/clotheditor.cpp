@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "editors/skeletal/modelviewer.h"
 #include "editors/skeletal/morpheditor.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
@@ -110,12 +111,7 @@ bool cylindersFit(const CCloth* cloth, const CSkeleton& skeleton) {
 
 void drawVertexMarker(int32_t vertex) { drawMarker(vertex, VERTEX_MARKER_ARM); }
 
-void drawPointMarker(const CVector& point) {
-    int32_t fixed[3];
-    point.toFixedPoint(fixed);
-    projectPoint(&gVertexPool[CLOTH_MARKER_SLOT], fixed);
-    drawVertexMarker(CLOTH_MARKER_SLOT);
-}
+void drawPointMarker(const CVector& point) { markPosition(point, VERTEX_MARKER_ARM); }
 
 void plotPixelClipped(int x, int y) { edtools::plotPixel(x, y, gScreen.currentColor, false); }
 
@@ -596,12 +592,9 @@ void CClothBoneEditor::processKeys() {
 }
 
 void CClothBoneEditor::selectMotion() {
-    CMotionList* list = instance->getMotionList();
-    if (!list || list->motionCount < 1) return;
-    CPickList names;
-    for (int32_t i = 0; i < list->motionCount; ++i) names.add(list->motions[i].name);
-    const int choice = names.run("Select motion", instance->currentMotion, 0);
-    if (choice >= 0) instance->setMotionByName(list->motions[choice].name, 0.0f);
+    const int32_t choice = chooseMotion(*instance);
+    if (choice >= 0)
+        instance->setMotionByName(instance->getMotionList()->motions[choice].name, 0.0f);
 }
 
 // 7. The selected cylinder's keys; it is re-oriented on the rest pose every frame.

@@ -19,7 +19,6 @@
 class CCloth;
 class CDeformableModelInstance;
 
-constexpr int32_t CLOTH_MARKER_SLOT = 19999; // the pool vertex a single marked point uses
 constexpr float CLOTH_EDIT_MAX_SIZE = 9999.0f;
 
 // The menu's state: the paths it remembers for its lifetime.
@@ -91,7 +90,7 @@ int32_t& clothScreenshotCounter();
 
 // A small x of five pixels across at a projected pool vertex (nothing off the view).
 void drawVertexMarker(int32_t vertex);
-// The point (world units, x 256) projected into CLOTH_MARKER_SLOT and marked.
+// The point (world units) projected into the last pool vertex and marked (markPosition).
 void drawPointMarker(const CVector& point);
 // A pixel in the current colour, only inside the screen.
 void plotPixelClipped(int x, int y);

@@ -41,11 +41,6 @@ struct SPosFile {
     }
 };
 
-int32_t failWith(const char* format, const char* path) {
-    std::snprintf(gBuildError, sizeof gBuildError, format, path);
-    return 0;
-}
-
 // The file name of a path without folder and extension.
 std::string baseNameOf(const char* path) {
     char name[MAX_PATH_SIZE];
@@ -177,7 +172,7 @@ int32_t CDeformableModel::buildFromProject(SModelBuildProject& project) {
     gBuildError[0] = '\0';
     SPosFile pos;
     pos.file = DEBUG_FOPEN(posPath, "rt");
-    if (!pos.file) return failWith("Can't open %s", posPath);
+    if (!pos.file) return failBuild("Can't open %s", posPath);
     freeMemory();
     std::FILE* in = pos.file;
     int version = 0;
@@ -217,11 +212,11 @@ int32_t CDeformableModel::buildFromProject(SModelBuildProject& project) {
     if (std::fscanf(in, "%d,%d,%d\n", &textures, &vertices, &triangles) != 3 || textures < 0 ||
         textures > MAX_MODEL_TEXTURES || vertices < 0 || vertices > MAX_LOD_VERTICES ||
         vertices > left || triangles < 0 || triangles > left)
-        return failWith("%s is corrupt!", posPath);
+        return failBuild("%s is corrupt!", posPath);
     allocMemory(1, 1, textures, 1);
     allocLOD(0, vertices, triangles, 0);
     if (!readS3DTextureList(in) || !readS3DTriangles(in) || !readS3DVertices(in))
-        return failWith("%s is corrupt!", posPath);
+        return failBuild("%s is corrupt!", posPath);
 
     // 6. Parts.
     if (!project.s3dFilename[0]) {
@@ -286,7 +281,7 @@ int32_t CDeformableModel::buildFromProject(SModelBuildProject& project) {
     const int32_t pages = kfmCramCalls().getPageCount();
     // A model needs its pages: without them it would keep no texture, or an earlier cram's.
     if (!batch && (!written || pages < 1))
-        return failWith("No texture pages were crammed for %s", posPath);
+        return failBuild("No texture pages were crammed for %s", posPath);
 
     // 11. The main mesh: positions, summed weights per bone, faces part by part, caps after.
     LodMesh mesh;
@@ -300,13 +295,13 @@ int32_t CDeformableModel::buildFromProject(SModelBuildProject& project) {
         vert.pos[2] = p.z;
         int weights = 0;
         if (std::fscanf(in, "%d\n", &weights) != 1 || weights < 1 || weights > bones.boneCount)
-            return failWith("%s is corrupt!", posPath);
+            return failBuild("%s is corrupt!", posPath);
         for (int k = 0; k < weights; ++k) {
             int bone = -1;
             float weight = 0.0f;
             if (std::fscanf(in, "%d,%f\n", &bone, &weight) != 2 || bone < 0 ||
                 bone >= bones.boneCount)
-                return failWith("%s is corrupt!", posPath);
+                return failBuild("%s is corrupt!", posPath);
             vert.channels[bones.orderMap[bone]] += weight;
         }
     }

@@ -46,6 +46,9 @@ struct SModelBuildProject {
 
 // The reason the last build failed (empty when the user cancelled); emptied when a build starts.
 extern char gBuildError[BUILD_ERROR_SIZE];
+// Writes the reason of a failed build into gBuildError (format with one %s: path) and answers 0,
+// the build's failure result.
+int32_t failBuild(const char* format, const char* path);
 
 // Opens the mesh's precompute file for writing, keeps it in the mesh and writes the project
 // header into it. Fatal "Can't create mesh precompute file." when it cannot be created.

@@ -14,6 +14,11 @@
 
 char gBuildError[BUILD_ERROR_SIZE] = {};
 
+int32_t failBuild(const char* format, const char* path) {
+    std::snprintf(gBuildError, sizeof gBuildError, format, path);
+    return 0;
+}
+
 void SModelBuildProject::clear() { std::memset(this, 0, sizeof *this); }
 
 void SModelBuildProject::write(std::FILE* file) const {

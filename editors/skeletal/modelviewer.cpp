@@ -79,6 +79,14 @@ void viewDeformableModel(CDeformableModelInstance* instance) {
     viewer.run();
 }
 
+int32_t chooseMotion(CDeformableModelInstance& instance) {
+    CMotionList* list = instance.getMotionList();
+    if (!list || list->motionCount < 1) return -1;
+    CPickList names;
+    for (int32_t i = 0; i < list->motionCount; ++i) names.add(list->motions[i].name);
+    return names.run("Select motion", instance.currentMotion, 0);
+}
+
 void CModelViewer::run() {
     // 1. The files read afresh.
     freeAllSkeletons();
@@ -407,9 +415,7 @@ void CModelViewer::processKeys(CFreeViewer& itemViewer) {
         gEdTools->inputFloat("Enter frame number", &instance->curFrameNumber, 1, 0.0f,
                              float(instance->getCurrentMotion()->frameCount), 1);
     if (k.wasPressed(eScanM) && hasMotions) {
-        CPickList names;
-        for (int32_t i = 0; i < list->motionCount; ++i) names.add(list->motions[i].name);
-        const int choice = names.run("Select motion", instance->currentMotion, 0);
+        const int32_t choice = chooseMotion(*instance);
         if (choice >= 0) instance->currentMotion = choice;
     }
     if (k.wasPressed(eScanT) && hasMotions) {

@@ -72,6 +72,9 @@ private:
 
 // Views the instance (its model name set) until the user leaves.
 void viewDeformableModel(CDeformableModelInstance* instance);
+// The motion the user picks from the instance's motion list ("Select motion", the current one
+// marked): its index, or -1 when cancelled or the instance has no motions.
+int32_t chooseMotion(CDeformableModelInstance& instance);
 
 // The process-wide item model shown in a hand (constructed at first use).
 CKeyFramedModel& viewerItemModel();

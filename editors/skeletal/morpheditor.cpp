@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "editors/skeletal/modelviewer.h"
 #include "foundation/fileio.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
@@ -21,7 +22,6 @@
 #include "ui/edlayout.h"
 #include "ui/edkeys.h"
 #include "ui/edtools.h"
-#include "ui/picklist.h"
 
 namespace {
 
@@ -35,14 +35,6 @@ constexpr int32_t MARKER_SLOT = GLOBAL_VERTEX_COUNT - 1;
 
 CKeyboard& keys() { return *gKeyboard; }
 
-// Projects a position (world units) into the marker slot and marks it.
-void markPosition(const CVector& position, int32_t arm) {
-    int32_t point[3];
-    position.toFixedPoint(point);
-    projectPoint(&gVertexPool[MARKER_SLOT], point);
-    drawMarker(MARKER_SLOT, arm);
-}
-
 } // namespace
 
 void applySpotCamera() {
@@ -55,6 +47,13 @@ void drawMarker(int32_t vertex, int32_t arm) {
     const SVertex48& v = gVertexPool[vertex];
     if (isOffScreen(v)) return;
     edtools::plotDiagonalCross(v.screenX >> 16, v.screenY >> 16, arm, gScreen.currentColor, false);
+}
+
+void markPosition(const CVector& position, int32_t arm) {
+    int32_t point[3];
+    position.toFixedPoint(point);
+    projectPoint(&gVertexPool[MARKER_SLOT], point);
+    drawMarker(MARKER_SLOT, arm);
 }
 
 CMorphEditor::CMorphEditor(CMorph* edited) : morph(edited) {}
@@ -287,12 +286,8 @@ void CMorphEditor::tryMorph() {
 
 void CMorphEditor::selectMotion() {
     CDeformableModelInstance& instance = instances[hoveredSide >= 0 ? hoveredSide : 0];
-    CMotionList* list = instance.getMotionList();
-    if (!list || list->motionCount < 1) return;
-    CPickList names;
-    for (int32_t i = 0; i < list->motionCount; ++i) names.add(list->motions[i].name);
-    const int choice = names.run("Select motion", instance.currentMotion, 0);
-    if (choice >= 0) instance.setMotionByName(list->motions[choice].name, 0.0f);
+    const int32_t choice = chooseMotion(instance);
+    if (choice >= 0) instance.setMotionByName(instance.getMotionList()->motions[choice].name, 0.0f);
 }
 
 float morphEditorPreview(CMorph* morph) {

@@ -81,5 +81,7 @@ float morphEditorPreview(CMorph* morph);
 // An x at pool vertex index: the centre pixel and, for each distance 1..arm, the four diagonal
 // pixels, each only inside the screen, in the current colour; nothing for a vertex off the view.
 void drawMarker(int32_t vertex, int32_t arm);
+// A position (world units) projected into the last pool vertex and marked as drawMarker does.
+void markPosition(const CVector& position, int32_t arm);
 // The global spot view's camera, with the model frame at the world origin.
 void applySpotCamera();

@@ -51,11 +51,6 @@ struct SRunFiles {
     }
 };
 
-int32_t fail(const char* format, const char* path) {
-    std::snprintf(gBuildError, sizeof gBuildError, format, path);
-    return 0;
-}
-
 // A float times 65536, truncated, within 32 bits.
 int32_t fixed16(float value) {
     const double scaled = std::trunc(double(value) * 65536.0);
@@ -98,7 +93,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
     gEdTools->showStatus("Opening %s", path);
     SRunFiles files;
     files.scene = DEBUG_FOPEN(path, "rt");
-    if (!files.scene) return fail("Can't open %s", path);
+    if (!files.scene) return failBuild("Can't open %s", path);
     files.log = DEBUG_FOPEN("parts.log", "wt");
     if (!files.log) GTFO("Can't create log file!");
     files.logLine("Matching skeleton parts for %s\n", path);
@@ -117,8 +112,8 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
     if (std::fscanf(in, "%d,%d,%d,%d,%d,%d,%d\n", &sceneTextures, &faceCount, &vertCount,
                     &scenePartCount, &extra[0], &extra[1], &extra[2]) != 7 ||
         sceneTextures < 0 || faceCount < 0 || vertCount < 0 || scenePartCount < 0)
-        return fail("%s is corrupt", path);
-    if (scenePartCount > MAX_MODEL_PARTS) return fail("Too many parts in %s", path);
+        return failBuild("%s is corrupt", path);
+    if (scenePartCount > MAX_MODEL_PARTS) return failBuild("Too many parts in %s", path);
 
     // 4. Parts: each part's faces follow the previous part's; their counts must add up.
     partCount = scenePartCount;
@@ -130,7 +125,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
         char partName[PART_NAME_SIZE] = {};
         if (std::fscanf(in, "%d,%d,%*d,%d,\"%31[^\"]\"\n", &first, &verts, &faces, partName) != 4 ||
             faces < 0)
-            return fail("%s is corrupt", path);
+            return failBuild("%s is corrupt", path);
         SPart& part = partList[p];
         copyString(part.name, sizeof part.name, partName);
         part.triCount[0] = faces;
@@ -139,7 +134,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
         faceSum += faces;
         files.logLine("\t%2d: %s, verts=%d, tris=%d\n", p, partName, verts, faces);
     }
-    if (faceSum != faceCount) return fail("%s is corrupt", path);
+    if (faceSum != faceCount) return failBuild("%s is corrupt", path);
 
     // 5. The scene's textures, by file name without folder and extension.
     files.announceReading("texture list", path);
@@ -149,7 +144,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
     skipLines(in, 1);
     for (auto& name : sceneTextureNames) {
         char line[MAX_PATH_SIZE] = {};
-        if (std::fscanf(in, "%255[^\n]\n", line) != 1) return fail("%s is corrupt", path);
+        if (std::fscanf(in, "%255[^\n]\n", line) != 1) return failBuild("%s is corrupt", path);
         trimBlanks(line);
         baseNameOf(line, name.data());
     }
@@ -178,7 +173,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
     };
     if (automap[0]) {
         automapTexture = modelTextureFor(automap);
-        if (automapTexture < 0) return fail("Texture list full determining parts", path);
+        if (automapTexture < 0) return failBuild("Texture list full determining parts", path);
         files.logLine("Automap capped faces is active\n");
     }
 
@@ -191,11 +186,11 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
         float u[3], v[3];
         if (std::fscanf(in, "%d,%d,%f,%f,%d,%f,%f,%d,%f,%f\n", &f.material, &f.index[0], &u[0],
                         &v[0], &f.index[1], &u[1], &v[1], &f.index[2], &u[2], &v[2]) != 10)
-            return fail("%s is corrupt", path);
+            return failBuild("%s is corrupt", path);
         f.kind = SEG_FACE_TRIANGLE;
         f.match = -1;
         for (int c = 0; c < 3; ++c) {
-            if (f.index[c] < 0 || f.index[c] >= vertCount) return fail("%s is corrupt", path);
+            if (f.index[c] < 0 || f.index[c] >= vertCount) return failBuild("%s is corrupt", path);
             f.u[c] = fixed16(u[c]);
             f.v[c] = fixed16(v[c]);
         }
@@ -209,7 +204,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
     for (int32_t i = 0; i < vertCount; ++i) {
         CVector& p = sceneVerts[size_t(i)];
         if (std::fscanf(in, "%f,%f,%f\n", &p.x, &p.y, &p.z) != 3)
-            return fail("%s is corrupt", path);
+            return failBuild("%s is corrupt", path);
         files.logLine("\t%4d: %7.3f %7.3f %7.3f\n", i, double(p.x), double(p.y), double(p.z));
     }
     DEBUG_FCLOSE(files.scene);
@@ -286,7 +281,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
     // 12. Matching.
     files.logLine("Matching faces in %s\n", path);
     if (faceCount < modelTris)
-        return fail("Deformable model has more faces than segmented model!", path);
+        return failBuild("Deformable model has more faces than segmented model!", path);
     {
         int32_t p = 0, left = partCount > 0 ? partList[0].triCount[0] : 0;
         for (SSegFace& f : faces) {
@@ -314,7 +309,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
             continue;
         }
         if (triPart[size_t(f.match)] != UNMATCHED_PART)
-            return fail("Unable to generate one-to-one polygon matching from %s", path);
+            return failBuild("Unable to generate one-to-one polygon matching from %s", path);
         triPart[size_t(f.match)] = f.part;
         ++partList[f.part].triCount[0];
     }
@@ -447,9 +442,10 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
                     }
                 }
                 if (nearest < 0 || nearest2 > CAP_CORNER_REACH2)
-                    return fail("Can't find good match for capped face vertex, probably because "
-                                "there was a new vertex created only for a capped face",
-                                path);
+                    return failBuild(
+                        "Can't find good match for capped face vertex, probably because "
+                        "there was a new vertex created only for a capped face",
+                        path);
                 cap.index[c] = uint16_t(nearest);
                 cap.u[c] = capCoordinate(x.u[c]);
                 cap.v[c] = capCoordinate(x.v[c]);
@@ -471,7 +467,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
                     }
                 }
             }
-            if (opposing < 0) return fail("Can't find opposing part for capped face!", path);
+            if (opposing < 0) return failBuild("Can't find opposing part for capped face!", path);
             const int32_t at = tris0 + capTriCount[0];
             triList[0][at] = cap;
             triTexture[0][at] = texture;

@@ -10,7 +10,6 @@
 #include "editors/skeletal/motionscript.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
-#include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "raster/backend.h"
 #include "raster/keyboardclear.h"
@@ -20,10 +19,6 @@
 #include "skeletal/modelmanager.h"
 #include "editors/skeletal/skeleditsettings.h"
 #include "ui/edtools.h"
-
-namespace {
-constexpr int ESCAPE_CHARACTER = 27;
-} // namespace
 
 void viewModel(const char* name) {
     CDeformableModelInstance* instance = new (std::nothrow) CDeformableModelInstance;
@@ -61,11 +56,10 @@ void skeletonEditorMenu() {
         drawStringAt(0, 77, "6.  Build a deformable model");
         drawStringAt(0, 88, "7.  Run a batch build list");
         pagePresent();
-        clearKeyboard();
         freeAllSkeletons();
         freeAllDeformableModels();
-        const int key = getKeyUpper();
-        if (key == ESCAPE_CHARACTER || key == 0) break;
+        const int key = readMenuChoice();
+        if (key == 0) break;
         if (key == '3') {
             char name[MAX_PATH_SIZE] = {};
             if (gEdTools->chooseFile("Select model to view", "models", "*.dfm", name, 0))

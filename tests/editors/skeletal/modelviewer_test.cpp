@@ -1,8 +1,8 @@
 // modelviewer_test.cpp - the deformable model viewer in process, its keys typed through the
 // headless backend and its time from the test clock (a fixed step a frame): playing past the end
-// with loop mode off and on, stepping back paused, the motion and part keys wrapping, the
-// reference pose message, the item tester's clipboard, leaving with and without a correction,
-// and golden images of a frame with its status lines and of the key list.
+// with loop mode off and on, stepping back paused, the motion and part keys wrapping, the motion
+// list, the reference pose message, the item tester's clipboard, leaving with and without a
+// correction, and golden images of a frame with its status lines and of the key list.
 #include "tests/editors/skeletal/viewer_testutil.h"
 
 #include <gmock/gmock.h>
@@ -28,7 +28,7 @@ namespace {
 // Scan codes typed.
 constexpr int KEY_ESCAPE = 1, KEY_1 = 2, KEY_TAB = 15, KEY_R = 19, KEY_I = 23, KEY_P = 25,
               KEY_S = 31, KEY_F = 33, KEY_L = 38, KEY_SHIFT = 42, KEY_C = 46, KEY_B = 48,
-              KEY_COMMA = 51, KEY_PERIOD = 52, KEY_F1 = 59;
+              KEY_M = 50, KEY_COMMA = 51, KEY_PERIOD = 52, KEY_F1 = 59;
 
 std::string key(int code) { return "key:" + std::to_string(code); }
 // Backspaces enough to empty a prompt that shows a float ("%f").
@@ -152,6 +152,20 @@ TEST_F(ModelViewer, MotionAndPartKeysWrapAtBothEnds) {
     EXPECT_EQ(motionAfterOne, 1);
     EXPECT_EQ(partAfterOne, 1);
     EXPECT_EQ(viewer.selectedPart, 1); // Shift + Tab on part 0: the last part
+}
+
+TEST_F(ModelViewer, TheMotionKeyPicksFromTheListAndEscapeKeepsTheMotion) {
+    CModelViewer viewer(&mInstance);
+    dialogs::CDialogDriver driver;
+    int motionAfterPick = -1;
+    driver.on("", key(KEY_M))
+        .on("Select motion", "down|enter")
+        .on("", key(KEY_M), [&] { motionAfterPick = mInstance.currentMotion; })
+        .on("Select motion", "esc")
+        .on("", key(KEY_ESCAPE));
+    view(viewer, driver);
+    EXPECT_EQ(motionAfterPick, 1); // the list opens on motion 0
+    EXPECT_EQ(mInstance.currentMotion, 1);
 }
 
 TEST_F(ModelViewer, TheReferencePoseMustBeRecordedFirst) {
