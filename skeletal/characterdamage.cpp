@@ -300,24 +300,27 @@ void CCharacter::bleed() {
     }
 }
 
-void CCharacter::spawnGoreAtBone(int part, int bone, float chance) {
-    if (!hasModel() || !modelInstance.modelPtr || part < 0 || part >= INSTANCE_PARTS) return;
-    if (partPresent(part) || bone < 0 || bone >= MAX_BONES) return;
+namespace {
+// With the chance, one blood particle from the bone's origin of a severed part at the velocity
+// (world units per second, world space).
+void stumpBlood(CCharacter& c, int part, int bone, float chance, const CVector& velocity) {
+    if (!c.hasModel() || !c.modelInstance.modelPtr || part < 0 || part >= INSTANCE_PARTS) return;
+    if (c.partPresent(part) || bone < 0 || bone >= MAX_BONES) return;
     if (!randomChance(chance)) return;
-    CVector origin, velocity;
-    localToWorld(origin, modelInstance.boneTransforms[bone].getTranslation());
+    CVector origin;
+    c.localToWorld(origin, c.modelInstance.boneTransforms[bone].getTranslation());
+    gGore->addBloodParticle(origin, &velocity, c.bloodType);
+}
+} // namespace
+
+void CCharacter::spawnGoreAtBone(int part, int bone, float chance) {
+    CVector velocity;
     rotateToWorld(velocity, CVector(-3.0f, 0.0f, 0.0f));
-    gGore->addBloodParticle(origin, &velocity, bloodType);
+    stumpBlood(*this, part, bone, chance, velocity);
 }
 
 void CCharacter::spawnGoreAt(int part, int bone, float chance) {
-    if (!hasModel() || !modelInstance.modelPtr || part < 0 || part >= INSTANCE_PARTS) return;
-    if (partPresent(part) || bone < 0 || bone >= MAX_BONES) return;
-    if (!randomChance(chance)) return;
-    CVector origin;
-    localToWorld(origin, modelInstance.boneTransforms[bone].getTranslation());
-    const CVector velocity(0.0f, 7.0f, 0.0f);
-    gGore->addBloodParticle(origin, &velocity, bloodType);
+    stumpBlood(*this, part, bone, chance, CVector(0.0f, 7.0f, 0.0f));
 }
 
 // --- Breaking apart -------------------------------------------------------------------------
