@@ -27,8 +27,6 @@ constexpr float FIRE_FULL_HEAT = 65535.0f;
 constexpr float DEFAULT_BURST_SPREAD = 20.0f;
 constexpr float STAKE_TILT = 0.034907f; // 2 degrees
 
-float lengthOf(const CVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 CVector scaled(const CVector& v, float s) { return CVector(v.x * s, v.y * s, v.z * s); }
 
 CVector centreOf(const CBoundingBox3D& box) {
@@ -64,7 +62,7 @@ const char* CCharacter::getModelPartName(int part) {
 void CCharacter::takeDamage(SDamageInfo& damage) {
     CHECK_ACTOR(this);
     if (damage.amount <= 0.0f) return;
-    const CVector* direction = lengthOf(damage.direction) > 0.0f ? &damage.direction : nullptr;
+    const CVector* direction = damage.direction.length() > 0.0f ? &damage.direction : nullptr;
     switch (damage.damageKind) {
     case DAMAGE_KIND_EXPLODE: explode(direction, damage.force); break;
     case DAMAGE_KIND_BLAST:
@@ -86,10 +84,7 @@ void CCharacter::takeDamage(SDamageInfo& damage) {
         const float fraction = maxHitPoints > 0.0f ? hitPoints / maxHitPoints : 0.0f;
         gGame->showHealthBar(descriptiveName, fraction, 5.0f);
     }
-    if (hitPoints <= 0.0f) {
-        dropCarriedItem(0, nullptr);
-        dropCarriedItem(1, nullptr);
-    }
+    if (hitPoints <= 0.0f) dropAll();
 }
 
 int CCharacter::damageInCylinder(const CVector& point, float radius, SDamageInfo& damage) {
@@ -119,7 +114,7 @@ int CCharacter::damageAlongSegment(const CVector& start, const CVector& end, SDa
     if (hitOut) *hitOut = worldHit;
     if (damage.amount > 0.0f) {
         CVector along(end.x - start.x, end.y - start.y, end.z - start.z);
-        const float length = lengthOf(along);
+        const float length = along.length();
         if (length > 0.0f) along = scaled(along, 10.0f / length);
         gGore->bleed(worldHit, &along, int(damage.amount * 0.4f) + 1, bloodType);
     }
@@ -160,7 +155,7 @@ void CCharacter::igniteBone(int bone) {
     const int32_t child = model->mainChildren[bone];
     if (child < 0) return;
     const CVector d = model->getBoneOrigin(child);
-    const int n = int(lengthOf(d) * 0.5f) + 1;
+    const int n = int(d.length() * 0.5f) + 1;
     for (int j = 1; j <= n && fireCount < CHARACTER_MAX_FIRES; ++j) {
         const int i = fireCount++;
         SFire& fire = fires[i];
@@ -268,7 +263,7 @@ void CCharacter::addStake() {
     if (bone < 0 || bone >= modelInstance.getSkeleton()->boneCount) return;
     CVector dir(gSet.traceEnd.x - gSet.traceStart.x, gSet.traceEnd.y - gSet.traceStart.y,
                 gSet.traceEnd.z - gSet.traceStart.z);
-    const float length = lengthOf(dir);
+    const float length = dir.length();
     if (length > 0.0f) dir = scaled(dir, 1.0f / length);
     const float depth = randomFloat(0.3f, 0.6f);
     const CVector point(gSet.hitPoint.x - dir.x * depth, gSet.hitPoint.y - dir.y * depth,
@@ -305,24 +300,27 @@ void CCharacter::bleed() {
     }
 }
 
-void CCharacter::spawnGoreAtBone(int part, int bone, float chance) {
-    if (!hasModel() || !modelInstance.modelPtr || part < 0 || part >= INSTANCE_PARTS) return;
-    if (partPresent(part) || bone < 0 || bone >= MAX_BONES) return;
+namespace {
+// With the chance, one blood particle from the bone's origin of a severed part at the velocity
+// (world units per second, world space).
+void stumpBlood(CCharacter& c, int part, int bone, float chance, const CVector& velocity) {
+    if (!c.hasModel() || !c.modelInstance.modelPtr || part < 0 || part >= INSTANCE_PARTS) return;
+    if (c.partPresent(part) || bone < 0 || bone >= MAX_BONES) return;
     if (!randomChance(chance)) return;
-    CVector origin, velocity;
-    localToWorld(origin, modelInstance.boneTransforms[bone].getTranslation());
+    CVector origin;
+    c.localToWorld(origin, c.modelInstance.boneTransforms[bone].getTranslation());
+    gGore->addBloodParticle(origin, &velocity, c.bloodType);
+}
+} // namespace
+
+void CCharacter::spawnGoreAtBone(int part, int bone, float chance) {
+    CVector velocity;
     rotateToWorld(velocity, CVector(-3.0f, 0.0f, 0.0f));
-    gGore->addBloodParticle(origin, &velocity, bloodType);
+    stumpBlood(*this, part, bone, chance, velocity);
 }
 
 void CCharacter::spawnGoreAt(int part, int bone, float chance) {
-    if (!hasModel() || !modelInstance.modelPtr || part < 0 || part >= INSTANCE_PARTS) return;
-    if (partPresent(part) || bone < 0 || bone >= MAX_BONES) return;
-    if (!randomChance(chance)) return;
-    CVector origin;
-    localToWorld(origin, modelInstance.boneTransforms[bone].getTranslation());
-    const CVector velocity(0.0f, 7.0f, 0.0f);
-    gGore->addBloodParticle(origin, &velocity, bloodType);
+    stumpBlood(*this, part, bone, chance, CVector(0.0f, 7.0f, 0.0f));
 }
 
 // --- Breaking apart -------------------------------------------------------------------------
@@ -352,7 +350,7 @@ void CCharacter::burst(const CVector* direction, float spread, int flag) {
         for (int i = 0; i < parts; ++i) {
             if (direction && spread > 0.0f) {
                 const CVector& d = *direction;
-                const float speed = lengthOf(d);
+                const float speed = d.length();
                 float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
                 float heading = std::atan2(d.x, d.z);
                 pitch += randomFloat(-spread, spread);

@@ -3,7 +3,6 @@
 // visible breath, footsteps on motion events and spaced voice lines; the editor move.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "actors/simrandom.h"
 #include "foundation/frametime.h"
@@ -37,17 +36,13 @@ CModelDrawRoute* sRoute = nullptr;
 uint32_t sShockOffset = 0;
 
 STextureRef* namedTexture(const char* textureName) {
-    struct SNamed {
-        STextureRef ref;
-    };
-    static SNamed table[8] = {};
+    static STextureRef table[8] = {};
     static int used = 0;
     for (int i = 0; i < used; ++i)
-        if (equalFolded(table[i].ref.name, textureName)) return &table[i].ref;
-    if (used == 8) return &table[0].ref; // the table holds the few names of this file
-    std::memset(&table[used].ref, 0, sizeof table[used].ref);
-    copyString(table[used].ref.name, sizeof table[used].ref.name, textureName);
-    return &table[used++].ref;
+        if (equalFolded(table[i].name, textureName)) return &table[i];
+    if (used == 8) return &table[0]; // the table holds the few names of this file
+    copyString(table[used].name, sizeof table[used].name, textureName);
+    return &table[used++];
 }
 
 // Every point of the character's box in the world, visible in the current pass.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "actors/actorclasses.h"
+#include "actors/actorutil.h"
 #include "actors/simrandom.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
@@ -24,13 +25,6 @@ constexpr float GESTURE_FADE_TIME = 0.3f;    // seconds of fade at each end of a
 constexpr float GESTURE_MAX_WEIGHT = 0.85f;
 constexpr float NO_WAY = 1e10f;       // layer distance of poses without a way between
 constexpr float LAYER_END = 0.00001f; // blend this near 0 or 1 sits at that end
-
-constexpr float PI_F = 3.14159265f;
-
-float wrapAngle(float a) {
-    a = std::remainder(a, 2.0f * PI_F);
-    return a;
-}
 
 // The heading (positive toward +x) and pitch (positive downward, as the angle convention turns
 // +z toward -y) of a local direction.

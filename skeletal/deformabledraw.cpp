@@ -310,12 +310,8 @@ void CDeformableModelInstance::renderPolygons(int32_t renderFlags, int32_t keepT
                                               CModelDrawRoute* route) {
     if (pointsLOD == -1)
         GTFO("CDeformableModelInstance::renderPolygons called but LOD is not set!");
-    if (route)
-        getModelPtr()->renderPolygons(pointsLOD, partVisible, partTextureSet, renderFlags,
-                                      keepTexture, *route);
-    else
-        getModelPtr()->renderPolygons(pointsLOD, partVisible, partTextureSet, renderFlags,
-                                      keepTexture);
+    getModelPtr()->renderPolygons(pointsLOD, partVisible, partTextureSet, renderFlags, keepTexture,
+                                  route ? *route : sSetRoute);
 }
 
 void CDeformableModelInstance::outlinePolygons() {

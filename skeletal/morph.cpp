@@ -26,20 +26,20 @@ namespace {
 constexpr float INV_FIXED = 0.00390625f; // 1/256
 constexpr float MIN_DRAWN_WEIGHT = 0.01f;
 constexpr float FAR_DISTANCE = 1e30f;
-constexpr int32_t FACE_WORD_COUNT = 1;   // the corner count's word in a face record
-constexpr int32_t FACE_WORD_CORNERS = 6; // the first corner's word
 
 // The blended, fixed-point points of the model being drawn.
 int32_t sDrawnPoints[MORPH_MAX_DRAWN_POINTS][3];
 
 // Triangles a face record gives: its corners (within what the record holds) less 2, or none.
 int32_t trianglesOf(const int32_t* face, int32_t maxCorners) {
-    int32_t corners = face[FACE_WORD_COUNT];
+    int32_t corners = face[FACE_COUNT];
     if (corners > maxCorners) corners = maxCorners;
     return corners >= 3 ? corners - 2 : 0;
 }
 
-int32_t maxCornersOf(int32_t recordSize) { return (recordSize / 4 - FACE_WORD_CORNERS) / 3; }
+int32_t maxCornersOf(int32_t recordSize) {
+    return (recordSize / 4 - FACE_CORNERS) / FACE_TEX_STRIDE;
+}
 
 const int32_t* faceAt(const void* faces, int32_t recordSize, int32_t index) {
     return static_cast<const int32_t*>(faces) + size_t(index) * size_t(recordSize / 4);
@@ -209,7 +209,7 @@ void CMorphModel::setFaceList(int32_t part, const void* faces, int32_t recordSiz
         const int32_t fan = trianglesOf(face, maxCorners);
         if (fan == 0) continue;
         const int32_t texture = textureOf(textureList, textureIndices, f);
-        const int32_t* corners = face + FACE_WORD_CORNERS;
+        const int32_t* corners = face + FACE_CORNERS;
         for (int32_t j = 2; j < fan + 2; ++j) {
             const int32_t order[3] = {0, j - 1, j};
             SMorphTriangle& t = *out++;
@@ -217,7 +217,7 @@ void CMorphModel::setFaceList(int32_t part, const void* faces, int32_t recordSiz
             t.texture = texture;
             t.cornerCount = 3;
             for (int k = 0; k < 3; ++k) {
-                const int32_t* c = corners + 3 * order[gMorphMirror ? 2 - k : k];
+                const int32_t* c = corners + FACE_TEX_STRIDE * order[gMorphMirror ? 2 - k : k];
                 t.corner[k][0] = c[0] + p.firstVertex;
                 t.corner[k][1] = c[1];
                 t.corner[k][2] = c[2];

@@ -186,7 +186,7 @@ int CSkeleton::trySave(const char* path, std::string* failure) {
         return 0;
     }
     writeStream(file);
-    if (std::ferror(file) || !saver.commit()) {
+    if (!saver.commit()) { // the commit refuses a stream with a write error
         *failure = SKELETON_WRITE_ERROR;
         return 0;
     }
