@@ -331,15 +331,17 @@ int scriptCmdSetVictim(SScriptCall& call) {
     return 1;
 }
 
+const char* const SCRIPT_HERO_TASKS[SCRIPT_HERO_TASK_COUNT] = {"stand", "follow", "kill",
+                                                               "guard", "suspend"};
+
 int scriptCmdSetHeroTask(SScriptCall& call) {
-    static const char* const TASKS[] = {"stand", "follow", "kill", "guard", "suspend"};
     std::vector<std::string> parts;
     int result = 0;
     if (!arguments(call, parts, 2, 2, "Error parsing setHeroTask parameters.", result))
         return result;
     int task = -1;
-    for (int i = 0; i < 5; ++i)
-        if (equalFolded(parts[1].c_str(), TASKS[i])) task = i;
+    for (int i = 0; i < SCRIPT_HERO_TASK_COUNT; ++i)
+        if (equalFolded(parts[1].c_str(), SCRIPT_HERO_TASKS[i])) task = i;
     if (task < 0) return scriptError("Invalid Task: %s", parts[1].c_str());
     CMorvexActor* hero = nullptr;
     const int found = actorArg(parts[0], gTypeCHero, hero);
