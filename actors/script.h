@@ -261,7 +261,9 @@ CMorvexActor* resolveScriptActor(const char* text, SActorType* type, const char*
 // 1 when the text is a valid actor variable name ("@" and 1..29 letters, digits or "_").
 int checkActorVariableName(const char* text);
 // "(" argument ")" after blanks: null on success (buffer gets the trimmed argument, the cursor
-// moves past ")" and its blanks), else the error text.
+// moves past ")" and its blanks), else the error text (SCRIPT_NO_CLOSING_PARENTHESIS when the
+// ")" is missing).
+constexpr const char* SCRIPT_NO_CLOSING_PARENTHESIS = "Can't find closing parenthesis";
 const char* parseScriptArgument(const char*& cursor, char* buffer, int capacity);
 // A condition argument (99 characters); in check mode its syntax is tested. Null or the error.
 const char* parseConditionArgument(const char*& cursor, char* buffer);

@@ -112,7 +112,7 @@ const char* parseScriptArgument(const char*& cursor, char* buffer, int capacity)
     const char* start = p;
     int depth = 0;
     for (;; ++p) {
-        if (!*p) return "Can't find closing parenthesis";
+        if (!*p) return SCRIPT_NO_CLOSING_PARENTHESIS;
         if (*p == '(') ++depth;
         if (*p == ')') {
             if (depth == 0) break;
