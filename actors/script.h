@@ -261,10 +261,18 @@ CMorvexActor* resolveScriptActor(const char* text, SActorType* type, const char*
 // 1 when the text is a valid actor variable name ("@" and 1..29 letters, digits or "_").
 int checkActorVariableName(const char* text);
 // "(" argument ")" after blanks: null on success (buffer gets the trimmed argument, the cursor
-// moves past ")" and its blanks), else the error text.
+// moves past ")" and its blanks), else the error text (SCRIPT_NO_CLOSING_PARENTHESIS when the
+// ")" is missing).
+constexpr const char* SCRIPT_NO_CLOSING_PARENTHESIS = "Can't find closing parenthesis";
 const char* parseScriptArgument(const char*& cursor, char* buffer, int capacity);
 // A condition argument (99 characters); in check mode its syntax is tested. Null or the error.
 const char* parseConditionArgument(const char*& cursor, char* buffer);
+// The names the script reads and its editor offers: the hero tasks of setHeroTask in the order
+// of their codes (CHero::setTask), and the control buttons in the order of CHero's flags.
+constexpr int SCRIPT_HERO_TASK_COUNT = 5;
+extern const char* const SCRIPT_HERO_TASKS[SCRIPT_HERO_TASK_COUNT];
+constexpr int SCRIPT_BUTTON_COUNT = 8;
+extern const char* const SCRIPT_BUTTON_NAMES[SCRIPT_BUTTON_COUNT];
 // The hero's control flag named (walk .. jump, any case), or null.
 class CHero;
 int32_t* parseControlButton(CHero* hero, const char* name);

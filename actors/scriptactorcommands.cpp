@@ -54,6 +54,17 @@ bool arguments(SScriptCall& call, std::vector<std::string>& parts, size_t min, s
     return true;
 }
 
+// The command's parenthesised argument into buffer; else false with result the command's error:
+// missingClose when the ")" is missing, parseError for any other fault.
+bool longArgument(SScriptCall& call, char (&buffer)[SCRIPT_LONG_ARG], const char* missingClose,
+                  const char* parseError, int& result) {
+    const char* error = parseScriptArgument(call.cursor, buffer, sizeof buffer);
+    if (!error) return true;
+    result = scriptError("%s", std::strcmp(error, SCRIPT_NO_CLOSING_PARENTHESIS) == 0 ? missingClose
+                                                                                      : parseError);
+    return false;
+}
+
 // A command whose arguments are actors only: each resolved; 0 when one names nobody now.
 int resolveAll(const std::vector<std::string>& parts, std::initializer_list<SActorType*> types,
                CMorvexActor** out) {
@@ -85,11 +96,10 @@ int scriptCmdGetTriggerActor(SScriptCall& call) {
 
 int scriptCmdWalkTo(SScriptCall& call) {
     char buffer[SCRIPT_LONG_ARG];
-    if (const char* error = parseScriptArgument(call.cursor, buffer, sizeof buffer)) {
-        return std::strcmp(error, "Can't find closing parenthesis") == 0
-                   ? scriptError("Missing closing parenthesis on walkTo parms")
-                   : scriptError("Error parsing walkTo command parms");
-    }
+    int result = 0;
+    if (!longArgument(call, buffer, "Missing closing parenthesis on walkTo parms",
+                      "Error parsing walkTo command parms", result))
+        return result;
     std::vector<std::string> parts;
     float walk = 0.0f, run = 1e10f;
     if (!splitArgumentList(buffer, parts, 0) || parts.size() < 2 || parts.size() > 4 ||
@@ -153,11 +163,10 @@ int scriptCmdSnapToFace(SScriptCall& call) {
 
 int scriptCmdLookAt(SScriptCall& call) {
     char buffer[SCRIPT_LONG_ARG];
-    if (const char* error = parseScriptArgument(call.cursor, buffer, sizeof buffer)) {
-        return std::strcmp(error, "Can't find closing parenthesis") == 0
-                   ? scriptError("Missing closing ')' in lookAt command")
-                   : scriptError("Error parsing lookAt command parms");
-    }
+    int result = 0;
+    if (!longArgument(call, buffer, "Missing closing ')' in lookAt command",
+                      "Error parsing lookAt command parms", result))
+        return result;
     std::vector<std::string> parts;
     if (!splitArgumentList(buffer, parts, 0) || parts.size() > 2)
         return scriptError("Error parsing lookAt command parms");
@@ -307,11 +316,10 @@ int scriptCmdEnableHealthBar(SScriptCall& call) {
 
 int scriptCmdSetVictim(SScriptCall& call) {
     char buffer[SCRIPT_LONG_ARG];
-    if (const char* error = parseScriptArgument(call.cursor, buffer, sizeof buffer)) {
-        return std::strcmp(error, "Can't find closing parenthesis") == 0
-                   ? scriptError("Missing closing ')' in setVictim command")
-                   : scriptError("Error parsing setVictim command parms");
-    }
+    int result = 0;
+    if (!longArgument(call, buffer, "Missing closing ')' in setVictim command",
+                      "Error parsing setVictim command parms", result))
+        return result;
     std::vector<std::string> parts;
     if (!splitArgumentList(buffer, parts, 0) || parts.size() > 2)
         return scriptError("Error parsing setVictim command parms");
@@ -331,15 +339,17 @@ int scriptCmdSetVictim(SScriptCall& call) {
     return 1;
 }
 
+const char* const SCRIPT_HERO_TASKS[SCRIPT_HERO_TASK_COUNT] = {"stand", "follow", "kill",
+                                                               "guard", "suspend"};
+
 int scriptCmdSetHeroTask(SScriptCall& call) {
-    static const char* const TASKS[] = {"stand", "follow", "kill", "guard", "suspend"};
     std::vector<std::string> parts;
     int result = 0;
     if (!arguments(call, parts, 2, 2, "Error parsing setHeroTask parameters.", result))
         return result;
     int task = -1;
-    for (int i = 0; i < 5; ++i)
-        if (equalFolded(parts[1].c_str(), TASKS[i])) task = i;
+    for (int i = 0; i < SCRIPT_HERO_TASK_COUNT; ++i)
+        if (equalFolded(parts[1].c_str(), SCRIPT_HERO_TASKS[i])) task = i;
     if (task < 0) return scriptError("Invalid Task: %s", parts[1].c_str());
     CMorvexActor* hero = nullptr;
     const int found = actorArg(parts[0], gTypeCHero, hero);
@@ -380,11 +390,10 @@ int scriptCmdReleaseButton(SScriptCall& call) {
 
 int scriptCmdHolsterWeapon(SScriptCall& call) {
     char buffer[SCRIPT_LONG_ARG];
-    if (const char* error = parseScriptArgument(call.cursor, buffer, sizeof buffer)) {
-        return std::strcmp(error, "Can't find closing parenthesis") == 0
-                   ? scriptError("Missing closing ')' in holsterWeapon command")
-                   : scriptError("Error parsing holsterWeapon command parms");
-    }
+    int result = 0;
+    if (!longArgument(call, buffer, "Missing closing ')' in holsterWeapon command",
+                      "Error parsing holsterWeapon command parms", result))
+        return result;
     std::vector<std::string> parts;
     if (!splitArgumentList(buffer, parts, 2))
         return scriptError("Error parsing holsterWeapon command parms");

@@ -112,7 +112,7 @@ const char* parseScriptArgument(const char*& cursor, char* buffer, int capacity)
     const char* start = p;
     int depth = 0;
     for (;; ++p) {
-        if (!*p) return "Can't find closing parenthesis";
+        if (!*p) return SCRIPT_NO_CLOSING_PARENTHESIS;
         if (*p == '(') ++depth;
         if (*p == ')') {
             if (depth == 0) break;
@@ -191,18 +191,17 @@ bool readWhole(const std::string& text, int& out) {
     return true;
 }
 
+const char* const SCRIPT_BUTTON_NAMES[SCRIPT_BUTTON_COUNT] = {
+    "walk", "backup", "run", "fire", "useItem", "light", "draw", "jump",
+};
+
 int32_t* parseControlButton(CHero* hero, const char* name) {
-    struct SButton {
-        const char* name;
-        int32_t CHero::*flag;
+    static int32_t CHero::*const FLAGS[SCRIPT_BUTTON_COUNT] = {
+        &CHero::walk,    &CHero::backup, &CHero::run,  &CHero::fire,
+        &CHero::useItem, &CHero::light,  &CHero::draw, &CHero::jump,
     };
-    static const SButton BUTTONS[] = {
-        {"walk", &CHero::walk}, {"backup", &CHero::backup},   {"run", &CHero::run},
-        {"fire", &CHero::fire}, {"useItem", &CHero::useItem}, {"light", &CHero::light},
-        {"draw", &CHero::draw}, {"jump", &CHero::jump},
-    };
-    for (const SButton& button : BUTTONS)
-        if (equalFolded(button.name, name)) return &(hero->*button.flag);
+    for (int i = 0; i < SCRIPT_BUTTON_COUNT; ++i)
+        if (equalFolded(SCRIPT_BUTTON_NAMES[i], name)) return &(hero->*FLAGS[i]);
     return nullptr;
 }
 

@@ -27,13 +27,6 @@ namespace {
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-bool startsFolded(const char* text, const char* word) {
-    const size_t n = std::strlen(word);
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
-    return true;
-}
-
 // The cleaned statement of a line: blanks at the start, everything from "//", blanks at the end.
 std::string cleanLine(const char* line) {
     while (isBlank(*line)) ++line;
@@ -280,9 +273,9 @@ int CScript::skipStatement(int index, int takeElse) const {
                 continue;
             }
             const bool other = s[0] != '}';
-            const bool nestedIf = other && startsFolded(s, "if") && (f.depth > 0 || f.first);
+            const bool nestedIf = other && hasPrefixFolded(s, "if") && (f.depth > 0 || f.first);
             const bool nestedElse =
-                other && !nestedIf && startsFolded(s, "else") && (f.depth > 0 || f.takeElse);
+                other && !nestedIf && hasPrefixFolded(s, "else") && (f.depth > 0 || f.takeElse);
             if (nestedIf || nestedElse) {
                 f.first = false;
                 frames.push_back({0, true, 1});

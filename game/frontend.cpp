@@ -22,9 +22,9 @@
 #include "shape/shapeeditor.h"
 #include "skeletal/morph.h"
 #include "ui/edtools.h"
+#include "ui/edkeys.h"
 
 namespace {
-constexpr int KEY_ESCAPE = 1;
 constexpr const char* MEMORY_DUMP = "memdump.txt";
 constexpr size_t HEAP_REPORT_SIZE = 256;
 
@@ -58,16 +58,13 @@ void showMemoryUsage() {
     DEBUG_FCLOSE(file);
     gEdTools->message("%s\nAlso dumped memory usage to %s", report, MEMORY_DUMP);
 }
-constexpr int KEY_CTRL = 29;
-constexpr int KEY_D = 32;
-constexpr int KEY_L = 38;
 } // namespace
 
 // STAND-IN: the front-end menus replace this loop.
 int frontEndLoop() {
-    while (!gKeyDown[KEY_ESCAPE] && !gQuitting) {
-        if (gKeyboard->isDown(KEY_CTRL) &&
-            (gKeyboard->wasPressed(KEY_D) | gKeyboard->wasPressed(KEY_L)))
+    while (!gKeyDown[eScanEscape] && !gQuitting) {
+        if (gKeyboard->isDown(eScanLeftCtrl) &&
+            (gKeyboard->wasPressed(eScanD) | gKeyboard->wasPressed(eScanL)))
             editorMainMenu();
         pagePresent();
     }

@@ -1,6 +1,7 @@
 // mp3filters.cpp - the MPEG audio decoder's filter kernels (synthesis and IMDCT), portable and
-// SSE2, and the synthesis in AVX2. Every form multiply and add in the same order as the plain definitions (a product, then
-// its sum; no fused operations), which keeps every result bit for bit the same.
+// SSE2, and the synthesis in AVX2. Every form multiplies and adds in the same order as the plain
+// definitions (a product, then its sum; no fused operations), which keeps every result bit for
+// bit the same.
 #include "sound/mp3filters.h"
 
 #include <cmath>
@@ -215,9 +216,8 @@ const SMp3Filters SSE2 = {synthesiseSse2, imdctLongSse2, imdctShortSse2};
 // its sum stay two roundings): each lane does what a lane of synthesiseSse2 does, in the same
 // order, so it gives the same bits; the moves and the rounding are synthesiseSse2's.
 __attribute__((target("avx2"))) void synthesiseAvx2(const SMp3Tables& t, const float* subbands,
-                                                    float threshold, float* history,
-                                                    int32_t offset, int16_t* out,
-                                                    int32_t stride) {
+                                                    float threshold, float* history, int32_t offset,
+                                                    int16_t* out, int32_t stride) {
     // Matrixing: acc[0..1] are v[0..15], acc[2..3] v[48..63].
     __m256 acc[4];
     for (__m256& x : acc) x = _mm256_setzero_ps();
@@ -238,7 +238,8 @@ __attribute__((target("avx2"))) void synthesiseAvx2(const SMp3Tables& t, const f
         _mm_storeu_ps(v + 17 + 4 * j, _mm_xor_ps(reversed(_mm_load_ps(m + 12 - 4 * j)), sign));
     }
     v[16] = 0.0f;
-    for (int j = 0; j < 4; ++j) _mm_storeu_ps(v + 33 + 4 * j, reversed(_mm_load_ps(m + 28 - 4 * j)));
+    for (int j = 0; j < 4; ++j)
+        _mm_storeu_ps(v + 33 + 4 * j, reversed(_mm_load_ps(m + 28 - 4 * j)));
     for (int j = 0; j < 4; ++j) _mm_store_ps(v + 48 + 4 * j, _mm_load_ps(m + 16 + 4 * j));
 
     // Windowing.
@@ -260,7 +261,8 @@ __attribute__((target("avx2"))) void synthesiseAvx2(const SMp3Tables& t, const f
     const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
     alignas(16) int16_t samples[32];
     for (int j = 0; j < 4; ++j) {
-        const __m128i x0 = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_load_ps(w + 8 * j), low), high));
+        const __m128i x0 =
+            _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_load_ps(w + 8 * j), low), high));
         const __m128i x1 =
             _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_load_ps(w + 8 * j + 4), low), high));
         _mm_store_si128(reinterpret_cast<__m128i*>(samples + 8 * j), _mm_packs_epi32(x0, x1));

@@ -26,13 +26,13 @@
 #include "sound/sounderror.h"
 #include "sound/soundoutput.h"
 #include "ui/edtools.h"
+#include "ui/edkeys.h"
 #include "ui/filelist.h"
 #include "ui/picklist.h"
 #include "ui/strlist.h"
 
 namespace {
 
-constexpr int KEY_ESCAPE = 1;
 constexpr int TEST_MESSAGE_SIZE = 512;
 constexpr double TEST_POLL_SECONDS = 0.05;
 constexpr double HOST_BUFFER_SECONDS = 0.1; // what the host buffers behind a device's ring
@@ -43,7 +43,7 @@ constexpr int DECODE_BATCH = 512; // samples per decoder read
 
 char sTestMessage[TEST_MESSAGE_SIZE];
 
-bool escapeHeld() { return gKeyboard->isDown(KEY_ESCAPE) != 0; }
+bool escapeHeld() { return gKeyboard->isDown(eScanEscape) != 0; }
 
 // "sound\<name>" with the name's extension replaced (null: kept).
 void soundPath(char* out, const char* name, const char* extension) {
@@ -233,7 +233,7 @@ void findOrphanedSfxFiles() {
     });
     // 5. The findings.
     soundStop();
-    gKeyboard->wasPressed(KEY_ESCAPE);
+    gKeyboard->wasPressed(eScanEscape);
     if (problems.getCount() > 0)
         problems.run("Possible sound file problems", 0, 0);
     else

@@ -46,15 +46,12 @@ int pickWord(const char* title, const char* const* words, int count, std::string
     return pickRow(title, list, value);
 }
 
-const char* const sButtons[] = {"walk",    "backup", "run",  "fire",
-                                "useItem", "light",  "draw", "jump"};
 const char* const sDamageTypes[] = {"generic", "bullet", "fire",       "blade",
                                     "stake",   "gas",    "electrocute"};
 const char* const sDeathTypes[] = {"generic", "drown",     "fall",        "explode",
                                    "shatter", "fallApart", "electrocute", "chopped",
                                    "crushed", "impale",    "fire"};
 const char* const sLetterBoxModes[] = {"true", "false", "bottom"};
-const char* const sHeroTasks[] = {"stand", "follow", "kill", "guard", "suspend"};
 
 template <size_t N>
 int pickWords(const char* title, const char* const (&words)[N], std::string& value) {
@@ -186,7 +183,7 @@ int CScript::chooseParm(std::string& value, int kind, const SCmdParm& parm,
         return pickRow(title, list, value);
     }
     case kParmControlButton:
-        return pickWords(title, sButtons, value);
+        return pickWords(title, SCRIPT_BUTTON_NAMES, value);
     case kParmDamageType:
         return pickWords(title, sDamageTypes, value);
     case kParmDeathType:
@@ -194,7 +191,7 @@ int CScript::chooseParm(std::string& value, int kind, const SCmdParm& parm,
     case kParmLetterBoxMode:
         return pickWords(title, sLetterBoxModes, value);
     case kParmHeroTask:
-        return pickWords(title, sHeroTasks, value);
+        return pickWords(title, SCRIPT_HERO_TASKS, value);
     case kParmSfxSet:
     case kParmSfxUsed:
         return pickXRef(*this, title, 8, 9, -1, value);

@@ -236,11 +236,6 @@ bool appendTo(char* buffer, int max, const char* text, size_t length) {
     return true;
 }
 
-bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-';
-}
-
 // One piece of a condition: its text and where it starts.
 struct SPiece {
     std::string text;
@@ -252,12 +247,12 @@ std::vector<SPiece> conditionPieces(const char* condition) {
     const int length = static_cast<int>(std::strlen(condition));
     int at = 0;
     while (at < length) {
-        if (!isNameChar(condition[at])) {
+        if (!isScriptNameChar(condition[at])) {
             ++at;
             continue;
         }
         const int start = at;
-        while (at < length && isNameChar(condition[at])) ++at;
+        while (at < length && isScriptNameChar(condition[at])) ++at;
         if (at < length && condition[at] == '(') {
             int depth = 0;
             while (at < length) {
@@ -275,6 +270,11 @@ std::vector<SPiece> conditionPieces(const char* condition) {
 }
 
 } // namespace
+
+bool isScriptNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+}
 
 const char* parmKindWord(int kind) {
     return kind >= 0 && kind < PARM_KIND_COUNT ? sKindWords[kind] : "";

@@ -59,6 +59,8 @@ constexpr int32_t PARM_EVENT_NAME = 32;
 
 // The kind's word (its enumerator without "kParm"), also its default display name; "" outside.
 const char* parmKindWord(int kind);
+// A character of an event, flag or actor name: an ASCII letter or digit, '_' or '-'.
+bool isScriptNameChar(char c);
 
 // Capacities in characters (the buffers hold one more).
 constexpr int CMDPARM_SEPARATOR_MAX = 100;

@@ -15,11 +15,6 @@
 
 namespace {
 
-bool isEventNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-';
-}
-
 // The record a parameter's value gives by its kind, -1 for kinds that give none (conditions and
 // event lists are handled by their callers).
 int xrefKindOfParm(const SCmdParm& parm) {
@@ -138,7 +133,7 @@ void CScript::xrefStatement(const char* text, const SEventXRef& source) {
     const char* at = text;
     while (*at == ' ' || *at == '\t') ++at;
     const char* end = at;
-    while (isEventNameChar(*end)) ++end;
+    while (isScriptNameChar(*end)) ++end;
     const char* rest = end;
     while (*rest == ' ' || *rest == '\t') ++rest;
     if (end > at && *rest == '\0') addNamed(*this, source, at, static_cast<size_t>(end - at), 1);
