@@ -10,6 +10,7 @@
 #include "foundation/editorentries.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/podfile.h"
 #include "foundation/safesave.h"
 #include "foundation/strutil.h"
 #include "foundation/winproc.h"
@@ -191,8 +192,7 @@ void CMorvexSet::buildThumbnails(int32_t force) {
                 for (uint32_t& p : slot) {
                     uint8_t b[4] = {0, 0, 0, 0};
                     if (std::fread(b, 1, 4, file) != 4) break;
-                    p = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                        uint32_t(b[3]) << 24;
+                    p = readLe32(b);
                 }
             DEBUG_FCLOSE(file);
             return;
@@ -221,8 +221,8 @@ void CMorvexSet::buildThumbnails(int32_t force) {
         if (!file) GTFO("Unable to write thumbs");
         for (const auto& slot : gThumbnails)
             for (uint32_t p : slot) {
-                const uint8_t b[4] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16),
-                                      uint8_t(p >> 24)};
+                unsigned char b[4];
+                writeLe32(b, p);
                 std::fwrite(b, 1, 4, file);
             }
         if (!save.commit()) GTFO("Unable to write thumbs");
