@@ -46,9 +46,6 @@ void fillSlot(int32_t slot, uint32_t colour) {
     std::fill(gThumbnails[slot], gThumbnails[slot] + THUMB_WIDTH * THUMB_HEIGHT, colour);
 }
 
-// Size of an open stream at its start.
-long streamSize(std::FILE* file) { return streamBytesLeft(file); }
-
 // One picture pixel (red | green << 8 | blue << 16) in the screen's form at (x, y).
 void putThumbPixel(int x, int y, uint32_t p) {
     if (x < 0 || y < 0 || x >= gScreen.width || y >= gScreen.height || !gScreen.rowTable[y])
@@ -85,7 +82,7 @@ void thumbnailFileName(const char* geometry, const char* extension, char* out, i
 void CMorvexSet::loadZThumbs(const char* name) {
     std::FILE* file = openInDir("data", name, "rb");
     // A file written for another camera count is no use: it is rebuilt.
-    if (file && streamSize(file) == long(cameraCount) * ZTH_CAMERA_BYTES) {
+    if (file && streamBytesLeft(file) == long(cameraCount) * ZTH_CAMERA_BYTES) {
         buildZThumbs(file);
         DEBUG_FCLOSE(file);
         return;
@@ -152,7 +149,7 @@ void loadThumbnailPicture(const char* name, int32_t slot) {
     (void)got; // a short palette leaves its missing entries black
     DEBUG_FCLOSE(paletteFile);
     // 4. The dimensions from the size.
-    const long bytes = streamSize(image);
+    const long bytes = streamBytesLeft(image);
     const SImageSize* size = nullptr;
     for (const SImageSize& s : IMAGE_SIZES)
         if (s.bytes == bytes) size = &s;
@@ -187,7 +184,7 @@ void CMorvexSet::buildThumbnails(int32_t force) {
     thumbnailFileName(geometryName, ".thm", name, int(sizeof name));
     if (!force) {
         std::FILE* file = openInDir("data", name, "rb");
-        if (file && streamSize(file) == THM_FILE_BYTES) {
+        if (file && streamBytesLeft(file) == THM_FILE_BYTES) {
             for (auto& slot : gThumbnails)
                 for (uint32_t& p : slot) {
                     uint8_t b[4] = {0, 0, 0, 0};
