@@ -69,12 +69,6 @@ void copyCameraFields(C3DSCamera& to, const C3DSCamera& from) {
     to.directorEnabled = from.directorEnabled;
 }
 
-void freePVS(C3DSCamera& camera) {
-    if (camera.pvsList) DEBUG_FREE(camera.pvsList);
-    camera.pvsList = nullptr;
-    camera.pvsCount = 0;
-}
-
 // The one-line prompt on a cleared frame: the answer, "" when cancelled or not a plain name.
 std::string promptName(const char* prompt, int maxLength) {
     char buffer[64] = "";
@@ -395,7 +389,7 @@ void deleteCamera(CMorvexSet& set, int32_t index) {
     for (int32_t i = index; i + 1 < set.cameraCount; ++i) {
         C3DSCamera& to = set.cameras[i];
         C3DSCamera& from = set.cameras[i + 1];
-        freePVS(to);
+        to.releasePVS();
         copyCameraFields(to, from);
         to.pvsCount = from.pvsCount;
         to.pvsList = from.pvsList;
@@ -407,7 +401,7 @@ void deleteCamera(CMorvexSet& set, int32_t index) {
         }
     }
     --set.cameraCount;
-    freePVS(set.cameras[set.cameraCount]);
+    set.cameras[set.cameraCount].releasePVS();
 }
 
 std::string proposeCloneName(const CMorvexSet& set, const char* name) {
@@ -466,7 +460,7 @@ void cloneCamera(CMorvexSet& set) {
     if (!gEdTools->inputString("Enter name of clone", name, sizeof name, 1)) return;
     if (!isPlainName(name)) return;
     C3DSCamera& clone = set.cameras[set.cameraCount];
-    freePVS(clone);
+    clone.releasePVS();
     copyCameraFields(clone, set.cameras[chosen]);
     copyString(clone.name, sizeof clone.name, name);
     if (!editCamera(set, set.cameraCount)) return;
@@ -567,7 +561,7 @@ void precomputeAllPVS(CMorvexSet& set) {
     gEdTools->openPercentageWindow("Recomputing all PVS");
     for (int32_t i = 0; i < set.cameraCount; ++i) {
         removeBackdropFile(set.cameras[i].name, ".pvs");
-        freePVS(set.cameras[i]);
+        set.cameras[i].releasePVS();
         set.setCameraView(i);
         gEdTools->updatePercentageWindow(float(i + 1), float(set.cameraCount));
     }
