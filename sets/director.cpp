@@ -11,6 +11,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/frametime.h"
 #include "foundation/gtfo.h"
+#include "foundation/podfile.h"
 #include "raster/backend.h"
 #include "raster/fixedmath.h"
 #include "raster/pipeline3d.h"
@@ -102,8 +103,7 @@ void readInt32s(std::FILE* file, int32_t* out, size_t count) {
             std::fill(out + i, out + count, 0);
             return;
         }
-        out[i] = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                         uint32_t(b[3]) << 24);
+        out[i] = int32_t(readLe32(b));
     }
 }
 
@@ -170,9 +170,8 @@ void CZThumb::build(const CVector& atPosition, const CVector& atAngles, int32_t 
 void CZThumb::write(std::FILE* file) const {
     const size_t count = size_t(width) * size_t(height);
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t v = uint32_t(depth[i]);
-        const unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16),
-                                    uint8_t(v >> 24)};
+        unsigned char b[4];
+        writeLe32(b, uint32_t(depth[i]));
         std::fwrite(b, 1, 4, file);
     }
 }

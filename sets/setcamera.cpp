@@ -27,10 +27,14 @@ C3DSCamera::~C3DSCamera() {
     if (pvsList != nullptr) DEBUG_FREE(pvsList);
 }
 
-void C3DSCamera::reset() {
+void C3DSCamera::releasePVS() {
     if (pvsList != nullptr) DEBUG_FREE(pvsList);
     pvsList = nullptr;
     pvsCount = 0;
+}
+
+void C3DSCamera::reset() {
+    releasePVS();
     std::memset(name, 0, sizeof name);
     pos = CVector(0.0f, 0.0f, 0.0f);
     orient = CVector(0.0f, 0.0f, 0.0f);
@@ -100,9 +104,7 @@ void C3DSCamera::readPVS(CSetFileReader& reader) {
     if (count > left / PVS_LINE_BYTES)
         reader.fail("PVS count %d of camera %s is more than the %ld bytes left can hold",
                     int(count), name, left);
-    if (pvsList != nullptr) DEBUG_FREE(pvsList);
-    pvsList = nullptr;
-    pvsCount = 0;
+    releasePVS();
     if (count > 0) {
         pvsList = static_cast<int32_t*>(DEBUG_MALLOC(size_t(count) * sizeof(int32_t)));
         if (pvsList == nullptr) GTFO("Out of memory for pvsList - %d", int(count));

@@ -30,6 +30,8 @@ public:
     // Frees the PVS list and sets every field to its reset value (zero, lens 28, the default
     // box, useSetDefaults 1).
     void reset();
+    // Frees the PVS list: pvsList null, pvsCount 0.
+    void releasePVS();
     // The camera record (its version gates use the reader's version); a camera without a fog
     // block of its own takes setFog. Refusals stop through the reader; a panning flag stops with
     // "Panning cameras not supported, bucko!".

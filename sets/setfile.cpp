@@ -67,8 +67,6 @@ void writeBox(std::FILE* file, const Box& box) {
     writeVectorG(file, CVector(angles.x, angles.z, angles.y));
 }
 
-// The director tables' name: the geometry name with everything from its first "." replaced by
-// ".zth", or ".zth" appended.
 void showStep(const char* text) { drawLoadScreen(gLevelIndicator, translate(text), 0); }
 
 } // namespace

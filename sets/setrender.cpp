@@ -62,6 +62,16 @@ bool actorMoved(const CMorvexActor* actor) {
            record.angles[2] != actor->orient.z;
 }
 
+// Draws once more in every mirror: each call of draw runs between that mirror's begin and end.
+template <class F>
+void inEveryMirror(CMorvexSet& set, F&& draw) {
+    for (int32_t m = 0; m < set.mirrorCount; ++m) {
+        set.beginMirror(m);
+        draw();
+        set.endMirror();
+    }
+}
+
 // An actor of the display list with its sort key.
 struct SDispEntry {
     CMorvexActor* actor;
@@ -76,11 +86,7 @@ void drawDynamicLightEffect(CMorvexSet& set, void (CMorvexLight::*draw)()) {
         if (!light.enabled) continue;
         gSetCamera.setObjectFog(&light.position, nullptr);
         (light.*draw)();
-        for (int32_t m = 0; m < set.mirrorCount; ++m) {
-            set.beginMirror(m);
-            (light.*draw)();
-            set.endMirror();
-        }
+        inEveryMirror(set, [&] { (light.*draw)(); });
     }
 }
 
@@ -247,8 +253,8 @@ void CMorvexSet::renderScene(float farDistance, int32_t pvsMode) {
         camera->pvsCount = count;
     }
 
-    if (gRenderer->getShadowMode()) {
-        if (!mirrorShadowing) return;
+    // Each mirror: clip to its glass, draw its pane, then the world seen through it.
+    const auto drawMirrorViews = [&] {
         for (int32_t m = 0; m < mirrorCount; ++m) {
             CGlass* glass = static_cast<CGlass*>(mirrors[m]);
             mirrorSetClip(glass);
@@ -257,6 +263,11 @@ void CMorvexSet::renderScene(float farDistance, int32_t pvsMode) {
             gRaytrace.draw(farDistance, 0);
             endMirror();
         }
+    };
+
+    if (gRenderer->getShadowMode()) {
+        if (!mirrorShadowing) return;
+        drawMirrorViews();
         return;
     }
 
@@ -273,14 +284,7 @@ void CMorvexSet::renderScene(float farDistance, int32_t pvsMode) {
         }
         if (groundPlane) renderGroundPlane(gGroundPhase, 0);
     }
-    for (int32_t m = 0; m < mirrorCount; ++m) {
-        CGlass* glass = static_cast<CGlass*>(mirrors[m]);
-        mirrorSetClip(glass);
-        if (glass->hasPane) glass->drawPane();
-        beginMirror(m);
-        gRaytrace.draw(farDistance, 0);
-        endMirror();
-    }
+    drawMirrorViews();
 }
 
 void CMorvexSet::render(int32_t lightsPrepared) {
@@ -308,19 +312,11 @@ void CMorvexSet::render(int32_t lightsPrepared) {
             CMorvexLight& light = *dynamicList[i];
             if (!light.enabled || !light.castsShadows) continue;
             gSetCamera.renderLightVolume(light);
-            for (int32_t m = 0; m < mirrorCount; ++m) {
-                beginMirror(m);
-                gSetCamera.renderLightVolume(light);
-                endMirror();
-            }
+            inEveryMirror(*this, [&] { gSetCamera.renderLightVolume(light); });
         }
         for (int32_t i = 0; i < pointLightCount; ++i) {
             gSetCamera.renderPointLight(pointLightList[i], 0);
-            for (int32_t m = 0; m < mirrorCount; ++m) {
-                beginMirror(m);
-                gSetCamera.renderPointLight(pointLightList[i], 1);
-                endMirror();
-            }
+            inEveryMirror(*this, [&] { gSetCamera.renderPointLight(pointLightList[i], 1); });
         }
         extraPointCount = 0;
         for (int32_t i = 0; i < deferredCount; ++i) {
@@ -345,11 +341,7 @@ void CMorvexSet::render(int32_t lightsPrepared) {
     renderCustomActors();
     gSetCamera.setObjectFog(nullptr, nullptr);
     gGore->renderParticles();
-    for (int32_t m = 0; m < mirrorCount; ++m) {
-        beginMirror(m);
-        gGore->renderParticles();
-        endMirror();
-    }
+    inEveryMirror(*this, [] { gGore->renderParticles(); });
     if (gWater.transparent) gWater.render(0);
     renderCustomActorsLate();
     if (groundPlane) renderGroundPlane(gGroundPhase, 1);
@@ -401,11 +393,7 @@ void CMorvexSet::renderStaticLights() {
             renderBackgroundActors(0);
             for (int32_t d = 0; d < dispList.count; ++d) {
                 dispList.actors[d]->render();
-                for (int32_t m = 0; m < mirrorCount; ++m) {
-                    beginMirror(m);
-                    dispList.actors[d]->render();
-                    endMirror();
-                }
+                inEveryMirror(*this, [&] { dispList.actors[d]->render(); });
             }
         }
         gGore->renderParticles();
@@ -505,11 +493,9 @@ void drawDisplayListPass(CMorvexSet& set, int32_t CMorvexActor::*enabled, int32_
             flags |= passBit;
         else
             flags &= ~passBit;
-        for (int32_t m = 0; m < set.mirrorCount; ++m) {
-            set.beginMirror(m);
+        inEveryMirror(set, [&] {
             if ((actor->*draw)()) flags |= passBit;
-            set.endMirror();
-        }
+        });
         set.setActorLightScale(FULL_LIGHT_SCALE, FULL_LIGHT_SCALE, FULL_LIGHT_SCALE);
     }
 }

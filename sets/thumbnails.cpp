@@ -10,6 +10,7 @@
 #include "foundation/editorentries.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/podfile.h"
 #include "foundation/safesave.h"
 #include "foundation/strutil.h"
 #include "foundation/winproc.h"
@@ -44,9 +45,6 @@ constexpr SImageSize IMAGE_SIZES[] = {{65536, 256, 256},
 void fillSlot(int32_t slot, uint32_t colour) {
     std::fill(gThumbnails[slot], gThumbnails[slot] + THUMB_WIDTH * THUMB_HEIGHT, colour);
 }
-
-// Size of an open stream at its start.
-long streamSize(std::FILE* file) { return streamBytesLeft(file); }
 
 // One picture pixel (red | green << 8 | blue << 16) in the screen's form at (x, y).
 void putThumbPixel(int x, int y, uint32_t p) {
@@ -84,7 +82,7 @@ void thumbnailFileName(const char* geometry, const char* extension, char* out, i
 void CMorvexSet::loadZThumbs(const char* name) {
     std::FILE* file = openInDir("data", name, "rb");
     // A file written for another camera count is no use: it is rebuilt.
-    if (file && streamSize(file) == long(cameraCount) * ZTH_CAMERA_BYTES) {
+    if (file && streamBytesLeft(file) == long(cameraCount) * ZTH_CAMERA_BYTES) {
         buildZThumbs(file);
         DEBUG_FCLOSE(file);
         return;
@@ -151,7 +149,7 @@ void loadThumbnailPicture(const char* name, int32_t slot) {
     (void)got; // a short palette leaves its missing entries black
     DEBUG_FCLOSE(paletteFile);
     // 4. The dimensions from the size.
-    const long bytes = streamSize(image);
+    const long bytes = streamBytesLeft(image);
     const SImageSize* size = nullptr;
     for (const SImageSize& s : IMAGE_SIZES)
         if (s.bytes == bytes) size = &s;
@@ -186,13 +184,12 @@ void CMorvexSet::buildThumbnails(int32_t force) {
     thumbnailFileName(geometryName, ".thm", name, int(sizeof name));
     if (!force) {
         std::FILE* file = openInDir("data", name, "rb");
-        if (file && streamSize(file) == THM_FILE_BYTES) {
+        if (file && streamBytesLeft(file) == THM_FILE_BYTES) {
             for (auto& slot : gThumbnails)
                 for (uint32_t& p : slot) {
                     uint8_t b[4] = {0, 0, 0, 0};
                     if (std::fread(b, 1, 4, file) != 4) break;
-                    p = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                        uint32_t(b[3]) << 24;
+                    p = readLe32(b);
                 }
             DEBUG_FCLOSE(file);
             return;
@@ -221,8 +218,8 @@ void CMorvexSet::buildThumbnails(int32_t force) {
         if (!file) GTFO("Unable to write thumbs");
         for (const auto& slot : gThumbnails)
             for (uint32_t p : slot) {
-                const uint8_t b[4] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16),
-                                      uint8_t(p >> 24)};
+                unsigned char b[4];
+                writeLe32(b, p);
                 std::fwrite(b, 1, 4, file);
             }
         if (!save.commit()) GTFO("Unable to write thumbs");

@@ -12,6 +12,7 @@
 
 #include "editors/sets/backdropfiles.h"
 #include "editors/sets/probe.h"
+#include "editors/sets/s3dtext.h"
 #include "editors/sets/savesetdialog.h"
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
@@ -66,12 +67,6 @@ void copyCameraFields(C3DSCamera& to, const C3DSCamera& from) {
     to.boxMax = from.boxMax;
     to.directorGroup = from.directorGroup;
     to.directorEnabled = from.directorEnabled;
-}
-
-void freePVS(C3DSCamera& camera) {
-    if (camera.pvsList) DEBUG_FREE(camera.pvsList);
-    camera.pvsList = nullptr;
-    camera.pvsCount = 0;
 }
 
 // The one-line prompt on a cleared frame: the answer, "" when cancelled or not a plain name.
@@ -184,19 +179,6 @@ void drawLiveView(CMorvexSet& set, const CFreeViewer& viewer, bool probe) {
     gSetCamera.endScene();
 }
 
-// The probe's tint and the names of the other cameras seeing the point under the mouse.
-void drawProbe(CMorvexSet& set, uint8_t* coverage, bool& stale, int32_t index) {
-    if (stale) {
-        buildCameraCoverage(set, coverage, index);
-        stale = false;
-    }
-    tintCameraCoverage(set, coverage);
-    std::vector<int32_t> seeing(size_t(std::max(set.cameraCount, 1)));
-    const int32_t n = camerasSeeingPixel(set, gMouseX, gMouseY, seeing.data(), index);
-    for (int32_t i = 0; i < n; ++i) drawStringAt(0, 3 * ROW + i * ROW, set.cameras[seeing[i]].name);
-    gEdTools->drawMousePointer(0);
-}
-
 } // namespace
 
 // --- Moving a camera ----------------------------------------------------------------------------
@@ -247,7 +229,7 @@ int editCamera(CMorvexSet& set, int32_t index) {
                 break;
             }
             if (SViewerValues(viewer) != before) stale = true;
-            if (probe) drawProbe(set, coverage, stale, index);
+            if (probe) drawCameraProbe(set, coverage, stale, index);
             drawStringAt(0, 0, "Move camera with slew keys.  Press SPACE when done.  ESC to cancel");
             const float frameTime = gGame->getFrameTime();
             printAt(0, gScreen.height - ROW, "%f",
@@ -407,7 +389,7 @@ void deleteCamera(CMorvexSet& set, int32_t index) {
     for (int32_t i = index; i + 1 < set.cameraCount; ++i) {
         C3DSCamera& to = set.cameras[i];
         C3DSCamera& from = set.cameras[i + 1];
-        freePVS(to);
+        to.releasePVS();
         copyCameraFields(to, from);
         to.pvsCount = from.pvsCount;
         to.pvsList = from.pvsList;
@@ -419,7 +401,7 @@ void deleteCamera(CMorvexSet& set, int32_t index) {
         }
     }
     --set.cameraCount;
-    freePVS(set.cameras[set.cameraCount]);
+    set.cameras[set.cameraCount].releasePVS();
 }
 
 std::string proposeCloneName(const CMorvexSet& set, const char* name) {
@@ -478,7 +460,7 @@ void cloneCamera(CMorvexSet& set) {
     if (!gEdTools->inputString("Enter name of clone", name, sizeof name, 1)) return;
     if (!isPlainName(name)) return;
     C3DSCamera& clone = set.cameras[set.cameraCount];
-    freePVS(clone);
+    clone.releasePVS();
     copyCameraFields(clone, set.cameras[chosen]);
     copyString(clone.name, sizeof clone.name, name);
     if (!editCamera(set, set.cameraCount)) return;
@@ -500,12 +482,6 @@ void addCamera(CMorvexSet& set) {
 
 // --- .lc files ------------------------------------------------------------------------------
 
-void skipLine(std::FILE* file) {
-    int c;
-    while ((c = std::fgetc(file)) != EOF && c != '\n') {
-    }
-}
-
 // Opens models\<name>, tests its version and reads past the light records: the file at the
 // camera list with the file's camera count, or null when it does not open (an error box said
 // so).
@@ -515,22 +491,22 @@ std::FILE* openLCCameras(const char* name, int32_t& cameraCount) {
         gEdTools->error("Can't open LC file\nmodels\\%s", name);
         return nullptr;
     }
-    skipLine(file);
+    s3dtext::skipLine(file);
     int version = 0;
     if (std::fscanf(file, "%d", &version) != 1) version = 0;
     if (version != 1) {
         DEBUG_FCLOSE(file);
         GTFO("Can't merge version %d LC file", version);
     }
-    skipLine(file);
-    skipLine(file);
+    s3dtext::skipLine(file);
+    s3dtext::skipLine(file);
     int lights = 0, cameras = 0;
     if (std::fscanf(file, "%d,%d", &lights, &cameras) != 2) lights = cameras = 0;
-    skipLine(file);
-    skipLine(file);
+    s3dtext::skipLine(file);
+    s3dtext::skipLine(file);
     C3DSLight scratch;
     for (int i = 0; i < lights; ++i) scratch.importS3D(file);
-    skipLine(file);
+    s3dtext::skipLine(file);
     cameraCount = cameras;
     return file;
 }
@@ -585,7 +561,7 @@ void precomputeAllPVS(CMorvexSet& set) {
     gEdTools->openPercentageWindow("Recomputing all PVS");
     for (int32_t i = 0; i < set.cameraCount; ++i) {
         removeBackdropFile(set.cameras[i].name, ".pvs");
-        freePVS(set.cameras[i]);
+        set.cameras[i].releasePVS();
         set.setCameraView(i);
         gEdTools->updatePercentageWindow(float(i + 1), float(set.cameraCount));
     }

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/input.h"
 #include "game/game.h"
@@ -33,9 +32,7 @@ void removeCameraFile(const C3DSCamera& camera, const char* extension) {
 void dropCameraFogAndPVS(C3DSCamera& camera) {
     removeCameraFile(camera, ".fog");
     removeCameraFile(camera, ".pvs");
-    if (camera.pvsList) DEBUG_FREE(camera.pvsList);
-    camera.pvsList = nullptr;
-    camera.pvsCount = 0;
+    camera.releasePVS();
 }
 
 void precomputeFogAndPVS(CMorvexSet* set) {

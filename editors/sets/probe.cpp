@@ -8,12 +8,14 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
+#include "foundation/winproc.h"
 #include "raster/backend.h"
 #include "raster/fixedmath.h"
 #include "raster/renderer.h"
 #include "raster/screen.h"
 #include "scene/camera.h"
 #include "sets/set.h"
+#include "ui/edtools.h"
 
 int32_t* cameraDepthViews = nullptr;
 int32_t cameraDepthViewCount = 0;
@@ -181,4 +183,19 @@ int32_t camerasSeeingPixel(CMorvexSet& set, int x, int y, int32_t* out, int32_t 
     for (int32_t i = 0; i < set.cameraCount; ++i)
         if (i != excluded && cameraSeesPoint(set, world, i)) out[count++] = i;
     return count;
+}
+
+bool drawCameraProbe(CMorvexSet& set, uint8_t* coverage, bool& stale, int32_t excluded) {
+    const bool rebuilt = stale;
+    if (stale) {
+        buildCameraCoverage(set, coverage, excluded);
+        stale = false;
+    }
+    tintCameraCoverage(set, coverage);
+    int32_t seeing[MAX_SET_CAMERAS];
+    const int32_t n = camerasSeeingPixel(set, gMouseX, gMouseY, seeing, excluded);
+    for (int32_t i = 0; i < n; ++i)
+        drawStringAt(0, (3 + int(i)) * SMALL_FONT_LINE, set.cameras[seeing[i]].name);
+    gEdTools->drawMousePointer(0);
+    return rebuilt;
 }

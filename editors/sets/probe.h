@@ -39,3 +39,8 @@ void tintCameraCoverage(CMorvexSet& set, const uint8_t* coverage);
 // The cameras (but excluded) that see the point shown at the pixel, in index order, into out
 // (room for the set's cameras); returns their number.
 int32_t camerasSeeingPixel(CMorvexSet& set, int x, int y, int32_t* out, int32_t excluded);
+// The probe's part of an editor pass: the coverage rebuilt when stale (stale is then cleared),
+// the tint, the names of the cameras (but excluded) that see the point under the mouse, one
+// small-font line each from the fourth line down, and the mouse pointer. Returns whether the
+// coverage was rebuilt.
+bool drawCameraProbe(CMorvexSet& set, uint8_t* coverage, bool& stale, int32_t excluded);

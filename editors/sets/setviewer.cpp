@@ -27,7 +27,6 @@ namespace {
 enum EViewerKey { eKeyEscape = 1, eKeyR = 19, eKeyC = 46 };
 constexpr float VIEW_FAR_DISTANCE = 9999.9f;
 constexpr int PROBE_DRAW_MODE = 4;
-constexpr int NAMES_Y = 33, ROW = 11;
 
 // The seven values whose change makes the coverage stale: position, pitch, heading, bank, lens.
 struct SViewerPlace {
@@ -38,22 +37,6 @@ struct SViewerPlace {
         return std::memcmp(values, other.values, sizeof values) == 0;
     }
 };
-
-// The probe's part of a pass: the coverage rebuilt when stale, the tint, the names of the
-// cameras that see the point under the mouse, the pointer.
-void drawProbe(CMorvexSet& set, uint8_t* coverage, bool& stale) {
-    if (stale) {
-        buildCameraCoverage(set, coverage, -1);
-        ++gViewerCoverageBuilds;
-        stale = false;
-    }
-    tintCameraCoverage(set, coverage);
-    int32_t seeing[MAX_SET_CAMERAS];
-    const int32_t n = camerasSeeingPixel(set, gMouseX, gMouseY, seeing, -1);
-    for (int32_t i = 0; i < n; ++i)
-        drawStringAt(0, NAMES_Y + int(i) * ROW, set.cameras[seeing[i]].name);
-    gEdTools->drawMousePointer(0);
-}
 
 } // namespace
 
@@ -86,7 +69,7 @@ void viewSet(CMorvexSet* set) {
 
         // 5. - 6. The probe and the texts.
         if (!(SViewerPlace(viewer) == before)) stale = true;
-        if (probe) drawProbe(*set, coverage, stale);
+        if (probe && drawCameraProbe(*set, coverage, stale, -1)) ++gViewerCoverageBuilds;
         printAt(0, 22, "Visit %d, rotate: %d, zcheck %d, render %d",
                 int(gGeometryDrawCounters.visited), int(gGeometryDrawCounters.rotated),
                 int(gGeometryDrawCounters.depthChecked), int(gGeometryDrawCounters.rendered));
