@@ -57,55 +57,14 @@ T* allocArray(int32_t count, const char* failure) {
 
 } // namespace
 
-CMorvexCube::CMorvexCube()
-    : voxelBits(nullptr), staticVoxelBits(nullptr), minimum(0, 0, 0), maximum(0, 0, 0),
-      vertexCount(0), vertices(nullptr), triangleCount(0), triangles(nullptr),
-      groundTypes(nullptr) {}
-
-CMorvexCube::~CMorvexCube() { freeMemory(); }
-
-namespace {
-
-// The parts of a cube's block: the triangles first, for their pointers' alignment, then the
-// vertices, the ground types and the two voxel blocks.
 static_assert(sizeof(SCubeTriangle) % alignof(CVector) == 0, "vertices follow triangles");
 static_assert(alignof(SCubeTriangle) <= 8, "placed blocks are 8-byte aligned");
-
-size_t triangleBytes(int32_t triangles) {
-    return sizeof(SCubeTriangle) * size_t(std::max(triangles, 1));
-}
-size_t vertexBytes(int32_t vertices) { return sizeof(CVector) * size_t(std::max(vertices, 1)); }
-
-// The parts' bytes together, unpadded.
-size_t blockBytes(int32_t vertices, int32_t triangles) {
-    return triangleBytes(triangles) + vertexBytes(vertices) + size_t(std::max(triangles, 1)) +
-           2 * size_t(VOXEL_BYTES);
-}
-
-} // namespace
-
-size_t CMorvexCube::memoryBytes(int32_t vertices, int32_t triangles) {
-    return (blockBytes(vertices, triangles) + 7) & ~size_t(7);
-}
-
-void CMorvexCube::layOut(uint8_t* block) {
-    triangles = reinterpret_cast<SCubeTriangle*>(block);
-    vertices = reinterpret_cast<CVector*>(block + triangleBytes(triangleCount));
-    groundTypes = block + triangleBytes(triangleCount) + vertexBytes(vertexCount);
-    voxelBits = groundTypes + std::max(triangleCount, 1);
-    staticVoxelBits = voxelBits + VOXEL_BYTES;
-}
 
 void CMorvexCube::allocMemory() {
     // One block per cube (a level has thousands).
     auto* block = static_cast<uint8_t*>(DEBUG_MALLOC(blockBytes(vertexCount, triangleCount)));
     if (!block) GTFO("CMorvexCube::allocMemory - Out of vertex memory");
     mBlock = block;
-    layOut(block);
-}
-
-void CMorvexCube::placeMemory(uint8_t* block) {
-    mPlaced = true;
     layOut(block);
 }
 

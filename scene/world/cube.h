@@ -35,8 +35,15 @@ public:
     SCubeTriangle* triangles; // each refers to three of vertices
     uint8_t* groundTypes;     // one per triangle
 
-    CMorvexCube();
-    ~CMorvexCube();
+    // Both inline: a level's load builds and destroys every cube of its grid. A cube whose
+    // arrays lie in a placed block has nothing to free.
+    CMorvexCube()
+        : voxelBits(nullptr), staticVoxelBits(nullptr), minimum(0, 0, 0), maximum(0, 0, 0),
+          vertexCount(0), vertices(nullptr), triangleCount(0), triangles(nullptr),
+          groundTypes(nullptr) {}
+    ~CMorvexCube() {
+        if (mBlock || !mPlaced) freeMemory();
+    }
     CMorvexCube(const CMorvexCube&) = delete;
     CMorvexCube& operator=(const CMorvexCube&) = delete;
 
@@ -46,11 +53,16 @@ public:
     // The bytes allocMemory's block takes for the current counts: a multiple of 8, so the blocks
     // of several cubes can follow one another in one larger block.
     size_t memoryBytes() const { return memoryBytes(vertexCount, triangleCount); }
-    static size_t memoryBytes(int32_t vertices, int32_t triangles);
+    static size_t memoryBytes(int32_t vertices, int32_t triangles) {
+        return (blockBytes(vertices, triangles) + 7) & ~size_t(7);
+    }
     // The arrays of allocMemory laid out in block (memoryBytes() bytes, 8-byte aligned, contents
     // unset), which the caller owns and keeps while the cube uses it: freeMemory then only lets
     // go of the arrays. A loaded level's cubes share a few such blocks.
-    void placeMemory(uint8_t* block);
+    void placeMemory(uint8_t* block) {
+        mPlaced = true;
+        layOut(block);
+    }
     // Zeroed current and static voxel bits.
     void allocVoxels();
     void freeMemory();
@@ -99,7 +111,27 @@ public:
     void draw(int mode) const;
 
 private:
-    void layOut(uint8_t* block);
+    // The parts of a cube's block: the triangles first, for their pointers' alignment, then the
+    // vertices, the ground types and the two voxel blocks. Each part takes room for at least one
+    // entry.
+    static size_t triangleBytes(int32_t triangles) {
+        return sizeof(SCubeTriangle) * size_t(triangles > 1 ? triangles : 1);
+    }
+    static size_t vertexBytes(int32_t vertices) {
+        return sizeof(CVector) * size_t(vertices > 1 ? vertices : 1);
+    }
+    // The parts' bytes together, unpadded.
+    static size_t blockBytes(int32_t vertices, int32_t triangles) {
+        return triangleBytes(triangles) + vertexBytes(vertices) +
+               size_t(triangles > 1 ? triangles : 1) + 2 * size_t(VOXEL_BYTES);
+    }
+    void layOut(uint8_t* block) {
+        triangles = reinterpret_cast<SCubeTriangle*>(block);
+        vertices = reinterpret_cast<CVector*>(block + triangleBytes(triangleCount));
+        groundTypes = block + triangleBytes(triangleCount) + vertexBytes(vertexCount);
+        voxelBits = groundTypes + (triangleCount > 1 ? triangleCount : 1);
+        staticVoxelBits = voxelBits + VOXEL_BYTES;
+    }
 
     void* mBlock = nullptr; // the one block of allocMemory, or null (then each array is its own)
     bool mPlaced = false;   // the arrays lie in a block of placeMemory's caller

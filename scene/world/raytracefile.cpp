@@ -66,6 +66,52 @@ size_t cubeBlockBytes(const CGeoReader& reader, size_t record, size_t first, int
     return total;
 }
 
+// Decodes count triangle records of a cube of v vertices (v > 0) into out, stopping at the first
+// with a vertex index outside 0..v - 1 or a projection axis outside 0..2; returns its number, or
+// count when every record is sound. Unsigned compares take each range in one test, and all four
+// are tested together, so the loop has one branch per record.
+int32_t decodeTriangles(SCubeTriangle* out, const uint8_t* record, const CVector* vertices,
+                        int32_t v, int32_t count) {
+    const uint32_t limit = uint32_t(v);
+    for (int32_t k = 0; k < count; ++k, record += CUBE_TRIANGLE_RECORD_BYTES) {
+        const uint32_t a = geoGetU32(record), b = geoGetU32(record + 4), c = geoGetU32(record + 8),
+                       axis = geoGetU32(record + 28);
+        if ((a >= limit) | (b >= limit) | (c >= limit) | (axis > 2)) return k;
+        SCubeTriangle& tri = out[k];
+        tri.corner[0] = vertices + a;
+        tri.corner[1] = vertices + b;
+        tri.corner[2] = vertices + c;
+        geoGetVector(record + 12, tri.normal);
+        tri.distance = geoGetFloat(record + 24);
+        tri.axis = int32_t(axis);
+    }
+    return count;
+}
+
+// A level's load is bound by memory: every cache line of a cube block waits for its fetch when
+// it is first written, and every line of the reader's piece when it is first read. The decoding
+// asks for the lines this many bytes ahead on both sides, so they arrive while it works.
+constexpr size_t WARM_AHEAD = 2048;
+constexpr size_t CACHE_LINE = 64;
+
+// The reader's next bytes: readAhead is the file position up to which lines were asked for. Near
+// the end of the reader's piece nothing is asked for (the next piece's read brings its bytes).
+void warmReader(const CGeoReader& reader, int64_t& readAhead) {
+    const int64_t at = reader.position();
+    const uint8_t* next = reader.ahead(0, WARM_AHEAD);
+    if (!next) return;
+    if (readAhead < at) readAhead = at;
+    for (; readAhead < at + int64_t(WARM_AHEAD); readAhead += int64_t(CACHE_LINE))
+        __builtin_prefetch(next + (readAhead - at), 0, 3);
+}
+
+// The cube block's bytes after the used ones, for writing; warmed counts the block's bytes asked
+// for so far.
+void warmBlock(const uint8_t* block, size_t blockSize, size_t used, size_t& warmed) {
+    const size_t until = blockSize - used > WARM_AHEAD ? used + WARM_AHEAD : blockSize;
+    for (; warmed < until; warmed += CACHE_LINE) __builtin_prefetch(block + warmed, 1, 3);
+}
+
 // Appends one cube's version-4 record.
 void encodeCube(std::vector<uint8_t>& out, const CMorvexCube& cube) {
     const int32_t v = cube.vertexCount, t = cube.triangleCount;
@@ -142,10 +188,12 @@ void CMorvexRaytrace::loadBinary(std::FILE* file, const char* name) {
 void CMorvexRaytrace::readCubes(CGeoReader& reader) {
     allocNewCubeList();
     const int64_t cells = cellCount();
-    uint8_t* room = nullptr; // the unused bytes of the newest cube block
-    size_t roomLeft = 0;
+    uint8_t* block = nullptr; // the newest cube block
+    size_t blockSize = 0, used = 0, warmed = 0;
+    int64_t readAhead = 0;
     for (int64_t i = 0; i < cells; ++i) {
         CMorvexCube& cube = cubes[i];
+        warmReader(reader, readAhead);
         const uint8_t* head = reader.take(GEO_CUBE_HEADER_BYTES, "cube header");
         geoGetVector(head, cube.minimum);
         geoGetVector(head + 12, cube.maximum);
@@ -154,32 +202,42 @@ void CMorvexRaytrace::readCubes(CGeoReader& reader) {
             reader.corrupt("cube %lld: %d vertices and %d triangles", (long long)i, v, t);
         if (t == 0) continue;
         const int64_t size = cubeRecordBytes(v, t);
-        reader.require(size, "cube");
+        if (size > reader.bytesLeft()) reader.require(size, "cube");
         cube.vertexCount = v;
         cube.triangleCount = t;
         const size_t bytes = cube.memoryBytes();
-        if (bytes > roomLeft) {
-            roomLeft = cubeBlockBytes(reader, size_t(size), bytes, cells - i - 1);
-            room = allocCubeBlock(roomLeft);
+        if (bytes > blockSize - used) {
+            blockSize = cubeBlockBytes(reader, size_t(size), bytes, cells - i - 1);
+            block = allocCubeBlock(blockSize);
+            used = warmed = 0;
         }
-        cube.placeMemory(room);
-        room += bytes;
-        roomLeft -= bytes;
+        cube.placeMemory(block + used);
+        used += bytes;
+        warmBlock(block, blockSize, used, warmed);
         const uint8_t* p = reader.take(size_t(size), "cube vertices and triangles");
+        // The arrays are written in the order they lie in the block: triangles, vertices, ground
+        // types and voxel bits. A triangle only needs its vertices' addresses.
+        const uint8_t* const records = p + size_t(v) * 12;
+        const int32_t bad = decodeTriangles(cube.triangles, records, cube.vertices, v, t);
+        if (bad < t)
+            reader.corrupt("cube %lld, triangle %d: a vertex index outside 0..%d or a "
+                           "projection axis outside 0..2",
+                           (long long)i, bad, v - 1);
         // A vertex record is three little-endian floats: a plain copy on a little-endian host.
         if constexpr (std::endian::native == std::endian::little && sizeof(CVector) == 12) {
             std::memcpy(static_cast<void*>(cube.vertices), p, size_t(v) * 12);
-            p += size_t(v) * 12;
         } else {
-            for (int32_t k = 0; k < v; ++k, p += 12) geoGetVector(p, cube.vertices[k]);
+            for (int32_t k = 0; k < v; ++k) geoGetVector(p + size_t(k) * 12, cube.vertices[k]);
         }
-        for (int32_t k = 0; k < t; ++k, p += CUBE_TRIANGLE_RECORD_BYTES)
-            if (!cube.triangles[k].decode(p, cube.vertices, v))
-                reader.corrupt("cube %lld, triangle %d: a vertex index outside 0..%d or a "
-                               "projection axis outside 0..2",
-                               (long long)i, k, v - 1);
-        std::memcpy(cube.groundTypes, p, size_t(t));
-        std::memcpy(cube.voxelBits, p + t, VOXEL_BYTES);
+        // The ground types and the voxel bits follow one another in the file as in the block:
+        // one copy for both.
+        p = records + size_t(t) * CUBE_TRIANGLE_RECORD_BYTES;
+        if (cube.voxelBits == cube.groundTypes + t) {
+            std::memcpy(cube.groundTypes, p, size_t(t) + VOXEL_BYTES);
+        } else {
+            std::memcpy(cube.groundTypes, p, size_t(t));
+            std::memcpy(cube.voxelBits, p + t, VOXEL_BYTES);
+        }
         std::memcpy(cube.staticVoxelBits, p + t, VOXEL_BYTES);
     }
 }

@@ -151,4 +151,110 @@ TEST(GeoReader, ALevelLargerThanTheWindowLoadsWhole) {
     gRaytrace.freeNewCubeList();
 }
 
+// Every field of every cube, as raw bytes: the box, the counts, the vertices, each triangle's
+// corners (as vertex numbers), plane and axis, the ground types and both voxel blocks (a missing
+// block as a mark). staticFromCurrent takes the current bits for the static ones (a saved file
+// holds the current bits, and a load starts both from them).
+std::string cubeFields(const CMorvexCube& c, bool staticFromCurrent) {
+    std::string out;
+    auto raw = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    auto voxels = [&](const uint8_t* bits) {
+        if (bits)
+            raw(bits, VOXEL_BYTES);
+        else
+            out += "none";
+    };
+    raw(&c.minimum, sizeof c.minimum);
+    raw(&c.maximum, sizeof c.maximum);
+    raw(&c.vertexCount, 4);
+    raw(&c.triangleCount, 4);
+    raw(c.vertices, sizeof(CVector) * size_t(c.vertexCount));
+    for (int32_t k = 0; k < c.triangleCount; ++k) {
+        const SCubeTriangle& t = c.triangles[k];
+        for (const CVector* corner : t.corner) {
+            const int64_t index = corner - c.vertices;
+            raw(&index, sizeof index);
+        }
+        raw(&t.normal, sizeof t.normal);
+        raw(&t.distance, 4);
+        raw(&t.axis, 4);
+    }
+    raw(c.groundTypes, size_t(c.triangleCount));
+    voxels(c.voxelBits);
+    voxels(staticFromCurrent ? c.voxelBits : c.staticVoxelBits);
+    return out;
+}
+
+// A level read in many pieces into many cube blocks holds, field for field, what was saved.
+TEST(GeoReader, ALoadedLevelHoldsEveryFieldItWasSavedWith) {
+    testhome::startWithEmptyProgramFolder();
+    geotest::build(geotest::randomTriangles(2500, 0, 120, 4, 31));
+    // Current bits that differ from the static ones: the file holds the current ones.
+    for (int64_t i = 0; i < gRaytrace.cellCount(); i += 5)
+        if (gRaytrace.cubes[i].voxelBits) gRaytrace.cubes[i].voxelBits[i % 64] ^= 0x21;
+    std::vector<std::string> saved;
+    for (int64_t i = 0; i < gRaytrace.cellCount(); ++i)
+        saved.push_back(cubeFields(gRaytrace.cubes[i], true));
+    gRaytrace.save("fields.geo");
+    ASSERT_GT(testhome::readFile("data/fields.geo").size(), 600000u);
+    ASSERT_EQ(gRaytrace.load("fields.geo"), 1);
+    ASSERT_EQ(gRaytrace.cellCount(), int64_t(saved.size()));
+    for (int64_t i = 0; i < gRaytrace.cellCount(); ++i)
+        EXPECT_EQ(cubeFields(gRaytrace.cubes[i], false), saved[size_t(i)]) << "cube " << i;
+    gRaytrace.freeNewCubeList();
+}
+
+// A cube's first unsound triangle record is the one the reason names, whichever of its checks
+// fails; sound records on the limits pass.
+TEST(GeoReader, TheFirstUnsoundTriangleIsTheOneNamed) {
+    testhome::startWithEmptyProgramFolder();
+    // Three triangles on three planes inside the one cell.
+    geotest::build({{{CVector(1, 1, 1), CVector(4, 1, 1), CVector(1, 1, 4)}, 2},
+                    {{CVector(6, 2, 2), CVector(6, 5, 2), CVector(6, 2, 5)}, 3},
+                    {{CVector(2, 6, 8), CVector(5, 6, 8), CVector(2, 9, 8)}, 4}});
+    ASSERT_EQ(gRaytrace.cellCount(), 1);
+    const int32_t v = gRaytrace.cubes[0].vertexCount;
+    ASSERT_GE(gRaytrace.cubes[0].triangleCount, 3);
+    gRaytrace.save("good.geo");
+    const std::string good = testhome::readFile("data/good.geo");
+    const size_t records = 52 + 32 + 12 * size_t(v);
+    // Field f (0..2 the corners, 7 the axis) of triangle k.
+    auto field = [&](int k, int f) { return records + 32 * size_t(k) + 4 * size_t(f); };
+    struct SCase {
+        const char* what;
+        std::vector<std::pair<size_t, uint32_t>> edits;
+        int named; // -1: the file loads
+    };
+    const SCase cases[] = {
+        {"an index at the count, then an axis", {{field(1, 1), uint32_t(v)}, {field(2, 7), 3}}, 1},
+        {"an axis of -1, then an index of -1",
+         {{field(1, 7), 0xFFFFFFFF}, {field(2, 0), 0xFFFFFFFF}},
+         1},
+        {"the first corner of the first triangle", {{field(0, 0), 0x80000000}}, 0},
+        {"the last corner of the last triangle", {{field(2, 2), uint32_t(v)}}, 2},
+        {"the limits themselves are sound",
+         {{field(0, 2), uint32_t(v - 1)}, {field(1, 0), 0}, {field(1, 7), 2}, {field(2, 7), 0}},
+         -1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        for (const auto& [at, value] : c.edits)
+            for (int b = 0; b < 4; ++b) bytes[at + size_t(b)] = char(value >> (8 * b));
+        testhome::writeFile("data/case.geo", bytes);
+        if (c.named < 0) {
+            EXPECT_EQ(gRaytrace.load("case.geo"), 1);
+            continue;
+        }
+        const std::string reason = "data\\case.geo: cube 0, triangle " + std::to_string(c.named) +
+                                   ": a vertex index outside 0.." + std::to_string(v - 1) +
+                                   " or a projection axis outside 0..2\n"
+                                   "Fatal: CMorvexRaytrace::loadBinary - corrupt file\n"
+                                   "data\\case.geo";
+        EXPECT_EXIT(gRaytrace.load("case.geo"), testing::ExitedWithCode(1),
+                    testing::HasSubstr(reason));
+    }
+    gRaytrace.freeNewCubeList();
+}
+
 } // namespace
