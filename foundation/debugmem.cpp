@@ -456,13 +456,11 @@ void unlockDebugHeap() {
     if (sMutex) plat::unlockMutex(sMutex);
 }
 
-std::FILE* debugFopen(const char* path, const char* member, const char* mode, const char* file,
-                      int line) {
-    CHeapLock lock;
-    forgetLastReport(sFileFirstCall);
-    if (!path || !mode) return nullptr;
-    std::FILE* handle = openHostFile(path, mode);
-    if (!handle) return nullptr;
+namespace {
+
+// Enters an open handle in the table of open files (the heap lock held).
+std::FILE* trackLocked(std::FILE* handle, const char* path, const char* member, const char* mode,
+                       const char* file, int line) {
     if (sOpenCount >= MAX_OPEN_FILES) {
         if (reportInProgress()) {
             std::fclose(handle); // untracked handles are never closed during a report
@@ -479,6 +477,24 @@ std::FILE* debugFopen(const char* path, const char* member, const char* mode, co
     f.handle = handle;
     f.serial = ++sSerial;
     return handle;
+}
+
+} // namespace
+
+std::FILE* debugFopen(const char* path, const char* member, const char* mode, const char* file,
+                      int line) {
+    CHeapLock lock;
+    forgetLastReport(sFileFirstCall);
+    if (!path || !mode) return nullptr;
+    std::FILE* handle = openHostFile(path, mode);
+    return handle ? trackLocked(handle, path, member, mode, file, line) : nullptr;
+}
+
+std::FILE* debugTrackFile(std::FILE* handle, const char* path, const char* member, const char* mode,
+                          const char* file, int line) {
+    CHeapLock lock;
+    forgetLastReport(sFileFirstCall);
+    return handle ? trackLocked(handle, path, member, mode, file, line) : nullptr;
 }
 
 int debugFclose(std::FILE* handle, const char* file, int line) {

@@ -68,6 +68,11 @@ void debugReleaseSince(SDebugMark mark);
 // the archive member's name when the handle reads from inside an archive, else null.
 std::FILE* debugFopen(const char* path, const char* member, const char* mode, const char* file,
                       int line);
+// Tracks a handle the file layer opened itself, as debugFopen would have opened it (path and
+// mode not null): the handle, or null (and the handle closed) when the table is full during a
+// report.
+std::FILE* debugTrackFile(std::FILE* handle, const char* path, const char* member, const char* mode,
+                          const char* file, int line);
 int debugFclose(std::FILE* handle, const char* file, int line);
 
 #define DEBUG_MALLOC(size) debugMalloc((size), __FILE__, __LINE__)

@@ -23,6 +23,7 @@
 #include "scene/floatmath.h"
 #include "scene/world/triangle.h"
 
+class CGeoReader;
 struct SIntersectXZCylinder;
 
 constexpr int KFM_NAME_SIZE = 256;    // bytes of the model's name (255 characters and NUL)
@@ -88,13 +89,13 @@ public:
     // the vertex normals of a single-frame model. "Can't open keyframed model %s" when the file
     // does not open or the name has 256 characters or more.
     void load(const char* modelName);
-    // The two encodings, from an open file (load's caller names the file; the reports name
-    // models\<name>). Every count, index and length is checked before use: a refused file stops
+    // The two encodings, from an open file or the binary reader over it (load's caller names
+    // the file; the reports name models\<name>, as path does). Every count, index and length is checked before use: a refused file stops
     // with "Error reading KFM model" (text) or "Error reading keyframed model file" (binary),
     // versions with "KFM file is invalid version %d" or "KFM file is version %d, this .exe can
     // only handle up to version %d"; counts beyond the limits with allocate's texts.
     void readText(std::FILE* file);
-    void readBinary(std::FILE* file);
+    void readBinary(CGeoReader& reader, const std::string& path);
     // Writes the text encoding, version 8, to models\<path>, or to path itself when it holds a
     // colon or a backslash, through a temporary file (the old file stays when the save fails).
     // "Can't create morvex model %s" when it cannot be created, "Error writing model to %s" when
