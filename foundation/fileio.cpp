@@ -476,6 +476,9 @@ size_t readStreamPieces(std::FILE* stream, const SReadPiece* pieces, int count, 
         }
         done += left;
     }
+    // The stream holds no bytes of its own: a flush drops its record of the position (which the
+    // reads above passed by) without a system call, and its position is the descriptor's again.
+    std::fflush(stream);
     return total;
 }
 

@@ -202,8 +202,7 @@ struct SReadPiece {
 // with one read of its descriptor when it has one and no buffer that could hold bytes (it is
 // unbuffered, setvbuf _IONBF, or nothing was read through it yet; no byte pushed back), else
 // piece by piece through the stream. Returns the bytes read; *failed is set when a read failed.
-// After a read of the descriptor the stream's own record of its position is not kept up: seek
-// it before it is read or asked its position again.
+// Either way the stream stands after the bytes read.
 size_t readStreamPieces(std::FILE* stream, const SReadPiece* pieces, int count, bool* failed);
 
 // ---------------------------------------------------------------------------------------------

@@ -38,9 +38,8 @@ CGeoReader::CGeoReader(std::FILE* file, const char* name, const char* readError,
 void CGeoReader::SRelease::operator()(uint8_t* bytes) const { DEBUG_FREE(bytes); }
 
 CGeoReader::~CGeoReader() {
-    // The stream goes on where the reads through the reader stopped (after a read of its
-    // descriptor, its own record of the position is set again too).
-    if (mFile && mStart >= 0 && (mDelivered != size_t(mPosition) || mReadPieces))
+    // The stream goes on where the reads through the reader stopped.
+    if (mFile && mStart >= 0 && mDelivered != size_t(mPosition))
         std::fseek(mFile, mStart + long(mPosition), SEEK_SET);
 }
 
@@ -93,7 +92,6 @@ void CGeoReader::readAhead(std::initializer_list<SIntsAhead> arrays, size_t tail
     wanted[count++] = tail;
     requested += tail;
     const size_t got = readStreamPieces(mFile, pieces, count, &mReadFailed);
-    mReadPieces = true;
     mDelivered += got;
     // A stream that delivers less than it said (a read error) delivers nothing more.
     mUnread = got == requested ? mUnread - requested : 0;

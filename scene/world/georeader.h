@@ -128,5 +128,4 @@ private:
     int mAheadCount = 0, mAheadNext = 0;
     size_t mAheadTail = 0;
     bool mReadFailed = false; // a read of the descriptor failed
-    bool mReadPieces = false; // the descriptor was read (the stream's position must be set)
 };
