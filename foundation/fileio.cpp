@@ -482,6 +482,11 @@ size_t readStreamPieces(std::FILE* stream, const SReadPiece* pieces, int count, 
     return total;
 }
 
+size_t readDestinationPageOffset(int64_t fileOffset) {
+    constexpr int64_t PAGE = 4096;
+    return size_t(((fileOffset % PAGE) + PAGE + PAGE / 2) % PAGE);
+}
+
 long streamBytesLeft(std::FILE* stream) {
     // A regular file with no output waiting and not at its end: its size is where a seek to the
     // end would stand, and the stream keeps its buffer (a load asks this once per file).

@@ -204,6 +204,11 @@ struct SReadPiece {
 // piece by piece through the stream. Returns the bytes read; *failed is set when a read failed.
 // Either way the stream stands after the bytes read.
 size_t readStreamPieces(std::FILE* stream, const SReadPiece* pieces, int count, bool* failed);
+// Where in a 4 KB page a large destination of a read from the file offset fileOffset lets the
+// system's copy run fastest (DEBUG_MALLOC_PLACED): half a page away from the bytes' place in
+// their page. A copy whose loads and stores fall on the same or nearby offsets within their
+// pages is slowed down by the processor (4 KB aliasing), up to several times over.
+size_t readDestinationPageOffset(int64_t fileOffset);
 
 // ---------------------------------------------------------------------------------------------
 // Opening data files

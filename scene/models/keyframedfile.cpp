@@ -335,8 +335,13 @@ void CKeyFramedModel::readBinary(CGeoReader& reader, const std::string& path) {
         neededBytes(c, 12, BINARY_POLY_BYTES + 4, BINARY_TEXTURE_BYTES, BINARY_PART_BYTES),
         "the model");
     if (!frameCountIsSound(c)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
-    // Every value of the three arrays is read: they need not be cleared.
-    allocate(c.vertices, c.polys, c.textures, c.parts, c.frames, false);
+    // Every value of the three arrays is read, straight from the file: they need not be
+    // cleared, and they are placed for that read.
+    SKeyFramedFileOffsets offsets;
+    offsets.positions = reader.position();
+    offsets.polys = offsets.positions + int64_t(c.frames) * c.vertices * 12;
+    offsets.polyTexture = offsets.polys + int64_t(c.polys) * BINARY_POLY_BYTES;
+    allocate(c.vertices, c.polys, c.textures, c.parts, c.frames, false, offsets);
 
     reader.readAhead(
         {{positions, int64_t(frameCount) * vertexCount * 3},

@@ -52,6 +52,12 @@ struct SKeyFramedPart {
     int32_t polyCount;
 };
 
+// Where a load reads a model's positions, polygons and texture indices straight from in its
+// file (-1: not read so), so that large arrays are placed for a fast read.
+struct SKeyFramedFileOffsets {
+    int64_t positions = -1, polys = -1, polyTexture = -1;
+};
+
 class CKeyFramedModel {
 public:
     char name[KFM_NAME_SIZE]; // the file name it was loaded by (the manager's key)
@@ -115,7 +121,8 @@ public:
     // frameCount=%d, vertexCount=%d, polyCount=%d" or "Out of memory for vertex normals in
     // CKeyFramedModel::allocate.  vertexCount=%d".
     void allocate(int32_t newVertexCount, int32_t newPolyCount, int32_t newTextureCount,
-                  int32_t newPartCount, int32_t newFrameCount, bool cleared = true);
+                  int32_t newPartCount, int32_t newFrameCount, bool cleared = true,
+                  const SKeyFramedFileOffsets& offsets = {});
     // Frees every array and sets the counts and the two flags to 0; the name stays.
     void freeMemory();
 
