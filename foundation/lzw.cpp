@@ -31,6 +31,12 @@ constexpr int32_t MAX_ROOT_BITS = 8;
 constexpr int32_t REVERSED_RUN = 512;
 // How many symbols ahead the encoder starts loading the index slot of a root and its successor.
 constexpr int32_t PREFETCH_DISTANCE = 8;
+// Input bytes that hold seven codes of the widest code space (24 bits each) at least. While the
+// buffer decoder has this many left after reading a code, seven more codes follow it in the
+// same call (or the output fills up first), and their strings (1 byte at least each) cover the
+// 7 bytes after the code's first: so a short string may be stored as its whole 8-byte record,
+// the bytes past its end being overwritten before the call returns.
+constexpr int32_t WIDE_STORE_INPUT = 21;
 
 // The byte with its bit order reversed.
 uint8_t reverseBits(uint8_t b) {
@@ -424,6 +430,7 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
     const uint64_t* const strings = dictionary.strings;
     int32_t inputPosition = 0;
     int64_t outputPosition = 0;
+    const int32_t wideInputEnd = inputSize - WIDE_STORE_INPUT;
     // The coder's state stays in locals here (stores to the output would otherwise make the
     // compiler load it again after every string).
     uint64_t word = mBitWord;
@@ -471,9 +478,12 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
         const uint64_t record = strings[code];
         const int64_t room = outputSize - outputPosition;
         int64_t length = int64_t(record >> 56);
-        if (length != CLZWDictionary::LONG_STRING)
-            storeShort(out, record, size_t(std::min(length, room)));
-        else
+        if (length != CLZWDictionary::LONG_STRING) {
+            if (room >= 8 && inputPosition <= wideInputEnd)
+                std::memcpy(out, &record, 8);
+            else
+                storeShort(out, record, size_t(std::min(length, room)));
+        } else
             length = storeLongString(code, record, output, outputPosition, room, base);
         // The update one step late: the previous string and this one's first symbol, which lie
         // together in the output from where the previous string starts.

@@ -320,6 +320,65 @@ TEST(LzwTest, StreamFedInPiecesDecodesAsAWhole) {
     }
 }
 
+// The buffer decoder may write a short string as a whole word while more strings surely follow
+// in the same call; whatever it wrote past a string's end must be overwritten before it returns.
+// So after every call, fed in pieces (sizes near the input that holds seven codes, and others)
+// and with outputs that fill up mid-string, every byte past the count written keeps what the
+// caller had there, and the bytes written are the whole stream's.
+TEST(LzwTest, BufferDecodingLeavesBytesPastTheWrittenCountAlone) {
+    constexpr uint8_t SENTINEL = 0xA5;
+    const auto isSentinel = [](uint8_t b) { return b == SENTINEL; };
+    struct SStream {
+        const char* name;
+        int32_t capacity, rootBits;
+        Bytes packed;
+    };
+    const SStream streams[] = {
+        {"noise", 32768, 8, encode(sampleInput(0, 30000, 11, 8), 32768, 8)},
+        {"text", 32768, 8, encode(sampleInput(1, 30000, 12, 8), 32768, 8)},
+        {"periods", 32768, 8, encode(sampleInput(3, 20000, 13, 8), 32768, 8)},
+        {"fog", 65536, 6, encode(sampleInput(4, 30000, 14, 6), 65536, 6)},
+        {"resets", 7, 2, encode(sampleInput(0, 5000, 15, 2), 7, 2)},
+    };
+    const std::vector<size_t> patterns[] = {{1}, {3, 1, 2}, {19, 20, 21, 22, 23}, {29, 64}, {4097}};
+    for (const SStream& s : streams) {
+        const Bytes whole = decodeStream(s.packed, s.capacity, s.rootBits);
+        for (const std::vector<size_t>& pieces : patterns) {
+            // Rooms: all of it with 64 bytes to spare, and outputs that end inside the data.
+            for (size_t outputSize : {whole.size() + 64, whole.size() / 3 + 5, size_t(9)}) {
+                SCOPED_TRACE(testing::Message() << s.name << ", first piece " << pieces[0]
+                                                << ", output " << outputSize);
+                Bytes buffer(outputSize + 16, SENTINEL);
+                CLZWDecompress decoder(s.capacity, s.rootBits);
+                decoder.reset();
+                int32_t written = 0;
+                size_t offset = 0;
+                for (size_t piece = 0; offset < s.packed.size(); ++piece) {
+                    const size_t length =
+                        std::min(pieces[piece % pieces.size()], s.packed.size() - offset);
+                    int32_t size = int32_t(length);
+                    int32_t room = int32_t(outputSize) - written;
+                    ASSERT_EQ(decoder.processBufferToBuffer(s.packed.data() + offset, size,
+                                                            buffer.data() + written, room, 0),
+                              1);
+                    written = int32_t(outputSize) - room;
+                    offset += length - size_t(size);
+                    // (A stray byte would lie within a word of the end; 32 are checked.)
+                    const auto end =
+                        buffer.begin() + std::min<int32_t>(written + 32, int32_t(buffer.size()));
+                    ASSERT_TRUE(std::all_of(buffer.begin() + written, end, isSentinel))
+                        << "after " << offset << " input bytes, " << written << " written";
+                    if (room == 0) break;
+                }
+                ASSERT_TRUE(std::all_of(buffer.begin() + written, buffer.end(), isSentinel));
+                const size_t expected = std::min(whole.size(), outputSize);
+                ASSERT_EQ(size_t(written), expected);
+                EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + written, buffer.begin()));
+            }
+        }
+    }
+}
+
 TEST(LzwTest, CountLimitsTheInput) {
     const Bytes input = repetitiveBytes(1000);
     CLZWCompress coder(32768, 8);
