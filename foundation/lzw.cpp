@@ -410,13 +410,13 @@ int CLZWDecompress::decodeStream(CByteStream& input, int32_t& count, CByteStream
 int64_t CLZWDecompress::storeLongString(int32_t code, uint64_t record, uint8_t* output,
                                         int64_t position, int64_t room, int64_t base) {
     const int64_t length = mDictionary.lengths[code];
-    const int64_t at = int64_t(record & CLZWDictionary::AT_MASK) - 1;
+    const int64_t at = CLZWDictionary::atOf(record);
     if (at >= base) // the whole string lies in this output already, before its new place
         copyEarlier(output + position, output + (at - base), size_t(std::min(length, room)));
     else
         walkString(code, output + position, room);
     // Later copies of the string come from here, the nearest place (likely in cache).
-    mDictionary.strings[code] = (record & ~CLZWDictionary::AT_MASK) | uint64_t(base + position + 1);
+    mDictionary.strings[code] = CLZWDictionary::longRecord(uint8_t(record), base + position);
     return length;
 }
 
@@ -436,7 +436,7 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
     uint64_t word = mBitWord;
     int pending = mPendingBits;
     int32_t previous = mPreviousCode;
-    int64_t previousAt = mPreviousAt;
+    int64_t previousPosition = mPreviousAt - base; // where the previous string starts in output
     SLZWCodeSpace codes = dictionary.codes;
     // Input bytes [reversedStart, reversedEnd) with their bits reversed.
     uint8_t reversed[REVERSED_RUN];
@@ -478,23 +478,28 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
         const uint64_t record = strings[code];
         const int64_t room = outputSize - outputPosition;
         int64_t length = int64_t(record >> 56);
+        // (The length moved is cut to the room left.)
         if (length != CLZWDictionary::LONG_STRING) {
-            if (room >= 8 && inputPosition <= wideInputEnd)
+            if (room >= 8 && inputPosition <= wideInputEnd) {
                 std::memcpy(out, &record, 8);
-            else
-                storeShort(out, record, size_t(std::min(length, room)));
-        } else
-            length = storeLongString(code, record, output, outputPosition, room, base);
+            } else {
+                length = std::min(length, room);
+                storeShort(out, record, size_t(length));
+            }
+        } else {
+            length =
+                std::min(storeLongString(code, record, output, outputPosition, room, base), room);
+        }
         // The update one step late: the previous string and this one's first symbol, which lie
         // together in the output from where the previous string starts.
         if (previous != -1 && dictionary.addString(codes, CLZWDictionary::firstOf(record), previous,
-                                                   previousRecord, previousAt))
+                                                   previousRecord, base + previousPosition))
             previous = -1;
         else
             previous = code;
         previousRecord = record;
-        previousAt = base + outputPosition;
-        outputPosition = std::min(outputPosition + length, outputSize);
+        previousPosition = outputPosition;
+        outputPosition += length;
     }
     // Stopped by a full output: whole bytes read ahead of the codes go back to the input (as
     // reading bit by bit never took them); bits of a partly used byte stay.
@@ -508,7 +513,7 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
     mBitWord = word;
     mPendingBits = pending;
     mPreviousCode = previous;
-    mPreviousAt = previousAt;
+    mPreviousAt = base + previousPosition;
     mProduced += outputPosition;
     size -= inputPosition;
     capacity -= int32_t(outputPosition);

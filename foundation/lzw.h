@@ -63,16 +63,20 @@ public:
 
     // A decoding string record: a string of up to SHORT_STRING symbols is held in it, the first
     // in the lowest byte, with its length in the top byte. A longer one has LONG_STRING in the
-    // top byte, its first symbol in the next, and in the six low bytes 1 + an absolute output
-    // position where the whole string lies (0: none known); its length, prefix and last symbol
-    // are in `lengths`, `prefixes` and `symbols`.
+    // top byte, its first symbol also in the lowest byte, and in the six bytes between them 1 +
+    // an absolute output position where the whole string lies (0: none known); its length,
+    // prefix and last symbol are in `lengths`, `prefixes` and `symbols`.
     static constexpr int SHORT_STRING = 7;
     static constexpr int LONG_STRING = 0xFF;
-    static constexpr uint64_t AT_MASK = (uint64_t(1) << 48) - 1;
+    static constexpr uint64_t AT_MASK = ((uint64_t(1) << 48) - 1) << 8;
     // The first symbol of the string of a record.
-    static uint8_t firstOf(uint64_t record) {
-        return uint8_t((record >> 56) == LONG_STRING ? record >> 48 : record);
+    static uint8_t firstOf(uint64_t record) { return uint8_t(record); }
+    // A long string's record: its first symbol and where it lies (-1: nowhere known).
+    static uint64_t longRecord(uint8_t first, int64_t at) {
+        return uint64_t(LONG_STRING) << 56 | (uint64_t(at + 1) << 8 & AT_MASK) | first;
     }
+    // Where a long string's record says it lies, or -1.
+    static int64_t atOf(uint64_t record) { return int64_t((record & AT_MASK) >> 8) - 1; }
 
     CLZWDictionary() = default;
     ~CLZWDictionary();
@@ -154,8 +158,7 @@ public:
             prefixes[code] = prefix;
             symbols[code] = uint8_t(symbol);
             lengths[code] = 1 + (prefixLength == SHORT_STRING ? SHORT_STRING : lengths[prefix]);
-            strings[code] = uint64_t(LONG_STRING) << 56 | uint64_t(firstOf(record)) << 48 |
-                            (uint64_t(at + 1) & AT_MASK);
+            strings[code] = longRecord(firstOf(record), at);
         }
         return 0;
     }
