@@ -86,15 +86,12 @@ struct SCodeBits {
 // when the buffer does not hold the whole code yet.
 [[gnu::always_inline]] inline SCodeBits readTruncatedCode(uint64_t word,
                                                           const SLZWCodeSpace& codes) {
-    const uint32_t bound = uint32_t(codes.count - 1);
     // (All ones reads as 63 leading ones, still more than any bound has.)
     const int leading = __builtin_clzll(~word | 1);
-    if (leading >= codes.boundOnes) return {bound, codes.boundOnes};
-    // The first 0 falls on the (leading + 1)th highest 1 of the bound, at p: the code follows
-    // the bound above p, has 0 at p, and its p lower bits come next.
-    const int p = codes.onePositions[leading];
-    const uint32_t low = uint32_t((word << (leading + 1) >> 1) >> (63 - p));
-    return {bound >> (p + 1) << (p + 1) | low, leading + 1 + p};
+    if (leading >= codes.boundOnes) return {uint32_t(codes.count - 1), codes.boundOnes};
+    // The first 0 falls on the (leading + 1)th highest 1 of the bound.
+    const int length = codes.codeBits[leading];
+    return {uint32_t(word >> (64 - length)) ^ codes.codeFix[leading], length};
 }
 
 // Adds one stream byte below the pending bits of a decoder's bit buffer (pending <= 56).
