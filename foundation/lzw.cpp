@@ -31,12 +31,14 @@ constexpr int32_t MAX_ROOT_BITS = 8;
 constexpr int32_t REVERSED_RUN = 512;
 // How many symbols ahead the encoder starts loading the index slot of a root and its successor.
 constexpr int32_t PREFETCH_DISTANCE = 8;
-// Input bytes that hold seven codes of the widest code space (24 bits each) at least. While the
-// buffer decoder has this many left after reading a code, seven more codes follow it in the
-// same call (or the output fills up first), and their strings (1 byte at least each) cover the
-// 7 bytes after the code's first: so a short string may be stored as its whole 8-byte record,
-// the bytes past its end being overwritten before the call returns.
-constexpr int32_t WIDE_STORE_INPUT = 21;
+// Input bytes that hold fifteen codes of the widest code space (24 bits each) at least. While
+// the buffer decoder has this many left after reading a code, fifteen more codes follow it in
+// the same call (or the output fills up first), and their strings (1 byte at least each) cover
+// the 15 bytes after the code's string: so a string may be stored in whole words of 8 or 16
+// bytes, up to 15 bytes past its end, which are overwritten before the call returns.
+constexpr int32_t WIDE_STORE_INPUT = 45;
+// The most a wide store writes past a string's end.
+constexpr int64_t WIDE_STORE_EXCESS = 15;
 
 // The byte with its bit order reversed.
 uint8_t reverseBits(uint8_t b) {
@@ -133,6 +135,16 @@ struct SCodeBits {
         out[0] = from[0];
         out[length / 2] = from[length / 2];
         out[length - 1] = from[length - 1];
+    }
+}
+
+// Copies length bytes of the output to a later place in it (from + length <= out) in blocks of
+// 16: up to 15 bytes past the end are written too (with what follows the source).
+[[gnu::always_inline]] inline void copyInBlocks(uint8_t* out, const uint8_t* from, size_t length) {
+    for (size_t i = 0; i < length; i += 16) {
+        uint8_t block[16];
+        std::memcpy(block, from + i, 16);
+        std::memcpy(out + i, block, 16);
     }
 }
 
@@ -424,7 +436,7 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
     const int64_t outputSize = std::max(capacity, 0);
     const int64_t base = mProduced; // absolute position of output[0]
     CLZWDictionary& dictionary = mDictionary;
-    const uint64_t* const strings = dictionary.strings;
+    uint64_t* const strings = dictionary.strings;
     int32_t inputPosition = 0;
     int64_t outputPosition = 0;
     const int32_t wideInputEnd = inputSize - WIDE_STORE_INPUT;
@@ -483,6 +495,13 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
                 length = std::min(length, room);
                 storeShort(out, record, size_t(length));
             }
+        } else if (const int64_t at = CLZWDictionary::atOf(record) - base,
+                   whole = dictionary.lengths[code];
+                   at >= 0 && room >= whole + WIDE_STORE_EXCESS && inputPosition <= wideInputEnd) {
+            // The whole string lies in this output already, before its new place.
+            copyInBlocks(out, output + at, size_t(whole));
+            strings[code] = CLZWDictionary::longRecord(uint8_t(record), base + outputPosition);
+            length = whole;
         } else {
             length =
                 std::min(storeLongString(code, record, output, outputPosition, room, base), room);

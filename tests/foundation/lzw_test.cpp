@@ -320,14 +320,23 @@ TEST(LzwTest, StreamFedInPiecesDecodesAsAWhole) {
     }
 }
 
-// The buffer decoder may write a short string as a whole word while more strings surely follow
-// in the same call; whatever it wrote past a string's end must be overwritten before it returns.
-// So after every call, fed in pieces (sizes near the input that holds seven codes, and others)
+// The buffer decoder may write a string in whole words while more strings surely follow in the
+// same call; whatever it wrote past a string's end must be overwritten before it returns. So
+// after every call, fed in pieces (sizes near the input that holds fifteen codes, and others)
 // and with outputs that fill up mid-string, every byte past the count written keeps what the
 // caller had there, and the bytes written are the whole stream's.
 TEST(LzwTest, BufferDecodingLeavesBytesPastTheWrittenCountAlone) {
     constexpr uint8_t SENTINEL = 0xA5;
     const auto isSentinel = [](uint8_t b) { return b == SENTINEL; };
+    // Runs of one symbol (long strings of every length mod 16), each followed by a few
+    // symbols in pairs seldom seen before (mostly one symbol per code): the bytes past a long
+    // string are covered by the shortest strings there are.
+    Bytes longThenSingle;
+    std::mt19937 generator(16);
+    for (int part = 0; part < 2000; ++part) {
+        longThenSingle.insert(longThenSingle.end(), 30 + generator() % 32, uint8_t(0x2A));
+        for (int i = 0; i < 6; ++i) longThenSingle.push_back(uint8_t(0x80 | generator()));
+    }
     struct SStream {
         const char* name;
         int32_t capacity, rootBits;
@@ -339,8 +348,10 @@ TEST(LzwTest, BufferDecodingLeavesBytesPastTheWrittenCountAlone) {
         {"periods", 32768, 8, encode(sampleInput(3, 20000, 13, 8), 32768, 8)},
         {"fog", 65536, 6, encode(sampleInput(4, 30000, 14, 6), 65536, 6)},
         {"resets", 7, 2, encode(sampleInput(0, 5000, 15, 2), 7, 2)},
+        {"long strings, then single symbols", 32768, 8, encode(longThenSingle, 32768, 8)},
     };
-    const std::vector<size_t> patterns[] = {{1}, {3, 1, 2}, {19, 20, 21, 22, 23}, {29, 64}, {4097}};
+    const std::vector<size_t> patterns[] = {{1}, {3, 1, 2}, {19, 21, 23}, {43, 44, 45, 46, 47},
+                                            {29, 64}, {4097}};
     for (const SStream& s : streams) {
         const Bytes whole = decodeStream(s.packed, s.capacity, s.rootBits);
         for (const std::vector<size_t>& pieces : patterns) {
