@@ -273,7 +273,8 @@ public:
     int decodeStream(CByteStream& input, int32_t& count, CByteStream& output);
     // Decodes a memory buffer into a memory buffer. Decoding stops when the output is full:
     // capacity is reduced by the bytes written (never more than it held) and size by the input
-    // bytes consumed; symbols beyond the capacity are dropped. Returns 1.
+    // bytes consumed; symbols beyond the capacity are dropped. The output's bytes past those
+    // written keep what they held. Returns 1.
     int decodeBuffer(const uint8_t* input, int32_t& size, uint8_t* output, int32_t& capacity,
                      int finishFlag);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,37 @@ inline std::vector<uint8_t> decodeInPieces(const SForm& form, const std::string&
     }
     decoder.finish(sink);
     out.resize(size_t(sink.position()));
+    return out;
+}
+
+// The same through the buffer form: one output buffer of MAX_STREAM_OUTPUT bytes, each call
+// given the room left. A call that changes a byte past the count it reports written stops the
+// program (the decoder may write a string in whole words, but never leaves such bytes behind).
+inline std::vector<uint8_t> decodeBufferInPieces(const SForm& form, const std::string& stream,
+                                                 uint8_t pattern) {
+    constexpr uint8_t UNTOUCHED = 0xA5;
+    constexpr int32_t CHECKED = 32; // bytes past the count written that are checked
+    CLZWDecompress decoder(form.capacity, form.rootBits);
+    decoder.reset();
+    std::vector<uint8_t> out(MAX_STREAM_OUTPUT + CHECKED, UNTOUCHED);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(stream.data());
+    int32_t written = 0;
+    size_t at = 0;
+    uint32_t state = pattern;
+    while (at < stream.size()) {
+        state = state * 1103515245u + 12345u;
+        const size_t piece = pattern == 0 ? stream.size() : 1 + (state >> 16) % (pattern % 64 + 1);
+        int32_t size = int32_t(std::min(piece, stream.size() - at));
+        const int32_t asked = size;
+        int32_t room = MAX_STREAM_OUTPUT - written;
+        decoder.processBufferToBuffer(bytes + at, size, out.data() + written, room, 0);
+        written = MAX_STREAM_OUTPUT - room;
+        at += size_t(asked - size);
+        for (int32_t i = written; i < written + CHECKED; ++i)
+            if (out[size_t(i)] != UNTOUCHED) std::abort();
+        if (size == asked) break; // nothing taken: the decoder is done with the input
+    }
+    out.resize(size_t(written));
     return out;
 }
 
