@@ -90,6 +90,20 @@ void expectDecodes(const Bytes& decoded, const Bytes& expected, bool paddingCode
     }
 }
 
+// Feeds a stream in pieces of the sizes listed (repeated until the stream ends): take(bytes,
+// size) reduces size by the bytes it took, and feeding stops at a piece it took none of.
+template <class FTake>
+void feedPieces(const Bytes& packed, const std::vector<size_t>& pieces, FTake take) {
+    size_t offset = 0;
+    for (size_t piece = 0; offset < packed.size(); ++piece) {
+        const size_t length = std::min(pieces[piece % pieces.size()], packed.size() - offset);
+        int32_t size = int32_t(length);
+        take(packed.data() + offset, size);
+        offset += length - size_t(size);
+        if (size_t(size) == length) break;
+    }
+}
+
 } // namespace
 
 TEST(LzwTest, EmptyInputGivesEmptyOutput) {
@@ -298,22 +312,17 @@ TEST(LzwTest, StreamFedInPiecesDecodesAsAWhole) {
         CLZWDecompress buffered(c.capacity, c.rootBits);
         buffered.reset();
         int32_t written = 0;
-        size_t offset = 0;
-        for (size_t piece = 0; offset < c.packed.size(); ++piece) {
-            const size_t length =
-                std::min(c.pieces[piece % c.pieces.size()], c.packed.size() - offset);
-            int32_t size = int32_t(length);
-            ASSERT_EQ(streamed.processBuffer(c.packed.data() + offset, size, out), 1);
+        feedPieces(c.packed, c.pieces, [&](const uint8_t* bytes, int32_t& size) {
+            const int32_t length = size;
+            ASSERT_EQ(streamed.processBuffer(bytes, size, out), 1);
             EXPECT_EQ(size, 0);
-            size = int32_t(length);
+            size = length;
             int32_t room = int32_t(buffer.size()) - written;
-            ASSERT_EQ(buffered.processBufferToBuffer(c.packed.data() + offset, size,
-                                                     buffer.data() + written, room, 0),
+            ASSERT_EQ(buffered.processBufferToBuffer(bytes, size, buffer.data() + written, room, 0),
                       1);
             EXPECT_EQ(size, 0);
             written = int32_t(buffer.size()) - room;
-            offset += length;
-        }
+        });
         ASSERT_EQ(streamed.finish(out), 1);
         EXPECT_EQ(out.bytes, whole);
         EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + written), whole);
@@ -362,25 +371,20 @@ TEST(LzwTest, BufferDecodingLeavesBytesPastTheWrittenCountAlone) {
                 Bytes buffer(outputSize + 16, SENTINEL);
                 CLZWDecompress decoder(s.capacity, s.rootBits);
                 decoder.reset();
-                int32_t written = 0;
-                size_t offset = 0;
-                for (size_t piece = 0; offset < s.packed.size(); ++piece) {
-                    const size_t length =
-                        std::min(pieces[piece % pieces.size()], s.packed.size() - offset);
-                    int32_t size = int32_t(length);
+                int32_t written = 0, calls = 0;
+                feedPieces(s.packed, pieces, [&](const uint8_t* bytes, int32_t& size) {
                     int32_t room = int32_t(outputSize) - written;
-                    ASSERT_EQ(decoder.processBufferToBuffer(s.packed.data() + offset, size,
-                                                            buffer.data() + written, room, 0),
+                    ASSERT_EQ(decoder.processBufferToBuffer(bytes, size, buffer.data() + written,
+                                                            room, 0),
                               1);
                     written = int32_t(outputSize) - room;
-                    offset += length - size_t(size);
+                    ++calls;
                     // (A stray byte would lie within a word of the end; 32 are checked.)
                     const auto end =
                         buffer.begin() + std::min<int32_t>(written + 32, int32_t(buffer.size()));
                     ASSERT_TRUE(std::all_of(buffer.begin() + written, end, isSentinel))
-                        << "after " << offset << " input bytes, " << written << " written";
-                    if (room == 0) break;
-                }
+                        << "after call " << calls << ", " << written << " written";
+                });
                 ASSERT_TRUE(std::all_of(buffer.begin() + written, buffer.end(), isSentinel));
                 const size_t expected = std::min(whole.size(), outputSize);
                 ASSERT_EQ(size_t(written), expected);

@@ -36,14 +36,11 @@ inline std::string pack(const SForm& form, const std::string& plain) {
 
 constexpr int32_t MAX_STREAM_OUTPUT = 1 << 18;
 
-// The stream decoded by one decoder through the stream form, fed in pieces of the sizes the
-// pattern gives (0: the whole stream at once), then finished; at most MAX_STREAM_OUTPUT bytes.
-inline std::vector<uint8_t> decodeInPieces(const SForm& form, const std::string& stream,
-                                           uint8_t pattern) {
-    CLZWDecompress decoder(form.capacity, form.rootBits);
-    decoder.reset();
-    std::vector<uint8_t> out(MAX_STREAM_OUTPUT);
-    CMemoryOutStream sink(out.data(), MAX_STREAM_OUTPUT);
+// Feeds the stream in pieces of the sizes the pattern gives (0: the whole stream at once):
+// take(bytes, size) reduces size by the bytes it took, and feeding stops at a piece it took
+// none of (the decoder is done with the input).
+template <class FTake>
+void feedInPieces(const std::string& stream, uint8_t pattern, FTake take) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(stream.data());
     size_t at = 0;
     uint32_t state = pattern;
@@ -52,10 +49,23 @@ inline std::vector<uint8_t> decodeInPieces(const SForm& form, const std::string&
         const size_t piece = pattern == 0 ? stream.size() : 1 + (state >> 16) % (pattern % 64 + 1);
         int32_t size = int32_t(std::min(piece, stream.size() - at));
         const int32_t asked = size;
-        decoder.processBuffer(bytes + at, size, sink);
+        take(bytes + at, size);
         at += size_t(asked - size);
-        if (size == asked) break; // nothing taken: the decoder is done with the input
+        if (size == asked) break;
     }
+}
+
+// The stream decoded by one decoder through the stream form, fed in pieces as the pattern gives,
+// then finished; at most MAX_STREAM_OUTPUT bytes.
+inline std::vector<uint8_t> decodeInPieces(const SForm& form, const std::string& stream,
+                                           uint8_t pattern) {
+    CLZWDecompress decoder(form.capacity, form.rootBits);
+    decoder.reset();
+    std::vector<uint8_t> out(MAX_STREAM_OUTPUT);
+    CMemoryOutStream sink(out.data(), MAX_STREAM_OUTPUT);
+    feedInPieces(stream, pattern, [&](const uint8_t* bytes, int32_t& size) {
+        decoder.processBuffer(bytes, size, sink);
+    });
     decoder.finish(sink);
     out.resize(size_t(sink.position()));
     return out;
@@ -71,23 +81,14 @@ inline std::vector<uint8_t> decodeBufferInPieces(const SForm& form, const std::s
     CLZWDecompress decoder(form.capacity, form.rootBits);
     decoder.reset();
     std::vector<uint8_t> out(MAX_STREAM_OUTPUT + CHECKED, UNTOUCHED);
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(stream.data());
     int32_t written = 0;
-    size_t at = 0;
-    uint32_t state = pattern;
-    while (at < stream.size()) {
-        state = state * 1103515245u + 12345u;
-        const size_t piece = pattern == 0 ? stream.size() : 1 + (state >> 16) % (pattern % 64 + 1);
-        int32_t size = int32_t(std::min(piece, stream.size() - at));
-        const int32_t asked = size;
+    feedInPieces(stream, pattern, [&](const uint8_t* bytes, int32_t& size) {
         int32_t room = MAX_STREAM_OUTPUT - written;
-        decoder.processBufferToBuffer(bytes + at, size, out.data() + written, room, 0);
+        decoder.processBufferToBuffer(bytes, size, out.data() + written, room, 0);
         written = MAX_STREAM_OUTPUT - room;
-        at += size_t(asked - size);
         for (int32_t i = written; i < written + CHECKED; ++i)
             if (out[size_t(i)] != UNTOUCHED) std::abort();
-        if (size == asked) break; // nothing taken: the decoder is done with the input
-    }
+    });
     out.resize(size_t(written));
     return out;
 }
