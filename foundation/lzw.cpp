@@ -4,7 +4,8 @@
 // top bit down, so that a code's truncated form is one run of bits there: each stream byte
 // enters it bit-reversed and leaves it bit-reversed again. The encoder finds a string's children
 // through the dictionary's hash index; the buffer decoder copies each string from the output it
-// already wrote where it can and otherwise walks the string's prefix chain.
+// already wrote where it can and otherwise walks the string's prefix chain, and while more
+// strings surely follow in the same call it stores strings in whole words.
 #include "foundation/lzw.h"
 
 #include <algorithm>
@@ -487,7 +488,8 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
         const uint64_t record = strings[code];
         const int64_t room = outputSize - outputPosition;
         int64_t length = int64_t(record >> 56);
-        // (The length moved is cut to the room left.)
+        // Wide stores (whole records, blocks of 16) while fifteen more codes surely follow (see
+        // WIDE_STORE_INPUT); the length moved is cut to the room left.
         if (length != CLZWDictionary::LONG_STRING) {
             if (room >= 8 && inputPosition <= wideInputEnd) {
                 std::memcpy(out, &record, 8);
