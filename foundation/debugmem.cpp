@@ -9,6 +9,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/memusage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +51,10 @@ struct SMemHead : SMemFields {
     uint32_t headGuard; // directly before the user bytes
 };
 static_assert(sizeof(SMemHead) == HEAD_SIZE, "the head guard must touch the user bytes");
+static_assert(sizeof(SMemHead::pad) >= sizeof(uint32_t), "the pad holds a placed block's shift");
+
+// debugMallocPlaced puts the user bytes anywhere within one page more than the block needs.
+constexpr size_t PLACE_SPAN = 4096;
 static_assert(HEAD_SIZE % HEAD_ALIGN == 0, "user blocks keep the allocation alignment");
 
 // One file opened through the tracker.
@@ -157,6 +162,17 @@ void setFileName(char* out, const char* file) {
 
 uint8_t* userBytes(SMemHead* head) { return reinterpret_cast<uint8_t*>(head) + HEAD_SIZE; }
 
+// The bytes between the start of the C library's block and the header, kept in the header's
+// pad: 0, or what placing the user bytes took (debugMallocPlaced).
+uint32_t shiftOf(const SMemHead* head) {
+    uint32_t shift;
+    std::memcpy(&shift, head->pad, sizeof shift);
+    return shift;
+}
+
+// The C library's block that holds a header.
+void* blockOf(SMemHead* head) { return reinterpret_cast<uint8_t*>(head) - shiftOf(head); }
+
 uint32_t readTailGuard(SMemHead* head) {
     uint32_t guard;
     std::memcpy(&guard, userBytes(head) + head->size, sizeof guard);
@@ -218,20 +234,25 @@ SMemHead* checkBlock(SMemHead* head, const char* file, int line) {
     return head->next;
 }
 
-void* allocateLocked(size_t size, const char* file, int line) {
-    if (size == 0) return nullptr;
-    if (size > SIZE_MAX - GUARD_BYTES) return nullptr;
-    auto* head = static_cast<SMemHead*>(std::malloc(size + GUARD_BYTES));
-    if (!head) return nullptr;
+// Makes a tracked block of the header at head, shift bytes into the C library's block.
+void* trackBlock(SMemHead* head, uint32_t shift, size_t size, const char* file, int line) {
     head->size = size;
     setFileName(head->file, file);
     head->line = line;
     head->serial = ++sSerial;
     std::memset(head->pad, 0, sizeof head->pad);
+    std::memcpy(head->pad, &shift, sizeof shift);
     writeGuards(head);
     linkFront(head);
     addLive(size);
     return userBytes(head);
+}
+
+void* allocateLocked(size_t size, const char* file, int line) {
+    if (size == 0) return nullptr;
+    if (size > SIZE_MAX - GUARD_BYTES) return nullptr;
+    auto* head = static_cast<SMemHead*>(std::malloc(size + GUARD_BYTES));
+    return head ? trackBlock(head, 0, size, file, line) : nullptr;
 }
 
 // A host block: the tracked layout with the host's head guard, never linked into the list.
@@ -267,7 +288,7 @@ void freeLocked(void* pointer, const char* file, int line) {
     checkBlock(head, file, line);
     unlink(head);
     sLiveBytes -= head->size;
-    std::free(head);
+    std::free(blockOf(head));
 }
 
 // ---- The exit report ----
@@ -329,6 +350,18 @@ void* debugMalloc(size_t size, const char* file, int line) {
     return allocateLocked(size, file, line);
 }
 
+void* debugMallocPlaced(size_t size, size_t pageOffset, const char* file, int line) {
+    CHeapLock lock;
+    forgetLastReport(sHeapFirstCall);
+    if (size == 0 || size > SIZE_MAX - GUARD_BYTES - PLACE_SPAN) return nullptr;
+    auto* block = static_cast<uint8_t*>(std::malloc(size + GUARD_BYTES + PLACE_SPAN));
+    if (!block) return nullptr;
+    const uintptr_t wanted = pageOffset % PLACE_SPAN / HEAD_ALIGN * HEAD_ALIGN;
+    const auto shift =
+        uint32_t((wanted - (reinterpret_cast<uintptr_t>(block) + HEAD_SIZE)) % PLACE_SPAN);
+    return trackBlock(reinterpret_cast<SMemHead*>(block + shift), shift, size, file, line);
+}
+
 void* debugCalloc(size_t count, size_t size, const char* file, int line) {
     CHeapLock lock;
     forgetLastReport(sHeapFirstCall);
@@ -349,6 +382,14 @@ void* debugRealloc(void* pointer, size_t size, const char* file, int line) {
     SMemHead* head = headFromPtr(pointer);
     checkBlock(head, file, line);
     if (size > SIZE_MAX - GUARD_BYTES) return nullptr; // the old block stays as it was
+    if (shiftOf(head) != 0) {
+        // A placed block moves into a plain one.
+        void* moved = allocateLocked(size, file, line);
+        if (!moved) return nullptr;
+        std::memcpy(moved, pointer, std::min(size, head->size));
+        freeLocked(pointer, file, line);
+        return moved;
+    }
     unlink(head);
     auto* moved = static_cast<SMemHead*>(std::realloc(head, size + GUARD_BYTES));
     if (!moved) {
@@ -456,13 +497,11 @@ void unlockDebugHeap() {
     if (sMutex) plat::unlockMutex(sMutex);
 }
 
-std::FILE* debugFopen(const char* path, const char* member, const char* mode, const char* file,
-                      int line) {
-    CHeapLock lock;
-    forgetLastReport(sFileFirstCall);
-    if (!path || !mode) return nullptr;
-    std::FILE* handle = openHostFile(path, mode);
-    if (!handle) return nullptr;
+namespace {
+
+// Enters an open handle in the table of open files (the heap lock held).
+std::FILE* trackLocked(std::FILE* handle, const char* path, const char* member, const char* mode,
+                       const char* file, int line) {
     if (sOpenCount >= MAX_OPEN_FILES) {
         if (reportInProgress()) {
             std::fclose(handle); // untracked handles are never closed during a report
@@ -479,6 +518,24 @@ std::FILE* debugFopen(const char* path, const char* member, const char* mode, co
     f.handle = handle;
     f.serial = ++sSerial;
     return handle;
+}
+
+} // namespace
+
+std::FILE* debugFopen(const char* path, const char* member, const char* mode, const char* file,
+                      int line) {
+    CHeapLock lock;
+    forgetLastReport(sFileFirstCall);
+    if (!path || !mode) return nullptr;
+    std::FILE* handle = openHostFile(path, mode);
+    return handle ? trackLocked(handle, path, member, mode, file, line) : nullptr;
+}
+
+std::FILE* debugTrackFile(std::FILE* handle, const char* path, const char* member, const char* mode,
+                          const char* file, int line) {
+    CHeapLock lock;
+    forgetLastReport(sFileFirstCall);
+    return handle ? trackLocked(handle, path, member, mode, file, line) : nullptr;
 }
 
 int debugFclose(std::FILE* handle, const char* file, int line) {
@@ -513,7 +570,7 @@ void debugReleaseSince(SDebugMark mark) {
         if (head->serial > mark.serial) {
             unlink(head);
             sLiveBytes -= head->size;
-            std::free(head);
+            std::free(blockOf(head));
         }
         head = next;
     }

@@ -11,6 +11,10 @@
 #include <cstdio>
 
 void* debugMalloc(size_t size, const char* file, int line);
+// debugMalloc with the user bytes placed: their address lies pageOffset bytes (rounded down to
+// the allocation alignment) into a 4 KB page, at the cost of up to a page more. The block is
+// freed and reallocated as any other (a reallocation moves it into a plain block).
+void* debugMallocPlaced(size_t size, size_t pageOffset, const char* file, int line);
 void* debugCalloc(size_t count, size_t size, const char* file, int line);
 void* debugRealloc(void* pointer, size_t size, const char* file, int line);
 void debugFree(void* pointer, const char* file, int line);
@@ -68,9 +72,16 @@ void debugReleaseSince(SDebugMark mark);
 // the archive member's name when the handle reads from inside an archive, else null.
 std::FILE* debugFopen(const char* path, const char* member, const char* mode, const char* file,
                       int line);
+// Tracks a handle the file layer opened itself, as debugFopen would have opened it (path and
+// mode not null): the handle, or null (and the handle closed) when the table is full during a
+// report.
+std::FILE* debugTrackFile(std::FILE* handle, const char* path, const char* member, const char* mode,
+                          const char* file, int line);
 int debugFclose(std::FILE* handle, const char* file, int line);
 
 #define DEBUG_MALLOC(size) debugMalloc((size), __FILE__, __LINE__)
+#define DEBUG_MALLOC_PLACED(size, pageOffset)                                                      \
+    debugMallocPlaced((size), (pageOffset), __FILE__, __LINE__)
 #define DEBUG_CALLOC(count, size) debugCalloc((count), (size), __FILE__, __LINE__)
 #define DEBUG_REALLOC(p, size) debugRealloc((p), (size), __FILE__, __LINE__)
 #define DEBUG_FREE(p) debugFree((p), __FILE__, __LINE__)

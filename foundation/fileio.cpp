@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "foundation/debugmem.h"
@@ -332,6 +333,54 @@ int getDiskFileInfo(SFileInfo* info) {
 }
 
 namespace {
+
+// The disk look-up of an open for reading: the file that info->name names as it stands, opened
+// at once and tracked, with the record filled as getDiskFileInfo fills it, so that a read looks
+// its path up once. Null when it does not open so (a "..", another case, no such file), is no
+// regular file, is 2 GB or larger, has a backslash in a host name or is armed to fail to open:
+// getDiskFileInfo and the tracked open then decide as they always did.
+std::FILE* openStandingDiskFile(SFileInfo* info, const char* mode) {
+    if (writesTo(mode)) return nullptr;
+    {
+        SFailureHooks& hooks = failureHooks();
+        std::lock_guard<std::mutex> guard(hooks.lock);
+        if (armedFor(hooks.open, info->name)) return nullptr;
+    }
+    std::string host;
+    std::FILE* stream = openStandingHostFile(plat::programFolder(), info->name, mode,
+                                             sizeof info->containerPath, &host);
+    if (!stream) return nullptr;
+    struct stat st;
+    if (host.find('\\') != std::string::npos || fstat(fileno(stream), &st) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    std::replace(host.begin(), host.end(), '/', '\\');
+    std::memcpy(info->containerPath, host.c_str(), host.size() + 1);
+    info->offset = 0;
+    info->size = int32_t(st.st_size);
+    info->inArchive = 0;
+    info->time = int32_t(st.st_mtime);
+    info->containerTime = info->time;
+    return debugTrackFile(stream, info->containerPath, nullptr, mode, __FILE__, __LINE__);
+}
+
+// fileExists for an open: the disk's look-up (its hook, or the disk alone when no hook is set)
+// opens the file it finds as it stands when it can; *stream is then that tracked stream, else
+// null (the caller opens what the record names).
+int lookUpToOpen(SFileInfo* info, const char* mode, std::FILE** stream) {
+    *stream = nullptr;
+    const auto disk = [&] {
+        *stream = openStandingDiskFile(info, mode);
+        return *stream ? 1 : getDiskFileInfo(info);
+    };
+    if (sHookCount == 0) return disk();
+    for (int i = 0; i < sHookCount; ++i)
+        if (sHooks[i] == getDiskFileInfo ? disk() : sHooks[i](info)) return 1;
+    return 0;
+}
+
 bool lookUp(const char* folder, const char* name, SFileInfo* info) {
     std::memset(info, 0, sizeof *info);
     return joinWhole(info->name, folder, name) && fileExists(info) != 0;
@@ -355,8 +404,10 @@ int setFileTime(const char* path, int32_t time) {
     times[1].tv_sec = time;
     times[1].tv_nsec = 0;
     struct stat st;
-    if (stat(host.c_str(), &st) == 0) times[0] = st.st_atim;
-    else times[0] = times[1];
+    if (stat(host.c_str(), &st) == 0)
+        times[0] = st.st_atim;
+    else
+        times[0] = times[1];
     return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0 ? 1 : 0;
 }
 
@@ -382,6 +433,58 @@ int setFileLength(std::FILE* stream, int32_t length) {
     int fd = fileno(stream);
     if (fd < 0) return 0;
     return ftruncate(fd, length) == 0 ? 1 : 0;
+}
+
+size_t readStreamPieces(std::FILE* stream, const SReadPiece* pieces, int count, bool* failed) {
+    constexpr int MOST_PIECES = 16; // one read takes this many at a time
+    size_t total = 0;
+    // A stream with a buffer of more than one byte may hold bytes its descriptor is past.
+    const int fd = stream && __fbufsize(stream) <= 1 ? fileno(stream) : -1;
+    if (fd < 0) {
+        for (int i = 0; stream && i < count; ++i) {
+            const size_t got = std::fread(pieces[i].data, 1, pieces[i].bytes, stream);
+            total += got;
+            if (got < pieces[i].bytes) {
+                if (std::ferror(stream)) *failed = true;
+                break;
+            }
+        }
+        return total;
+    }
+    iovec vector[MOST_PIECES];
+    int next = 0;    // the first piece not yet full
+    size_t done = 0; // bytes of it already read
+    while (next < count) {
+        int n = 0;
+        for (int i = next; i < count && n < MOST_PIECES; ++i, ++n) {
+            const size_t skip = i == next ? done : 0;
+            vector[n].iov_base = static_cast<uint8_t*>(pieces[i].data) + skip;
+            vector[n].iov_len = pieces[i].bytes - skip;
+        }
+        const ssize_t got = readv(fd, vector, n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) *failed = true;
+            break;
+        }
+        total += size_t(got);
+        size_t left = size_t(got);
+        while (next < count && left >= pieces[next].bytes - done) {
+            left -= pieces[next].bytes - done;
+            done = 0;
+            ++next;
+        }
+        done += left;
+    }
+    // The stream holds no bytes of its own: a flush drops its record of the position (which the
+    // reads above passed by) without a system call, and its position is the descriptor's again.
+    std::fflush(stream);
+    return total;
+}
+
+size_t readDestinationPageOffset(int64_t fileOffset) {
+    constexpr int64_t PAGE = 4096;
+    return size_t(((fileOffset % PAGE) + PAGE + PAGE / 2) % PAGE);
 }
 
 long streamBytesLeft(std::FILE* stream) {
@@ -447,14 +550,20 @@ bool restrictStream(std::FILE* stream, int64_t offset, int64_t size, bool text) 
         if (size >= 0 && int64_t(want) > size - done) want = size_t(size - done);
         ssize_t n = pread(fd, buffer, want, offset + done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { ok = false; break; }
+        if (n < 0) {
+            ok = false;
+            break;
+        }
         if (n == 0) {
-            ok = size < 0;   // a range that ends early means the file changed under us
+            ok = size < 0; // a range that ends early means the file changed under us
             break;
         }
         done += n;
         if (!text) {
-            if (!writeAll(copy, buffer, size_t(n))) { ok = false; break; }
+            if (!writeAll(copy, buffer, size_t(n))) {
+                ok = false;
+                break;
+            }
             continue;
         }
         size_t m = 0;
@@ -464,7 +573,10 @@ bool restrictStream(std::FILE* stream, int64_t offset, int64_t size, bool text) 
             pendingCr = c == '\r';
             if (!pendingCr) out[m++] = c;
         }
-        if (!writeAll(copy, out, m)) { ok = false; break; }
+        if (!writeAll(copy, out, m)) {
+            ok = false;
+            break;
+        }
     }
     if (ok && pendingCr) ok = writeAll(copy, "\r", 1);
     if (ok) ok = lseek(copy, 0, SEEK_SET) == 0 && dup2(copy, fd) == fd;
@@ -513,15 +625,17 @@ std::FILE* openInDir(const char* folder, const char* name, const char* mode) {
     SFileInfo info;
     std::memset(&info, 0, sizeof info);
     std::memcpy(info.name, joined, sizeof joined);
-    if (!fileExists(&info)) return openFailed(ENOENT);
+    std::FILE* stream = nullptr;
+    if (!lookUpToOpen(&info, mode, &stream)) return openFailed(ENOENT);
 
     bool text = std::strchr(mode, 't') != nullptr;
     bool member = info.inArchive || info.offset != 0;
     bool modifies = std::strpbrk(mode, "+aA") != nullptr;
-    if (member && modifies) return openFailed(EROFS);   // a member is never written in place
+    if (member && modifies) return openFailed(EROFS); // a member is never written in place
 
-    std::FILE* stream = debugFopen(info.containerPath, member ? info.name : nullptr, mode,
-                                   __FILE__, __LINE__);
+    if (!stream)
+        stream =
+            debugFopen(info.containerPath, member ? info.name : nullptr, mode, __FILE__, __LINE__);
     if (!stream) return openFailed(errno);
     if (member || (text && !modifies)) {
         int64_t size = member ? int64_t(info.size) : -1;

@@ -18,7 +18,7 @@
 
 struct stat;
 
-constexpr int MAX_PATH_SIZE = 256;   // bytes of every path buffer (255 characters and the NUL)
+constexpr int MAX_PATH_SIZE = 256; // bytes of every path buffer (255 characters and the NUL)
 
 // ---------------------------------------------------------------------------------------------
 // Program paths -> host paths
@@ -47,9 +47,10 @@ bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, si
 // Opens, with a reading mode, the host path that the program path names as it was written (no
 // "..", every component of the right case, the result shorter than size bytes); null when it
 // has a ".." or cannot be opened so. Whenever it opens a file, the mapping gives that file's
-// path: a read then needs no look-up before the open. For the file layer.
+// path: a read then needs no look-up before the open. opened (not null) receives the host path
+// of the file opened. For the file layer.
 std::FILE* openStandingHostFile(const char* baseFolder, const char* programPath, const char* mode,
-                                size_t size);
+                                size_t size, std::string* opened = nullptr);
 
 // Saving through a temporary file: the one way the program's saves (CSafeSave, the archive
 // writer, the pod.ini writer) make and place their temporary files. Host paths; part of the
@@ -141,13 +142,13 @@ int removeInDir(const char* folder, const char* name);
 // The answer of a file-information hook. The caller fills name; a hook that knows the file
 // fills the rest and returns non-zero.
 struct SFileInfo {
-    char name[MAX_PATH_SIZE];           // the path asked for (folder joined with the name)
-    char containerPath[MAX_PATH_SIZE];  // loose file: its absolute path; member: the archive's
-    int32_t offset;                     // where the file's bytes begin in the container
-    int32_t size;                       // bytes
-    int32_t inArchive;                  // 0 loose file, 1 archive member
-    int32_t time;                       // modification time, 32-bit calendar seconds
-    int32_t containerTime;              // modification time of the container file
+    char name[MAX_PATH_SIZE];          // the path asked for (folder joined with the name)
+    char containerPath[MAX_PATH_SIZE]; // loose file: its absolute path; member: the archive's
+    int32_t offset;                    // where the file's bytes begin in the container
+    int32_t size;                      // bytes
+    int32_t inArchive;                 // 0 loose file, 1 archive member
+    int32_t time;                      // modification time, 32-bit calendar seconds
+    int32_t containerTime;             // modification time of the container file
 };
 
 using PFileInfoHook = int (*)(SFileInfo* info);
@@ -168,17 +169,17 @@ int fileExists(SFileInfo* info);
 // when it is 2 GB or larger.
 int getDiskFileInfo(SFileInfo* info);
 
-int32_t getFileSize(const char* folder, const char* name);   // -1 when no hook knows it
-int32_t getFileTime(const char* folder, const char* name);   // 0 when no hook knows it
+int32_t getFileSize(const char* folder, const char* name); // -1 when no hook knows it
+int32_t getFileTime(const char* folder, const char* name); // 0 when no hook knows it
 // Sets the modification time (keeps the access time). 1 on success.
 int setFileTime(const char* path, int32_t time);
 
 // Attribute bits of this layer.
 enum EFileAttribute {
-    eAttrArchive = 1,   // a regular file
-    eAttrHidden = 2,    // name begins with "." (other than "." and "..")
+    eAttrArchive = 1, // a regular file
+    eAttrHidden = 2,  // name begins with "." (other than "." and "..")
     eAttrFolder = 4,
-    eAttrReadOnly = 8   // the owner may not write it
+    eAttrReadOnly = 8 // the owner may not write it
 };
 // Attribute bits of the disk file found by a directory search of folder\name (archives are not
 // consulted); -1 when none exists.
@@ -192,6 +193,22 @@ int setFileLength(std::FILE* stream, int32_t length);
 // Bytes from an open stream's position to its end, the position kept (0 when that cannot be
 // told): the bound that counts and sizes read from a file are checked against.
 long streamBytesLeft(std::FILE* stream);
+// A place that readStreamPieces fills: bytes bytes at data.
+struct SReadPiece {
+    void* data;
+    size_t bytes;
+};
+// Reads the pieces in order from a stream, until they are full or the stream delivers no more:
+// with one read of its descriptor when it has one and no buffer that could hold bytes (it is
+// unbuffered, setvbuf _IONBF, or nothing was read through it yet; no byte pushed back), else
+// piece by piece through the stream. Returns the bytes read; *failed is set when a read failed.
+// Either way the stream stands after the bytes read.
+size_t readStreamPieces(std::FILE* stream, const SReadPiece* pieces, int count, bool* failed);
+// Where in a 4 KB page a large destination of a read from the file offset fileOffset lets the
+// system's copy run fastest (DEBUG_MALLOC_PLACED): half a page away from the bytes' place in
+// their page. A copy whose loads and stores fall on the same or nearby offsets within their
+// pages is slowed down by the processor (4 KB aliasing), up to several times over.
+size_t readDestinationPageOffset(int64_t fileOffset);
 
 // ---------------------------------------------------------------------------------------------
 // Opening data files
@@ -258,7 +275,7 @@ struct SFindEntry {
     bool folder;
     bool readOnly;
     int64_t size;
-    int64_t modifiedUtc;   // seconds since 1970-01-01 UTC
+    int64_t modifiedUtc; // seconds since 1970-01-01 UTC
 };
 
 // One directory search over a wildcard program path such as "world\*.msn" ("*" any run, "?"
@@ -266,11 +283,11 @@ struct SFindEntry {
 // Entries come in name order (ASCII case folded), "." and ".." included where they match.
 class CFileFinder {
 public:
-    char name[MAX_PATH_SIZE];   // current entry's file name (no folder); empty when none
-    int32_t attributes;         // EFileAttribute bits
+    char name[MAX_PATH_SIZE]; // current entry's file name (no folder); empty when none
+    int32_t attributes;       // EFileAttribute bits
     int32_t size;
-    int32_t time;               // local wall time taken as standard time, calendar seconds
-    int32_t openFlag;           // 1 while the current entry is valid
+    int32_t time;     // local wall time taken as standard time, calendar seconds
+    int32_t openFlag; // 1 while the current entry is valid
 
     CFileFinder();
     ~CFileFinder();
@@ -292,5 +309,5 @@ public:
 
 private:
     struct SSearch;
-    SSearch* mSearch;   // null while no search is open
+    SSearch* mSearch; // null while no search is open
 };

@@ -127,13 +127,15 @@ bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, si
 }
 
 std::FILE* openStandingHostFile(const char* baseFolder, const char* programPath, const char* mode,
-                                size_t size) {
+                                size_t size, std::string* opened) {
     const std::string start = mappingStart(baseFolder, programPath);
     if (start.empty()) return nullptr;
     bool parent = false;
-    const std::string host = standingPath(start, programPath, parent);
+    std::string host = standingPath(start, programPath, parent);
     if (parent || host.size() >= size) return nullptr;
-    return std::fopen(host.c_str(), mode);
+    std::FILE* stream = std::fopen(host.c_str(), mode);
+    if (stream && opened) *opened = std::move(host);
+    return stream;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,7 +4,8 @@
 // top bit down, so that a code's truncated form is one run of bits there: each stream byte
 // enters it bit-reversed and leaves it bit-reversed again. The encoder finds a string's children
 // through the dictionary's hash index; the buffer decoder copies each string from the output it
-// already wrote where it can and otherwise walks the string's prefix chain.
+// already wrote where it can and otherwise walks the string's prefix chain, and while more
+// strings surely follow in the same call it stores strings in whole words.
 #include "foundation/lzw.h"
 
 #include <algorithm>
@@ -31,6 +32,14 @@ constexpr int32_t MAX_ROOT_BITS = 8;
 constexpr int32_t REVERSED_RUN = 512;
 // How many symbols ahead the encoder starts loading the index slot of a root and its successor.
 constexpr int32_t PREFETCH_DISTANCE = 8;
+// Input bytes that hold fifteen codes of the widest code space (24 bits each) at least. While
+// the buffer decoder has this many left after reading a code, fifteen more codes follow it in
+// the same call (or the output fills up first), and their strings (1 byte at least each) cover
+// the 15 bytes after the code's string: so a string may be stored in whole words of 8 or 16
+// bytes, up to 15 bytes past its end, which are overwritten before the call returns.
+constexpr int32_t WIDE_STORE_INPUT = 45;
+// The most a wide store writes past a string's end.
+constexpr int64_t WIDE_STORE_EXCESS = 15;
 
 // The byte with its bit order reversed.
 uint8_t reverseBits(uint8_t b) {
@@ -80,15 +89,12 @@ struct SCodeBits {
 // when the buffer does not hold the whole code yet.
 [[gnu::always_inline]] inline SCodeBits readTruncatedCode(uint64_t word,
                                                           const SLZWCodeSpace& codes) {
-    const uint32_t bound = uint32_t(codes.count - 1);
     // (All ones reads as 63 leading ones, still more than any bound has.)
     const int leading = __builtin_clzll(~word | 1);
-    if (leading >= codes.boundOnes) return {bound, codes.boundOnes};
-    // The first 0 falls on the (leading + 1)th highest 1 of the bound, at p: the code follows
-    // the bound above p, has 0 at p, and its p lower bits come next.
-    const int p = codes.onePositions[leading];
-    const uint32_t low = uint32_t((word << (leading + 1) >> 1) >> (63 - p));
-    return {bound >> (p + 1) << (p + 1) | low, leading + 1 + p};
+    if (leading >= codes.boundOnes) return {uint32_t(codes.count - 1), codes.boundOnes};
+    // The first 0 falls on the (leading + 1)th highest 1 of the bound.
+    const int length = codes.codeBits[leading];
+    return {uint32_t(word >> (64 - length)) ^ codes.codeFix[leading], length};
 }
 
 // Adds one stream byte below the pending bits of a decoder's bit buffer (pending <= 56).
@@ -130,6 +136,16 @@ struct SCodeBits {
         out[0] = from[0];
         out[length / 2] = from[length / 2];
         out[length - 1] = from[length - 1];
+    }
+}
+
+// Copies length bytes of the output to a later place in it (from + length <= out) in blocks of
+// 16: up to 15 bytes past the end are written too (with what follows the source).
+[[gnu::always_inline]] inline void copyInBlocks(uint8_t* out, const uint8_t* from, size_t length) {
+    for (size_t i = 0; i < length; i += 16) {
+        uint8_t block[16];
+        std::memcpy(block, from + i, 16);
+        std::memcpy(out + i, block, 16);
     }
 }
 
@@ -404,13 +420,13 @@ int CLZWDecompress::decodeStream(CByteStream& input, int32_t& count, CByteStream
 int64_t CLZWDecompress::storeLongString(int32_t code, uint64_t record, uint8_t* output,
                                         int64_t position, int64_t room, int64_t base) {
     const int64_t length = mDictionary.lengths[code];
-    const int64_t at = int64_t(record & CLZWDictionary::AT_MASK) - 1;
+    const int64_t at = CLZWDictionary::atOf(record);
     if (at >= base) // the whole string lies in this output already, before its new place
         copyEarlier(output + position, output + (at - base), size_t(std::min(length, room)));
     else
         walkString(code, output + position, room);
     // Later copies of the string come from here, the nearest place (likely in cache).
-    mDictionary.strings[code] = (record & ~CLZWDictionary::AT_MASK) | uint64_t(base + position + 1);
+    mDictionary.strings[code] = CLZWDictionary::longRecord(uint8_t(record), base + position);
     return length;
 }
 
@@ -421,15 +437,16 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
     const int64_t outputSize = std::max(capacity, 0);
     const int64_t base = mProduced; // absolute position of output[0]
     CLZWDictionary& dictionary = mDictionary;
-    const uint64_t* const strings = dictionary.strings;
+    uint64_t* const strings = dictionary.strings;
     int32_t inputPosition = 0;
     int64_t outputPosition = 0;
+    const int32_t wideInputEnd = inputSize - WIDE_STORE_INPUT;
     // The coder's state stays in locals here (stores to the output would otherwise make the
     // compiler load it again after every string).
     uint64_t word = mBitWord;
     int pending = mPendingBits;
     int32_t previous = mPreviousCode;
-    int64_t previousAt = mPreviousAt;
+    int64_t previousPosition = mPreviousAt - base; // where the previous string starts in output
     SLZWCodeSpace codes = dictionary.codes;
     // Input bytes [reversedStart, reversedEnd) with their bits reversed.
     uint8_t reversed[REVERSED_RUN];
@@ -471,20 +488,36 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
         const uint64_t record = strings[code];
         const int64_t room = outputSize - outputPosition;
         int64_t length = int64_t(record >> 56);
-        if (length != CLZWDictionary::LONG_STRING)
-            storeShort(out, record, size_t(std::min(length, room)));
-        else
-            length = storeLongString(code, record, output, outputPosition, room, base);
+        // Wide stores (whole records, blocks of 16) while fifteen more codes surely follow (see
+        // WIDE_STORE_INPUT); the length moved is cut to the room left.
+        if (length != CLZWDictionary::LONG_STRING) {
+            if (room >= 8 && inputPosition <= wideInputEnd) {
+                std::memcpy(out, &record, 8);
+            } else {
+                length = std::min(length, room);
+                storeShort(out, record, size_t(length));
+            }
+        } else if (const int64_t at = CLZWDictionary::atOf(record) - base,
+                   whole = dictionary.lengths[code];
+                   at >= 0 && room >= whole + WIDE_STORE_EXCESS && inputPosition <= wideInputEnd) {
+            // The whole string lies in this output already, before its new place.
+            copyInBlocks(out, output + at, size_t(whole));
+            strings[code] = CLZWDictionary::longRecord(uint8_t(record), base + outputPosition);
+            length = whole;
+        } else {
+            length =
+                std::min(storeLongString(code, record, output, outputPosition, room, base), room);
+        }
         // The update one step late: the previous string and this one's first symbol, which lie
         // together in the output from where the previous string starts.
         if (previous != -1 && dictionary.addString(codes, CLZWDictionary::firstOf(record), previous,
-                                                   previousRecord, previousAt))
+                                                   previousRecord, base + previousPosition))
             previous = -1;
         else
             previous = code;
         previousRecord = record;
-        previousAt = base + outputPosition;
-        outputPosition = std::min(outputPosition + length, outputSize);
+        previousPosition = outputPosition;
+        outputPosition += length;
     }
     // Stopped by a full output: whole bytes read ahead of the codes go back to the input (as
     // reading bit by bit never took them); bits of a partly used byte stay.
@@ -498,7 +531,7 @@ LZW_LOOP_VERSIONS int CLZWDecompress::decodeBuffer(const uint8_t* input, int32_t
     mBitWord = word;
     mPendingBits = pending;
     mPreviousCode = previous;
-    mPreviousAt = previousAt;
+    mPreviousAt = base + previousPosition;
     mProduced += outputPosition;
     size -= inputPosition;
     capacity -= int32_t(outputPosition);

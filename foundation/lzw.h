@@ -27,30 +27,46 @@
 #include "foundation/codec.h"
 
 // The growing code space: how many codes are defined, and the bound count - 1 that codes are
-// written against (its bit count is the code width W), with the positions of the bound's 1 bits
-// listed so that codes are read without counting bits.
+// written against (its bit count is the code width W). For reading, each 1 bit of the bound
+// (the highest first) keeps what a code whose first 0 falls on it comes to, so that codes are
+// read without counting bits: such a code is i ones, a 0 and the p bits of the code below the
+// bit (at position p, the (i + 1)th 1 of the bound).
 struct SLZWCodeSpace {
-    int32_t count = 0;       // codes defined = the next free code
-    int32_t boundOnes = 0;   // 1 bits of the bound
-    int8_t onePositions[32]; // their positions, the highest (W - 1) first
+    int32_t count = 0;     // codes defined = the next free code
+    int32_t boundOnes = 0; // 1 bits of the bound
+    uint8_t codeBits[32];  // the code's bits read, i + 1 + p
+    uint32_t codeFix[32];  // the code = those bits as a number ^ this
 
-    // Starts with the 2^R roots (W = R).
+    // Starts with the 2^R roots (W = R: every code is R plain bits).
     void start(int32_t rootBits) {
         count = 1 << rootBits;
         boundOnes = rootBits;
-        for (int i = 0; i < rootBits; ++i) onePositions[i] = int8_t(rootBits - 1 - i);
+        for (int i = 0; i < rootBits; ++i) {
+            codeBits[i] = uint8_t(rootBits);
+            codeFix[i] = 0;
+        }
     }
     // Defines the next code (count < capacity). The bound grows by one: its trailing ones (the
     // last of the list) turn to zeros and the 0 above them to 1 (a new top bit when the bound
-    // was all ones, which widens W by one).
+    // was all ones, which widens W by one). The bits above that 1 stay, and so do the entries
+    // of the 1s there.
     void grow() {
         const int trailing = __builtin_ctz(~uint32_t(count - 1));
         boundOnes -= trailing;
-        onePositions[boundOnes++] = int8_t(trailing);
+        const int i = boundOnes++;
+        // The code read: the bound's bits above the new 1 (i ones among them, read as ones
+        // next to each other), a 0 there, and its own bits below.
+        const uint32_t above = uint32_t(count) >> (trailing + 1) << (trailing + 1);
+        codeBits[i] = uint8_t(i + 1 + trailing);
+        codeFix[i] = above ^ ((1u << i) - 1) << (trailing + 1);
         ++count;
     }
-    // W: bits of the highest code.
-    int width() const { return onePositions[0] + 1; }
+    // The same for writing, which needs the bound and its 1 count only (the entries for
+    // reading are left as they were).
+    void growBound() {
+        boundOnes += 1 - __builtin_ctz(~uint32_t(count - 1));
+        ++count;
+    }
 };
 
 // The dictionary both coders share: 2^R roots, codes added up to a fixed capacity and then the
@@ -63,16 +79,20 @@ public:
 
     // A decoding string record: a string of up to SHORT_STRING symbols is held in it, the first
     // in the lowest byte, with its length in the top byte. A longer one has LONG_STRING in the
-    // top byte, its first symbol in the next, and in the six low bytes 1 + an absolute output
-    // position where the whole string lies (0: none known); its length, prefix and last symbol
-    // are in `lengths`, `prefixes` and `symbols`.
+    // top byte, its first symbol also in the lowest byte, and in the six bytes between them 1 +
+    // an absolute output position where the whole string lies (0: none known); its length,
+    // prefix and last symbol are in `lengths`, `prefixes` and `symbols`.
     static constexpr int SHORT_STRING = 7;
     static constexpr int LONG_STRING = 0xFF;
-    static constexpr uint64_t AT_MASK = (uint64_t(1) << 48) - 1;
+    static constexpr uint64_t AT_MASK = ((uint64_t(1) << 48) - 1) << 8;
     // The first symbol of the string of a record.
-    static uint8_t firstOf(uint64_t record) {
-        return uint8_t((record >> 56) == LONG_STRING ? record >> 48 : record);
+    static uint8_t firstOf(uint64_t record) { return uint8_t(record); }
+    // A long string's record: its first symbol and where it lies (-1: nowhere known).
+    static uint64_t longRecord(uint8_t first, int64_t at) {
+        return uint64_t(LONG_STRING) << 56 | (uint64_t(at + 1) << 8 & AT_MASK) | first;
     }
+    // Where a long string's record says it lies, or -1.
+    static int64_t atOf(uint64_t record) { return int64_t((record & AT_MASK) >> 8) - 1; }
 
     CLZWDictionary() = default;
     ~CLZWDictionary();
@@ -117,7 +137,7 @@ public:
             reset();
             return 1;
         }
-        codes.grow();
+        codes.growBound();
         // The one-step-late update can add a string the dictionary holds already; the newest
         // code of a string is the one found, so it takes the older one's slot.
         const uint32_t key = uint32_t(prefix) << 8 | uint32_t(symbol);
@@ -154,8 +174,7 @@ public:
             prefixes[code] = prefix;
             symbols[code] = uint8_t(symbol);
             lengths[code] = 1 + (prefixLength == SHORT_STRING ? SHORT_STRING : lengths[prefix]);
-            strings[code] = uint64_t(LONG_STRING) << 56 | uint64_t(firstOf(record)) << 48 |
-                            (uint64_t(at + 1) & AT_MASK);
+            strings[code] = longRecord(firstOf(record), at);
         }
         return 0;
     }
@@ -254,7 +273,8 @@ public:
     int decodeStream(CByteStream& input, int32_t& count, CByteStream& output);
     // Decodes a memory buffer into a memory buffer. Decoding stops when the output is full:
     // capacity is reduced by the bytes written (never more than it held) and size by the input
-    // bytes consumed; symbols beyond the capacity are dropped. Returns 1.
+    // bytes consumed; symbols beyond the capacity are dropped. The output's bytes past those
+    // written keep what they held. Returns 1.
     int decodeBuffer(const uint8_t* input, int32_t& size, uint8_t* output, int32_t& capacity,
                      int finishFlag);
 

@@ -124,9 +124,10 @@ bool partsAreSound(const CKeyFramedModel& m) {
 // Arrays of int32 values are taken in pieces of at most 12 KB (a short read names its piece).
 constexpr int64_t INT_PIECE = 12 * 1024 / 4;
 
-// The binary reader's window: the counts and the short records at the end; the long arrays go
-// from the file straight into the model.
-constexpr size_t BINARY_READ_WINDOW = 16 * 1024;
+// The binary reader's first piece: the version and the counts (at most 28 bytes). The arrays
+// then go from the file straight into the model, and the short records after them into the
+// reader, in one read.
+constexpr size_t BINARY_READ_WINDOW = 32;
 
 } // namespace
 
@@ -153,13 +154,21 @@ void CKeyFramedModel::load(const char* modelName) {
     // would give it. Both readers take the file in a few large reads straight into their
     // arrays, which the stream's buffer would only split in two (a whole number of blocks, then
     // the rest through the buffer): the stream is unbuffered, before anything is read from it.
+    // The seek records the stream's position in the stream, so that the readers asking it cost
+    // no system call. The binary reader's first piece tells the two forms apart; a text model
+    // is read again from its start.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    const int first = std::fgetc(file);
     std::fseek(file, 0, SEEK_SET);
-    if (first == '/')
-        readText(file);
-    else
-        readBinary(file);
+    bool text = false;
+    {
+        const std::string path = modelPath(name);
+        CGeoReader reader(file, path.c_str(), BINARY_READ_ERROR, BINARY_READ_ERROR,
+                          BINARY_READ_WINDOW);
+        const uint8_t* first = reader.peek(1);
+        text = first && *first == '/';
+        if (!text) readBinary(reader, path);
+    }
+    if (text) readText(file);
     DEBUG_FCLOSE(file);
     computeBounds();
     for (STextureRef& texture : textures) texture.hint = 0;
@@ -306,10 +315,8 @@ void CKeyFramedModel::readText(std::FILE* file) {
     if (useCollisionList) buildCollisionTriList();
 }
 
-void CKeyFramedModel::readBinary(std::FILE* file) {
-    const std::string path = modelPath(name);
+void CKeyFramedModel::readBinary(CGeoReader& reader, const std::string& path) {
     CFailReasonFile reading(MODEL_FOLDER, name);
-    CGeoReader reader(file, path.c_str(), BINARY_READ_ERROR, BINARY_READ_ERROR, BINARY_READ_WINDOW);
     const int32_t version = reader.readInt("version");
     if (version < FIRST_BINARY_VERSION || version > LAST_BINARY_VERSION) {
         failReason("the binary form has versions %d and %d", FIRST_BINARY_VERSION,
@@ -328,9 +335,19 @@ void CKeyFramedModel::readBinary(std::FILE* file) {
         neededBytes(c, 12, BINARY_POLY_BYTES + 4, BINARY_TEXTURE_BYTES, BINARY_PART_BYTES),
         "the model");
     if (!frameCountIsSound(c)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
-    // Every value of the three arrays is read: they need not be cleared.
-    allocate(c.vertices, c.polys, c.textures, c.parts, c.frames, false);
+    // Every value of the three arrays is read, straight from the file: they need not be
+    // cleared, and they are placed for that read.
+    SKeyFramedFileOffsets offsets;
+    offsets.positions = reader.position();
+    offsets.polys = offsets.positions + int64_t(c.frames) * c.vertices * 12;
+    offsets.polyTexture = offsets.polys + int64_t(c.polys) * BINARY_POLY_BYTES;
+    allocate(c.vertices, c.polys, c.textures, c.parts, c.frames, false, offsets);
 
+    reader.readAhead(
+        {{positions, int64_t(frameCount) * vertexCount * 3},
+         {reinterpret_cast<int32_t*>(polys), int64_t(polyCount) * (BINARY_POLY_BYTES / 4)},
+         {polyTexture, polyCount}},
+        size_t(textureCount) * BINARY_TEXTURE_BYTES + size_t(partCount) * BINARY_PART_BYTES);
     reader.readInts(positions, int64_t(frameCount) * vertexCount * 3, INT_PIECE, "positions");
     // The polygons' records are their 18 int32 fields in order.
     static_assert(sizeof(SKeyFramedPoly) == BINARY_POLY_BYTES, "a polygon is its record");
@@ -355,7 +372,7 @@ void CKeyFramedModel::readBinary(std::FILE* file) {
         parts[i].polyCount = reader.readInt("part polyCount");
     }
     if (!partsAreSound(*this)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
-    if (std::ferror(file)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
+    if (reader.failed()) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
     if (useCollisionList) buildCollisionTriList();
 }
 

@@ -22,15 +22,25 @@
 
 namespace {
 
+// Arrays of this size or more that a load reads straight from its file are placed for the read
+// (a page more of memory is nothing beside them).
+constexpr size_t PLACED_ARRAY_BYTES = 64 * 1024;
+
 // A block of count elements (cleared unless cleared is false), or null for none; false when it
-// cannot be had.
+// cannot be had. An uncleared block that a load reads from fileOffset of its file (not -1) is
+// placed for that read.
 template <typename T>
-bool allocCleared(T*& out, int64_t count, bool cleared = true) {
+bool allocCleared(T*& out, int64_t count, bool cleared = true, int64_t fileOffset = -1) {
     out = nullptr;
     if (count <= 0) return true;
     if (uint64_t(count) > SIZE_MAX / sizeof(T)) return false;
-    out = static_cast<T*>(cleared ? DEBUG_CALLOC(size_t(count), sizeof(T))
-                                  : DEBUG_MALLOC(size_t(count) * sizeof(T)));
+    const size_t bytes = size_t(count) * sizeof(T);
+    if (cleared)
+        out = static_cast<T*>(DEBUG_CALLOC(size_t(count), sizeof(T)));
+    else if (fileOffset >= 0 && bytes >= PLACED_ARRAY_BYTES)
+        out = static_cast<T*>(DEBUG_MALLOC_PLACED(bytes, readDestinationPageOffset(fileOffset)));
+    else
+        out = static_cast<T*>(DEBUG_MALLOC(bytes));
     return out != nullptr;
 }
 
@@ -139,7 +149,7 @@ CKeyFramedModel::~CKeyFramedModel() { freeMemory(); }
 
 void CKeyFramedModel::allocate(int32_t newVertexCount, int32_t newPolyCount,
                                int32_t newTextureCount, int32_t newPartCount, int32_t newFrameCount,
-                               bool cleared) {
+                               bool cleared, const SKeyFramedFileOffsets& offsets) {
     freeMemory();
     vertexCount = newVertexCount;
     polyCount = newPolyCount;
@@ -150,9 +160,12 @@ void CKeyFramedModel::allocate(int32_t newVertexCount, int32_t newPolyCount,
     if (partCount > KFM_MAX_PARTS) GTFO("Too many parts!");
     const bool counted = vertexCount >= 0 && polyCount >= 0 && textureCount >= 0 &&
                          partCount >= 0 && frameCount >= 0;
-    if (!counted || !allocCleared(positions, int64_t(frameCount) * vertexCount * 3, cleared) ||
-        !allocCleared(polys, polyCount, cleared) ||
-        !allocCleared(polyTexture, polyCount, cleared) || !allocCleared(frameBounds, frameCount)) {
+    if (!counted ||
+        !allocCleared(positions, int64_t(frameCount) * vertexCount * 3, cleared,
+                      offsets.positions) ||
+        !allocCleared(polys, polyCount, cleared, offsets.polys) ||
+        !allocCleared(polyTexture, polyCount, cleared, offsets.polyTexture) ||
+        !allocCleared(frameBounds, frameCount)) {
         const int32_t frames = frameCount, vertices = vertexCount, polygons = polyCount;
         freeMemory();
         GTFO("Out of memory in CKeyFramedModel::allocate.  frameCount=%d, vertexCount=%d, "

@@ -23,6 +23,7 @@
 #include "scene/floatmath.h"
 #include "scene/world/triangle.h"
 
+class CGeoReader;
 struct SIntersectXZCylinder;
 
 constexpr int KFM_NAME_SIZE = 256;    // bytes of the model's name (255 characters and NUL)
@@ -49,6 +50,12 @@ static_assert(sizeof(SKeyFramedPoly) == 72, "a keyframed polygon is 72 bytes");
 struct SKeyFramedPart {
     int32_t vertexCount;
     int32_t polyCount;
+};
+
+// Where a load reads a model's positions, polygons and texture indices straight from in its
+// file (-1: not read so), so that large arrays are placed for a fast read.
+struct SKeyFramedFileOffsets {
+    int64_t positions = -1, polys = -1, polyTexture = -1;
 };
 
 class CKeyFramedModel {
@@ -88,13 +95,13 @@ public:
     // the vertex normals of a single-frame model. "Can't open keyframed model %s" when the file
     // does not open or the name has 256 characters or more.
     void load(const char* modelName);
-    // The two encodings, from an open file (load's caller names the file; the reports name
-    // models\<name>). Every count, index and length is checked before use: a refused file stops
+    // The two encodings, from an open file or the binary reader over it (load's caller names
+    // the file; the reports name models\<name>, as path does). Every count, index and length is checked before use: a refused file stops
     // with "Error reading KFM model" (text) or "Error reading keyframed model file" (binary),
     // versions with "KFM file is invalid version %d" or "KFM file is version %d, this .exe can
     // only handle up to version %d"; counts beyond the limits with allocate's texts.
     void readText(std::FILE* file);
-    void readBinary(std::FILE* file);
+    void readBinary(CGeoReader& reader, const std::string& path);
     // Writes the text encoding, version 8, to models\<path>, or to path itself when it holds a
     // colon or a backslash, through a temporary file (the old file stays when the save fails).
     // "Can't create morvex model %s" when it cannot be created, "Error writing model to %s" when
@@ -114,7 +121,8 @@ public:
     // frameCount=%d, vertexCount=%d, polyCount=%d" or "Out of memory for vertex normals in
     // CKeyFramedModel::allocate.  vertexCount=%d".
     void allocate(int32_t newVertexCount, int32_t newPolyCount, int32_t newTextureCount,
-                  int32_t newPartCount, int32_t newFrameCount, bool cleared = true);
+                  int32_t newPartCount, int32_t newFrameCount, bool cleared = true,
+                  const SKeyFramedFileOffsets& offsets = {});
     // Frees every array and sets the counts and the two flags to 0; the name stays.
     void freeMemory();
 

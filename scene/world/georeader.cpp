@@ -44,35 +44,108 @@ CGeoReader::~CGeoReader() {
 }
 
 void CGeoReader::fill(size_t length, const char* what) {
+    if (!tryFill(length)) shortRead(length, what, mSize - mAt + mUnread);
+}
+
+void CGeoReader::reserve(size_t bytes) {
     const size_t held = mSize - mAt;
-    if (mWindow == 0 || length - held > mUnread) shortRead(length, what, held + mUnread);
-    // The unread rest of the piece moves to the front, and the next piece follows it. A piece
-    // is never larger than the rest of the file, so a small file takes no more than its size.
-    const size_t wanted = std::max(length, std::min(mWindow, held + mUnread));
-    if (wanted > mCapacity) {
-        auto* grown = static_cast<uint8_t*>(DEBUG_MALLOC(wanted));
+    if (bytes > mCapacity) {
+        auto* grown = static_cast<uint8_t*>(DEBUG_MALLOC(bytes));
         if (!grown) GTFO("Out of memory reading %s", mName);
         if (held) std::memcpy(grown, mBytes.get() + mAt, held);
         mBytes.reset(grown);
-        mCapacity = wanted;
-    } else if (held) {
+        mCapacity = bytes;
+    } else if (held && mAt) {
         std::memmove(mBytes.get(), mBytes.get() + mAt, held);
     }
     mAt = 0;
     mSize = held;
+}
+
+void CGeoReader::readAhead(std::initializer_list<SIntsAhead> arrays, size_t tailBytes) {
+    if (mWindow == 0 || !mFile) return; // the whole file is in memory already
+    if (mAheadNext < mAheadCount || arrays.size() > size_t(MAX_AHEAD))
+        GTFO("CGeoReader::readAhead - %zu arrays, %d still ahead", arrays.size(),
+             mAheadCount - mAheadNext);
+    // Each array takes what memory holds of it first; the rest of it is read.
+    SReadPiece pieces[MAX_AHEAD + 1];
+    size_t wanted[MAX_AHEAD + 1];
+    int count = 0;
+    size_t requested = 0;
+    mAheadCount = mAheadNext = 0;
+    for (const SIntsAhead& array : arrays) {
+        if (array.count <= 0) continue; // readInts takes nothing for it
+        const size_t bytes = size_t(array.count) * 4;
+        const size_t held = std::min(mSize - mAt, bytes);
+        if (held) std::memcpy(array.out, mBytes.get() + mAt, held);
+        mAt += held;
+        const size_t want = std::min(bytes - held, mUnread - requested);
+        pieces[count] = {reinterpret_cast<uint8_t*>(array.out) + held, want};
+        wanted[count++] = want;
+        requested += want;
+        mAhead[mAheadCount++] = {array.out, bytes, held};
+    }
+    // What memory holds beyond the arrays moves to its front; the tail is read after it.
+    reserve(std::max(mSize - mAt, tailBytes));
+    const size_t tail = std::min(tailBytes - std::min(tailBytes, mSize), mUnread - requested);
+    pieces[count] = {mBytes.get() + mSize, tail};
+    wanted[count++] = tail;
+    requested += tail;
+    const size_t got = readStreamPieces(mFile, pieces, count, &mReadFailed);
+    mDelivered += got;
+    // A stream that delivers less than it said (a read error) delivers nothing more.
+    mUnread = got == requested ? mUnread - requested : 0;
+    size_t left = got;
+    for (int i = 0; i < count; ++i) {
+        const size_t took = std::min(wanted[i], left);
+        left -= took;
+        if (i < mAheadCount)
+            mAhead[i].got += took;
+        else
+            mAheadTail = mSize + took;
+    }
+    // Nothing is held until the last array is taken.
+    mAt = 0;
+    mSize = mAheadCount > 0 ? 0 : mAheadTail;
+}
+
+const uint8_t* CGeoReader::peek(size_t length) {
+    if (length > mSize - mAt && !tryFill(length)) return nullptr;
+    return mBytes.get() + mAt;
+}
+
+bool CGeoReader::tryFill(size_t length) {
+    if (mAheadNext < mAheadCount) GTFO("CGeoReader - %s read before the arrays read ahead", mName);
+    const size_t held = mSize - mAt;
+    if (mWindow == 0 || length - held > mUnread) return false;
+    // The unread rest of the piece moves to the front, and the next piece follows it. A piece
+    // is never larger than the rest of the file, so a small file takes no more than its size.
+    reserve(std::max(length, std::min(mWindow, held + mUnread)));
     const size_t piece = std::min(mCapacity - held, mUnread);
     const size_t got = std::fread(mBytes.get() + held, 1, piece, mFile);
     mSize += got;
     mDelivered += got;
     // A stream that delivers less than it said (a read error) delivers nothing more.
     mUnread = got == piece ? mUnread - got : 0;
-    if (length > mSize) shortRead(length, what, mSize + mUnread);
+    return length <= mSize;
 }
 
 void CGeoReader::readInts(int32_t* out, int64_t count, int64_t piece, const char* what) {
     if (count <= 0) return;
     const size_t bytes = size_t(count) * 4;
-    if (mWindow == 0 || bytes <= mWindow) {
+    auto* into = reinterpret_cast<uint8_t*>(out);
+    size_t got = 0;
+    if (mAheadNext < mAheadCount) {
+        // Read ahead: its bytes are in place.
+        const SAhead& ahead = mAhead[mAheadNext++];
+        if (ahead.out != out || ahead.bytes != bytes)
+            GTFO("CGeoReader - %s of %s is not the array read ahead", what, mName);
+        got = ahead.got;
+        if (mAheadNext == mAheadCount) {
+            mAheadCount = mAheadNext = 0;
+            mSize = mAheadTail;
+        }
+    } else if (mWindow == 0 || bytes <= mWindow) {
         while (count > 0) {
             const int64_t n = std::min(count, piece);
             const uint8_t* p = take(size_t(n) * 4, what);
@@ -81,19 +154,19 @@ void CGeoReader::readInts(int32_t* out, int64_t count, int64_t piece, const char
             count -= n;
         }
         return;
-    }
-    // What the current piece holds, then the rest straight from the stream.
-    auto* into = reinterpret_cast<uint8_t*>(out);
-    const size_t held = std::min(mSize - mAt, bytes);
-    std::memcpy(into, mBytes.get() + mAt, held);
-    mAt += held;
-    size_t got = held;
-    if (bytes > held) {
-        const size_t want = std::min(bytes - held, mUnread);
-        const size_t direct = std::fread(into + held, 1, want, mFile);
-        mDelivered += direct;
-        mUnread = direct == want ? mUnread - direct : 0;
-        got += direct;
+    } else {
+        // What the current piece holds, then the rest straight from the stream.
+        const size_t held = std::min(mSize - mAt, bytes);
+        std::memcpy(into, mBytes.get() + mAt, held);
+        mAt += held;
+        got = held;
+        if (bytes > held) {
+            const size_t want = std::min(bytes - held, mUnread);
+            const size_t direct = std::fread(into + held, 1, want, mFile);
+            mDelivered += direct;
+            mUnread = direct == want ? mUnread - direct : 0;
+            got += direct;
+        }
     }
     if (got < bytes) {
         // Read piece by piece, the first piece that is not whole would have stopped the read.

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 #include "foundation/vecmath.h"
@@ -37,6 +38,8 @@ public:
     CGeoReader& operator=(const CGeoReader&) = delete;
 
     int64_t bytesLeft() const { return mLeft; }
+    // A read of the stream failed (its error flag, or a read of its descriptor).
+    bool failed() const { return mReadFailed || (mFile && std::ferror(mFile)); }
     int64_t position() const { return mPosition; }
     // Exactly length bytes, or the read-error stop.
     void read(void* out, size_t length, const char* what);
@@ -63,6 +66,23 @@ public:
     void readInts(int32_t* out, int64_t count, int64_t piece, const char* what);
     float readFloat(const char* what);
     CVector readVector(const char* what);
+    // The next length bytes in place without taking them, read first when they are not in
+    // memory yet; null when the stream cannot deliver them (no stop).
+    const uint8_t* peek(size_t length);
+    // An array of count int32 values for readAhead.
+    struct SIntsAhead {
+        int32_t* out;
+        int64_t count;
+    };
+    // Reads the bytes of the next arrays, which follow one another in the file, straight into
+    // them with one read of the stream, and up to tailBytes of what follows into memory; then
+    // readInts of the same arrays in the same order decodes each in place and stops on a short
+    // one as reading it alone would have. Until the last of them is read, nothing else may be
+    // read through the reader. With a window only (the whole file is in memory otherwise), at
+    // most MAX_AHEAD arrays; one read of the stream's descriptor when the stream is unbuffered
+    // (readStreamPieces), else one read through the stream for each.
+    static constexpr int MAX_AHEAD = 4;
+    void readAhead(std::initializer_list<SIntsAhead> arrays, size_t tailBytes);
     // The corrupt-file stop unless bytes more bytes are left.
     void require(int64_t bytes, const char* what);
     [[noreturn]] void corrupt(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -70,6 +90,10 @@ public:
 private:
     // Makes the next length bytes available (the next piece of a window), or the read-error stop.
     void fill(size_t length, const char* what);
+    // fill without the stop: false when the stream cannot deliver them.
+    bool tryFill(size_t length);
+    // Room for at least bytes in memory, keeping the held bytes at the front.
+    void reserve(size_t bytes);
     // available: the bytes that could be read from the current position on.
     [[noreturn]] void shortRead(size_t length, const char* what, size_t available);
     void advance(size_t length) {
@@ -94,4 +118,14 @@ private:
     const char* mCorruptError;
     int64_t mLeft;
     int64_t mPosition = 0;
+    // Arrays read ahead: each one's place, bytes and the bytes delivered into it; the next to
+    // be taken; the bytes read after them, held back until the last one is taken.
+    struct SAhead {
+        int32_t* out;
+        size_t bytes, got;
+    };
+    SAhead mAhead[MAX_AHEAD];
+    int mAheadCount = 0, mAheadNext = 0;
+    size_t mAheadTail = 0;
+    bool mReadFailed = false; // a read of the descriptor failed
 };

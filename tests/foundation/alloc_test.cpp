@@ -178,6 +178,49 @@ TEST(AllocRealloc, FailedEnlargementLeavesTheOldBlockInTheList) {
     DEBUG_FREE(p);
 }
 
+// A placed block lies where it was asked for within its page, keeps its guards, counts as any
+// block, and is freed, released since a mark and reallocated (into a plain block, its bytes
+// kept) as any block is.
+TEST(AllocPlaced, BlocksLieAtTheirPageOffsetAndLiveAsAnyBlock) {
+    const struct {
+        size_t asked, placed;
+    } cases[] = {{0, 0}, {16, 16}, {2048, 2048}, {2076, 2064}, {4095, 4080}, {4096 + 904, 896}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const SUsage before = usage();
+        auto* p = static_cast<unsigned char*>(DEBUG_MALLOC_PLACED(300, c.asked));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4096, c.placed);
+        EXPECT_EQ(usage().blocks, before.blocks + 1);
+        EXPECT_EQ(usage().bytes, before.bytes + 300);
+        std::memset(p, 0x3C, 300);
+        CHECK_HEAP();
+        DEBUG_FREE(p);
+        EXPECT_EQ(usage().blocks, before.blocks);
+    }
+    EXPECT_EQ(DEBUG_MALLOC_PLACED(0, 16), nullptr);
+    EXPECT_EQ(DEBUG_MALLOC_PLACED(SIZE_MAX - 16, 16), nullptr);
+
+    auto* p = static_cast<unsigned char*>(DEBUG_MALLOC_PLACED(64, 1000));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 64; ++i) p[i] = static_cast<unsigned char>(i);
+    for (size_t size : {size_t(5000), size_t(10)}) {
+        p = static_cast<unsigned char*>(DEBUG_REALLOC(p, size));
+        ASSERT_NE(p, nullptr);
+        for (int i = 0; i < 10; ++i) ASSERT_EQ(p[i], i);
+        CHECK_HEAP();
+    }
+    DEBUG_FREE(p);
+
+    const SUsage start = usage();
+    const SDebugMark mark = debugMark();
+    for (size_t offset : {size_t(8), size_t(3000)})
+        ASSERT_NE(DEBUG_MALLOC_PLACED(70000, offset), nullptr);
+    debugReleaseSince(mark);
+    EXPECT_EQ(usage().blocks, start.blocks);
+    CHECK_HEAP();
+}
+
 TEST(AllocThreads, TwoThreadsAllocatingAndFreeingStayClean) {
     SUsage before = usage();
     auto work = [](unsigned seed) {

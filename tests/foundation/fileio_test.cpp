@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
@@ -105,7 +107,7 @@ TEST_F(FileIoTest, PathsThatCannotBeMappedAreRefused) {
     EXPECT_STREQ(out, "");
     EXPECT_FALSE(hostPath("", out, sizeof out));
     EXPECT_FALSE(hostPath(nullptr, out, sizeof out));
-    EXPECT_FALSE(hostPath(std::string(100, 'a').c_str(), out, sizeof out));   // too long
+    EXPECT_FALSE(hostPath(std::string(100, 'a').c_str(), out, sizeof out)); // too long
     char full[MAX_PATH_SIZE];
     EXPECT_EQ(getFullPath(full, "D:\\x"), 0);
     EXPECT_STREQ(full, "D:\\x");
@@ -199,7 +201,7 @@ TEST_F(FileIoTest, WithoutHooksTheDiskAnswers) {
     EXPECT_EQ(getDiskFileInfo(&empty), 0);
     fs::create_directories(hostFile("folder"));
     std::strcpy(info.name, "folder");
-    EXPECT_EQ(getDiskFileInfo(&info), 0);   // a folder is not a file
+    EXPECT_EQ(getDiskFileInfo(&info), 0); // a folder is not a file
 }
 
 // A name written as it stands on the disk is answered from one look-up and opened without
@@ -298,7 +300,7 @@ TEST_F(FileIoTest, MembersCannotBeOpenedForUpdate) {
 }
 
 TEST_F(FileIoTest, AMemberBeyondItsArchiveDoesNotOpen) {
-    writeFile("pack.bin", "HEADDO");   // the archive shrank after it was mounted
+    writeFile("pack.bin", "HEADDO"); // the archive shrank after it was mounted
     addGetFileInfoHook(packHook);
     EXPECT_EQ(openInDir("art", "door.raw", "rb"), nullptr);
 }
@@ -309,7 +311,9 @@ TEST_F(FileIoTest, AMemberBeyondItsArchiveDoesNotOpen) {
 TEST_F(FileIoTest, TextStreamsDropTheCrBeforeLf) {
     std::string straddle = std::string(16383, 'x') + "\r\n" + "y\r";
     std::string loneCrThenFullBlock = std::string(16383, 'x') + "\r" + std::string(16384, 'y');
-    struct { std::string bytes; std::string text;
+    struct {
+        std::string bytes;
+        std::string text;
     } cases[] = {
         {loneCrThenFullBlock, loneCrThenFullBlock},
         {"a\r\nb\r\n", "a\nb\n"},
@@ -379,6 +383,49 @@ TEST_F(FileIoTest, MakeFileWritableRestoresTheWritePermission) {
     EXPECT_FALSE(makeFileWritable("stderr.txt"));
     setMakeFileWritableFailure(false);
     EXPECT_TRUE(makeFileWritable("stderr.txt"));
+}
+
+// Pieces read in one call give the stream's next bytes in order and leave the stream after them,
+// whether it is read through its descriptor (unbuffered, or nothing read yet), through its buffer
+// (bytes held there) or has no descriptor; a stream that ends early fills what it has.
+TEST_F(FileIoTest, ReadPiecesFillInOrderAndLeaveTheStreamAfterThem) {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += char('a' + i % 26);
+    writeFile("data/p.bin", bytes);
+    for (int form = 0; form < 4; ++form) {
+        SCOPED_TRACE(form);
+        std::FILE* f = form == 3 ? fmemopen(bytes.data(), bytes.size(), "rb")
+                                 : openInDir("data", "p.bin", "rb");
+        ASSERT_NE(f, nullptr);
+        if (form == 1) std::setvbuf(f, nullptr, _IONBF, 0);
+        char first[5] = {};
+        if (form != 0) { // form 2: 4 bytes through the buffer, the rest held there
+            ASSERT_EQ(std::fread(first, 1, 4, f), 4u);
+        }
+        const long start = form == 0 ? 0 : 4;
+        std::vector<char> a(1000), b(7), c(2500);
+        const SReadPiece pieces[] = {
+            {a.data(), a.size()}, {b.data(), 0}, {b.data(), b.size()}, {c.data(), c.size()}};
+        bool failed = false;
+        const size_t got = readStreamPieces(f, pieces, 4, &failed);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(got, bytes.size() - size_t(start));
+        EXPECT_EQ(std::string(a.begin(), a.end()), bytes.substr(size_t(start), 1000));
+        EXPECT_EQ(std::string(b.begin(), b.end()), bytes.substr(size_t(start) + 1000, 7));
+        EXPECT_EQ(std::string(c.data(), got - 1007), bytes.substr(size_t(start) + 1007));
+        EXPECT_EQ(std::ftell(f), long(bytes.size()));
+        if (form == 3)
+            std::fclose(f);
+        else
+            DEBUG_FCLOSE(f);
+    }
+    // The place for a read's destination: half a page from the bytes' place in their page.
+    for (const auto& [offset, placed] : {std::pair<int64_t, size_t>{0, 2048},
+                                         {28, 2076},
+                                         {2048, 0},
+                                         {4096 + 100, 2148},
+                                         {6143, 4095}})
+        EXPECT_EQ(readDestinationPageOffset(offset), placed) << offset;
 }
 
 } // namespace

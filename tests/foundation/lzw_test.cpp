@@ -90,6 +90,20 @@ void expectDecodes(const Bytes& decoded, const Bytes& expected, bool paddingCode
     }
 }
 
+// Feeds a stream in pieces of the sizes listed (repeated until the stream ends): take(bytes,
+// size) reduces size by the bytes it took, and feeding stops at a piece it took none of.
+template <class FTake>
+void feedPieces(const Bytes& packed, const std::vector<size_t>& pieces, FTake take) {
+    size_t offset = 0;
+    for (size_t piece = 0; offset < packed.size(); ++piece) {
+        const size_t length = std::min(pieces[piece % pieces.size()], packed.size() - offset);
+        int32_t size = int32_t(length);
+        take(packed.data() + offset, size);
+        offset += length - size_t(size);
+        if (size_t(size) == length) break;
+    }
+}
+
 } // namespace
 
 TEST(LzwTest, EmptyInputGivesEmptyOutput) {
@@ -298,25 +312,85 @@ TEST(LzwTest, StreamFedInPiecesDecodesAsAWhole) {
         CLZWDecompress buffered(c.capacity, c.rootBits);
         buffered.reset();
         int32_t written = 0;
-        size_t offset = 0;
-        for (size_t piece = 0; offset < c.packed.size(); ++piece) {
-            const size_t length =
-                std::min(c.pieces[piece % c.pieces.size()], c.packed.size() - offset);
-            int32_t size = int32_t(length);
-            ASSERT_EQ(streamed.processBuffer(c.packed.data() + offset, size, out), 1);
+        feedPieces(c.packed, c.pieces, [&](const uint8_t* bytes, int32_t& size) {
+            const int32_t length = size;
+            ASSERT_EQ(streamed.processBuffer(bytes, size, out), 1);
             EXPECT_EQ(size, 0);
-            size = int32_t(length);
+            size = length;
             int32_t room = int32_t(buffer.size()) - written;
-            ASSERT_EQ(buffered.processBufferToBuffer(c.packed.data() + offset, size,
-                                                     buffer.data() + written, room, 0),
+            ASSERT_EQ(buffered.processBufferToBuffer(bytes, size, buffer.data() + written, room, 0),
                       1);
             EXPECT_EQ(size, 0);
             written = int32_t(buffer.size()) - room;
-            offset += length;
-        }
+        });
         ASSERT_EQ(streamed.finish(out), 1);
         EXPECT_EQ(out.bytes, whole);
         EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + written), whole);
+    }
+}
+
+// The buffer decoder may write a string in whole words while more strings surely follow in the
+// same call; whatever it wrote past a string's end must be overwritten before it returns. So
+// after every call, fed in pieces (sizes near the input that holds fifteen codes, and others)
+// and with outputs that fill up mid-string, every byte past the count written keeps what the
+// caller had there, and the bytes written are the whole stream's.
+TEST(LzwTest, BufferDecodingLeavesBytesPastTheWrittenCountAlone) {
+    constexpr uint8_t SENTINEL = 0xA5;
+    const auto isSentinel = [](uint8_t b) { return b == SENTINEL; };
+    // Runs of one symbol (long strings of every length mod 16), each followed by a few
+    // symbols in pairs seldom seen before (mostly one symbol per code): the bytes past a long
+    // string are covered by the shortest strings there are.
+    Bytes longThenSingle;
+    std::mt19937 generator(16);
+    for (int part = 0; part < 2000; ++part) {
+        longThenSingle.insert(longThenSingle.end(), 30 + generator() % 32, uint8_t(0x2A));
+        for (int i = 0; i < 6; ++i) longThenSingle.push_back(uint8_t(0x80 | generator()));
+    }
+    struct SStream {
+        const char* name;
+        int32_t capacity, rootBits;
+        Bytes packed;
+    };
+    const SStream streams[] = {
+        {"noise", 32768, 8, encode(sampleInput(0, 30000, 11, 8), 32768, 8)},
+        {"text", 32768, 8, encode(sampleInput(1, 30000, 12, 8), 32768, 8)},
+        {"periods", 32768, 8, encode(sampleInput(3, 20000, 13, 8), 32768, 8)},
+        {"fog", 65536, 6, encode(sampleInput(4, 30000, 14, 6), 65536, 6)},
+        {"resets", 7, 2, encode(sampleInput(0, 5000, 15, 2), 7, 2)},
+        {"long strings, then single symbols", 32768, 8, encode(longThenSingle, 32768, 8)},
+    };
+    const std::vector<size_t> patterns[] = {{1}, {3, 1, 2}, {19, 21, 23}, {43, 44, 45, 46, 47},
+                                            {29, 64}, {4097}};
+    for (const SStream& s : streams) {
+        const Bytes whole = decodeStream(s.packed, s.capacity, s.rootBits);
+        for (const std::vector<size_t>& pieces : patterns) {
+            // Rooms: all of it with 64 bytes to spare, and outputs that end inside the data.
+            for (size_t outputSize : {whole.size() + 64, whole.size() / 3 + 5, size_t(9)}) {
+                SCOPED_TRACE(testing::Message() << s.name << ", first piece " << pieces[0]
+                                                << ", output " << outputSize);
+                Bytes buffer(outputSize + 16, SENTINEL);
+                CLZWDecompress decoder(s.capacity, s.rootBits);
+                decoder.reset();
+                int32_t written = 0, calls = 0;
+                feedPieces(s.packed, pieces, [&](const uint8_t* bytes, int32_t& size) {
+                    int32_t room = int32_t(outputSize) - written;
+                    ASSERT_EQ(decoder.processBufferToBuffer(bytes, size, buffer.data() + written,
+                                                            room, 0),
+                              1);
+                    written = int32_t(outputSize) - room;
+                    ++calls;
+                    // (A stray byte would lie within a word of the end; 32 are checked.)
+                    const auto end =
+                        buffer.begin() + std::min<int32_t>(written + 32, int32_t(buffer.size()));
+                    ASSERT_TRUE(std::all_of(buffer.begin() + written, end, isSentinel))
+                        << "after call " << calls << ", " << written << " written";
+                });
+                ASSERT_TRUE(std::all_of(buffer.begin() + written, buffer.end(), isSentinel));
+                const size_t expected = std::min(whole.size(), outputSize);
+                ASSERT_EQ(size_t(written), expected);
+                EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + written, buffer.begin()));
+            }
+        }
     }
 }
 

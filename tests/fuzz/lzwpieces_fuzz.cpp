@@ -1,7 +1,8 @@
 // lzwpieces_fuzz.cpp - fuzz target of the LZW decoder fed in pieces. Input: one byte choosing
 // the form (as lzw_fuzz.cpp), one byte choosing the piece sizes, then the stream. One decoder
-// is fed the stream in pieces (the stream form called once per piece, then finish); it must give
-// exactly the bytes of the whole stream decoded at once.
+// is fed the stream in pieces (the stream form called once per piece, then finish), and another
+// in pieces through the buffer form into one buffer; both must give exactly the bytes of the
+// whole stream decoded at once.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t pattern = uint8_t(input.u8() | 1);
     const std::string stream = input.rest();
     fuzz::runInput([&] {
-        if (lzwfuzz::decodeInPieces(form, stream, pattern) !=
-            lzwfuzz::decodeInPieces(form, stream, 0))
-            std::abort();
+        const std::vector<uint8_t> whole = lzwfuzz::decodeInPieces(form, stream, 0);
+        if (lzwfuzz::decodeInPieces(form, stream, pattern) != whole) std::abort();
+        if (lzwfuzz::decodeBufferInPieces(form, stream, pattern) != whole) std::abort();
     });
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/debugmem.h"
+#include "foundation/fileio.h"
 #include "foundation/memusage.h"
 #include "foundation/failreason.h"
 #include "foundation/gtfo.h"
@@ -121,6 +122,29 @@ TEST_F(KfmFile, BinaryVersionsHaveNoTextFlags) {
         EXPECT_EQ(m.collisionTriangles != nullptr, version == 4);
         EXPECT_EQ(m.textures[0].type, 13);
         EXPECT_EQ(m.textures[2].name[0], '\0');
+    }
+}
+
+// The large arrays of a binary model are read straight into places half a page away from their
+// bytes' places in the file's pages (where the system's copy runs fastest); the model is the
+// same, and it frees and loads again as any.
+TEST_F(KfmFile, LargeBinaryArraysArePlacedForTheirRead) {
+    const SModel want = kfmtest::gridModel(50, 3, 2, true);
+    for (int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        testhome::writeFile("models/big.kfm", kfmtest::binary(want, version));
+        CKeyFramedModel m;
+        for (int round = 0; round < 2; ++round) {
+            m.load("big.kfm");
+            expectSame(m, want);
+            const int64_t header = version == 4 ? 28 : 24;
+            const int64_t polys = header + int64_t(m.frameCount) * m.vertexCount * 12;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(m.positions) % 4096,
+                      readDestinationPageOffset(header) / 16 * 16);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(m.polys) % 4096,
+                      readDestinationPageOffset(polys) / 16 * 16);
+        }
+        CHECK_HEAP();
     }
 }
 

@@ -50,13 +50,15 @@ std::string intsFile(int32_t count, size_t cut) {
     return bytes.substr(0, bytes.size() - cut);
 }
 
-// Opens data\r.bin, reads 3 bytes with the stream, then runs reads through a reader of the given
-// window.
+// Opens data\r.bin, reads 3 bytes with the stream (unbuffered: as the model loader reads, so
+// that reads ahead go to the descriptor), then runs reads through a reader of the given window.
 SOutcome run(const std::string& bytes, size_t window,
-             const std::function<void(CGeoReader&, std::vector<int32_t>&)>& reads) {
+             const std::function<void(CGeoReader&, std::vector<int32_t>&)>& reads,
+             bool unbuffered = false) {
     testhome::writeFile("data/r.bin", bytes);
     std::FILE* file = openInDir("data", "r.bin", "rb");
     EXPECT_NE(file, nullptr);
+    if (unbuffered) std::setvbuf(file, nullptr, _IONBF, 0);
     SOutcome out;
     char skip[3];
     EXPECT_EQ(std::fread(skip, 1, 3, file), 3u);
@@ -129,6 +131,50 @@ TEST(GeoReader, WindowsGiveWhatTheWholeFileGives) {
     EXPECT_EQ(run(intsFile(30, 2), 8, cases[1].reads).reason,
               "data\\r.bin: block: 16 bytes at byte 100, only 15 could be read");
     EXPECT_EQ(run(intsFile(6, 1), 8, cases[2].reads).fatal, "read error\ndata\\r.bin");
+}
+
+// Arrays read ahead in one read (through the descriptor of an unbuffered stream, or through a
+// buffered stream) give what reading each on its own gives: the values, the records after them,
+// the stream's position afterwards, and the stop of a short array or record with its reason.
+TEST(GeoReader, ArraysReadAheadGiveWhatReadingEachGives) {
+    testhome::startWithEmptyProgramFolder();
+    // An int, arrays of 5, 0 and 7 values, then two records of 8 bytes (the tail).
+    const auto reads = [](bool ahead) {
+        return [ahead](CGeoReader& r, std::vector<int32_t>& v) {
+            v.push_back(r.readInt("count"));
+            std::vector<int32_t> a(5), b(7);
+            if (ahead) r.readAhead({{a.data(), 5}, {nullptr, 0}, {b.data(), 7}}, 16);
+            r.readInts(a.data(), 5, 2, "first");
+            r.readInts(b.data(), 7, 3, "second");
+            v.insert(v.end(), a.begin(), a.end());
+            v.insert(v.end(), b.begin(), b.end());
+            for (int k = 0; k < 2; ++k) v.push_back(geoGetI32(r.take(8, "record") + 4));
+            v.push_back(int32_t(r.position()));
+        };
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"everything there, and more after it", intsFile(30, 0)},
+        {"to the last byte", intsFile(17, 1)},
+        {"cut inside the second array", intsFile(10, 3)},
+        {"cut inside the first array", intsFile(4, 2)},
+        {"cut inside the records", intsFile(15, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SOutcome whole = run(c.bytes, 0, reads(false));
+        for (bool unbuffered : {false, true})
+            for (size_t window : {1, 4, 16, 1024}) {
+                SCOPED_TRACE(testing::Message()
+                             << "window " << window << ", unbuffered " << unbuffered);
+                EXPECT_EQ(run(c.bytes, window, reads(true), unbuffered), whole);
+                EXPECT_EQ(run(c.bytes, window, reads(false), unbuffered), whole);
+            }
+    }
+    EXPECT_EQ(run(intsFile(10, 3), 4, reads(true), true).reason,
+              "data\\r.bin: second: 12 bytes at byte 24, only 10 could be read");
 }
 
 // A level of some hundred kilobytes: read in many pieces into many cube blocks, it saves back
