@@ -120,14 +120,26 @@ bool CGeoReader::tryFill(size_t length) {
     if (mWindow == 0 || length - held > mUnread) return false;
     // The unread rest of the piece moves to the front, and the next piece follows it. A piece
     // is never larger than the rest of the file, so a small file takes no more than its size.
-    reserve(std::max(length, std::min(mWindow, held + mUnread)));
-    const size_t piece = std::min(mCapacity - held, mUnread);
-    const size_t got = std::fread(mBytes.get() + held, 1, piece, mFile);
+    // Before a large piece the front lies up to a page in: where the piece lands half a page
+    // from its bytes' place in their file page (the system's copy runs fastest so).
+    const size_t wanted = std::max(length, std::min(mWindow, held + mUnread));
+    const size_t slack = wanted >= PLACED_PIECE && mStart >= 0 ? PLACE_SLACK : 0;
+    if (wanted + slack > mCapacity) reserve(wanted + slack);
+    size_t front = 0;
+    if (slack) {
+        const uintptr_t end = reinterpret_cast<uintptr_t>(mBytes.get()) + held;
+        front = (readDestinationPageOffset(mStart + int64_t(mDelivered)) - end) % PLACE_SLACK;
+    }
+    if (held && front != mAt) std::memmove(mBytes.get() + front, mBytes.get() + mAt, held);
+    mAt = front;
+    mSize = front + held;
+    const size_t piece = std::min(mCapacity - slack - held, mUnread);
+    const size_t got = std::fread(mBytes.get() + mSize, 1, piece, mFile);
     mSize += got;
     mDelivered += got;
     // A stream that delivers less than it said (a read error) delivers nothing more.
     mUnread = got == piece ? mUnread - got : 0;
-    return length <= mSize;
+    return length <= mSize - mAt;
 }
 
 void CGeoReader::readInts(int32_t* out, int64_t count, int64_t piece, const char* what) {

@@ -92,8 +92,11 @@ private:
     void fill(size_t length, const char* what);
     // fill without the stop: false when the stream cannot deliver them.
     bool tryFill(size_t length);
-    // Room for at least bytes in memory, keeping the held bytes at the front.
+    // Room for at least bytes in memory, the held bytes moved to its start.
     void reserve(size_t bytes);
+    // Pieces of this size or more are placed within their pages, with a page more room.
+    static constexpr size_t PLACED_PIECE = 64 * 1024;
+    static constexpr size_t PLACE_SLACK = 4096;
     // available: the bytes that could be read from the current position on.
     [[noreturn]] void shortRead(size_t length, const char* what, size_t available);
     void advance(size_t length) {

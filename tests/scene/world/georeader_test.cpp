@@ -177,6 +177,30 @@ TEST(GeoReader, ArraysReadAheadGiveWhatReadingEachGives) {
               "data\\r.bin: second: 12 bytes at byte 24, only 10 could be read");
 }
 
+// A large piece lands half a page from its bytes' place in their file page (where the system's
+// copy runs fastest): so does every take that reads one, and each gives the file's bytes.
+TEST(GeoReader, LargePiecesArePlacedWithinTheirPages) {
+    testhome::startWithEmptyProgramFolder();
+    const std::string bytes = intsFile(100000, 0);
+    testhome::writeFile("data/r.bin", bytes);
+    std::FILE* file = openInDir("data", "r.bin", "rb");
+    ASSERT_NE(file, nullptr);
+    char skip[3];
+    ASSERT_EQ(std::fread(skip, 1, 3, file), 3u);
+    {
+        CGeoReader reader(file, "data\\r.bin", "read error", "corrupt", 128 * 1024);
+        for (int k = 0; k < 5; ++k) {
+            const int64_t at = 3 + reader.position();
+            const uint8_t* p = reader.take(70000, "block");
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4096, readDestinationPageOffset(at)) << k;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 70000),
+                      bytes.substr(size_t(at), 70000))
+                << k;
+        }
+    }
+    DEBUG_FCLOSE(file);
+}
+
 // A level of some hundred kilobytes: read in many pieces into many cube blocks, it saves back
 // byte for byte, also when it replaces a loaded level; cut short, it stops as a corrupt file.
 TEST(GeoReader, ALevelLargerThanTheWindowLoadsWhole) {
