@@ -66,25 +66,13 @@ size_t cubeBlockBytes(const CGeoReader& reader, size_t record, size_t first, int
     return total;
 }
 
-// Decodes count triangle records of a cube of v vertices (v > 0) into out, stopping at the first
-// with a vertex index outside 0..v - 1 or a projection axis outside 0..2; returns its number, or
-// count when every record is sound. Unsigned compares take each range in one test, and all four
-// are tested together, so the loop has one branch per record.
+// Decodes count triangle records of a cube of v vertices into out, stopping at the first with a
+// vertex index outside 0..v - 1 or a projection axis outside 0..2; returns its number, or count
+// when every record is sound.
 int32_t decodeTriangles(SCubeTriangle* out, const uint8_t* record, const CVector* vertices,
                         int32_t v, int32_t count) {
-    const uint32_t limit = uint32_t(v);
-    for (int32_t k = 0; k < count; ++k, record += CUBE_TRIANGLE_RECORD_BYTES) {
-        const uint32_t a = geoGetU32(record), b = geoGetU32(record + 4), c = geoGetU32(record + 8),
-                       axis = geoGetU32(record + 28);
-        if ((a >= limit) | (b >= limit) | (c >= limit) | (axis > 2)) return k;
-        SCubeTriangle& tri = out[k];
-        tri.corner[0] = vertices + a;
-        tri.corner[1] = vertices + b;
-        tri.corner[2] = vertices + c;
-        geoGetVector(record + 12, tri.normal);
-        tri.distance = geoGetFloat(record + 24);
-        tri.axis = int32_t(axis);
-    }
+    for (int32_t k = 0; k < count; ++k, record += CUBE_TRIANGLE_RECORD_BYTES)
+        if (!out[k].decode(record, vertices, v)) return k;
     return count;
 }
 

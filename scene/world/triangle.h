@@ -126,23 +126,20 @@ inline void decodePlane(const uint8_t* p, CVector& normal, float& distance, int3
     axis = geoGetI32(p + 16);
 }
 
-// Inline: a level's load decodes every triangle of the level through it.
+// Inline: a level's load decodes every triangle of the level through it. Unsigned compares take
+// each range in one test, and the four are tested together: one branch per record.
 inline bool SCubeTriangle::decode(const uint8_t* record, const CVector* vertices,
                                   int32_t vertexCount) {
-    int32_t index[3];
-    for (int i = 0; i < 3; ++i) {
-        index[i] = geoGetI32(record + 4 * i);
-        if (index[i] < 0 || index[i] >= vertexCount) return false;
-    }
-    CVector n;
-    float d;
-    int32_t a;
-    decodePlane(record + 12, n, d, a);
-    if (a < 0 || a > 2) return false;
-    for (int i = 0; i < 3; ++i) corner[i] = vertices + index[i];
-    normal = n;
-    distance = d;
-    axis = a;
+    const uint32_t limit = vertexCount > 0 ? uint32_t(vertexCount) : 0;
+    const uint32_t a = geoGetU32(record), b = geoGetU32(record + 4), c = geoGetU32(record + 8),
+                   projection = geoGetU32(record + 28);
+    if ((a >= limit) | (b >= limit) | (c >= limit) | (projection > 2)) return false;
+    corner[0] = vertices + a;
+    corner[1] = vertices + b;
+    corner[2] = vertices + c;
+    geoGetVector(record + 12, normal);
+    distance = geoGetFloat(record + 24);
+    axis = int32_t(projection);
     return true;
 }
 void geoPutVector(uint8_t* p, const CVector& v);
