@@ -383,9 +383,11 @@ void* debugRealloc(void* pointer, size_t size, const char* file, int line) {
     checkBlock(head, file, line);
     if (size > SIZE_MAX - GUARD_BYTES) return nullptr; // the old block stays as it was
     if (shiftOf(head) != 0) {
-        // A placed block moves into a plain one.
+        // A placed block moves into a plain one, which keeps its place in the order of
+        // allocation (debugMark) as a block that realloc moves does.
         void* moved = allocateLocked(size, file, line);
         if (!moved) return nullptr;
+        headFromPtr(moved)->serial = head->serial;
         std::memcpy(moved, pointer, std::min(size, head->size));
         freeLocked(pointer, file, line);
         return moved;

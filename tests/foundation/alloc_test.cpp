@@ -258,10 +258,11 @@ TEST(AllocFiles, OpenAndCloseTrackAHandle) {
 }
 
 // A mark and the release since it: blocks allocated and files opened after the mark go, those
-// from before stay (also one reallocated after it), and the heap stays sound.
+// from before stay (also ones reallocated after it, a placed one too), and the heap stays sound.
 TEST(AllocMark, ReleaseSinceFreesOnlyWhatCameAfterTheMark) {
     void* before = DEBUG_MALLOC(32);
     void* movedLater = DEBUG_MALLOC(16);
+    void* placedMovedLater = DEBUG_MALLOC_PLACED(24, 100);
     std::FILE* keptFile = DEBUG_FOPEN(hostFile("kept.txt").c_str(), "w");
     ASSERT_NE(keptFile, nullptr);
     const SUsage start = usage();
@@ -269,17 +270,20 @@ TEST(AllocMark, ReleaseSinceFreesOnlyWhatCameAfterTheMark) {
     for (int i = 0; i < 5; ++i) (void)DEBUG_MALLOC(100 + size_t(i));
     movedLater = DEBUG_REALLOC(movedLater, 4000);
     ASSERT_NE(movedLater, nullptr);
+    placedMovedLater = DEBUG_REALLOC(placedMovedLater, 48);
+    ASSERT_NE(placedMovedLater, nullptr);
     std::FILE* lost = DEBUG_FOPEN(hostFile("lost.txt").c_str(), "w");
     ASSERT_NE(lost, nullptr);
     debugReleaseSince(mark);
     const SUsage after = usage();
     EXPECT_EQ(after.blocks, start.blocks);
-    EXPECT_EQ(after.bytes, start.bytes - 16 + 4000);
+    EXPECT_EQ(after.bytes, start.bytes - 16 + 4000 - 24 + 48);
     CHECK_HEAP();
     EXPECT_EQ(DEBUG_FCLOSE(keptFile), 0); // still tracked
     DEBUG_FREE(before);
     DEBUG_FREE(movedLater);
-    EXPECT_EQ(usage().blocks, start.blocks - 2);
+    DEBUG_FREE(placedMovedLater);
+    EXPECT_EQ(usage().blocks, start.blocks - 3);
 }
 
 // ---------------------------------------------------------------------------------------------
