@@ -289,6 +289,32 @@ int getFullPath(char* out, const char* name) {
 namespace {
 PFileInfoHook sHooks[MAX_FILE_INFO_HOOKS];
 int sHookCount = 0;
+
+// The hooks asked in order, the first that knows the file answering (the disk alone when none
+// is set); disk() answers in getDiskFileInfo's place.
+template <class FDisk>
+int askHooks(SFileInfo* info, FDisk disk) {
+    if (sHookCount == 0) return disk();
+    for (int i = 0; i < sHookCount; ++i)
+        if (sHooks[i] == getDiskFileInfo ? disk() : sHooks[i](info)) return 1;
+    return 0;
+}
+
+// Fills the record of a loose file from its full path (written with backslashes or slashes)
+// and its status; false, the record left as it was, when it is no regular file or 2 GB or
+// larger.
+bool fillLooseRecord(SFileInfo* info, const char* full, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || st.st_size > INT32_MAX) return false;
+    const size_t length = std::strlen(full);
+    std::memcpy(info->containerPath, full, length + 1);
+    std::replace(info->containerPath, info->containerPath + length, '/', '\\');
+    info->offset = 0;
+    info->size = int32_t(st.st_size);
+    info->inArchive = 0;
+    info->time = int32_t(st.st_mtime);
+    info->containerTime = info->time;
+    return true;
+}
 } // namespace
 
 void addGetFileInfoHook(PFileInfoHook hook) {
@@ -299,10 +325,7 @@ void addGetFileInfoHook(PFileInfoHook hook) {
 void resetFileInfoHooksForTest() { sHookCount = 0; }
 
 int fileExists(SFileInfo* info) {
-    if (sHookCount == 0) return getDiskFileInfo(info);
-    for (int i = 0; i < sHookCount; ++i)
-        if (sHooks[i](info)) return 1;
-    return 0;
+    return askHooks(info, [info] { return getDiskFileInfo(info); });
 }
 
 int getDiskFileInfo(SFileInfo* info) {
@@ -321,15 +344,7 @@ int getDiskFileInfo(SFileInfo* info) {
     }
     // A standing path that is no symbolic link was looked up already.
     if (!S_ISREG(st.st_mode) && stat(host, &st) != 0) return 0;
-    if (!S_ISREG(st.st_mode)) return 0;
-    if (st.st_size > INT32_MAX) return 0;
-    std::memcpy(info->containerPath, full, sizeof full);
-    info->offset = 0;
-    info->size = int32_t(st.st_size);
-    info->inArchive = 0;
-    info->time = int32_t(st.st_mtime);
-    info->containerTime = info->time;
-    return 1;
+    return fillLooseRecord(info, full, st) ? 1 : 0;
 }
 
 namespace {
@@ -352,17 +367,10 @@ std::FILE* openStandingDiskFile(SFileInfo* info, const char* mode) {
     if (!stream) return nullptr;
     struct stat st;
     if (host.find('\\') != std::string::npos || fstat(fileno(stream), &st) != 0 ||
-        !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
+        !fillLooseRecord(info, host.c_str(), st)) {
         std::fclose(stream);
         return nullptr;
     }
-    std::replace(host.begin(), host.end(), '/', '\\');
-    std::memcpy(info->containerPath, host.c_str(), host.size() + 1);
-    info->offset = 0;
-    info->size = int32_t(st.st_size);
-    info->inArchive = 0;
-    info->time = int32_t(st.st_mtime);
-    info->containerTime = info->time;
     return debugTrackFile(stream, info->containerPath, nullptr, mode, __FILE__, __LINE__);
 }
 
@@ -371,14 +379,10 @@ std::FILE* openStandingDiskFile(SFileInfo* info, const char* mode) {
 // null (the caller opens what the record names).
 int lookUpToOpen(SFileInfo* info, const char* mode, std::FILE** stream) {
     *stream = nullptr;
-    const auto disk = [&] {
+    return askHooks(info, [&] {
         *stream = openStandingDiskFile(info, mode);
         return *stream ? 1 : getDiskFileInfo(info);
-    };
-    if (sHookCount == 0) return disk();
-    for (int i = 0; i < sHookCount; ++i)
-        if (sHooks[i] == getDiskFileInfo ? disk() : sHooks[i](info)) return 1;
-    return 0;
+    });
 }
 
 bool lookUp(const char* folder, const char* name, SFileInfo* info) {
