@@ -362,12 +362,11 @@ std::FILE* openStandingDiskFile(SFileInfo* info, const char* mode) {
         if (armedFor(hooks.open, info->name)) return nullptr;
     }
     std::string host;
-    std::FILE* stream = openStandingHostFile(plat::programFolder(), info->name, mode,
-                                             sizeof info->containerPath, &host);
-    if (!stream) return nullptr;
     struct stat st;
-    if (host.find('\\') != std::string::npos || fstat(fileno(stream), &st) != 0 ||
-        !fillLooseRecord(info, host.c_str(), st)) {
+    std::FILE* stream = openStandingHostFile(plat::programFolder(), info->name, mode,
+                                             sizeof info->containerPath, &host, &st);
+    if (!stream) return nullptr;
+    if (host.find('\\') != std::string::npos || !fillLooseRecord(info, host.c_str(), st)) {
         std::fclose(stream);
         return nullptr;
     }

@@ -45,12 +45,15 @@ bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, si
 bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, size_t size,
                   struct stat* standing);
 // Opens, with a reading mode, the host path that the program path names as it was written (no
-// "..", every component of the right case, the result shorter than size bytes); null when it
-// has a ".." or cannot be opened so. Whenever it opens a file, the mapping gives that file's
-// path: a read then needs no look-up before the open. opened (not null) receives the host path
-// of the file opened. For the file layer.
+// "..", every component of the right case, the result shorter than size bytes) when it is a
+// regular file; null when it has a "..", is of another kind (a folder, a pipe: never opened
+// here, so the open never waits) or cannot be opened so. Whenever it opens a file, the mapping
+// gives that file's path: a read then needs no look-up before the open. opened (not null)
+// receives the host path of the file opened, standing (not null) what fstat tells of it. For
+// the file layer.
 std::FILE* openStandingHostFile(const char* baseFolder, const char* programPath, const char* mode,
-                                size_t size, std::string* opened = nullptr);
+                                size_t size, std::string* opened = nullptr,
+                                struct stat* standing = nullptr);
 
 // Saving through a temporary file: the one way the program's saves (CSafeSave, the archive
 // writer, the pod.ini writer) make and place their temporary files. Host paths; part of the

@@ -127,14 +127,24 @@ bool hostPathFrom(const char* baseFolder, const char* programPath, char* out, si
 }
 
 std::FILE* openStandingHostFile(const char* baseFolder, const char* programPath, const char* mode,
-                                size_t size, std::string* opened) {
+                                size_t size, std::string* opened, struct stat* standing) {
     const std::string start = mappingStart(baseFolder, programPath);
     if (start.empty()) return nullptr;
     bool parent = false;
     std::string host = standingPath(start, programPath, parent);
     if (parent || host.size() >= size) return nullptr;
-    std::FILE* stream = std::fopen(host.c_str(), mode);
-    if (stream && opened) *opened = std::move(host);
+    // Opened without waiting (a pipe's open would wait for a writer), then taken only when it
+    // is a regular file, whose reads never wait anyway.
+    const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    std::FILE* stream = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, mode) : nullptr;
+    if (!stream) {
+        close(fd);
+        return nullptr;
+    }
+    if (opened) *opened = std::move(host);
+    if (standing) *standing = st;
     return stream;
 }
 

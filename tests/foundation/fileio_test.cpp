@@ -213,6 +213,8 @@ TEST_F(FileIoTest, NamesAsTheyStandAndMappedNamesFindTheSameFile) {
     fs::create_symlink(hostFile("art/door.raw"), hostFile("art/link.raw"));
     fs::create_symlink(hostFile("art/sub"), hostFile("art/folderlink"));
     fs::create_symlink(hostFile("art/none.raw"), hostFile("art/dangling.raw"));
+    // A pipe is no file: looking it up or opening it never waits for a writer.
+    ASSERT_EQ(mkfifo(hostFile("art/pipe.raw").c_str(), 0666), 0);
     const struct {
         const char* name;
         int found;
@@ -227,6 +229,8 @@ TEST_F(FileIoTest, NamesAsTheyStandAndMappedNamesFindTheSameFile) {
         {"art\\dangling.raw", 0, ""},
         {"art\\sub", 0, ""},
         {"art\\none.raw", 0, ""},
+        {"art\\pipe.raw", 0, ""},
+        {"ART\\PIPE.RAW", 0, ""},
     };
     for (const auto& c : cases) {
         SFileInfo info{};
