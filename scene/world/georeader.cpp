@@ -211,8 +211,7 @@ CVector CGeoReader::readVector(const char* what) {
     return v;
 }
 
-void CGeoReader::require(int64_t bytes, const char* what) {
-    if (bytes >= 0 && bytes <= mLeft) return;
+void CGeoReader::notLeft(int64_t bytes, const char* what) {
     corrupt("%s needs %lld bytes at byte %lld, the file has %lld left", what, (long long)bytes,
             (long long)mPosition, (long long)mLeft);
 }
