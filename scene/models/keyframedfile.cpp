@@ -336,23 +336,26 @@ void CKeyFramedModel::readBinary(CGeoReader& reader, const std::string& path) {
         "the model");
     if (!frameCountIsSound(c)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
     // Every value of the three arrays is read, straight from the file: they need not be
-    // cleared, and they are placed for that read.
+    // cleared, and they are placed for that read. The int32 values of the positions and of the
+    // polygons' records:
+    const int64_t positionValues = int64_t(c.frames) * c.vertices * 3;
+    const int64_t polyValues = int64_t(c.polys) * (BINARY_POLY_BYTES / 4);
     SKeyFramedFileOffsets offsets;
     offsets.positions = reader.position();
-    offsets.polys = offsets.positions + int64_t(c.frames) * c.vertices * 12;
-    offsets.polyTexture = offsets.polys + int64_t(c.polys) * BINARY_POLY_BYTES;
+    offsets.polys = offsets.positions + positionValues * 4;
+    offsets.polyTexture = offsets.polys + polyValues * 4;
     allocate(c.vertices, c.polys, c.textures, c.parts, c.frames, false, offsets);
 
-    reader.readAhead(
-        {{positions, int64_t(frameCount) * vertexCount * 3},
-         {reinterpret_cast<int32_t*>(polys), int64_t(polyCount) * (BINARY_POLY_BYTES / 4)},
-         {polyTexture, polyCount}},
-        size_t(textureCount) * BINARY_TEXTURE_BYTES + size_t(partCount) * BINARY_PART_BYTES);
-    reader.readInts(positions, int64_t(frameCount) * vertexCount * 3, INT_PIECE, "positions");
+    reader.readAhead({{positions, positionValues},
+                      {reinterpret_cast<int32_t*>(polys), polyValues},
+                      {polyTexture, polyCount}},
+                     size_t(textureCount) * BINARY_TEXTURE_BYTES +
+                         size_t(partCount) * BINARY_PART_BYTES);
+    reader.readInts(positions, positionValues, INT_PIECE, "positions");
     // The polygons' records are their 18 int32 fields in order.
     static_assert(sizeof(SKeyFramedPoly) == BINARY_POLY_BYTES, "a polygon is its record");
-    reader.readInts(reinterpret_cast<int32_t*>(polys), int64_t(polyCount) * (BINARY_POLY_BYTES / 4),
-                    BINARY_POLY_BYTES / 4, "polygon");
+    reader.readInts(reinterpret_cast<int32_t*>(polys), polyValues, BINARY_POLY_BYTES / 4,
+                    "polygon");
     for (int32_t i = 0; i < polyCount; ++i)
         if (!polyIsInRange(polys[i], vertexCount) && !polyIsSound(polys[i], i, vertexCount))
             GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());

@@ -63,13 +63,12 @@ void CGeoReader::reserve(size_t bytes) {
 }
 
 void CGeoReader::readAhead(std::initializer_list<SIntsAhead> arrays, size_t tailBytes) {
-    if (mWindow == 0 || !mFile) return; // the whole file is in memory already
+    if (mWindow == 0) return; // the whole file is in memory already
     if (mAheadNext < mAheadCount || arrays.size() > size_t(MAX_AHEAD))
         GTFO("CGeoReader::readAhead - %zu arrays, %d still ahead", arrays.size(),
              mAheadCount - mAheadNext);
     // Each array takes what memory holds of it first; the rest of it is read.
     SReadPiece pieces[MAX_AHEAD + 1];
-    size_t wanted[MAX_AHEAD + 1];
     int count = 0;
     size_t requested = 0;
     mAheadCount = mAheadNext = 0;
@@ -80,16 +79,14 @@ void CGeoReader::readAhead(std::initializer_list<SIntsAhead> arrays, size_t tail
         if (held) std::memcpy(array.out, mBytes.get() + mAt, held);
         mAt += held;
         const size_t want = std::min(bytes - held, mUnread - requested);
-        pieces[count] = {reinterpret_cast<uint8_t*>(array.out) + held, want};
-        wanted[count++] = want;
+        pieces[count++] = {reinterpret_cast<uint8_t*>(array.out) + held, want};
         requested += want;
         mAhead[mAheadCount++] = {array.out, bytes, held};
     }
     // What memory holds beyond the arrays moves to its front; the tail is read after it.
     reserve(std::max(mSize - mAt, tailBytes));
     const size_t tail = std::min(tailBytes - std::min(tailBytes, mSize), mUnread - requested);
-    pieces[count] = {mBytes.get() + mSize, tail};
-    wanted[count++] = tail;
+    pieces[count++] = {mBytes.get() + mSize, tail};
     requested += tail;
     const size_t got = readStreamPieces(mFile, pieces, count, &mReadFailed);
     mDelivered += got;
@@ -97,7 +94,7 @@ void CGeoReader::readAhead(std::initializer_list<SIntsAhead> arrays, size_t tail
     mUnread = got == requested ? mUnread - requested : 0;
     size_t left = got;
     for (int i = 0; i < count; ++i) {
-        const size_t took = std::min(wanted[i], left);
+        const size_t took = std::min(pieces[i].bytes, left);
         left -= took;
         if (i < mAheadCount)
             mAhead[i].got += took;
@@ -211,8 +208,7 @@ CVector CGeoReader::readVector(const char* what) {
     return v;
 }
 
-void CGeoReader::require(int64_t bytes, const char* what) {
-    if (bytes >= 0 && bytes <= mLeft) return;
+void CGeoReader::notLeft(int64_t bytes, const char* what) {
     corrupt("%s needs %lld bytes at byte %lld, the file has %lld left", what, (long long)bytes,
             (long long)mPosition, (long long)mLeft);
 }

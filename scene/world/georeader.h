@@ -83,8 +83,11 @@ public:
     // (readStreamPieces), else one read through the stream for each.
     static constexpr int MAX_AHEAD = 4;
     void readAhead(std::initializer_list<SIntsAhead> arrays, size_t tailBytes);
-    // The corrupt-file stop unless bytes more bytes are left.
-    void require(int64_t bytes, const char* what);
+    // The corrupt-file stop unless bytes more bytes are left. Inline: a level's load asks it
+    // for every cube.
+    void require(int64_t bytes, const char* what) {
+        if (bytes < 0 || bytes > mLeft) notLeft(bytes, what);
+    }
     [[noreturn]] void corrupt(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
@@ -97,6 +100,8 @@ private:
     // Pieces of this size or more are placed within their pages, with a page more room.
     static constexpr size_t PLACED_PIECE = 64 * 1024;
     static constexpr size_t PLACE_SLACK = 4096;
+    // require's corrupt-file stop.
+    [[noreturn]] void notLeft(int64_t bytes, const char* what);
     // available: the bytes that could be read from the current position on.
     [[noreturn]] void shortRead(size_t length, const char* what, size_t available);
     void advance(size_t length) {

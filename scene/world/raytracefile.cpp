@@ -190,7 +190,7 @@ void CMorvexRaytrace::readCubes(CGeoReader& reader) {
             reader.corrupt("cube %lld: %d vertices and %d triangles", (long long)i, v, t);
         if (t == 0) continue;
         const int64_t size = cubeRecordBytes(v, t);
-        if (size > reader.bytesLeft()) reader.require(size, "cube");
+        reader.require(size, "cube");
         cube.vertexCount = v;
         cube.triangleCount = t;
         const size_t bytes = cube.memoryBytes();
