@@ -53,8 +53,6 @@ struct SMemHead : SMemFields {
 static_assert(sizeof(SMemHead) == HEAD_SIZE, "the head guard must touch the user bytes");
 static_assert(sizeof(SMemHead::pad) >= sizeof(uint32_t), "the pad holds a placed block's shift");
 
-// debugMallocPlaced puts the user bytes anywhere within one page more than the block needs.
-constexpr size_t PLACE_SPAN = 4096;
 static_assert(HEAD_SIZE % HEAD_ALIGN == 0, "user blocks keep the allocation alignment");
 
 // One file opened through the tracker.
@@ -353,12 +351,12 @@ void* debugMalloc(size_t size, const char* file, int line) {
 void* debugMallocPlaced(size_t size, size_t pageOffset, const char* file, int line) {
     CHeapLock lock;
     forgetLastReport(sHeapFirstCall);
-    if (size == 0 || size > SIZE_MAX - GUARD_BYTES - PLACE_SPAN) return nullptr;
-    auto* block = static_cast<uint8_t*>(std::malloc(size + GUARD_BYTES + PLACE_SPAN));
+    if (size == 0 || size > SIZE_MAX - GUARD_BYTES - READ_PAGE_BYTES) return nullptr;
+    auto* block = static_cast<uint8_t*>(std::malloc(size + GUARD_BYTES + READ_PAGE_BYTES));
     if (!block) return nullptr;
-    const uintptr_t wanted = pageOffset % PLACE_SPAN / HEAD_ALIGN * HEAD_ALIGN;
+    const uintptr_t wanted = pageOffset % READ_PAGE_BYTES / HEAD_ALIGN * HEAD_ALIGN;
     const auto shift =
-        uint32_t((wanted - (reinterpret_cast<uintptr_t>(block) + HEAD_SIZE)) % PLACE_SPAN);
+        uint32_t((wanted - (reinterpret_cast<uintptr_t>(block) + HEAD_SIZE)) % READ_PAGE_BYTES);
     return trackBlock(reinterpret_cast<SMemHead*>(block + shift), shift, size, file, line);
 }
 

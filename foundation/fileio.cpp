@@ -458,6 +458,11 @@ size_t readStreamPieces(std::FILE* stream, const SReadPiece* pieces, int count, 
     int next = 0;    // the first piece not yet full
     size_t done = 0; // bytes of it already read
     while (next < count) {
+        if (pieces[next].bytes == done) { // full (or empty): no read for it
+            ++next;
+            done = 0;
+            continue;
+        }
         int n = 0;
         for (int i = next; i < count && n < MOST_PIECES; ++i, ++n) {
             const size_t skip = i == next ? done : 0;
@@ -486,7 +491,7 @@ size_t readStreamPieces(std::FILE* stream, const SReadPiece* pieces, int count, 
 }
 
 size_t readDestinationPageOffset(int64_t fileOffset) {
-    constexpr int64_t PAGE = 4096;
+    constexpr auto PAGE = int64_t(READ_PAGE_BYTES);
     return size_t(((fileOffset % PAGE) + PAGE + PAGE / 2) % PAGE);
 }
 
@@ -603,7 +608,7 @@ bool isWriteMode(const char* mode) {
 
 } // namespace
 
-std::FILE* openInDir(const char* folder, const char* name, const char* mode) {
+std::FILE* openInDir(const char* folder, const char* name, const char* mode, int64_t* size) {
     sOpenFailure = 0;
     if (!mode) return openFailed(EINVAL);
     char joined[MAX_PATH_SIZE];
@@ -651,6 +656,7 @@ std::FILE* openInDir(const char* folder, const char* name, const char* mode) {
         }
     }
     errno = 0; // what failed before this open (a probe of another place) is not a failure now
+    if (size) *size = info.size;
     return stream;
 }
 

@@ -212,6 +212,10 @@ size_t readStreamPieces(std::FILE* stream, const SReadPiece* pieces, int count, 
 // their page. A copy whose loads and stores fall on the same or nearby offsets within their
 // pages is slowed down by the processor (4 KB aliasing), up to several times over.
 size_t readDestinationPageOffset(int64_t fileOffset);
+// The page those places lie in, and the size from which a destination is worth placing: a
+// placed block or piece takes up to a page more room.
+constexpr size_t READ_PAGE_BYTES = 4096;
+constexpr size_t PLACED_READ_BYTES = 64 * 1024;
 
 // ---------------------------------------------------------------------------------------------
 // Opening data files
@@ -227,8 +231,11 @@ size_t readDestinationPageOffset(int64_t fileOffset);
 // - text modes ("t" in the mode) deliver LF only: a CR directly before an LF is dropped (for
 //   members and loose files alike), so the stream may be shorter than getFileSize says; readers
 //   that compare a position with a size must also stop at end of file.
-// The stream is closed with DEBUG_FCLOSE. Null when the file cannot be found or opened.
-std::FILE* openInDir(const char* folder, const char* name, const char* mode);
+// The stream is closed with DEBUG_FCLOSE. Null when the file cannot be found or opened. size
+// (not null) receives the file's size as the look-up found it, for a reader that would ask the
+// stream (a text stream may deliver fewer bytes).
+std::FILE* openInDir(const char* folder, const char* name, const char* mode,
+                     int64_t* size = nullptr);
 // For a reader that refuses a file openInDir could not open: records (foundation/failreason.h)
 // why this thread's last openInDir returned null, "not found in a mounted archive or on the
 // disk" or the host's error. Returns false.

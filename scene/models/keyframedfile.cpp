@@ -144,7 +144,8 @@ void CKeyFramedModel::load(const char* modelName) {
                    KFM_NAME_SIZE - 1);
         GTFO("Can't open keyframed model %s", shown);
     }
-    std::FILE* file = openInDir(MODEL_FOLDER, shown, "rb");
+    int64_t size = -1;
+    std::FILE* file = openInDir(MODEL_FOLDER, shown, "rb", &size);
     if (!file) {
         recordOpenFailure();
         GTFO("Can't open keyframed model %s", shown);
@@ -155,15 +156,15 @@ void CKeyFramedModel::load(const char* modelName) {
     // arrays, which the stream's buffer would only split in two (a whole number of blocks, then
     // the rest through the buffer): the stream is unbuffered, before anything is read from it.
     // The seek records the stream's position in the stream, so that the readers asking it cost
-    // no system call. The binary reader's first piece tells the two forms apart; a text model
-    // is read again from its start.
+    // no system call; the binary reader takes the file's size from the open. Its first piece
+    // tells the two forms apart; a text model is read again from its start.
     std::setvbuf(file, nullptr, _IONBF, 0);
     std::fseek(file, 0, SEEK_SET);
     bool text = false;
     {
         const std::string path = modelPath(name);
         CGeoReader reader(file, path.c_str(), BINARY_READ_ERROR, BINARY_READ_ERROR,
-                          BINARY_READ_WINDOW);
+                          BINARY_READ_WINDOW, size);
         const uint8_t* first = reader.peek(1);
         text = first && *first == '/';
         if (!text) readBinary(reader, path);

@@ -22,10 +22,6 @@
 
 namespace {
 
-// Arrays of this size or more that a load reads straight from its file are placed for the read
-// (a page more of memory is nothing beside them).
-constexpr size_t PLACED_ARRAY_BYTES = 64 * 1024;
-
 // A block of count elements (cleared unless cleared is false), or null for none; false when it
 // cannot be had. An uncleared block that a load reads from fileOffset of its file (not -1) is
 // placed for that read.
@@ -37,7 +33,7 @@ bool allocCleared(T*& out, int64_t count, bool cleared = true, int64_t fileOffse
     const size_t bytes = size_t(count) * sizeof(T);
     if (cleared)
         out = static_cast<T*>(DEBUG_CALLOC(size_t(count), sizeof(T)));
-    else if (fileOffset >= 0 && bytes >= PLACED_ARRAY_BYTES)
+    else if (fileOffset >= 0 && bytes >= PLACED_READ_BYTES)
         out = static_cast<T*>(DEBUG_MALLOC_PLACED(bytes, readDestinationPageOffset(fileOffset)));
     else
         out = static_cast<T*>(DEBUG_MALLOC(bytes));

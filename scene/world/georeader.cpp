@@ -13,9 +13,11 @@
 #include "scene/world/triangle.h"
 
 CGeoReader::CGeoReader(std::FILE* file, const char* name, const char* readError,
-                       const char* corruptError, size_t window)
+                       const char* corruptError, size_t window, int64_t bytesLeft)
     : mFile(file), mName(name ? name : ""), mReadError(readError), mCorruptError(corruptError),
-      mLeft(file ? int64_t(streamBytesLeft(file)) : 0) {
+      mLeft(!file            ? 0
+            : bytesLeft >= 0 ? bytesLeft
+                             : int64_t(streamBytesLeft(file))) {
     if (!file) return;
     mStart = std::ftell(file);
     if (window > 0) {
@@ -120,12 +122,12 @@ bool CGeoReader::tryFill(size_t length) {
     // Before a large piece the front lies up to a page in: where the piece lands half a page
     // from its bytes' place in their file page (the system's copy runs fastest so).
     const size_t wanted = std::max(length, std::min(mWindow, held + mUnread));
-    const size_t slack = wanted >= PLACED_PIECE && mStart >= 0 ? PLACE_SLACK : 0;
+    const size_t slack = wanted >= PLACED_READ_BYTES && mStart >= 0 ? READ_PAGE_BYTES : 0;
     if (wanted + slack > mCapacity) reserve(wanted + slack);
     size_t front = 0;
     if (slack) {
         const uintptr_t end = reinterpret_cast<uintptr_t>(mBytes.get()) + held;
-        front = (readDestinationPageOffset(mStart + int64_t(mDelivered)) - end) % PLACE_SLACK;
+        front = (readDestinationPageOffset(mStart + int64_t(mDelivered)) - end) % READ_PAGE_BYTES;
     }
     if (held && front != mAt) std::memmove(mBytes.get() + front, mBytes.get() + mAt, held);
     mAt = front;

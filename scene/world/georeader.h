@@ -28,11 +28,12 @@ public:
     // are the fatal reports of a short read and of a corrupt file; all three must outlive the
     // reader.
     // window: 0 for the whole file at once, else the bytes of a piece (a piece grows to hold the
-    // longest single take).
+    // longest single take). bytesLeft: what the stream holds from its position on when the
+    // caller knows it (openInDir's size at the start of a file), else -1: the stream is asked.
     CGeoReader(std::FILE* file, const char* name,
                const char* readError = "CMorvexRaytrace::loadBinary - error reading file",
                const char* corruptError = "CMorvexRaytrace::loadBinary - corrupt file",
-               size_t window = 0);
+               size_t window = 0, int64_t bytesLeft = -1);
     ~CGeoReader();
     CGeoReader(const CGeoReader&) = delete;
     CGeoReader& operator=(const CGeoReader&) = delete;
@@ -97,9 +98,6 @@ private:
     bool tryFill(size_t length);
     // Room for at least bytes in memory, the held bytes moved to its start.
     void reserve(size_t bytes);
-    // Pieces of this size or more are placed within their pages, with a page more room.
-    static constexpr size_t PLACED_PIECE = 64 * 1024;
-    static constexpr size_t PLACE_SLACK = 4096;
     // require's corrupt-file stop.
     [[noreturn]] void notLeft(int64_t bytes, const char* what);
     // available: the bytes that could be read from the current position on.
