@@ -243,6 +243,11 @@ TEST_F(FileIoTest, NamesAsTheyStandAndMappedNamesFindTheSameFile) {
         EXPECT_EQ(info.size, 5) << c.name;
         EXPECT_EQ(hostPathOf(info.containerPath), hostFile(c.host)) << c.name;
         EXPECT_EQ(readIn("", c.name, "rb"), "12345") << c.name;
+        int64_t size = -1;
+        std::FILE* sized = openInDir("", c.name, "rb", &size);
+        ASSERT_NE(sized, nullptr) << c.name;
+        EXPECT_EQ(size, 5) << c.name;
+        DEBUG_FCLOSE(sized);
         std::FILE* f = openHostFile(info.containerPath, "rb");
         ASSERT_NE(f, nullptr) << c.name;
         EXPECT_EQ(readAll(f), "12345") << c.name;
@@ -258,6 +263,11 @@ TEST_F(FileIoTest, TheArchiveHookAnswersBeforeTheDisk) {
     EXPECT_EQ(getFileSize("art", "door.raw"), 6);
     EXPECT_EQ(getFileTime("ART", "DOOR.RAW"), 1234);
     EXPECT_EQ(readIn("art", "door.raw", "rb"), "DOOR!!");
+    int64_t size = -1;
+    std::FILE* member = openInDir("art", "door.raw", "rb", &size);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(size, 6);
+    DEBUG_FCLOSE(member);
     // Attributes come from the disk only.
     EXPECT_GE(getFileAttributes("art", "door.raw"), 0);
     std::filesystem::remove(hostFile("art/door.raw"));
