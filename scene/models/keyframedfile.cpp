@@ -155,11 +155,9 @@ void CKeyFramedModel::load(const char* modelName) {
     // would give it. Both readers take the file in a few large reads straight into their
     // arrays, which the stream's buffer would only split in two (a whole number of blocks, then
     // the rest through the buffer): the stream is unbuffered, before anything is read from it.
-    // The seek records the stream's position in the stream, so that the readers asking it cost
-    // no system call; the binary reader takes the file's size from the open. Its first piece
-    // tells the two forms apart; a text model is read again from its start.
+    // The binary reader takes the file's size from the open, and its first piece tells the two
+    // forms apart; a text model is read again from its start.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    std::fseek(file, 0, SEEK_SET);
     bool text = false;
     {
         const std::string path = modelPath(name);

@@ -19,7 +19,7 @@ CGeoReader::CGeoReader(std::FILE* file, const char* name, const char* readError,
             : bytesLeft >= 0 ? bytesLeft
                              : int64_t(streamBytesLeft(file))) {
     if (!file) return;
-    mStart = std::ftell(file);
+    mStart = bytesLeft >= 0 ? 0 : std::ftell(file);
     if (window > 0) {
         // Pieces are read as the reads reach them.
         mWindow = window;

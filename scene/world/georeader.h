@@ -28,8 +28,8 @@ public:
     // are the fatal reports of a short read and of a corrupt file; all three must outlive the
     // reader.
     // window: 0 for the whole file at once, else the bytes of a piece (a piece grows to hold the
-    // longest single take). bytesLeft: what the stream holds from its position on when the
-    // caller knows it (openInDir's size at the start of a file), else -1: the stream is asked.
+    // longest single take). bytesLeft: -1, or the size of the file whose start the stream stands
+    // at, as the caller knows it (openInDir's size): the stream is then not asked.
     CGeoReader(std::FILE* file, const char* name,
                const char* readError = "CMorvexRaytrace::loadBinary - error reading file",
                const char* corruptError = "CMorvexRaytrace::loadBinary - corrupt file",

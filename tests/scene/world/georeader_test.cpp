@@ -20,6 +20,8 @@
 #include "tests/scene/world/geometry_testutil.h"
 #include "tests/support/testhome.h"
 
+GRIM_TEST_PROGRAM_FOLDER();
+
 namespace {
 
 struct SStop {};
