@@ -93,7 +93,8 @@ TEST(ModelBuildRun, AHierarchyMismatchShowsItsListAndTheRunEndsCleanly) {
         golden::readImage(temp.file("mismatch.png"), &width, &height);
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 480);
-    golden::expectImage("e2e/modelbuild_mismatch", 640, 480, image);
+    // The mouse pointer (at the top left corner) takes its colour from the clock.
+    golden::expectImage("e2e/modelbuild_mismatch", 640, 480, image, {0, 0, 8, 8});
 }
 
 } // namespace
