@@ -23,37 +23,11 @@
 #include "scene/camera.h"
 #include "sets/set.h"
 #include "skeletal/freeviewer.h"
+#include "ui/edkeys.h"
 #include "ui/edtools.h"
 #include "ui/picklist.h"
 
 namespace {
-
-enum EBoxKey {
-    eKeyEscape = 1,
-    eKeyMinus = 12,
-    eKeyEquals = 13,
-    eKeyTab = 15,
-    eKeyQ = 16,
-    eKeyR = 19,
-    eKeyI = 23,
-    eKeyEnter = 28,
-    eKeyCtrl = 29,
-    eKeyA = 30,
-    eKeyS = 31,
-    eKeyD = 32,
-    eKeyShift = 42,
-    eKeyN = 49,
-    eKeyAlt = 56,
-    eKeyF1 = 59,
-    eKeyUp = 72,
-    eKeyPadMinus = 74,
-    eKeyLeft = 75,
-    eKeyRight = 77,
-    eKeyPadPlus = 78,
-    eKeyDown = 80,
-    eKeyPad0 = 82,
-    eKeyPadPoint = 83,
-};
 
 constexpr float HALF_PI = 1.57079632675f;
 constexpr float TWO_PI = 6.2831854820251465f;
@@ -175,32 +149,32 @@ void moveInput(const SBoxEditorKind<TRecord>& kind, SBoxEditorState& state) {
     }
     TRecord& record = kind.records[state.selected];
     float t = gGame->getFrameTime();
-    if (keys.isDown(eKeyAlt))
+    if (keys.isDown(eScanLeftAlt))
         t *= 0.05f;
-    else if (keys.isDown(eKeyShift))
+    else if (keys.isDown(eScanLeftShift))
         t *= 10.0f;
     const float turn = t * HALF_PI;
-    if (keys.isDown(eKeyPadMinus)) state.orbit.x += turn;
-    if (keys.isDown(eKeyPadPlus)) state.orbit.x -= turn;
-    if (keys.isDown(eKeyPad0)) state.orbit.y += turn;
-    if (keys.isDown(eKeyPadPoint)) state.orbit.y -= turn;
-    if (keys.wasPressed(eKeyEquals)) state.distance -= state.distance * 0.5f * t;
-    if (keys.wasPressed(eKeyMinus)) state.distance += state.distance * 0.5f * t;
+    if (keys.isDown(eScanPadMinus)) state.orbit.x += turn;
+    if (keys.isDown(eScanPadPlus)) state.orbit.x -= turn;
+    if (keys.isDown(eScanPad0)) state.orbit.y += turn;
+    if (keys.isDown(eScanPadPoint)) state.orbit.y -= turn;
+    if (keys.wasPressed(eScanEquals)) state.distance -= state.distance * 0.5f * t;
+    if (keys.wasPressed(eScanMinus)) state.distance += state.distance * 0.5f * t;
     state.orbit.x = std::clamp(state.orbit.x, -HALF_PI, HALF_PI);
     if (state.orbit.y > TWO_PI / 2.0f) state.orbit.y -= TWO_PI;
     if (state.orbit.y < -TWO_PI / 2.0f) state.orbit.y += TWO_PI;
     state.distance = std::max(state.distance, MIN_DISTANCE);
 
-    if (keys.isDown(eKeyCtrl)) {
+    if (keys.isDown(eScanLeftCtrl)) {
         float s = gGame->getFrameTime() * 4.0f;
-        if (keys.isDown(eKeyAlt)) s *= 0.1f;
+        if (keys.isDown(eScanLeftAlt)) s *= 0.1f;
         CVector& half = record.halfSize;
-        if (keys.isDown(eKeyLeft)) half.x -= s;
-        if (keys.isDown(eKeyRight)) half.x += s;
-        if (keys.isDown(eKeyA)) half.y -= s;
-        if (keys.isDown(eKeyQ)) half.y += s;
-        if (keys.isDown(eKeyDown)) half.z -= s;
-        if (keys.isDown(eKeyUp)) half.z += s;
+        if (keys.isDown(eScanLeft)) half.x -= s;
+        if (keys.isDown(eScanRight)) half.x += s;
+        if (keys.isDown(eScanA)) half.y -= s;
+        if (keys.isDown(eScanQ)) half.y += s;
+        if (keys.isDown(eScanDown)) half.z -= s;
+        if (keys.isDown(eScanUp)) half.z += s;
         half = CVector(std::max(half.x, MIN_HALF_SIZE), std::max(half.y, MIN_HALF_SIZE),
                        std::max(half.z, MIN_HALF_SIZE));
         return;
@@ -245,19 +219,19 @@ void deleteSelected(const SBoxEditorKind<TRecord>& kind, SBoxEditorState& state)
 template <typename TRecord>
 void keyInput(CMorvexSet& set, const SBoxEditorKind<TRecord>& kind, SBoxEditorState& state) {
     CKeyboard& keys = *gKeyboard;
-    if (kind.rooms && keys.wasPressed(eKeyS)) {
+    if (kind.rooms && keys.wasPressed(eScanS)) {
         int32_t size = set.defaultRoomSize;
         if (pickRoomSize("Select default room size", &size)) set.defaultRoomSize = size;
     }
-    if (keys.wasPressed(eKeyTab)) {
+    if (keys.wasPressed(eScanTab)) {
         const int32_t n = *kind.count;
-        if (keys.isDown(eKeyShift))
+        if (keys.isDown(eScanLeftShift))
             state.selected = state.selected <= 0 ? n - 1 : state.selected - 1;
         else
             state.selected = state.selected + 1 >= n ? 0 : state.selected + 1;
         if (n == 0) state.selected = 0;
     }
-    if (keys.wasPressed(eKeyI)) {
+    if (keys.wasPressed(eScanI)) {
         if (*kind.count >= kind.limit) {
             gEdTools->error(
                 kind.rooms ? "Max number of rooms has been reached, can't add any more rooms."
@@ -273,7 +247,7 @@ void keyInput(CMorvexSet& set, const SBoxEditorKind<TRecord>& kind, SBoxEditorSt
             }
         }
     }
-    if (!kind.rooms && keys.wasPressed(eKeyR)) {
+    if (!kind.rooms && keys.wasPressed(eScanR)) {
         if (*kind.count >= kind.limit) {
             gEdTools->error("Max number of boxes has been reached, can't replicate.");
         } else if (!validIndex(kind, state.selected)) {
@@ -289,14 +263,14 @@ void keyInput(CMorvexSet& set, const SBoxEditorKind<TRecord>& kind, SBoxEditorSt
             state.selected = (*kind.count)++;
         }
     }
-    if (keys.wasPressed(eKeyD)) deleteSelected(kind, state);
-    if (keys.wasPressed(eKeyN)) state.selected = -1;
-    if (kind.rooms && keys.wasPressed(eKeyEnter) && validIndex(kind, state.selected)) {
+    if (keys.wasPressed(eScanD)) deleteSelected(kind, state);
+    if (keys.wasPressed(eScanN)) state.selected = -1;
+    if (kind.rooms && keys.wasPressed(eScanEnter) && validIndex(kind, state.selected)) {
         int32_t size = roomSizeOf(kind.records[state.selected]);
         if (pickRoomSize("Choose room size", &size))
             setRoomSize(kind.records[state.selected], size);
     }
-    if (keys.wasPressed(eKeyF1)) {
+    if (keys.wasPressed(eScanF1)) {
         if (kind.rooms)
             showRoomEditorHelp();
         else
@@ -387,7 +361,7 @@ void runBoxEditor(CMorvexSet& set, const SBoxEditorKind<TRecord>& kind) {
         gGame->updateFrameTime();
 
         // 8. - 11.
-        if (gKeyboard->wasPressed(eKeyEscape)) break;
+        if (gKeyboard->wasPressed(eScanEscape)) break;
         moveInput(kind, state);
         keyInput(set, kind, state);
         if (!kind.rooms && (buttonsBefore & 1) && !(gMouseButtons & 1)) mousePick(kind, state);

@@ -32,6 +32,7 @@
 #include "sets/set.h"
 #include "sets/thumbnails.h"
 #include "skeletal/freeviewer.h"
+#include "ui/edkeys.h"
 #include "ui/edtools.h"
 #include "ui/picklist.h"
 
@@ -46,9 +47,6 @@ constexpr float FAR_DISTANCE = 9999.9f;
 constexpr float RADIANS_TO_DEGREES = 57.29577951f;
 constexpr float MERGE2_TOLERANCE = 0.1f;
 constexpr float BACKDROP_LENS_FACTOR = 18.0f; // 18 / lens: tan of half the horizontal view
-
-// Scan codes of the move loop's keys.
-enum EMoveKey { eKeyEscape = 1, eKeyO = 24, eKeySpace = 57, eKeyF1 = 59 };
 
 // The camera's fields but its PVS list from another record.
 void copyCameraFields(C3DSCamera& to, const C3DSCamera& from) {
@@ -108,8 +106,8 @@ void loadOldBackdrop(const char* name, SOldBackdrop& old) {
     for (int i = 0; i < 256; ++i) {
         const int r = palette[size_t(i) * 3], g = palette[size_t(i) * 3 + 1],
                   b = palette[size_t(i) * 3 + 2];
-        old.colour[i] = gScreen.bitsPerPixel == 32 ? packPixel32(r, g, b)
-                                                   : uint32_t(r << 16 | g << 8 | b);
+        old.colour[i] =
+            gScreen.bitsPerPixel == 32 ? packPixel32(r, g, b) : uint32_t(r << 16 | g << 8 | b);
         old.brightness[i] = r + g + b / 3;
     }
     old.pixels = std::move(pixels);
@@ -121,9 +119,9 @@ void putBackdropPixel(int x, int y, uint32_t word, int grey) {
     if (gScreen.bitsPerPixel == 32) {
         std::memcpy(row + x * 4, &word, 4);
     } else if (gScreen.bitsPerPixel == 16) {
-        const uint16_t pixel = grey >= 0 ? packPixel16(grey, grey, grey)
-                                         : packPixel16(int(word >> 16 & 255),
-                                                       int(word >> 8 & 255), int(word & 255));
+        const uint16_t pixel =
+            grey >= 0 ? packPixel16(grey, grey, grey)
+                      : packPixel16(int(word >> 16 & 255), int(word >> 8 & 255), int(word & 255));
         std::memcpy(row + x * 2, &pixel, 2);
     }
 }
@@ -163,7 +161,7 @@ void showHotKeys() {
 struct SViewerValues {
     float v[7];
     explicit SViewerValues(const CFreeViewer& viewer)
-        : v{viewer.x,       viewer.y,     viewer.z,        viewer.pitch,
+        : v{viewer.x,       viewer.y,    viewer.z,        viewer.pitch,
             viewer.heading, viewer.roll, viewer.viewAngle} {}
     bool operator!=(const SViewerValues& o) const { return std::memcmp(v, o.v, sizeof v) != 0; }
 };
@@ -208,13 +206,13 @@ int editCamera(CMorvexSet& set, int32_t index) {
     while (!gQuitting) {
         flushKeyQueue();
         phase = !phase;
-        if (!old.pixels.empty() && ((strobe && phase) || keys.isDown(eKeyO))) {
+        if (!old.pixels.empty() && ((strobe && phase) || keys.isDown(eScanO))) {
             drawOldBackdrop(old, difference);
         } else {
             const SViewerValues before(viewer);
             viewer.update();
             drawLiveView(set, viewer, probe);
-            if (keys.wasPressed(eKeySpace)) {
+            if (keys.wasPressed(eScanSpace)) {
                 camera.pos = CVector(viewer.x, viewer.y, viewer.z);
                 camera.orient = CVector(viewer.pitch, viewer.heading, viewer.roll);
                 camera.fov = viewer.viewAngle;
@@ -230,7 +228,8 @@ int editCamera(CMorvexSet& set, int32_t index) {
             }
             if (SViewerValues(viewer) != before) stale = true;
             if (probe) drawCameraProbe(set, coverage, stale, index);
-            drawStringAt(0, 0, "Move camera with slew keys.  Press SPACE when done.  ESC to cancel");
+            drawStringAt(0, 0,
+                         "Move camera with slew keys.  Press SPACE when done.  ESC to cancel");
             const float frameTime = gGame->getFrameTime();
             printAt(0, gScreen.height - ROW, "%f",
                     frameTime > 0.0f ? double(1.0f / frameTime) : 0.0);
@@ -241,8 +240,8 @@ int editCamera(CMorvexSet& set, int32_t index) {
         }
         pagePresent();
         gGame->updateFrameTime();
-        if (keys.wasPressed(eKeyEscape)) break;
-        if (keys.wasPressed(eKeyF1)) showHotKeys();
+        if (keys.wasPressed(eScanEscape)) break;
+        if (keys.wasPressed(eScanF1)) showHotKeys();
         while (keyWaiting()) {
             switch (getKeyUpper()) {
             case 'C':

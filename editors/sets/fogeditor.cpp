@@ -24,6 +24,7 @@
 #include "sound/sound.h"
 #include "sound/sound3d.h"
 #include "sound/soundoutput.h"
+#include "ui/edkeys.h"
 #include "ui/edtools.h"
 #include "ui/picklist.h"
 
@@ -33,9 +34,6 @@ constexpr int ESCAPE = 27;
 constexpr int ENTER = 13;
 constexpr int ANSWER_CHARS = 30, TEMPERATURE_CHARS = 20;
 constexpr double TEST_SOUND_Z = 20.0;
-
-// Scan codes of the fog view's keys.
-enum EFogViewKey { eKeyEscape = 1, eKeyLeftShift = 42, eKeyC = 46 };
 
 const char* const TEST_SOUNDS[] = {
     "45.wav",
@@ -75,8 +73,8 @@ void drawFogMenu(CMorvexSet& set) {
         printAt(0, 22, "1.  Fog settings for camera %s", camera.name);
     printAt(0, 44, "2.  Fog color : %d,%d,%d", fog.colorIndex[0], fog.colorIndex[1],
             fog.colorIndex[2]);
-    printAt(0, 55, "3.  Fog velocity : %f,%f,%f", double(fog.velocity[0]),
-            double(fog.velocity[1]), double(fog.velocity[2]));
+    printAt(0, 55, "3.  Fog velocity : %f,%f,%f", double(fog.velocity[0]), double(fog.velocity[1]),
+            double(fog.velocity[2]));
     printAt(0, 66, "4.  Fog taper : %f", double(fog.ceiling));
     printAt(0, 77, "5.  Fog density : %f", double(fog.density));
     printAt(0, 88, "T.  Temperature (F) : %3.2f", double(fog.temperature));
@@ -86,7 +84,8 @@ void drawFogMenu(CMorvexSet& set) {
     drawStringAt(0, 132, "8.  Preview fog settings");
     drawStringAt(0, 143, "9.  Precompute fog");
     if (camera.useSetDefaults)
-        printAt(0, 165, "R.  Default set reverb : %s", gSound.getReverbPresetName(set.defaultReverb));
+        printAt(0, 165, "R.  Default set reverb : %s",
+                gSound.getReverbPresetName(set.defaultReverb));
     else
         printAt(0, 165, "R.  Reverb for camera %s : %s", camera.name,
                 gSound.getReverbPresetName(camera.reverbPreset));
@@ -262,12 +261,12 @@ void computeCameraFog(CMorvexSet& set, int32_t index) {
             set.setCameraView(camera);
             set.render(0);
             pagePresent();
-            if (keys.wasPressed(eKeyEscape)) {
+            if (keys.wasPressed(eScanEscape)) {
                 leave = true;
                 break;
             }
-            if (keys.wasPressed(eKeyC)) {
-                camera = stepFogCamera(camera, set.cameraCount, keys.isDown(eKeyLeftShift));
+            if (keys.wasPressed(eScanC)) {
+                camera = stepFogCamera(camera, set.cameraCount, keys.isDown(eScanLeftShift));
                 break;
             }
         }

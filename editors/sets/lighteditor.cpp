@@ -21,6 +21,7 @@
 #include "sets/set.h"
 #include "sets/thumbnails.h"
 #include "skeletal/freeviewer.h"
+#include "ui/edkeys.h"
 #include "ui/edtools.h"
 #include "ui/picklist.h"
 
@@ -29,23 +30,12 @@ namespace {
 constexpr int ESCAPE = 27;
 constexpr int ROW = SMALL_FONT_LINE;
 constexpr int LIST_TOP = 22;
-constexpr int TALL_SCREEN = 480;          // screens from this height show the thumbnails
-constexpr int LIGHT_VIEW_HEIGHT = 240;    // the set view's height while a light is placed
+constexpr int TALL_SCREEN = 480;       // screens from this height show the thumbnails
+constexpr int LIGHT_VIEW_HEIGHT = 240; // the set view's height while a light is placed
 constexpr int SHADOW_VIEW_X = 384, SHADOW_VIEW_SIZE = 256;
-constexpr int MAX_NAME_INPUT = 100;       // characters of "Edit light name"
+constexpr int MAX_NAME_INPUT = 100; // characters of "Edit light name"
 constexpr float RADIANS_TO_DEGREES = 57.29577951f;
 constexpr int OUTLINE_COLOUR = 1;
-
-// Scan codes of the positioning keys.
-enum EPositionKey {
-    eKeyEscape = 1,
-    eKeyEnter = 28,
-    eKeyF = 33,
-    eKeyC = 46,
-    eKeyN = 49,
-    eKeyM = 50,
-    eKeySpace = 57
-};
 
 // The renderer light of master spot-list entry k.
 CMorvexLight* masterSpot(int32_t k) {
@@ -143,8 +133,7 @@ void setAmbientLevel(CMorvexSet& set) {
 
 // Lets the user pick a master spot light under the title and runs the action on its light in the
 // set; nothing when the pick is cancelled.
-void withPickedSpotLight(CMorvexSet& set, const char* title,
-                         void (*action)(CMorvexSet&, int32_t)) {
+void withPickedSpotLight(CMorvexSet& set, const char* title, void (*action)(CMorvexSet&, int32_t)) {
     const int32_t k = pickMasterSpot(title);
     if (k >= 0) action(set, findSetLightOfMasterSpot(set, k));
 }
@@ -288,7 +277,7 @@ int positionLight(CMorvexSet& set, C3DSLight& light) {
             placeHeroLight(viewer, light);
             if (haveCamera) {
                 set.render(0);
-                if (keys.wasPressed(eKeyC)) {
+                if (keys.wasPressed(eScanC)) {
                     stepped = (stepped + 1) % set.cameraCount;
                     set.setCameraView(stepped);
                 }
@@ -298,7 +287,7 @@ int positionLight(CMorvexSet& set, C3DSLight& light) {
             gHeroLight.drawShadowMap(SHADOW_VIEW_X, 0, SHADOW_VIEW_SIZE);
         const int32_t clicked = pickCameraFromThumbnails(set, nullptr);
         if (clicked >= 0) set.setCameraView(clicked);
-        if (keys.wasPressed(eKeyM)) {
+        if (keys.wasPressed(eScanM)) {
             lightView = !lightView;
             if (lightView && haveCamera) set.setCameraView(stepped);
         }
@@ -307,8 +296,8 @@ int positionLight(CMorvexSet& set, C3DSLight& light) {
         pagePresent();
         gGame->updateFrameTime();
 
-        if (keys.isDown(eKeyEscape)) break;
-        if (keys.wasPressed(eKeySpace) || keys.wasPressed(eKeyEnter)) {
+        if (keys.isDown(eScanEscape)) break;
+        if (keys.wasPressed(eScanSpace) || keys.wasPressed(eScanEnter)) {
             if (visibleSpotCount >= LIGHT_EDITOR_MAX_VISIBLE) {
                 drawStringAt(0, 0, "Too many visible lights in view!");
                 pagePresent();
@@ -319,9 +308,9 @@ int positionLight(CMorvexSet& set, C3DSLight& light) {
                 break;
             }
         }
-        if (keys.wasPressed(eKeyF))
+        if (keys.wasPressed(eScanF))
             gEdTools->inputFloat("Edit FOV", &viewer.viewAngle, 1, 0.0f, 100.0f, 1);
-        if (keys.wasPressed(eKeyN))
+        if (keys.wasPressed(eScanN))
             gEdTools->inputString("Edit light name", name, MAX_NAME_INPUT + 1, 1);
     }
     if (accepted) {
@@ -345,8 +334,7 @@ void addSpotLight(CMorvexSet& set) {
     light = C3DSLight();
     light.type = eSpotLight;
     ++set.lightCount;
-    if (!positionLight(set, light) ||
-        !askLightName(light, "Enter new spot light name")) {
+    if (!positionLight(set, light) || !askLightName(light, "Enter new spot light name")) {
         --set.lightCount;
         return;
     }
@@ -402,7 +390,8 @@ void drawLightProperties(const C3DSLight& light) {
     drawStringAt(0, 4 * ROW, "C.  Add filter");
     drawStringAt(0, 5 * ROW, "D.  Delete filter");
     drawStringAt(0, 6 * ROW, "E.  Edit filter");
-    drawStringAt(0, 8 * ROW, light.blendFilter ? "F.  Blend filter : Yes" : "F.  Blend filter : No");
+    drawStringAt(0, 8 * ROW,
+                 light.blendFilter ? "F.  Blend filter : Yes" : "F.  Blend filter : No");
     drawStringAt(w3, 2 * ROW, light.moveFilter ? "G. Move filter : Yes" : "G. Move filter : No");
     printAt(w3, 3 * ROW, "H. Velocity X : %f", double(light.filterVelX) / 256.0);
     printAt(w3, 4 * ROW, "I. Velocity Y : %f", double(light.filterVelY) / 256.0);

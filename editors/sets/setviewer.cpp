@@ -18,13 +18,13 @@
 #include "scene/world/raytrace.h"
 #include "sets/set.h"
 #include "skeletal/freeviewer.h"
+#include "ui/edkeys.h"
 #include "ui/edtools.h"
 
 int32_t gViewerCoverageBuilds = 0;
 
 namespace {
 
-enum EViewerKey { eKeyEscape = 1, eKeyR = 19, eKeyC = 46 };
 constexpr float VIEW_FAR_DISTANCE = 9999.9f;
 constexpr int PROBE_DRAW_MODE = 4;
 
@@ -83,9 +83,9 @@ void viewSet(CMorvexSet* set) {
         pagePresent();
         gGame->updateFrameTime();
         CKeyboard& keys = *gKeyboard;
-        if (keys.isDown(eKeyEscape)) break;
-        if (keys.wasPressed(eKeyR)) ++gRaytrace.drawMode;
-        if (keys.wasPressed(eKeyC)) probe = !probe;
+        if (keys.isDown(eScanEscape)) break;
+        if (keys.wasPressed(eScanR)) ++gRaytrace.drawMode;
+        if (keys.wasPressed(eScanC)) probe = !probe;
     }
 
     // 9.
