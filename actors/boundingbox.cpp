@@ -80,8 +80,7 @@ bool shadowLightSeesBox() {
 
 // The box's centre (midpoint of the corners, into centre) projected through the current camera.
 SVertex48 projectCentre(const CBoundingBox3D& box, CVector& centre) {
-    centre = CVector((box.minimum.x + box.maximum.x) * 0.5f, (box.minimum.y + box.maximum.y) * 0.5f,
-                     (box.minimum.z + box.maximum.z) * 0.5f);
+    centre = box.centre();
     int32_t fixedCentre[3];
     centre.toFixedPoint(fixedCentre);
     SVertex48 projected{};

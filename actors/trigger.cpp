@@ -109,11 +109,6 @@ const char* const TYPE_HELP[4][4] = {
      "the trigger becomes active and then inactive once again."},
 };
 
-CVector centreOf(const CBoundingBox3D& box) {
-    return CVector((box.minimum.x + box.maximum.x) * 0.5f, (box.minimum.y + box.maximum.y) * 0.5f,
-                   (box.minimum.z + box.maximum.z) * 0.5f);
-}
-
 float squaredDistance(const CVector& a, const CVector& b) {
     float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
@@ -168,7 +163,7 @@ bool CTrigger::containsActor(CMorvexActor* actor) {
     CBoundingBox3D box;
     actor->getBoundingBox(box);
     CVector point;
-    actor->localToWorld(point, centreOf(box));
+    actor->localToWorld(point, box.centre());
     if (pressurePlate) {
         if (CMorvexActor* character = actorCast(actor, gTypeCCharacter.hash)) {
             if (!static_cast<CCharacter*>(character)->onGround) return false;
@@ -232,7 +227,7 @@ void CTrigger::process() {
         CBoundingBox3D box;
         getBoundingBox(box);
         CVector centre;
-        localToWorld(centre, centreOf(box));
+        localToWorld(centre, box.centre());
         int32_t point[3] = {int32_t(centre.x * 256.0f), int32_t(centre.y * 256.0f),
                             int32_t(centre.z * 256.0f)};
         int32_t level = gSet.getLightAt(point, nullptr);
@@ -379,7 +374,7 @@ int CTrigger::getAimPoints(CVector* points) {
     if (whoTriggers != TRIGGER_BY_BULLET) return 0;
     CBoundingBox3D box;
     getBoundingBox(box);
-    localToWorld(points[0], centreOf(box));
+    localToWorld(points[0], box.centre());
     return 1;
 }
 

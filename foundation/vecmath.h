@@ -64,6 +64,11 @@ public:
     CVector& getCorner(CVector& out, int corner) const;
     // True when the boxes overlap or touch on all three axes (closed intervals).
     bool intersects(const CBoundingBox3D& other) const;
+    // The midpoint of the two corners.
+    CVector centre() const {
+        return CVector((minimum.x + maximum.x) * 0.5f, (minimum.y + maximum.y) * 0.5f,
+                       (minimum.z + maximum.z) * 0.5f);
+    }
     // The largest of max x, max y, max z (max x when above both, else max y when above max z,
     // else max z).
     float getMaxCoordinate() const;

@@ -351,9 +351,7 @@ int CMorvexSet::chooseCamera(CMorvexActor* hero, int32_t mode) {
         }
         // 7. The hero's group and margin.
         const CVector heroPos = hero->position();
-        const CVector centreLocal((box.minimum.x + box.maximum.x) * 0.5f,
-                                  (box.minimum.y + box.maximum.y) * 0.5f,
-                                  (box.minimum.z + box.maximum.z) * 0.5f);
+        const CVector centreLocal = box.centre();
         CVector centre;
         hero->matrix.transformVector(centre, centreLocal);
         centre = CVector(centre.x + heroPos.x, centre.y + heroPos.y, centre.z + heroPos.z);

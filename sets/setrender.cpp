@@ -443,9 +443,7 @@ void CMorvexSet::buildDispList(int32_t mask) {
         if ((flags & passMask) == 0) continue;
         CBoundingBox3D box;
         actor->getBoundingBox(box);
-        CVector centre((box.minimum.x + box.maximum.x) * 0.5f,
-                       (box.minimum.y + box.maximum.y) * 0.5f,
-                       (box.minimum.z + box.maximum.z) * 0.5f);
+        const CVector centre = box.centre();
         CVector world;
         actor->localToWorld(world, centre);
         const float dx = world.x - eye.x, dy = world.y - eye.y, dz = world.z - eye.z;

@@ -327,9 +327,7 @@ void CBodyPart::setupSimBox() {
     if (removeWhenDegenerate()) return;
     CBoundingBox3D box;
     getBoundingBox(box);
-    const CVector localCentre((box.minimum.x + box.maximum.x) * 0.5f,
-                              (box.minimum.y + box.maximum.y) * 0.5f,
-                              (box.minimum.z + box.maximum.z) * 0.5f);
+    const CVector localCentre = box.centre();
     const CVector size(box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y,
                        box.maximum.z - box.minimum.z);
     simBox.setupCuboid(worldPointOf(*this, localCentre), orient, size, BODY_PART_WEIGHT);

@@ -29,11 +29,6 @@ constexpr float STAKE_TILT = 0.034907f; // 2 degrees
 
 CVector scaled(const CVector& v, float s) { return CVector(v.x * s, v.y * s, v.z * s); }
 
-CVector centreOf(const CBoundingBox3D& box) {
-    return CVector((box.minimum.x + box.maximum.x) * 0.5f, (box.minimum.y + box.maximum.y) * 0.5f,
-                   (box.minimum.z + box.maximum.z) * 0.5f);
-}
-
 } // namespace
 
 // --- Parts ----------------------------------------------------------------------------------
@@ -335,7 +330,7 @@ void CCharacter::shatter() {
 void CCharacter::explode(const CVector* direction, float spread) {
     CHECK_ACTOR(this);
     CVector centre;
-    localToWorld(centre, centreOf(boundingBox));
+    localToWorld(centre, boundingBox.centre());
     gFire.explode(centre, 2.0f, 1500.0f, 4.0f);
     burst(direction, spread, 0);
 }
@@ -368,7 +363,7 @@ void CCharacter::burst(const CVector* direction, float spread, int flag) {
         fireCount = 0;
     } else {
         CVector centre;
-        localToWorld(centre, centreOf(boundingBox));
+        localToWorld(centre, boundingBox.centre());
         gGore->bleed(centre, direction, 100, bloodType);
     }
     wasCreated = 2;

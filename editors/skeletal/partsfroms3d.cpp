@@ -65,13 +65,6 @@ uint16_t capCoordinate(int32_t fixed) {
     return uint16_t(fixed >> 8);
 }
 
-// The file name of a path without folder and extension.
-void baseNameOf(const char* path, char* out) {
-    char name[MAX_PATH_SIZE];
-    splitPath(path, nullptr, nullptr, name, nullptr);
-    copyString(out, MAX_PATH_SIZE, name);
-}
-
 float squaredDistance(const CVector& a, const CVector& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
@@ -146,7 +139,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
         char line[MAX_PATH_SIZE] = {};
         if (std::fscanf(in, "%255[^\n]\n", line) != 1) return failBuild("%s is corrupt", path);
         trimBlanks(line);
-        baseNameOf(line, name.data());
+        splitPath(line, nullptr, nullptr, name.data(), nullptr); // the file name alone
     }
 
     // 6. The texture that every cap face takes, when one is named.
@@ -162,7 +155,7 @@ int32_t CDeformableModel::determinePartsFromS3D(const SModelBuildProject& projec
     auto modelTextureFor = [this](const char* base) {
         for (int32_t t = 0; t < textureCount; ++t) {
             char own[MAX_PATH_SIZE];
-            baseNameOf(textureSets[0][t].name, own);
+            splitPath(textureSets[0][t].name, nullptr, nullptr, own, nullptr);
             if (equalFolded(own, base)) return t;
         }
         if (textureCount >= MAX_MODEL_TEXTURES) return -1;
