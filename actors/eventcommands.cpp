@@ -3,6 +3,7 @@
 #include "actors/eventcommands.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cstdint>
@@ -566,7 +567,9 @@ int cmdSetTimer(CEventList& list, const char* args) {
     trim(name);
     if (std::strlen(name) > size_t(MAX_TIMER_NAME))
         return list.setError("Timer name \"%s\" is too long, (max %d chars)", name, MAX_TIMER_NAME);
-    if (seconds < 0.0f) return list.setError("Invalid timer duration");
+    // A duration that is not a finite number (nan, inf, 1e39 read as inf) would never run out and
+    // would save a timer line that no load takes.
+    if (!std::isfinite(seconds) || seconds < 0.0f) return list.setError("Invalid timer duration");
     if (!list.checkOnly()) list.setTimerEvent(name, seconds);
     return 1;
 }

@@ -2,6 +2,7 @@
 #include "actors/eventlist.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -188,7 +189,7 @@ void CEventList::setGameFlag(const char* name, int on) {
 void CEventList::clearGameFlags() { gameFlagCount = 0; }
 
 void CEventList::setTimerEvent(const char* name, float seconds) {
-    if (seconds < 0.0f)
+    if (!std::isfinite(seconds) || seconds < 0.0f)
         GTFO("CEventList::setTimerEvent - invalid duration for %s: %f", name ? name : "",
              static_cast<double>(seconds));
     if (!name || !*name) return;

@@ -76,7 +76,8 @@ public:
     void setPersistentEvent(const char* name, int on);
     void setGameFlag(const char* name, int on);
     void clearGameFlags();
-    // Starts, restarts or (seconds <= 0) stops a timer; negative seconds are fatal.
+    // Starts, restarts or (seconds <= 0) stops a timer; negative seconds and a duration that is
+    // not a finite number are fatal.
     void setTimerEvent(const char* name, float seconds);
     // Sets a counter; 0 removes it. A name of 32 or more characters is fatal.
     void setCounter(const char* name, int32_t value);

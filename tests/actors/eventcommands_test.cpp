@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,28 @@ TEST_F(EventCommands, CheckedAndRunInTheirOrder) {
     EXPECT_GE(gEventList.findPersistentEvent("a"), 0);
     EXPECT_EQ(gWeather.type, 2);
     EXPECT_EQ(gEventList.getCounter("c"), 1); // the check left it alone
+}
+
+// A timer must run out and its saved line must load again: a duration that is not a finite number
+// is refused before it reaches the list.
+TEST_F(EventCommands, TimerDurationsAreFinite) {
+    for (const char* item : {"setTimer(t, nan)", "setTimer(t, inf)", "setTimer(t, -inf)",
+                             "setTimer(t, 1e39)"}) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(check(item), "Invalid timer duration");
+        EXPECT_EQ(run(item), "Invalid timer duration");
+        EXPECT_LT(gEventList.findTimer("t"), 0);
+    }
+    EXPECT_EQ(run("setTimer(t, 5)"), "");
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    gEventList.saveState(stream);
+    gEventList.init();
+    std::rewind(stream);
+    gEventList.loadState(stream);
+    std::fclose(stream);
+    ASSERT_GE(gEventList.findTimer("t"), 0);
+    EXPECT_EQ(gEventList.timerTimes[gEventList.findTimer("t")], 5.0f);
 }
 
 TEST_F(EventCommands, CheckOnlySkipsTheEffect) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "actors/eventlist.h"
@@ -207,6 +208,10 @@ TEST_F(EventList, LimitsStopTheProgram) {
          "Event name " + std::string(32, 'f') + " too long!"},
         {[] { gEventList.setTimerEvent("t", -1.0f); },
          "CEventList::setTimerEvent - invalid duration for t: -1.000000"},
+        {[] { gEventList.setTimerEvent("t", std::numeric_limits<float>::quiet_NaN()); },
+         "CEventList::setTimerEvent - invalid duration for t: nan"},
+        {[] { gEventList.setTimerEvent("t", std::numeric_limits<float>::infinity()); },
+         "CEventList::setTimerEvent - invalid duration for t: inf"},
         {[] {
              for (int i = 0; i <= MAX_TIMERS; ++i)
                  gEventList.setTimerEvent(("t" + std::to_string(i)).c_str(), 1.0f);
