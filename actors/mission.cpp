@@ -286,6 +286,12 @@ void CMorvexMission::process() {
         for (size_t i = 0; i < deleteQueue.size(); ++i) {
             const SPendingDeletion pending = deleteQueue[i];
             CHECK_ACTOR(pending.actor);
+            if (pending.destroy) {
+                // Whoever holds the actor forgets it before it is freed.
+                for (CMorvexActor* other = firstActor; other; other = other->next)
+                    if (other != pending.actor) other->actorDeleted(pending.actor);
+                gScript.actorDeleted(pending.actor);
+            }
             removeActor(pending.actor, pending.destroy);
         }
         deleteQueue.clear();

@@ -101,7 +101,8 @@ public:
     void requestTeleport(const SLocation4D& location);
     // Queues the actor (validated) for deletion at the end of the step; the queue has no limit.
     void markActorToDelete(CMorvexActor* actor, int destroy);
-    // The end of a simulation step: pending deletions in queue order, the active list, the
+    // The end of a simulation step: pending deletions in queue order (a destroyed actor is first
+    // forgotten by the other actors and the script), the active list, the
     // pending teleport (with the set change screen when it leaves the set).
     void process();
     // A one-set mission of setName, entered at once (the editor's new mission).

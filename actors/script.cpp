@@ -228,6 +228,14 @@ void CScript::forgetActor(CMorvexActor* actor) {
     currentMessage[0] = 0;
 }
 
+void CScript::actorDeleted(CMorvexActor* actor) {
+    if (!actor) return;
+    forgetActor(actor);
+    if (actor != focusActor) return;
+    focusActor = nullptr;
+    focusChanged = 1;
+}
+
 void CScript::cancelSpeech() {
     whoIsSpeaking = nullptr;
     cmdTimer = 0.0f;

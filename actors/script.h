@@ -138,6 +138,9 @@ public:
     float startSpeech(const char* speaker, const char* sound, const char* text);
     // The actor is speaking no more (characters call it when their speaking time runs out).
     void forgetActor(CMorvexActor* actor);
+    // The mission destroys the actor: it is the speaker and the focus actor no more (the focus
+    // goes to none and counts as changed).
+    void actorDeleted(CMorvexActor* actor);
     // Speech ends at the next step.
     void cancelSpeech();
     // Runs the script to the end of the cinematic: 1, or 0 without a skip label.

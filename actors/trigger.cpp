@@ -401,6 +401,13 @@ void CTrigger::laserHit(SShotInfo& shot) {
 
 SActorType* CTrigger::getActorType() { return &gTypeCTrigger; }
 
+void CTrigger::actorDeleted(CMorvexActor* actor) {
+    CMorvexActor::actorDeleted(actor);
+    if (actor == nullptr) return;
+    if (namedActor == actor) namedActor = nullptr;
+    if (triggeringActor == actor) triggeringActor = nullptr;
+}
+
 void CTrigger::updateTestRadius() {
     if (whoTriggers != TRIGGER_BY_HERO && whoTriggers != TRIGGER_BY_ACTOR) return;
     CBoundingBox3D box;

@@ -65,6 +65,9 @@ public:
     // current laser type (laserParams[0]) sets the pending hit.
     void laserHit(SShotInfo& shot) override;
     SActorType* getActorType() override;
+    // The base's handling; the named and the triggering actor are forgotten when they go (the
+    // named actor is looked up again by its name).
+    void actorDeleted(CMorvexActor* actor) override;
     // With Ctrl: sizing at 4.0 units per second (Left/Right width, A/Q height, Down/Up depth);
     // without: the base move. The state is reset and the test radius recomputed.
     void slew() override;

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "actors/script.h"
+#include "actors/trigger.h"
 #include "foundation/settings.h"
 #include "raster/screen.h"
 #include "sound/sound.h"
@@ -303,6 +305,53 @@ TEST_F(Script, InventoryItemsAreRemovedAndDestroyed) {
     gSit->process();
     ASSERT_EQ(missiontest::gDestroyed.size(), 1u);
     EXPECT_EQ(missiontest::gDestroyed[0], "key1");
+}
+
+// An actor the mission destroys is forgotten by everyone who held it before the next read: the
+// trigger that looked it up by name, the script's focus and its speaker (under AddressSanitizer a
+// read of the freed actor stops the test).
+TEST_F(Script, ADestroyedActorIsForgottenByTheTriggerAndTheScript) {
+    missiontest::gDestroyed.clear();
+    CMorvexActor* key = missiontest::place("CCrate", "key1");
+    CMorvexActor* npc = missiontest::place("CZombie", "npc");
+    CTrigger trigger;
+    copyString(trigger.name, sizeof trigger.name, "t1");
+    trigger.whoTriggers = TRIGGER_BY_ACTOR;
+    copyString(trigger.actorTriggerName, sizeof trigger.actorTriggerName, "key1");
+    copyString(trigger.onName, sizeof trigger.onName, "on");
+    copyString(trigger.offName, sizeof trigger.offName, "off");
+    trigger.updateOrientation();
+    gSit->addActor(&trigger);
+    trigger.process();
+    ASSERT_EQ(trigger.namedActor, key);
+
+    CScriptWorld::load("startSay(npc, 2, Hi)\nsetFocusActor(key1)\n"
+                       "addItemToInventory($, key1)\nremoveItemFromInventory($, key1)\nidle\nend");
+    gScript.process();
+    ASSERT_EQ(gScript.focusActor, key);
+    ASSERT_EQ(gScript.whoIsSpeaking, npc);
+    gSit->markActorToDelete(npc, 1);
+    gSit->process();
+    EXPECT_EQ(missiontest::gDestroyed, std::vector<std::string>{"key1"}); // npc keeps no list
+
+    EXPECT_EQ(trigger.namedActor, nullptr);
+    gEventList.init();
+    trigger.process();
+    EXPECT_TRUE(gEventList.isPendingEvent("off"));
+    EXPECT_EQ(trigger.namedActor, nullptr); // the name finds nobody now
+    EXPECT_EQ(gScript.focusActor, nullptr);
+    EXPECT_EQ(gScript.whoIsSpeaking, nullptr);
+    gScript.process();
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    gScript.saveState(file);
+    std::rewind(file);
+    std::string saved;
+    for (int c; (c = std::fgetc(file)) != EOF;) saved += static_cast<char>(c);
+    std::fclose(file);
+    EXPECT_NE(saved.find("// whoIsSpeaking\n\"(none)\"\n// focusActor\n\"(none)\"\n"),
+              std::string::npos)
+        << saved;
 }
 
 TEST_F(Script, SettingsRoundTripThroughTheGameSection) {

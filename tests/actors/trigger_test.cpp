@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "actors/actorclasses.h"
 #include "actors/actortype.h"
@@ -104,6 +105,31 @@ TEST_F(TriggerTest, EachTypeOverAWalkThrough) {
                       c.expected[i] == 1 && path[i] < 50.0f ? &mWalker : nullptr);
         }
     }
+}
+
+// Kind 1 keeps the actor it looked up; when the mission destroys that actor the trigger forgets
+// it (and the triggering actor) before its next step, and finds nobody by the name.
+TEST_F(TriggerTest, TheNamedActorDestroyedIsForgotten) {
+    missiontest::install();
+    missiontest::gDestroyed.clear();
+    CMorvexActor* key = missiontest::place("CCrate", "key1");
+    key->wasCreated = 1;
+    gSit->addActor(&mTrigger);
+    mTrigger.whoTriggers = TRIGGER_BY_ACTOR;
+    std::snprintf(mTrigger.actorTriggerName, sizeof mTrigger.actorTriggerName, "key1");
+    std::snprintf(mTrigger.onName, sizeof mTrigger.onName, "on");
+    std::snprintf(mTrigger.offName, sizeof mTrigger.offName, "off");
+    mTrigger.updateTestRadius();
+    ASSERT_EQ(step(), 1);
+    EXPECT_EQ(mTrigger.namedActor, key);
+    EXPECT_EQ(mTrigger.triggeringActor, key);
+    gSit->markActorToDelete(key, 1);
+    gSit->process();
+    ASSERT_EQ(missiontest::gDestroyed, std::vector<std::string>{"key1"});
+    EXPECT_EQ(mTrigger.namedActor, nullptr);
+    EXPECT_EQ(mTrigger.triggeringActor, nullptr);
+    EXPECT_EQ(step(), 0);
+    EXPECT_EQ(mTrigger.namedActor, nullptr);
 }
 
 TEST_F(TriggerTest, DefaultsAndRegistration) {
