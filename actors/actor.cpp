@@ -27,6 +27,7 @@
 #include "skeletal/damage.h"
 #include "skeletal/freeviewer.h"
 #include "sound/sound.h"
+#include "ui/edtools.h"
 #include "weapons/flies.h"
 #include "weapons/shot.h"
 
@@ -62,6 +63,21 @@ using BlockSizes =
 BlockSizes& actorBlockSizes() {
     static BlockSizes* sizes = new (std::malloc(sizeof(BlockSizes))) BlockSizes();
     return *sizes;
+}
+
+// Whether the place lies inside the world: no farther from the origin than the actor check
+// allows (NaN is not).
+bool insideWorld(const CVector& p) {
+    const double distance = std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+    return distance <= double(ACTOR_MAX_DISTANCE);
+}
+
+// Pos on the property sheet: a place outside the world is refused with an error box (the next
+// actor check would stop the editor on it).
+int checkPositionEntry(CMorvexActor*, const void* value) {
+    if (insideWorld(*static_cast<const CVector*>(value))) return 1;
+    gEdTools->error("Pos must lie within %g of the origin.", double(ACTOR_MAX_DISTANCE));
+    return 0;
 }
 
 // Scan codes read by the slew.
@@ -155,8 +171,7 @@ void checkActor(const CMorvexActor* actor, const char* file, int line) {
              file, line, address, safeActorName(actor).text, int(actor->createStatus));
     }
     const CVector p = actor->position();
-    const double distance = std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
-    if (!(distance <= double(ACTOR_MAX_DISTANCE))) {
+    if (!insideWorld(p)) {
         GTFO("Dangling/corrupt actor pointer detected at %s line %d:\nptr = %08" PRIXPTR
              "\nname = %s\npos = %g,%g,%g",
              file, line, address, safeActorName(actor).text, double(p.x), double(p.y), double(p.z));
@@ -402,7 +417,7 @@ void CMorvexActor::buildPropertyList(CActorPropertyList* list) {
     list->addString("Name", name, ACTOR_NAME_MAX + 1, CMorvexMission::checkActorName);
     // Pos and PHB edit the position and the angles in place: the position's x, y, z lie
     // together at the start of the 4D location.
-    list->addVector("Pos", reinterpret_cast<CVector*>(&location.x), nullptr);
+    list->addVector("Pos", reinterpret_cast<CVector*>(&location.x), checkPositionEntry);
     list->addVector("PHB", &orient, nullptr);
     list->addCondition("Creation event", createEvent);
     if (createEvent[0] != 0 && std::strcmp(createEvent, "none") != 0)

@@ -207,7 +207,7 @@ int CEditorTools::inputVector(const char* prompt, CVector* vector, int flags) {
         const char* p = answer;
         float x = 0, y = 0, z = 0;
         if (readNumber(p, &x) && skipSeparators(p) && readNumber(p, &y) && skipSeparators(p) &&
-            readNumber(p, &z)) {
+            readNumber(p, &z) && std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
             *vector = CVector(x, y, z);
             return 1;
         }

@@ -250,8 +250,16 @@ TEST_F(Prompts, FloatsDoublesAndVectors) {
         int result;
         float x, y, z;
     } vectors[] = {
-        {"1,2 3", 1, 1, 2, 3}, {"1 , 2,3", 1, 1, 2, 3}, {" -1.5,,2e1   0.25", 1, -1.5f, 20, 0.25f},
-        {"1,2", 0, 9, 9, 9},   {"1;2;3", 0, 9, 9, 9},
+        {"1,2 3", 1, 1, 2, 3},
+        {"1 , 2,3", 1, 1, 2, 3},
+        {" -1.5,,2e1   0.25", 1, -1.5f, 20, 0.25f},
+        {"1,2", 0, 9, 9, 9},
+        {"1;2;3", 0, 9, 9, 9},
+        // Not a finite number: refused as the number prompts refuse it.
+        {"nan, 0, 0", 0, 9, 9, 9},
+        {"1, inf, 0", 0, 9, 9, 9},
+        {"1 2 -INF", 0, 9, 9, 9},
+        {"1e39 0 0", 0, 9, 9, 9},
     };
     for (const SCase& c : vectors) {
         CVector v(9, 9, 9);

@@ -339,6 +339,53 @@ TEST_F(PropertyEditing, EveryKindWithTypedAnswers) {
     }
 }
 
+// The base list's Pos and PHB take only finite numbers, and Pos only a place the actor check
+// takes; a refusal shows a box and brings the prompt back (Escape then keeps the value).
+TEST_F(PropertyEditing, PosAndPhbTakeOnlyFiniteValuesInsideTheWorld) {
+    struct SCase {
+        const char* entry;
+        const char* typed;
+        const char* error; // nullptr: taken
+    };
+    const SCase cases[] = {
+        {"Pos", "nan, 0, 0", "Error: Please enter a valid vector."},
+        {"Pos", "inf, 0, 0", "Error: Please enter a valid vector."},
+        {"Pos", "100000, 0, 0", "Error: Pos must lie within 99999 of the origin."},
+        {"Pos", "0, -99999.5, 0", "Error: Pos must lie within 99999 of the origin."},
+        {"PHB", "0, nan, 0", "Error: Please enter a valid vector."},
+        {"Pos", "1, 2, 3", nullptr},
+        {"PHB", "1, 2, 3", nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " " + c.typed);
+        CEdited owner;
+        copyString(owner.name, sizeof owner.name, "ed1");
+        owner.location = SLocation4D{7.0f, 8.0f, 9.0f, 0};
+        owner.orient = CVector(0.5f, 0.25f, 0.125f);
+        CActorPropertyList list;
+        owner.CMorvexActor::buildPropertyList(&list);
+        CActorProperty* entry = nullptr;
+        for (int i = 0; i < list.count; ++i)
+            if (std::string(list.entries[i].name) == c.entry) entry = &list.entries[i];
+        ASSERT_NE(entry, nullptr);
+        const std::string prompt = std::string("Enter ") + c.entry + " for ed1";
+        dialogs::CDialogDriver driver;
+        driver.on(prompt, std::string("type:") + c.typed + "|enter");
+        if (c.error) driver.on(c.error, "enter").on(prompt, "esc");
+        entry->edit(&owner);
+        EXPECT_TRUE(driver.finished()) << driver.pending();
+        EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+        const bool isPos = std::string(c.entry) == "Pos";
+        using SFloats = std::vector<float>;
+        const SFloats taken = {1.0f, 2.0f, 3.0f}, pos = {7.0f, 8.0f, 9.0f},
+                      phb = {0.5f, 0.25f, 0.125f};
+        EXPECT_EQ((SFloats{owner.location.x, owner.location.y, owner.location.z}),
+                  !c.error && isPos ? taken : pos);
+        EXPECT_EQ((SFloats{owner.orient.x, owner.orient.y, owner.orient.z}),
+                  !c.error && !isPos ? taken : phb);
+    }
+}
+
 TEST_F(PropertyEditing, UnknownKindStops) {
     const std::string err = testhome::fatalTextOf([&] {
         CActorPropertyList list;
