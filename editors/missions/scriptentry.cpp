@@ -17,6 +17,7 @@
 #include "skeletal/character.h"
 #include "skeletal/motionlist.h"
 #include "ui/edtools.h"
+#include "ui/inputstring.h"
 #include "ui/picklist.h"
 
 namespace {
@@ -158,7 +159,14 @@ int CScript::chooseParm(std::string& value, int kind, const SCmdParm& parm,
     case kParmIniVariable:
     case kParmCondition:
     case kParmEventCommand: {
-        char buffer[100];
+        // The prompt takes the longest text the line editor holds; a longer value is refused
+        // whole, never cut to what the prompt shows.
+        char buffer[INPUT_STRING_MAX];
+        if (value.size() >= sizeof buffer) {
+            gEdTools->error("%s is too long to edit here: at most %d characters.", parm.name,
+                            int(sizeof buffer) - 1);
+            return 0;
+        }
         copyString(buffer, sizeof buffer, value.c_str());
         if (!gEdTools->inputString(title, buffer, sizeof buffer, 1)) return 0;
         value = buffer;

@@ -302,7 +302,8 @@ void CScript::edit() {
             int line = 0, column = 0;
             cellAt(e, std::clamp(gMouseX, e.textLeft, e.textRight - 1),
                    std::clamp(gMouseY, e.textTop, e.textBottom - 1), line, column);
-            if (gMouseY < e.textTop) line = e.cursorLine - 1;
+            // Above the panel the cursor climbs no higher than the first line.
+            if (gMouseY < e.textTop) line = std::max(e.cursorLine - 1, 0);
             if (gMouseY >= e.textBottom) line = e.cursorLine + 1;
             if (gMouseX < e.textLeft) column = e.cursorColumn - 1;
             if (gMouseX >= e.textRight) column = e.cursorColumn + 1;

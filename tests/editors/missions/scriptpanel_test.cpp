@@ -184,6 +184,18 @@ TEST_F(ScriptPanel, ClipboardKeysAndADragSelection) {
     EXPECT_EQ(gScript.editor.cursorColumn, 3);
     frame({CTRL, C});
     EXPECT_STREQ(gEdTools->getClipboardText(), "beta\ngam");
+    // A drag from line 0 past the panel's top keeps the first line, frame after frame.
+    mouseTo(0, 2);
+    gMouseButtons = 1;
+    frame();
+    gMouseY = gScript.editor.textTop - 5;
+    frame();
+    frame();
+    EXPECT_EQ(gScript.editor.cursorLine, 0);
+    EXPECT_EQ(gScript.editor.dragging, 1);
+    gMouseButtons = 0;
+    frame();
+    EXPECT_EQ(gScript.editor.cursorLine, 0);
     // A right click only moves the cursor.
     gMouseButtons = 2;
     mouseTo(0, 2);
@@ -261,6 +273,35 @@ TEST_F(ScriptPanel, CommandEntryUsageAndJump) {
     frame({F6});
     EXPECT_EQ(gSit->selectedActor, &world.hero);
     gSit->removeActor(&door, 0);
+}
+
+// F4 never cuts a text parameter: the prompt holds what the line editor holds, and a longer value
+// is refused with a box, the line unchanged.
+TEST_F(ScriptPanel, CommandEntryKeepsALongTextWhole) {
+    struct SCase {
+        size_t length;
+        const char* box; // nullptr: the prompt opens
+    };
+    const SCase cases[] = {
+        {150, nullptr},
+        {298, nullptr},
+        {299, "display text is too long to edit here: at most 298 characters."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string text = "display(" + std::string(c.length, 'w') + ")";
+        setText({text});
+        dialogs::CDialogDriver driver;
+        if (c.box)
+            driver.on(std::string("Error: ") + c.box, "enter");
+        else
+            driver.on("Enter display text", "enter");
+        at(0, 10);
+        frame({F4});
+        EXPECT_TRUE(driver.finished()) << driver.pending();
+        EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+        EXPECT_EQ(line(0), text);
+    }
 }
 
 TEST_F(ScriptPanel, ThePanelAsDrawn) {
