@@ -36,6 +36,15 @@ CVector correctionOf(const SScrape& c) {
                     (1.0f - c.hitFraction) * -CORRECTION);
 }
 
+// A body's mass and its moments of inertia about its three axes, from its size and weight.
+void massProperties(const CVector& size, float weight, float& mass, float inertia[3]) {
+    mass = weight * 0.03125f;
+    const float x2 = size.x * size.x, y2 = size.y * size.y, z2 = size.z * size.z;
+    inertia[0] = (y2 + z2) * mass / 12.0f;
+    inertia[1] = (x2 + z2) * mass / 12.0f;
+    inertia[2] = (x2 + y2) * mass / 12.0f;
+}
+
 // --- State lines --------------------------------------------------------------------------------
 
 // Reads one line (without its line end and a CR before it) into out; false at the end of the
@@ -140,11 +149,7 @@ void CBox::setup(const CVector& at, const CVector& angles, float weight) {
     position = at;
     orientation = angles;
     rotation.setRotation(orientation);
-    mass = weight * 0.03125f;
-    const float x2 = size.x * size.x, y2 = size.y * size.y, z2 = size.z * size.z;
-    inertia[0] = (y2 + z2) * mass / 12.0f;
-    inertia[1] = (x2 + z2) * mass / 12.0f;
-    inertia[2] = (x2 + y2) * mass / 12.0f;
+    massProperties(size, weight, mass, inertia);
     const CVector zero(0.0f, 0.0f, 0.0f);
     force = torque = velocity = localVelocity = acceleration = zero;
     angularVelocity = angularAcceleration = zero;
@@ -307,6 +312,16 @@ bool CBox::loadState(std::FILE* file, const char*) {
         !readFloats(file, &weight, 1, 7) || !readFloats(file, local, 3, 8) ||
         !readFloats(file, spin, 3, 9) || !readInt(file, &wasAwake, 10))
         return false;
+    // A step divides by the mass and by each moment of inertia: a body without them would move
+    // to NaN. A size of 0 on one axis alone leaves every moment above 0 (a flat body part).
+    float mass = 0.0f, inertia[3];
+    massProperties(CVector(extent[0], extent[1], extent[2]), weight, mass, inertia);
+    if (!(weight > 0.0f) || !std::isnormal(mass))
+        return failReason("box state line 7: the weight must be above 0");
+    if (extent[0] < 0.0f || extent[1] < 0.0f || extent[2] < 0.0f)
+        return failReason("box state line 6: a size is below 0");
+    if (!std::isnormal(inertia[0]) || !std::isnormal(inertia[1]) || !std::isnormal(inertia[2]))
+        return failReason("box state line 6: the sizes leave the box without inertia");
     // The version is not checked: version 1 is the only one.
     setupCuboid(CVector(at[0], at[1], at[2]), CVector(angles[0], angles[2], angles[1]),
                 CVector(extent[0], extent[1], extent[2]), weight);

@@ -4,8 +4,11 @@
 // Forms of ours where the block has no rule: a message's double quotes are saved as single
 // quotes (the block has no escape); a message over 1023 characters, an actor name over 199, a
 // call depth outside 0 to 8 or a value line that does not parse stops the load with a text
-// naming it; an instruction pointer or call-stack entry outside the statements now loaded ends
-// the script, as "end" does.
+// naming it, and so does a letterbox position that is not a finite number; an instruction
+// pointer or call-stack entry outside the statements now loaded ends the script, as "end" does,
+// and an ended script is saved with the instruction pointer past its last statement, so that it
+// stays ended.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -61,6 +64,12 @@ int32_t readInt(std::FILE* file, const char* what) { return readNumber<int>(file
 float readFloat(std::FILE* file, const char* what) {
     return readNumber<float>(file, what, "%f %c");
 }
+// A float that its users clamp and convert to whole pixels: "nan" and the infinities are refused.
+float readFiniteFloat(std::FILE* file, const char* what) {
+    const float value = readFloat(file, what);
+    if (!std::isfinite(value)) GTFO("CScript::loadState - %s is not a finite number", what);
+    return value;
+}
 
 // The text between the first two double quotes of the line, at most limit characters.
 std::string quoted(const std::string& line, size_t limit, const char* what) {
@@ -98,15 +107,17 @@ void CScript::saveState(std::FILE* file) {
     std::fprintf(file, "// gGame->allowEnemyAttackFlag\n%d\n", gGame->allowEnemyAttackFlag);
     std::fprintf(file, "// letterBoxBlackT\n%g\n",
                  static_cast<double>(gScriptShared.letterboxPosition));
-    std::fprintf(file, "// nextCmd\n%d\n", nextCmd);
+    // An ended script writes the place past its last statement, which a load takes as the end.
+    std::fprintf(file, "// nextCmd\n%d\n", ended ? statementCount() : nextCmd);
     std::fprintf(file, "// currentMessage\n\"%s\"\n", message.c_str());
     std::fprintf(file, "// cmdTimer\n%g\n", static_cast<double>(cmdTimer));
     std::fprintf(file, "// dialogWavTime\n%g\n", static_cast<double>(dialogWavTime));
     std::fprintf(file, "// whoIsSpeaking\n\"%s\"\n", actorName(whoIsSpeaking));
     std::fprintf(file, "// focusActor\n\"%s\"\n", actorName(focusActor));
     std::fprintf(file, "// focusActorLocked\n%d\n", focusLocked);
-    std::fprintf(file, "// callStack count, list\n%d\n", callDepth);
-    for (int i = 0; i < callDepth; ++i) std::fprintf(file, "%d\n", callStack[i]);
+    const int depth = ended ? 0 : callDepth; // a load empties an ended script's stack
+    std::fprintf(file, "// callStack count, list\n%d\n", depth);
+    for (int i = 0; i < depth; ++i) std::fprintf(file, "%d\n", callStack[i]);
     std::fprintf(file, "// CRC\n%u\n", checksum());
 }
 
@@ -117,7 +128,7 @@ void CScript::loadState(std::FILE* file) {
     gGame->letterboxMode = readInt(file, "the letterbox mode");
     if (version >= 2) gGame->allowDamageFlag = readInt(file, "the allow-damage flag");
     if (version >= 3) gGame->allowEnemyAttackFlag = readInt(file, "the allow-enemy-attack flag");
-    gScriptShared.letterboxPosition = readFloat(file, "the letterbox position");
+    gScriptShared.letterboxPosition = readFiniteFloat(file, "the letterbox position");
     nextCmd = readInt(file, "the instruction pointer");
     const std::string message =
         quoted(readValue(file, "the message"), SCRIPT_MESSAGE_SIZE - 1, "the message");

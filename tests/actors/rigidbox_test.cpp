@@ -232,6 +232,15 @@ TEST_F(RigidBox, DamagedStateLinesAreRefused) {
         {with("\tboxVersion", std::string(300, '\t') + "boxVersion"),
          "line 1 is longer than 255 characters"},
         {good.substr(0, good.rfind("\t1\n")), "line 10 is missing"},
+        // A step divides by the mass and the moments of inertia.
+        {with("32.000000", "0"), "line 7: the weight must be above 0"},
+        {with("32.000000", "-32"), "line 7: the weight must be above 0"},
+        {with("32.000000", "1e-44"), "line 7: the weight must be above 0"},
+        {with("2.000000,2.000000,2.000000", "-2,2,2"), "line 6: a size is below 0"},
+        {with("2.000000,2.000000,2.000000", "0,0,2"),
+         "line 6: the sizes leave the box without inertia"},
+        {with("2.000000,2.000000,2.000000", "0,0,0"),
+         "line 6: the sizes leave the box without inertia"},
     };
     for (const SCase& c : cases) {
         CBox back;
@@ -248,6 +257,13 @@ TEST_F(RigidBox, DamagedStateLinesAreRefused) {
     }
     EXPECT_TRUE(loadState(back, crlf)) << pendingFailReason();
     expectNear(back.position, CVector(1, 2, 3), 0.0f, "position");
+    // A body flat on one axis (a flat body part) has inertia about every axis and moves.
+    CBox flat;
+    ASSERT_TRUE(loadState(flat, with("2.000000,2.000000,2.000000", "0,2,2")))
+        << pendingFailReason();
+    flat.simulate(0.05f);
+    EXPECT_TRUE(std::isfinite(flat.position.y));
+    EXPECT_LT(flat.position.y, 2.0f);
 }
 
 TEST_F(RigidBox, ActorBlockHoldsTheStateBetweenBraces) {
@@ -268,6 +284,7 @@ TEST_F(RigidBox, ActorBlockHoldsTheStateBetweenBraces) {
          "info opening brace\n"},
         {"\t}\n}", "\t)\n}", "Property type: sim box state info closing brace\n"},
         {"96.000000", "heavy", "Property description: body\nProperty type: sim box state info\n"},
+        {"96.000000", "0", "Property description: body\nProperty type: sim box state info\n"},
     };
     for (const SCase& c : cases) {
         std::string damaged = text;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -481,6 +482,11 @@ TEST_F(Script, DamagedBlocksStop) {
          "CScript::loadState - call depth 9 outside 0 to 8"},
         {head + "// m\n\"\"\n// c\nx\n", "CScript::loadState - error parsing the command timer"},
         {head, "CScript::loadState - the block ends before the message"},
+        // The letterbox position is clamped and turned into pixels: it must be a number.
+        {"// v\n6\n// l\n0\n// d\n1\n// e\n1\n// t\nnan\n",
+         "CScript::loadState - the letterbox position is not a finite number"},
+        {"// v\n6\n// l\n0\n// d\n1\n// e\n1\n// t\n-inf\n",
+         "CScript::loadState - the letterbox position is not a finite number"},
     };
     CScriptWorld::load("wait(1)\nend\n");
     for (const SCase& c : cases) {
@@ -501,6 +507,58 @@ TEST_F(Script, DamagedBlocksStop) {
     std::fclose(file);
     EXPECT_TRUE(gScript.ended);
     EXPECT_EQ(gScript.nextCmd, 0);
+}
+
+// An ended script is saved so that a load ends it again: saved, loaded and saved again, the block
+// is the same text, and the script never runs again.
+TEST_F(Script, AnEndedScriptStaysEndedAcrossSaves) {
+    const auto save = [] {
+        std::FILE* file = std::fopen(testhome::hostFile("ended.txt").c_str(), "w");
+        gScript.saveState(file);
+        std::fclose(file);
+        return testhome::readFile("ended.txt");
+    };
+    const auto load = [](const std::string& block) {
+        testhome::writeFile("ended.txt", block);
+        std::FILE* file = std::fopen(testhome::hostFile("ended.txt").c_str(), "r");
+        gScript.loadState(file);
+        std::fclose(file);
+    };
+    struct SCase {
+        const char* how;
+        std::function<void()> end;
+    };
+    const SCase cases[] = {
+        {"a block past the last statement",
+         [&] {
+             load("// v\n6\n// l\n0\n// d\n1\n// e\n1\n// t\n0\n// n\n2\n// m\n\"\"\n"
+                  "// c\n-1\n// w\n-1\n// s\n\"(none)\"\n// f\n\"(none)\"\n// lock\n0\n"
+                  "// cs\n0\n// crc\n" +
+                  std::to_string(gScript.checksum()) + "\n");
+         }},
+        {"end run inside a gosub",
+         [] {
+             CScriptWorld::load("gosub a\nincCounter(ran)\nwait(1)\n:a\nend\n");
+             gScript.process();
+             EXPECT_EQ(gScript.callDepth, 1);
+             gEventList.setCounter("ran", 0);
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        CScriptWorld::load("incCounter(ran)\nwait(1)\n");
+        c.end();
+        ASSERT_TRUE(gScript.ended);
+        const std::string first = save();
+        gScript.reset();
+        load(first);
+        EXPECT_TRUE(gScript.ended);
+        EXPECT_EQ(save(), first);
+        gScript.reset();
+        load(first);
+        for (int frame = 0; frame < 3; ++frame) gScript.process();
+        EXPECT_EQ(counter("ran"), 0);
+    }
 }
 
 TEST_F(Script, SkippingACinematicRunsToItsEnd) {
