@@ -67,13 +67,13 @@ TEST_F(MissionList, UniqueNamesFollowTheLargestNumber) {
 TEST_F(MissionList, AddingNamesNamelessActorsByClass) {
     CWidget* first = newWidget("");
     CWidget* second = newWidget("");
+    EXPECT_EQ(gSit->countActors(), 0);
     gSit->addActor(first);
     gSit->addActor(second);
     gSit->addActor(nullptr);
     EXPECT_STREQ(first->name, "Widget0");
     EXPECT_STREQ(second->name, "Widget1");
     EXPECT_EQ(names(), "Widget0 Widget1 ");
-    EXPECT_EQ(gSit->countActors(), 2);
     EXPECT_EQ(gSit->countActors(), 2);
     EXPECT_EQ(gSit->findActor("wIdGeT1"), second);
     EXPECT_EQ(gSit->findActor("Widget2"), nullptr);
@@ -91,6 +91,7 @@ TEST_F(MissionList, UnlinkAndRemoveKeepTheLinks) {
     EXPECT_EQ(names(), "a b c ");
     gSit->unlinkActor(b);
     EXPECT_EQ(names(), "a c ");
+    EXPECT_EQ(gSit->countActors(), 2);
     EXPECT_EQ(b->next, nullptr);
     EXPECT_EQ(b->prev, nullptr);
     gSit->removeActor(c, 0);

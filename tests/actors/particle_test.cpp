@@ -125,15 +125,25 @@ INSTANTIATE_TEST_SUITE_P(Levels, Particle, testing::Bool(),
                              return info.param ? "WithHeight" : "FlatInY";
                          });
 
+// Whether the move was traced shows where it passes through the floor: a traced move stops short
+// of the surface, an untraced one goes through. Open space in a level with height is left
+// untraced; in a level flat in y every point lies in the one voxel layer and is traced.
 TEST(ParticleVoxels, OpenSpaceNeedsNoTraceOnlyWhereTheLevelHasHeight) {
-    const CVector up(0, 0.1f, 0);
-    for (bool withWall : {true, false}) {
-        buildLevel(withWall);
+    const CVector down(0, -200, 0); // 6 -> -4.08 in one step, through the floor at 0
+    struct SCase {
+        bool withWall;
+        int inside;
+        float y; // -4.08 untraced; 1.2 (80 % of the way to the floor) traced
+    } const cases[] = {{true, 0, -4.08f}, {false, 1, 1.2f}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.withWall);
+        buildLevel(c.withWall);
         gGame->slamDT(0.05f);
         CParticle p;
-        p.spawn(CVector(0, 6, 0), &up);
+        p.spawn(CVector(0, 6, 0), &down);
         p.update();
-        EXPECT_EQ(p.inside, withWall ? 0 : 1) << withWall;
+        EXPECT_EQ(p.inside, c.inside);
+        EXPECT_NEAR(p.position.y, c.y, 1e-4f);
     }
 }
 

@@ -35,8 +35,10 @@ TEST(SimRandom, SequenceFromKnownSeeds) {
     EXPECT_EQ(simRandom(), 3141822u);
     setSimRandomSeed(16777215);
     EXPECT_EQ(simRandom(), 13635396u);
+    // The seed's bits above 24 drop out of the product's low 24 bits: the same value.
     setSimRandomSeed(0xFFFFFFFFu);
-    EXPECT_LE(simRandom(), 0xFFFFFFu);
+    EXPECT_EQ(simRandom(), 13635396u);
+    EXPECT_EQ(simRandom(), 6751541u);
 }
 
 TEST(SimRandom, EachFormDrawsOnceFromTheActiveGenerator) {
