@@ -312,15 +312,18 @@ bool CBox::loadState(std::FILE* file, const char*) {
         !readFloats(file, &weight, 1, 7) || !readFloats(file, local, 3, 8) ||
         !readFloats(file, spin, 3, 9) || !readInt(file, &wasAwake, 10))
         return false;
-    // A step divides by the mass and by each moment of inertia: a body without them would move
-    // to NaN. A size of 0 on one axis alone leaves every moment above 0 (a flat body part).
+    // A step of an awake body divides by the mass and by each moment of inertia: without them it
+    // would move to NaN. A body asleep takes no step until it is set up again (a body never set
+    // up is saved with weight and size 0), and a size of 0 on one axis alone leaves every moment
+    // above 0 (a flat body part).
     float mass = 0.0f, inertia[3];
     massProperties(CVector(extent[0], extent[1], extent[2]), weight, mass, inertia);
-    if (!(weight > 0.0f) || !std::isnormal(mass))
+    if (wasAwake != 0 && (!(weight > 0.0f) || !std::isnormal(mass)))
         return failReason("box state line 7: the weight must be above 0");
     if (extent[0] < 0.0f || extent[1] < 0.0f || extent[2] < 0.0f)
         return failReason("box state line 6: a size is below 0");
-    if (!std::isnormal(inertia[0]) || !std::isnormal(inertia[1]) || !std::isnormal(inertia[2]))
+    if (wasAwake != 0 &&
+        (!std::isnormal(inertia[0]) || !std::isnormal(inertia[1]) || !std::isnormal(inertia[2])))
         return failReason("box state line 6: the sizes leave the box without inertia");
     // The version is not checked: version 1 is the only one.
     setupCuboid(CVector(at[0], at[1], at[2]), CVector(angles[0], angles[2], angles[1]),

@@ -58,8 +58,9 @@ public:
     // position, orientation (pitch, bank, heading), size, weight, local velocity, angular
     // velocity, awake flag. Loading sets the body up as a cuboid from the lines; false (with the
     // reason recorded, foundation/failreason.h) at a line that is missing, longer than 255
-    // characters, not the label it must be or not the values it must hold (finite numbers; a
-    // weight above 0, no size below 0, and sizes that leave the body inertia about every axis).
+    // characters, not the label it must be or not the values it must hold (finite numbers, no
+    // size below 0; for an awake body a weight above 0 and sizes that leave it inertia about
+    // every axis).
     void saveState(std::FILE* file, const char* prefix) const;
     bool loadState(std::FILE* file, const char* prefix);
 

@@ -264,6 +264,12 @@ TEST_F(RigidBox, DamagedStateLinesAreRefused) {
     flat.simulate(0.05f);
     EXPECT_TRUE(std::isfinite(flat.position.y));
     EXPECT_LT(flat.position.y, 2.0f);
+    // A body asleep takes no step: one never set up (weight and size 0) loads and stays put.
+    CBox never;
+    ASSERT_TRUE(loadState(never, stateText(CBox(), ""))) << pendingFailReason();
+    never.simulate(0.05f);
+    EXPECT_EQ(never.awake, 0);
+    EXPECT_EQ(never.position.y, 0.0f);
 }
 
 TEST_F(RigidBox, ActorBlockHoldsTheStateBetweenBraces) {
