@@ -277,9 +277,8 @@ public:
     int32_t chooseLOD(const CBoundingBox3D& bounds) const;
 
     // --- Cutting, shattering and the exact ray test (skeletal/dismember.cpp) -----------------
-    // These work on the skinned points (24.8) of one LOD, part by part. Scratch tables of 4000,
-    // 5000 and 3000 entries bound the LOD's vertex count; above them each stops with its
-    // "... - too many vertices!" report.
+    // These work on the skinned points (24.8) of one LOD, part by part, with scratch tables
+    // that grow to the LOD's vertex count (kept for the program's life).
     // Copies the part's regular and cap triangles and the vertices they use (in vertex order;
     // appended after the body part's own, so several parts may go into one) with u, v x 256
     // and the textures of the texture set. No body part: nothing. A shadow-only LOD stops with
