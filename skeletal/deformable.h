@@ -195,7 +195,8 @@ public:
     // one part "TheOnlyPart", every vertex rigid on bone 0 at its listed position, each part's
     // triangles ordered by texture. Fatal "Can't open %s", "%s has incorrect S3D version %d in
     // CDeformableModel::importGeometryS3D", "%s is corrupt!" (also for counts below 0, more than
-    // 65536 vertices and corner indices outside the vertex list). Shows its status lines.
+    // 65536 vertices, more triangles and vertices than the rest of the file can hold, the reason
+    // recorded first, and corner indices outside the vertex list). Shows its status lines.
     void importGeometryS3D(const char* path);
     // The list readers of S3D and .POS files, for a model already sized (texture count, LOD 0
     // counts): each skips one comment line, then reads one line per entry; 1, or 0 for a line
