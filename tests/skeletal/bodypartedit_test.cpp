@@ -33,6 +33,17 @@ protected:
         freeAllSkeletons();
         edtest::CToolkitTest::TearDown();
     }
+    // The model, then the Head: the last line of the first list (no "(Done)" yet); then the
+    // last line is "(Done)". The Head's one triangle is cut.
+    void cutTheHead() {
+        dialogs::CDialogDriver driver;
+        driver.on(MODELS, "enter").on(PARTS, "end|enter").on(PARTS, "end|enter");
+        EXPECT_EQ(mPart.editorCreate(), 1);
+        EXPECT_TRUE(driver.finished()) << driver.pending();
+        EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
+        EXPECT_EQ(mPart.vertexCount, 3) << "the Head's three corners";
+        EXPECT_EQ(mPart.triCount, 1);
+    }
     CBodyPart mPart;
 };
 
@@ -53,15 +64,7 @@ TEST_F(BodyPartEdit, CancellingEitherPromptCancelsThePlacement) {
 }
 
 TEST_F(BodyPartEdit, DoneIsOfferedOnlyAfterAChoice) {
-    dialogs::CDialogDriver driver;
-    // The last line of the first list is the Head (no "(Done)" yet): it is chosen. Then the
-    // last line is "(Done)".
-    driver.on(MODELS, "enter").on(PARTS, "end|enter").on(PARTS, "end|enter");
-    EXPECT_EQ(mPart.editorCreate(), 1);
-    EXPECT_TRUE(driver.finished()) << driver.pending();
-    EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
-    EXPECT_EQ(mPart.vertexCount, 3) << "the Head's three corners";
-    EXPECT_EQ(mPart.triCount, 1);
+    cutTheHead();
     EXPECT_EQ(mPart.simBox.awake, 1) << "launched";
 }
 
@@ -80,13 +83,7 @@ TEST_F(BodyPartEdit, AModelOfMoreThanFourThousandVerticesIsDismembered) {
     }
     model.capTriPart[0][0] = 1;
     testhome::writeFile("models/npc.dfm", dfmtest::modelText(model));
-    dialogs::CDialogDriver driver;
-    driver.on(MODELS, "enter").on(PARTS, "end|enter").on(PARTS, "end|enter");
-    EXPECT_EQ(mPart.editorCreate(), 1);
-    EXPECT_TRUE(driver.finished()) << driver.pending();
-    EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
-    EXPECT_EQ(mPart.vertexCount, 3) << "the Head's three corners";
-    EXPECT_EQ(mPart.triCount, 1);
+    cutTheHead();
 }
 
 } // namespace
