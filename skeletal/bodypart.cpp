@@ -267,14 +267,6 @@ void CBodyPart::launch() {
     for (int r = 0; r < 3; ++r) centre[r] = int32_t((int64_t(minimum[r]) + maximum[r]) / 2);
     for (int32_t v = 0; v < vertexCount; ++v)
         for (int r = 0; r < 3; ++r) vertices[v][r] -= centre[r];
-    for (int r = 0; r < 3; ++r) {
-        minimum[r] -= centre[r];
-        maximum[r] -= centre[r];
-    }
-    boundingBox.minimum = CVector(float(minimum[0]) / 256.0f, float(minimum[1]) / 256.0f,
-                                  float(minimum[2]) / 256.0f);
-    boundingBox.maximum = CVector(float(maximum[0]) / 256.0f, float(maximum[1]) / 256.0f,
-                                  float(maximum[2]) / 256.0f);
     const CVector offset(-float(centre[0]) / 256.0f, -float(centre[1]) / 256.0f,
                          -float(centre[2]) / 256.0f);
     CVector moved;
@@ -295,6 +287,24 @@ void CBodyPart::launch() {
         fires[i].flame.location.y = world.y;
         fires[i].flame.location.z = world.z;
     }
+    finishGeometry();
+    startMoving();
+}
+
+void CBodyPart::finishGeometry() {
+    if (removeWhenDegenerate()) return;
+    // The box of the vertices (after a launch: the compact orientation's extents, centred).
+    int32_t minimum[3], maximum[3];
+    for (int r = 0; r < 3; ++r) minimum[r] = maximum[r] = vertices[0][r];
+    for (int32_t v = 1; v < vertexCount; ++v)
+        for (int r = 0; r < 3; ++r) {
+            if (vertices[v][r] < minimum[r]) minimum[r] = vertices[v][r];
+            if (vertices[v][r] > maximum[r]) maximum[r] = vertices[v][r];
+        }
+    boundingBox.minimum =
+        CVector(float(minimum[0]) / 256.0f, float(minimum[1]) / 256.0f, float(minimum[2]) / 256.0f);
+    boundingBox.maximum =
+        CVector(float(maximum[0]) / 256.0f, float(maximum[1]) / 256.0f, float(maximum[2]) / 256.0f);
     // Vertex normals: the sum of the face normals, scaled to 65535 in double precision.
     // (The sums are kept in 64 bits: many faces meeting at one vertex cannot overflow them.)
     std::vector<int64_t> sums(size_t(vertexCount) * 3, 0);
@@ -314,6 +324,9 @@ void CBodyPart::launch() {
         for (int r = 0; r < 3; ++r)
             normals[v][r] = length <= 0.0 ? 0 : truncToInt32(double(n[r]) * 65535.0 / length);
     }
+}
+
+void CBodyPart::startMoving() {
     setupSimBox();
     simBox.setVelocity(&launchVelocity, nullptr);
     CVector spin;
@@ -667,7 +680,12 @@ void CBodyPart::archive() {
             if (!readQuotedName(file, textures[i].name, sizeof textures[i].name))
                 propertyIoError("body part geometry", "texture");
         }
-        launch();
+        // The stored geometry was launched when the part was made: it is taken as it stands
+        // (launching it again would turn and move it at every load), and the box starts again.
+        if (!removeWhenDegenerate()) {
+            finishGeometry();
+            startMoving();
+        }
     } else {
         for (int32_t v = 0; v < vertexCount; ++v)
             std::fprintf(file, "\t%d,%d,%d\n", vertices[v][0], vertices[v][1], vertices[v][2]);

@@ -93,6 +93,12 @@ public:
     void ignite(const CVector& localPosition);
     // Centres and orients the geometry, computes normals and starts the physics.
     void launch();
+    // From the geometry as it stands: the local box, the face planes and the vertex normals.
+    // launch ends with it; a stored part, launched when it was made, is read back with it
+    // alone, so that it loads where and as it was saved.
+    void finishGeometry();
+    // The box set up around the geometry, moving at launchVelocity and spinning at random.
+    void startMoving();
     // The 144-candidate search for the orientation with the smallest x/y extent; returns the
     // corners (integer, 256 per unit) in the chosen frame and turns the geometry into it.
     void findCompactOrientation(int32_t minimum[3], int32_t maximum[3]);

@@ -4,9 +4,11 @@
 #include "skeletal/cloth.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -51,6 +53,40 @@ float dot(const CVector& a, const CVector& b) { return a.x * b.x + a.y * b.y + a
 
 // The reader's stop: the reason is pending.
 [[noreturn]] void stopCloth(const char* path) { GTFO("CCloth::load - Bad cloth file %s", path); }
+
+// Why a step could not use the weight and the gravity, or empty: it divides by both (mass =
+// weight / gravity, then 1 / mass), so each must be above 0 and their quotient a normal float.
+std::string massFault(float weight, float gravity) {
+    char reason[128] = {};
+    if (!(weight > 0.0f))
+        std::snprintf(reason, sizeof reason, "weight %g, not above 0", double(weight));
+    else if (!(gravity > 0.0f))
+        std::snprintf(reason, sizeof reason, "gravity %g, not above 0", double(gravity));
+    else if (!std::isnormal(weight / gravity))
+        std::snprintf(reason, sizeof reason, "weight %g over gravity %g gives no usable mass",
+                      double(weight), double(gravity));
+    return reason;
+}
+
+// True when the reader takes the mesh name back from its line as it stands: not empty, no line
+// end in it, no blank at either end (the reader trims them).
+bool meshNameReadsBack(const char* mesh) {
+    const size_t length = std::strlen(mesh);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return length > 0 && !std::strpbrk(mesh, "\r\n") && !blank(mesh[0]) && !blank(mesh[length - 1]);
+}
+
+// A parameter as "%f" writes it, or with nine significant digits where the "%f" text would read
+// back as another float (a weight below 0.0000005 would read as 0).
+std::string parameterText(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", double(value));
+    double back = 0.0; // read as the reader reads it: a double, then the nearest float
+    const std::from_chars_result r = std::from_chars(text, text + std::strlen(text), back);
+    if (r.ec != std::errc() || float(back) != value)
+        std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
+}
 
 // The skinned position of a skin record: one bone ignores its weight, as skinning does.
 CVector skinnedPoint(const SClothVertex& v, const CXform* transforms) {
@@ -186,8 +222,14 @@ void CCloth::readFile(std::FILE* file, const char* fileName) {
 
     text.skipLine();
     text.valueLine("mesh name");
-    const std::string mesh = text.word();
-    if (mesh.empty()) text.fail("no mesh name");
+    // The whole line, blanks at its ends trimmed: a mesh name may hold blanks.
+    size_t length = 0;
+    const char* line = text.line(length);
+    while (length > 0 && (line[0] == ' ' || line[0] == '\t')) ++line, --length;
+    while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t')) --length;
+    if (length == 0) text.fail("no mesh name");
+    if (std::memchr(line, '\0', length)) text.fail("a zero byte in the mesh name");
+    const std::string mesh(line, length);
     CKeyFramedModel::load(mesh.c_str());
     if (vertexCount > CLOTH_MAX_VERTICES)
         text.fail("the mesh %s has %d vertices, at most %d", mesh.c_str(), int(vertexCount),
@@ -203,6 +245,8 @@ void CCloth::readFile(std::FILE* file, const char* fileName) {
         values[i] = text.finiteFloat();
     }
     if (version >= 3) {
+        const std::string fault = massFault(values[0], values[1]);
+        if (!fault.empty()) text.fail("parameters: %s", fault.c_str());
         float* fields[8] = {&weight,       &gravity,       &dampen,   &spring,
                             &bodyFriction, &floorFriction, &windArea, &momInert};
         for (int i = 0; i < 8; ++i) *fields[i] = values[i];
@@ -257,6 +301,14 @@ void CCloth::save(const char* fileName) {
 }
 
 int CCloth::trySave(const char* fileName, std::string* failure) {
+    // Nothing is written that the reader would refuse.
+    std::string fault = massFault(weight, gravity);
+    if (fault.empty() && !meshNameReadsBack(name))
+        fault = std::string("the mesh name \"") + name + "\" cannot be read back";
+    if (!fault.empty()) {
+        *failure = std::string("CCloth::save - Can't save ") + fileName + ": " + fault;
+        return 0;
+    }
     CSafeSave saver(MODELS_FOLDER, fileName);
     std::FILE* f = saver.open("wt");
     if (!f) {
@@ -266,9 +318,10 @@ int CCloth::trySave(const char* fileName, std::string* failure) {
     std::fprintf(f, "version\n%d\n", CLOTH_FILE_VERSION);
     std::fprintf(f, "model\n%s\n", name);
     std::fprintf(f, "weight,gravity,dampen,spring,bodyFriction,floorFriction,windArea,momInert\n");
-    std::fprintf(f, "%f,%f,%f,%f,%f,%f,%f,%f\n", double(weight), double(gravity), double(dampen),
-                 double(spring), double(bodyFriction), double(floorFriction), double(windArea),
-                 double(momInert));
+    const float parameters[8] = {weight,       gravity,       dampen,   spring,
+                                 bodyFriction, floorFriction, windArea, momInert};
+    for (int i = 0; i < 8; ++i)
+        std::fprintf(f, "%s%s", parameterText(parameters[i]).c_str(), i < 7 ? "," : "\n");
     std::fprintf(f, "transparency\n%f\n", double(transparency));
     std::fprintf(f, "doubleSided\n%d\n", int(doubleSided));
     std::fprintf(f, "lockedVertexCount\n%d\n", int(lockedVertexCount));
@@ -291,12 +344,36 @@ int CCloth::trySave(const char* fileName, std::string* failure) {
 }
 
 void CCloth::createFromModel(const char* meshName) {
+    std::string failure;
+    if (!tryCreateFromModel(meshName, &failure)) GTFO("%s", failure.c_str());
+}
+
+bool CCloth::meshFits(const char* meshName, std::string* failure) {
     CKeyFramedModel::load(meshName);
+    const std::string head =
+        std::string("CCloth::createFromModel - Can't make cloth of ") + meshName;
     if (vertexCount > CLOTH_MAX_VERTICES) {
-        failReason("the mesh %s has %d vertices, at most %d", meshName, int(vertexCount),
-                   CLOTH_MAX_VERTICES);
-        GTFO("CCloth::createFromModel - Can't make cloth of %s", meshName);
+        *failure = head + ": the mesh has " + std::to_string(vertexCount) + " vertices, at most " +
+                   std::to_string(CLOTH_MAX_VERTICES);
+        return false;
     }
+    allocMemory();
+    setRestFromMesh();
+    const int32_t crowded = linkVertices();
+    if (crowded >= 0) {
+        *failure = head + ": Too many connecting verticies (vertex " + std::to_string(crowded) +
+                   " has more than " + std::to_string(CLOTH_MAX_LINKS) + " links)";
+        return false;
+    }
+    return true;
+}
+
+int CCloth::tryCreateFromModel(const char* meshName, std::string* failure) {
+    // The mesh is tried on a cloth of its own: a refused mesh leaves this cloth as it was.
+    const std::unique_ptr<CCloth> trial(new (std::nothrow) CCloth);
+    if (!trial) GTFO("CCloth::createFromModel - Out of memory");
+    if (!trial->meshFits(meshName, failure)) return 0;
+    CKeyFramedModel::load(meshName);
     preloadTextures();
     transparency = 1.0f;
     doubleSided = 1;
@@ -305,6 +382,7 @@ void CCloth::createFromModel(const char* meshName) {
     setDefaults();
     allocMemory();
     setRestFromMesh();
+    return 1;
 }
 
 void writeClothDependencies(CCloth* cloth, std::FILE* stream) {
@@ -317,7 +395,12 @@ void writeClothDependencies(CCloth* cloth, std::FILE* stream) {
 // ---------------------------------------------------------------------------------------------
 
 void CCloth::buildConnections() {
+    if (linkVertices() >= 0) GTFO("Too many connecting verticies");
+}
+
+int32_t CCloth::linkVertices() {
     const int32_t n = simVertexCount();
+    int32_t crowded = -1;
     for (int32_t i = 0; i < n; ++i) {
         vertices[i].linkCount = 0;
         vertices[i].locked = 0;
@@ -330,22 +413,26 @@ void CCloth::buildConnections() {
         for (int32_t k = 0; k < v.linkCount; ++k)
             if (v.links[k] == o) return;
         if (v.restPosition.y > vertices[o].restPosition.y) return;
-        if (v.linkCount >= CLOTH_MAX_LINKS) GTFO("Too many connecting verticies");
+        if (v.linkCount >= CLOTH_MAX_LINKS) {
+            crowded = i;
+            return;
+        }
         v.links[v.linkCount] = o;
         const CVector d = sub(v.position, vertices[o].position);
         v.restLengths[v.linkCount] = std::sqrt(dot(d, d));
         ++v.linkCount;
     };
-    for (int32_t f = 0; f < polyCount; ++f) {
+    for (int32_t f = 0; f < polyCount && crowded < 0; ++f) {
         const SKeyFramedPoly& poly = polys[f];
         const int32_t corners =
             poly.cornerCount < KFM_MAX_CORNERS ? poly.cornerCount : KFM_MAX_CORNERS;
-        for (int32_t l = 0; l < corners; ++l) {
+        for (int32_t l = 0; l < corners && crowded < 0; ++l) {
             const int32_t a = poly.corner[l][0], b = poly.corner[(l + 1) % corners][0];
             link(a, b);
-            link(b, a);
+            if (crowded < 0) link(b, a);
         }
     }
+    return crowded;
 }
 
 void CCloth::reset(const CVector& anchorPos, const CVector& anchorAngles,

@@ -88,20 +88,31 @@ public:
 
     // --- The .cth file (models folder) -------------------------------------------------------
     // Reads models\<name> (versions 1 to 3), loads its mesh and selects the mesh's textures once.
+    // The mesh name is its whole line, blanks at either end trimmed.
     // Fatal: "CCloth::load - Unable to open file %s"; "%s is version %d, this .EXE is old and can
     // only handle up to version %d"; a file beyond the fixed sizes, with a line that does not
-    // give its values or a locked index outside the mesh: "CCloth::load - Bad cloth file %s",
-    // the reason recorded first.
+    // give its values, a weight or gravity of 0 or less (the step divides by both) or a locked
+    // index outside the mesh: "CCloth::load - Bad cloth file %s", the reason recorded first.
     void load(const char* name);
     // Writes models\<name> as version 3 through a temporary file (the old file stays when the
-    // save fails): "CCloth::save - Unable to open file" when it cannot be written.
+    // save fails): "CCloth::save - Unable to open file" when it cannot be written. A parameter
+    // is written "%f", or with nine significant digits where "%f" would not read back as the
+    // same value. A cloth that load would refuse (weight or gravity not above 0, a mesh name
+    // with a blank at an end) is not written: "CCloth::save - Can't save %s: <reason>".
     void save(const char* name);
     // save without its fatal stop, for the editors: 1 when saved; else 0 with the report
     // (naming the file) in failure, the old file left as it was.
     int trySave(const char* name, std::string* failure);
     // The cloth of a keyframed mesh: its textures selected, opaque, double-sided, nothing locked,
-    // no cylinders, the default parameters, rest positions from the mesh.
+    // no cylinders, the default parameters, rest positions from the mesh. Fatal with
+    // tryCreateFromModel's report.
     void createFromModel(const char* meshName);
+    // createFromModel without its fatal stop, for the editors: the mesh is first tried apart, so
+    // a refused one leaves this cloth as it was. 1 when made; else 0 with the report in failure,
+    // "CCloth::createFromModel - Can't make cloth of <mesh>: " and the reason (more than 800
+    // vertices; a vertex that would hang from more than 15 neighbours, "Too many connecting
+    // verticies"). A mesh file that does not load stops as CKeyFramedModel::load does.
+    int tryCreateFromModel(const char* meshName, std::string* failure);
     // The processing order for the mesh's vertices (vertices beyond 800 are refused by the
     // callers); fatal "CCloth::allocMemory - Out of memory".
     void allocMemory();
@@ -191,6 +202,12 @@ private:
     int32_t simVertexCount() const;
     // Reads the open file of models\<name>.
     void readFile(std::FILE* file, const char* name);
+    // Loads the mesh into this cloth and links its vertices: true when a cloth can be made of
+    // it, else false with the report in failure.
+    bool meshFits(const char* meshName, std::string* failure);
+    // buildConnections without its stop: -1, or the vertex that would take a 16th link (the
+    // links then stop there).
+    int32_t linkVertices();
     // The faces drawn once, lit, with the joined light on the locked vertices.
     void lightAndDraw(const SKeyFramedPoly* faces, int32_t count, int32_t mode,
                       CDeformableModelInstance* instance);

@@ -195,7 +195,8 @@ public:
     // one part "TheOnlyPart", every vertex rigid on bone 0 at its listed position, each part's
     // triangles ordered by texture. Fatal "Can't open %s", "%s has incorrect S3D version %d in
     // CDeformableModel::importGeometryS3D", "%s is corrupt!" (also for counts below 0, more than
-    // 65536 vertices and corner indices outside the vertex list). Shows its status lines.
+    // 65536 vertices, more triangles and vertices than the rest of the file can hold, the reason
+    // recorded first, and corner indices outside the vertex list). Shows its status lines.
     void importGeometryS3D(const char* path);
     // The list readers of S3D and .POS files, for a model already sized (texture count, LOD 0
     // counts): each skips one comment line, then reads one line per entry; 1, or 0 for a line
@@ -277,9 +278,8 @@ public:
     int32_t chooseLOD(const CBoundingBox3D& bounds) const;
 
     // --- Cutting, shattering and the exact ray test (skeletal/dismember.cpp) -----------------
-    // These work on the skinned points (24.8) of one LOD, part by part. Scratch tables of 4000,
-    // 5000 and 3000 entries bound the LOD's vertex count; above them each stops with its
-    // "... - too many vertices!" report.
+    // These work on the skinned points (24.8) of one LOD, part by part, with scratch tables
+    // that grow to the LOD's vertex count (kept for the program's life).
     // Copies the part's regular and cap triangles and the vertices they use (in vertex order;
     // appended after the body part's own, so several parts may go into one) with u, v x 256
     // and the textures of the texture set. No body part: nothing. A shadow-only LOD stops with

@@ -2,6 +2,7 @@
 // part into a severed body part, shattering the visible triangles into glass shards, and the
 // exact ray test against the visible skin.
 #include <cstring>
+#include <vector>
 
 #include "foundation/gtfo.h"
 #include "scene/world/triangle.h"
@@ -13,22 +14,25 @@ SExactRayHit gExactRayHit;
 
 namespace {
 
-constexpr int32_t DISMEMBER_MAX_VERTICES = 4000;
-constexpr int32_t RAY_MAX_VERTICES = 5000;
-constexpr int32_t SHATTER_MAX_VERTICES = 3000;
-
-// The scratch tables, kept for the program's life.
-int32_t* vertexMapTable() {
-    static int32_t table[DISMEMBER_MAX_VERTICES];
-    return table;
+// The scratch tables, kept for the program's life and grown to the largest LOD met (a LOD holds
+// at most MAX_LOD_VERTICES vertices).
+template <typename T>
+T* scratch(std::vector<T>& table, int32_t count) {
+    const size_t needed = count > 1 ? size_t(count) : 1; // never a null table
+    if (table.size() < needed) table.resize(needed);
+    return table.data();
 }
-CVector* rayPointTable() {
-    static CVector table[RAY_MAX_VERTICES];
-    return table;
+int32_t* vertexMapTable(int32_t count) {
+    static std::vector<int32_t> table;
+    return scratch(table, count);
 }
-CVector* shatterPointTable() {
-    static CVector table[SHATTER_MAX_VERTICES];
-    return table;
+CVector* rayPointTable(int32_t count) {
+    static std::vector<CVector> table;
+    return scratch(table, count);
+}
+CVector* shatterPointTable(int32_t count) {
+    static std::vector<CVector> table;
+    return scratch(table, count);
 }
 
 // First regular and first cap triangle of a part in a LOD (triangles grouped by part in order).
@@ -60,10 +64,8 @@ void CDeformableModel::dismember(int32_t lod, CBodyPart* bodyPart, int32_t part,
     partRanges(*this, lod, part, regular, cap);
     const int32_t e = partList[part].triCount[lod];
     const int32_t f = partList[part].capTriCount[lod];
-    if (vertexCount[lod] > DISMEMBER_MAX_VERTICES)
-        GTFO("CDeformableModel::dismember - too many vertices!");
 
-    int32_t* map = vertexMapTable();
+    int32_t* map = vertexMapTable(vertexCount[lod]);
     std::memset(map, 0, sizeof(int32_t) * size_t(vertexCount[lod]));
     const SPackedTriangle* tris = triList[lod];
     auto mark = [&](int32_t first, int32_t count) {
@@ -109,9 +111,7 @@ void CDeformableModel::dismember(int32_t lod, CBodyPart* bodyPart, int32_t part,
 
 float CDeformableModel::exactRayTrace(int32_t lod, const CVector& from, const CVector& to,
                                       const int32_t (*points)[3], const int32_t* partVisible) {
-    if (vertexCount[lod] > RAY_MAX_VERTICES)
-        GTFO("CDeformableModel::exactRayTrace - too many vertices!");
-    CVector* world = rayPointTable();
+    CVector* world = rayPointTable(vertexCount[lod]);
     for (int32_t i = 0; i < vertexCount[lod]; ++i)
         world[i] = CVector(float(points[i][0]) / 256.0f, float(points[i][1]) / 256.0f,
                            float(points[i][2]) / 256.0f);
@@ -146,9 +146,7 @@ void CDeformableModel::shatter(const CVector& position, const CVector& angles, i
                                const int32_t* partTextureSets) {
     CMatrix rotation;
     rotation.setRotation(angles);
-    if (vertexCount[lod] > SHATTER_MAX_VERTICES)
-        GTFO("CDeformableModel::shatter - too many vertices!");
-    CVector* world = shatterPointTable();
+    CVector* world = shatterPointTable(vertexCount[lod]);
     for (int32_t i = 0; i < vertexCount[lod]; ++i) {
         const CVector local(float(points[i][0]) / 256.0f, float(points[i][1]) / 256.0f,
                             float(points[i][2]) / 256.0f);

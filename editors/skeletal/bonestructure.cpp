@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/debugmem.h"
+#include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "skeletal/edithelpers.h"
@@ -19,6 +20,7 @@ char gBoneNameTable[MAX_BONE_STRUCTURE_BONES][BONE_STRUCTURE_NAME_SIZE];
 namespace {
 
 constexpr size_t HIERARCHY_DUMP_SIZE = 20480; // bytes of the clipboard dump, NUL included
+constexpr int64_t MIN_FRAME_LINE_BYTES = 5;   // "0,0,0": one axis or position of a bone
 
 // The reader's fatal stop, with the file's name on a second line when it is known.
 [[noreturn]] void readerStop(const char* text, const char* path) {
@@ -141,6 +143,11 @@ void CBoneStructure::readBONframe(std::FILE* file, int32_t turn, const char* pat
     }
     computeLocalMatrices();
     if (std::ferror(file)) readerStop("CBoneStructure::readBONframe - error reading file!", path);
+}
+
+bool CBoneStructure::framesFit(std::FILE* file, int32_t frames) const {
+    const int64_t needed = int64_t(frames) * boneCount * 4 * MIN_FRAME_LINE_BYTES;
+    return frames >= 0 && needed <= int64_t(streamBytesLeft(file));
 }
 
 void CBoneStructure::skipBONframe(std::FILE* file, const char* path) {

@@ -41,6 +41,10 @@ public:
     // a repeated name; "Hell froze while shuffling parent bones..." for a parent index outside
     // -1 .. bone count - 1 or a parent cycle. path (may be null) names the file on a second line.
     void readBONheader(std::FILE* file, int32_t* frameCount, const char* path = nullptr);
+    // After the header: true when what is left of the file can hold that many frames of the
+    // header's bones (each frame four lines of three numbers per bone, at least "0,0,0"); the
+    // header's count is taken as written, so a caller that uses it checks it here first.
+    bool framesFit(std::FILE* file, int32_t frames) const;
     // One frame (four lines "%f,%f,%f" per bone in file order: X, Y, Z axes and position) into
     // the world transforms; with turn, rows 0 and 2 are negated (180 degrees about y); a
     // mirrored rotation gets its x components negated; rows orthonormalised keeping their

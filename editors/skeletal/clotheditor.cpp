@@ -2,7 +2,6 @@
 // cylinder, the bone editor, the cylinder drawing and the small markers.
 #include "editors/skeletal/clotheditor.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +42,6 @@ constexpr int CYLINDER_COLOUR = 255;
 constexpr int VERTEX_MARKER_ARM = 2; // five pixels across
 constexpr int RING_SIDES = 12;
 constexpr int LINE = 11;
-constexpr int RADIUS_TEXT_SIZE = 11; // ten characters typed
 constexpr float SLEW_SCALE = 10.0f;
 constexpr float TWO_PI = 6.283185307f;
 // Pool slots of the cylinder's ring points (two rings), clear of the marker and line slots.
@@ -56,17 +54,6 @@ const CVector ORIGIN(0.0f, 0.0f, 0.0f);
 // Vertices the simulation holds of the mesh.
 int32_t clothVertexCount(const CCloth* cloth) {
     return cloth->vertexCount < CLOTH_MAX_VERTICES ? cloth->vertexCount : CLOTH_MAX_VERTICES;
-}
-
-// A decimal number in the "C" locale, whatever the process's locale (blanks and a '+' before it
-// allowed); 0 when the text does not start with one.
-float readDecimal(const char* text) {
-    while (*text == ' ' || *text == '\t') ++text;
-    if (*text == '+') ++text;
-    float value = 0.0f;
-    const std::from_chars_result r =
-        std::from_chars(text, text + std::strlen(text), value, std::chars_format::general);
-    return r.ec == std::errc() ? value : 0.0f;
 }
 
 // The box of the cloth's vertex positions.
@@ -263,13 +250,18 @@ void CClothEditorMenu::chooseModel() {
 void CClothEditorMenu::createFromMesh() {
     char name[MAX_PATH_SIZE] = {};
     if (!gEdTools->chooseFile("Create cloth file from KFM", "models", "*.kfm", name, 0)) return;
+    // A mesh the cloth cannot take is a box; the cloth and its path stay.
+    std::string failure;
+    if (!cloth->tryCreateFromModel(name, &failure)) {
+        gEdTools->error("%s", failure.c_str());
+        return;
+    }
     char path[MAX_PATH_SIZE] = {};
     copyString(path, sizeof path, name);
     char* dot = std::strrchr(path, '.');
     if (dot) *dot = '\0';
     appendFormat(path, sizeof path, ".cth");
     copyString(clothPath, sizeof clothPath, path);
-    cloth->createFromModel(name);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,12 +406,12 @@ int clothEditorAddBone(CCloth* cloth) {
         gEdTools->error("Can't orient bone with no children!");
         return 0;
     }
-    char text[RADIUS_TEXT_SIZE] = {};
-    if (!gEdTools->inputString("Enter in X radius : ", text, sizeof text, 0)) return 0;
-    const float xRadius = readDecimal(text);
-    text[0] = '\0';
-    if (!gEdTools->inputString("Enter in Y radius : ", text, sizeof text, 0)) return 0;
-    const float yRadius = readDecimal(text);
+    // The bone editor's range: a radius the .cth file writes and reads again.
+    float xRadius = 0.0f, yRadius = 0.0f;
+    if (!gEdTools->inputFloat("Enter in X radius : ", &xRadius, 1, 0.0f, CLOTH_EDIT_MAX_SIZE, 0))
+        return 0;
+    if (!gEdTools->inputFloat("Enter in Y radius : ", &yRadius, 1, 0.0f, CLOTH_EDIT_MAX_SIZE, 0))
+        return 0;
     SClothBone& b = cloth->bones[cloth->collideBoneCount];
     b = SClothBone{};
     copyString(b.name, sizeof b.name, skeleton.boneList[bone].name);

@@ -70,17 +70,20 @@ private:
 };
 
 // Runs the menu on the cloth until Escape. Option 5 refuses, with an error box, a cloth whose
-// cylinders sit on bones the chosen model lacks or cannot orient them on (no child).
+// cylinders sit on bones the chosen model lacks or cannot orient them on (no child). Option 7
+// answers a mesh the cloth cannot take (CCloth::tryCreateFromModel) with an error box, the cloth
+// and its path kept.
 void clothEditorMenu(CCloth* cloth);
 // The locked-vertex editor until Escape.
 void clothLockedVertexEditor(CCloth* cloth);
 // The bone editor until Escape.
 void clothBoneEditor(CCloth* cloth);
 // A pick list of the skeleton's bones ("Select bone to add"); the chosen bone gets a new
-// cylinder with the radii typed ("Enter in X radius : ", "Enter in Y radius : ", decimal, "C"
-// locale). A 51st cylinder is refused with "Can't add any more cylinders.", a bone without
-// children with "Can't orient bone with no children!". The cloth is then reset on the
-// editor's instance. Returns 1 when a cylinder was added.
+// cylinder with the radii typed ("Enter in X radius : ", "Enter in Y radius : ", "C" locale, each
+// in 0..9999: anything else is refused with a box and asked again). A 51st cylinder is refused
+// with "Can't add any more cylinders.", a bone without children with "Can't orient bone with no
+// children!". The cloth is then reset on the editor's instance. Returns 1 when a cylinder was
+// added.
 int clothEditorAddBone(CCloth* cloth);
 
 // The editor's instance (constructed at first use, never destroyed before exit).

@@ -3,6 +3,7 @@
 // duplicate-triangle, single-part and texture-order clean-ups.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
@@ -18,6 +20,10 @@
 #include "ui/edtools.h"
 
 namespace {
+
+// Fewest bytes of a scene's triangle line ("0,0,0,0,0,0,0,0,0,0") and vertex line ("0,0,0").
+constexpr int64_t MIN_S3D_TRIANGLE_BYTES = 19;
+constexpr int64_t MIN_S3D_VERTEX_BYTES = 5;
 
 // Corner coordinate in 1/256 texels: (c - base) x 256 truncated towards zero, kept in 0..65535.
 uint16_t texelCoordinate(float c, double base) {
@@ -63,6 +69,16 @@ void CDeformableModel::importGeometryS3D(const char* path) {
         textures < 0 || triangles < 0 || vertices < 0 || parts < 0 ||
         vertices > MAX_LOD_VERTICES)
         gtfo("%s is corrupt!", path);
+    // The lists must fit in what is left of the file before anything is allocated for them.
+    const int64_t needed =
+        int64_t(triangles) * MIN_S3D_TRIANGLE_BYTES + int64_t(vertices) * MIN_S3D_VERTEX_BYTES;
+    const int64_t left = streamBytesLeft(file);
+    if (needed > left) {
+        CFailReasonFile reading(nullptr, path);
+        failReason("%d triangles and %d vertices need at least %lld bytes, %lld are left",
+                   triangles, vertices, (long long)needed, (long long)left);
+        gtfo("%s is corrupt!", path);
+    }
     allocMemory(1, 1, textures, 1);
     allocLOD(0, vertices, triangles, 0);
     skipLines(file, 1);

@@ -70,7 +70,8 @@ void showHierarchyMismatch(const CBoneStructure& pos, const char* posName,
 }
 
 // Copies one texture from the texture directory into "art": 1 copied or skipped, 0 when the
-// user stopped the build.
+// user stopped the build or the copy failed (the reason in gBuildError; a destination that
+// cannot be replaced, such as a read-only one, stays as it was).
 int32_t copyTexture(const char* directory, const char* textureName, bool batch) {
     const std::string file = baseNameOf(textureName) + ".tga";
     const std::string source = std::string(directory) + file;
@@ -93,7 +94,7 @@ int32_t copyTexture(const char* directory, const char* textureName, bool batch) 
     std::FILE* out = save.open("wb");
     if (!out) {
         DEBUG_FCLOSE(in);
-        GTFO("Can't create %s", destination);
+        return failBuild("Can't create %s", destination);
     }
     char block[COPY_BLOCK];
     size_t got;
@@ -101,8 +102,8 @@ int32_t copyTexture(const char* directory, const char* textureName, bool batch) 
         if (std::fwrite(block, 1, got, out) != got) break;
     const bool readFailed = std::ferror(in) != 0;
     DEBUG_FCLOSE(in);
-    if (readFailed) GTFO("Error reading %s", opened.c_str());
-    if (!save.commit()) GTFO("Error writing %s", destination);
+    if (readFailed) return failBuild("Error reading %s", opened.c_str()); // the save is dropped
+    if (!save.commit()) return failBuild("Error writing %s", destination);
     return 1;
 }
 
@@ -346,11 +347,11 @@ int32_t CDeformableModel::buildFromProject(SModelBuildProject& project) {
     // 12. Batch: both precompute files, and no model.
     if (batch) {
         project.forShadows = 0;
-        createLodPrecomputeFile(mesh, project);
+        if (!createLodPrecomputeFile(mesh, project)) return 0;
         mesh.simplify(project.lodFaceTarget, 2);
         project.forShadows = 1;
         gLodRelaxedChecks = 1;
-        createLodPrecomputeFile(shadow, project);
+        if (!createLodPrecomputeFile(shadow, project)) return 0;
         shadow.simplify(project.shadowFaceTarget, 0);
         announceLodComplete(0);
         return 1;

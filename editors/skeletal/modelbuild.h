@@ -51,11 +51,12 @@ extern char gBuildError[BUILD_ERROR_SIZE];
 int32_t failBuild(const char* format, const char* path);
 
 // Opens the mesh's precompute file for writing, keeps it in the mesh and writes the project
-// header into it. Fatal "Can't create mesh precompute file." when it cannot be created.
-void createLodPrecomputeFile(LodMesh& mesh, const SModelBuildProject& project);
+// header into it: 1, or 0 with "Can't create mesh precompute file." in gBuildError when it cannot
+// be created.
+int32_t createLodPrecomputeFile(LodMesh& mesh, const SModelBuildProject& project);
 // Makes sure the mesh's collapse order is available, asking the user about an existing
 // precompute file: 1 loaded or computed, 0 no LOD work wanted (always in quick test), -1 the file
-// could not be loaded (reported in an error box).
+// could not be loaded (reported in an error box) or created (the reason in gBuildError).
 int32_t prepareLods(LodMesh& mesh, const SModelBuildProject& project, int32_t displayMode);
 // The completion sound "dixie.wav", then the box "LOD generation complete!" (messageBox set) or
 // a text window with it for LOD_COMPLETE_TICKS of the clock.

@@ -4,7 +4,7 @@
 
 #include "editors/skeletal/modelbuild.h"
 #include "foundation/clock.h"
-#include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "meshopt/lodmesh.h"
 #include "foundation/screendevice.h"
 #include "sound/sfx.h"
@@ -63,11 +63,15 @@ int32_t SModelBuildProject::parseBatchLine(const char* line) {
     return 1;
 }
 
-void createLodPrecomputeFile(LodMesh& mesh, const SModelBuildProject& project) {
+int32_t createLodPrecomputeFile(LodMesh& mesh, const SModelBuildProject& project) {
     mesh.closeCache();
     mesh.cacheFile = mesh.openCache("wt");
-    if (!mesh.cacheFile) GTFO("Can't create mesh precompute file.");
+    if (!mesh.cacheFile) {
+        copyString(gBuildError, sizeof gBuildError, "Can't create mesh precompute file.");
+        return 0;
+    }
     project.write(mesh.cacheFile);
+    return 1;
 }
 
 namespace {
@@ -123,7 +127,7 @@ int32_t prepareLods(LodMesh& mesh, const SModelBuildProject& project, int32_t di
                 : gEdTools->askYesNo("No precompute file exists.  Generate a LODs now?");
         if (!yes) return 0;
     }
-    createLodPrecomputeFile(mesh, project);
+    if (!createLodPrecomputeFile(mesh, project)) return -1;
     mesh.simplify(0, displayMode);
     announceLodComplete(1);
     return 1;

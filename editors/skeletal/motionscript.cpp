@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -244,16 +245,23 @@ bool CCompiler::closeBlock() {
     int32_t frames = 0;
     std::FILE* bon = openBoneFile(file, bones, frames);
     if (!bon) return fail("Can't open %s mentioned in %s", file, mPath);
+    const bool held = bones.framesFit(bon, frames);
     DEBUG_FCLOSE(bon);
+    if (!held)
+        return fail("%s mentioned in %s counts %d frames, more than the file holds", file, mPath,
+                    int(frames));
     if (mBlockStart >= OPEN_END) mBlockStart = frames - 1;
     if (mBlockEnd >= OPEN_END) mBlockEnd = frames - 1;
     if (!(0 <= mBlockStart && mBlockStart <= mBlockEnd && mBlockEnd < frames))
         return fail("Invalid frame start/end for animation %s in %s", file, mPath);
     if (!bones.sameHierarchy(mHome)) mMismatches.add(file);
+    const int32_t count = mBlockEnd - mBlockStart + 1;
+    if (int64_t(mTotal) + count > INT32_MAX)
+        return fail("The motions of %s add up to more than %d frames", mPath, int(INT32_MAX));
     SMotion& motion = l.motions[m];
     motion.frameStart = mTotal;
-    motion.frameCount = mBlockEnd - mBlockStart + 1;
-    mTotal += motion.frameCount;
+    motion.frameCount = count;
+    mTotal += count;
     mSources[m].firstFileFrame = mBlockStart;
     l.motionCount = m + 1;
     mBlockOpen = false;

@@ -1,9 +1,10 @@
 // cloth_fuzz.cpp - fuzz target of the cloth reader. The input holds two fields (CInput parts): the
 // .cth text (models\case.cth) and the text of its mesh (models\mesh.kfm). A cloth that loads is
-// reset, stepped, saved, and loaded again with the same counts. A refused input stops with its
-// report (the end of that input).
+// reset, stepped, saved, and loaded again with the same counts, mesh name, weight and gravity. A
+// refused input stops with its report (the end of that input).
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ void loadCloth(const std::string& cth, const std::string& mesh) {
     back->load("out.cth");
     if (back->lockedVertexCount != cloth->lockedVertexCount ||
         back->collideBoneCount != cloth->collideBoneCount ||
-        back->vertexCount != cloth->vertexCount || back->doubleSided != cloth->doubleSided)
+        back->vertexCount != cloth->vertexCount || back->doubleSided != cloth->doubleSided ||
+        back->weight != cloth->weight || back->gravity != cloth->gravity ||
+        std::strcmp(back->name, cloth->name) != 0)
         std::abort();
 }
 

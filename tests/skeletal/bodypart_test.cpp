@@ -272,6 +272,38 @@ TEST_F(BodyPart, Version5BlockRoundTripsByteForByte) {
     EXPECT_EQ(widgettest::saveText(back), text);
 }
 
+TEST_F(BodyPart, AStoredPartLoadsWhereAndAsItWasSaved) {
+    // The rod with one corner moved, stored as it stands and as launched: a launch of either
+    // would turn and move it again.
+    for (const bool launched : {false, true}) {
+        SCOPED_TRACE(launched ? "launched" : "as it stands");
+        fillRod(mPart);
+        const int32_t corner[3] = {2568, 12, -1280};
+        for (int k = 0; k < 3; ++k) mPart.vertices[1][k] = corner[k];
+        mPart.setPosition(CVector(3, 1, -2), CVector(0.5f, 1.0f, 0.25f));
+        if (launched) mPart.launch();
+        const std::string saved = widgettest::saveText(mPart);
+        std::string text = saved;
+        for (int round = 0; round < 3; ++round) {
+            CBodyPart back;
+            widgettest::loadText(back, text);
+            // (the location as its text keeps it)
+            EXPECT_NEAR(back.position().x, mPart.position().x, 1e-4);
+            EXPECT_NEAR(back.position().z, mPart.position().z, 1e-4);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(back.vertices[1][k], mPart.vertices[1][k]);
+            text = widgettest::saveText(back);
+            EXPECT_EQ(text, saved) << "round " << round;
+        }
+    }
+    // What the load makes again from the geometry is what the launch made.
+    CBodyPart back;
+    widgettest::loadText(back, widgettest::saveText(mPart));
+    EXPECT_EQ(back.boundingBox.minimum.y, mPart.boundingBox.minimum.y);
+    EXPECT_EQ(back.boundingBox.maximum.x, mPart.boundingBox.maximum.x);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(back.normals[1][k], mPart.normals[1][k]);
+    EXPECT_EQ(back.triangles[0].words[2], mPart.triangles[0].words[2]);
+}
+
 TEST_F(BodyPart, Version1BlockLoadsItsGeometryOnly) {
     fillRod(mPart);
     mPart.launch();

@@ -1,7 +1,7 @@
-// cloth_test.cpp - cloth: the .cth file (versions 1 to 3, save and load byte for byte, refusals),
-// the step's time step, floor, links, cylinders and wind, the approximate roots, binding to a
-// skinned model and following its pose, determinism, holding, drawing by transparency, and the
-// cloth list.
+// cloth_test.cpp - cloth: the .cth file (versions 1 to 3, save and load byte for byte, refusals,
+// what save writes loads again or is refused), the step's time step, floor, links, cylinders and
+// wind, the approximate roots, binding to a skinned model and following its pose, determinism,
+// holding, drawing by transparency, and the cloth list.
 #include "tests/ui/edtools_testutil.h"
 
 #include <gmock/gmock.h>
@@ -156,6 +156,16 @@ TEST_F(Cloth, RefusedFilesStopNamingTheFile) {
          fatal.c_str()},
         {"a parameter line short of values", write(missing), read,
          "models\\bad.cth: line 6: parameters: a comma expected", fatal.c_str()},
+        // The step divides by the weight and the gravity.
+        {"weight 0",
+         write(clothtest::cthText(3, "grid.kfm", {0}, {}, "0,16,0.8,0.01,0.4,0.6,0.1,0.2")), read,
+         "models\\bad.cth: line 6: parameters: weight 0, not above 0", fatal.c_str()},
+        {"gravity 0",
+         write(clothtest::cthText(3, "grid.kfm", {0}, {}, "0.25,0,0.8,0.01,0.4,0.6,0.1,0.2")), read,
+         "models\\bad.cth: line 6: parameters: gravity 0, not above 0", fatal.c_str()},
+        {"gravity below 0",
+         write(clothtest::cthText(3, "grid.kfm", {0}, {}, "0.25,-32,0.8,0.01,0.4,0.6,0.1,0.2")),
+         read, "models\\bad.cth: line 6: parameters: gravity -32, not above 0", fatal.c_str()},
     });
     // The version and a missing file keep their own texts.
     clothtest::saveGrid("grid.kfm");
@@ -165,6 +175,49 @@ TEST_F(Cloth, RefusedFilesStopNamingTheFile) {
                                    "handle up to version 3"));
     EXPECT_EXIT(CCloth().load("none.cth"), testing::ExitedWithCode(1),
                 testing::HasSubstr("Fatal: CCloth::load - Unable to open file none.cth"));
+}
+
+TEST_F(Cloth, WhatSaveWritesLoadsAgainAndWhatItCannotItRefuses) {
+    clothtest::saveGrid("my cape.kfm");
+    const struct {
+        const char* what;
+        std::string text;
+        std::function<void(CCloth&)> change;
+        const char* refusal; // null: saved, and loaded as it was
+    } cases[] = {
+        {"a mesh named with a blank", clothtest::cthText(3, "my cape.kfm", {0}), nullptr, nullptr},
+        {"blanks around the mesh name", clothtest::cthText(3, "  grid.kfm \t", {0}), nullptr,
+         nullptr},
+        {"a weight that \"%f\" writes as 0", clothtest::cthText(3, "grid.kfm", {0}),
+         [](CCloth& c) { c.weight = 1e-7f; }, nullptr},
+        {"a gravity of 0", clothtest::cthText(3, "grid.kfm", {0}),
+         [](CCloth& c) { c.gravity = 0.0f; },
+         "CCloth::save - Can't save out.cth: gravity 0, not above 0"},
+        {"a mesh name ending in a blank", clothtest::cthText(3, "grid.kfm", {0}),
+         [](CCloth& c) { copyString(c.name, sizeof c.name, "grid.kfm "); },
+         "CCloth::save - Can't save out.cth: the mesh name \"grid.kfm \" cannot be read back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testhome::writeFile("models/out.cth", "the old file");
+        auto cloth = loaded(c.text);
+        if (c.change) c.change(*cloth);
+        std::string failure;
+        EXPECT_EQ(cloth->trySave("out.cth", &failure), c.refusal ? 0 : 1);
+        if (c.refusal) {
+            EXPECT_EQ(failure, c.refusal);
+            EXPECT_EQ(testhome::readFile("models/out.cth"), "the old file");
+            continue;
+        }
+        CCloth back;
+        back.load("out.cth");
+        EXPECT_STREQ(back.name, cloth->name);
+        EXPECT_EQ(back.vertexCount, cloth->vertexCount);
+        EXPECT_EQ(back.weight, cloth->weight);
+        EXPECT_EQ(back.gravity, cloth->gravity);
+    }
+    // The blanks around a name are not part of it.
+    EXPECT_STREQ(loaded(cases[1].text)->name, "grid.kfm");
 }
 
 TEST_F(Cloth, TheStepAsItsRulesSay) {

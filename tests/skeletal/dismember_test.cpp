@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,36 +180,34 @@ TEST_F(Dismember, ShatterMakesShardsOfVisibleTrianglesAndOpenWounds) {
     EXPECT_FLOAT_EQ(sShards[1].v[0], 4.0f * 256.0f);
 }
 
-TEST_F(Dismember, ScratchTablesBoundTheVertexCount) {
+TEST_F(Dismember, TheScratchTablesTakeTheLargestLodTheModelFileAllows) {
+    // One triangle on the last three of MAX_LOD_VERTICES vertices, its part visible.
+    const int32_t n = MAX_LOD_VERTICES;
     CDeformableModel big;
     big.allocMemory(1, 1, 1, 1);
-    big.allocLOD(0, 5001, 0, 0);
-    static int32_t points[5001][3];
+    big.allocLOD(0, n, 1, 0);
+    dfmtest::setTri(big.triList[0][0], n - 3, n - 2, n - 1);
+    big.partList[0] = CDeformableModel::SPart();
+    big.partList[0].triCount[0] = 1;
+    std::vector<int32_t> points(size_t(n) * 3, 0);
+    const auto at = [&](int32_t v) { return &points[size_t(v) * 3]; };
+    at(n - 2)[0] = 256; // (1, 0, 0)
+    at(n - 1)[2] = 256; // (0, 0, 1)
+    const auto* corners = reinterpret_cast<const int32_t(*)[3]>(points.data());
     int32_t visible[INSTANCE_PARTS] = {1};
     const int32_t sets[INSTANCE_PARTS] = {};
-    struct SCase {
-        std::function<void()> call;
-        const char* text;
-    };
-    const SCase cases[] = {
-        {[&] {
-             CBodyPart part;
-             big.dismember(0, &part, 0, points, 0);
-         },
-         "CDeformableModel::dismember - too many vertices!"},
-        {[&] { big.exactRayTrace(0, CVector(0, 0, 0), CVector(0, 1, 0), points, visible); },
-         "CDeformableModel::exactRayTrace - too many vertices!"},
-        {[&] { big.shatter(CVector(0, 0, 0), CVector(0, 0, 0), 0, points, visible, sets); },
-         "CDeformableModel::shatter - too many vertices!"},
-    };
-    for (const SCase& c : cases) {
-        const testhome::SChildRun run = testhome::runForked([&] {
-            c.call();
-            return 0;
-        });
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.err.find(c.text), std::string::npos) << run.err;
-    }
+
+    CBodyPart part;
+    big.dismember(0, &part, 0, corners, 0);
+    EXPECT_EQ(part.vertexCount, 3);
+    EXPECT_EQ(part.triCount, 1);
+    EXPECT_EQ(part.vertices[1][0], 256);
+    const float hit =
+        big.exactRayTrace(0, CVector(0.25f, -1, 0.25f), CVector(0.25f, 1, 0.25f), corners, visible);
+    EXPECT_FLOAT_EQ(hit, 0.5f);
+    big.shatter(CVector(0, 0, 0), CVector(0, 0, 0), 0, corners, visible, sets);
+    ASSERT_EQ(sShards.size(), 1u);
+    EXPECT_FLOAT_EQ(sShards[0].c1.x, 1.0f);
 }
 
 } // namespace

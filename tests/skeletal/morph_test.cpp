@@ -240,12 +240,14 @@ TEST(Morph, PairingStretchesEachBoxOntoTheOther) {
     morph.setupFromFaces(0, 3, flat.data(), 0, nullptr, nullptr, nullptr);
     morph.setupFromFaces(1, 4, box.data(), 0, nullptr, nullptr, nullptr);
     morph.getReady();
-    EXPECT_EQ(morph.models[0].points[2].match, 2); // (0, 2, 0): the middle of the top
-    for (int32_t i = 0; i < 4; ++i) {
-        const int32_t match = morph.models[1].points[i].match;
-        EXPECT_GE(match, 0);
-        EXPECT_LT(match, 3);
-    }
+    // Each flat point goes to the box's middle at its height: (0, 0, 0) lies nearest the first
+    // corner (the first of two at distance sqrt 2), (0, 1, 0) and (0, 2, 0) nearest the point
+    // (0, 2, 0).
+    const int32_t flatMatches[3] = {0, 2, 2};
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(morph.models[0].points[i].match, flatMatches[i]) << i;
+    // The box squeezed onto the flat line: its points at heights 0 and 2 meet the line's ends.
+    const int32_t boxMatches[4] = {0, 0, 2, 2};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(morph.models[1].points[i].match, boxMatches[i]) << i;
     CBoundingBox3D from, to;
     from.minimum = CVector(0, 0, 0), from.maximum = CVector(0, 2, 0);
     to.minimum = CVector(-1, 0, -3), to.maximum = CVector(1, 4, 5);

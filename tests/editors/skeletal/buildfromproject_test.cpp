@@ -1,12 +1,14 @@
 // buildfromproject_test.cpp - building a deformable model from a .POS file, a skeleton and a
 // segmented scene written by the test, with the texture packer's double giving each texture a
 // page: quick test (saved and reloaded), interactive without precomputing, batch precompute
-// files, the hierarchy check, corrupt weights, missing textures and an abandoned cram.
+// files, the hierarchy check, corrupt weights, missing textures, an abandoned cram, and a texture
+// or precompute file that cannot be written failing the build while the batch goes on.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,56 @@ TEST_F(BuildFromProject, RefusalsSayWhy) {
     copyString(mProject.posFilename, sizeof mProject.posFilename, "none.pos");
     EXPECT_EQ(mModel.buildFromProject(mProject), 0);
     EXPECT_STREQ(gBuildError, "Can't open none.pos");
+}
+
+TEST_F(BuildFromProject, AFileTheBuildCannotWriteFailsTheBuildAndTheBatchGoesOn) {
+    const std::string stone = testhome::hostFile("art/stone.tga");
+    const struct {
+        const char* what;
+        std::function<void()> block;
+        const char* error;
+        int batchBuilt; // of the batch below
+    } cases[] = {
+        {"a read-only texture in art",
+         [&] {
+             testhome::writeFile("art/stone.tga", "the checked-in stone");
+             std::filesystem::permissions(stone, std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
+         },
+         "Can't create art\\stone.tga", 1},
+        {"no room for the precompute file",
+         [] { testhome::writeFile("meshlod", "a file where the folder goes"); },
+         "Can't create mesh precompute file.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testhome::startWithEmptyProgramFolder();
+        testhome::writeFile("src/stone.tga", "stone bytes");
+        testhome::writeFile("src/wood.tga", "wood bytes");
+        c.block();
+        const auto mode = std::filesystem::exists(stone)
+                              ? std::filesystem::status(stone).permissions()
+                              : std::filesystem::perms::none;
+        EXPECT_EQ(build(eBuildBatch), 0);
+        EXPECT_STREQ(gBuildError, c.error);
+        // The batch goes on with its next line: a .POS whose folder has no textures (it builds
+        // unless the precompute files cannot be made).
+        testhome::writeFile("data/rig.skl", dfmtest::rigText());
+        testhome::writeFile("plain/m.pos", squarePos());
+        testhome::writeFile("list.txt", "\"src\\m.pos\", \"rig.skl\"\n"
+                                        "\"plain\\m.pos\", \"rig.skl\"\n");
+        std::FILE* list = DEBUG_FOPEN("list.txt", "rt");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(runBatchBuildFile(list), c.batchBuilt);
+        DEBUG_FCLOSE(list);
+        if (mode != std::filesystem::perms::none) {
+            EXPECT_EQ(testhome::readFile("art/stone.tga"), "the checked-in stone");
+            EXPECT_EQ(std::filesystem::status(stone).permissions(), mode);
+            std::filesystem::permissions(stone, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+        }
+    }
 }
 
 TEST_F(BuildFromProject, PartsFromASegmentedScene) {

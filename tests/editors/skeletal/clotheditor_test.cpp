@@ -3,13 +3,16 @@
 // after the mesh and writes nothing until option 2, a failed save is an error box, cylinders on
 // bones the model cannot orient them on keep the bone editor closed; the locked-vertex editor
 // refuses a 101st locked vertex and keeps the previous selection; adding cylinders (a 51st
-// refused, a bone without children refused) and deleting the last one wrapping the selection;
+// refused, a bone without children refused, radii the cloth file cannot hold asked again) and
+// deleting the last one wrapping the selection; option 7 on a mesh the cloth cannot take (too
+// many vertices, a vertex of 16 links) is a box that keeps the cloth; a mesh named with a blank;
 // golden images of the locked-vertex editor with its rectangle and of the bone editor editing a
 // cylinder.
 #include "tests/editors/skeletal/viewer_testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -253,6 +256,101 @@ TEST_F(ClothEditor, AddingCylindersRefusesTheFiftyFirstAndALeafBone) {
             EXPECT_FLOAT_EQ(mCloth.bones[0].yRadius, 0.25f);
         }
     }
+}
+
+TEST_F(ClothEditor, CylinderRadiiAreNumbersTheClothFileReadsAgain) {
+    const char* refused = "Please enter a valid number between 0 and 9999.";
+    for (const char* typed : {"inf", "nan", "-1", "10000"}) {
+        SCOPED_TRACE(typed);
+        addCylinders(0);
+        dialogs::CDialogDriver driver;
+        driver.on("Select bone to add", "enter")
+            .on("Enter in X radius", std::string("type:") + typed + "|enter")
+            .on(refused, "enter")
+            .on("Enter in X radius", "type:1.5|enter")
+            .on("Enter in Y radius", std::string("type:") + typed + "|enter")
+            .on(refused, "enter")
+            .on("Enter in Y radius", "type:0.25|enter");
+        EXPECT_EQ(clothEditorAddBone(&mCloth), 1);
+        finish(driver);
+        ASSERT_EQ(mCloth.collideBoneCount, 1);
+        EXPECT_FLOAT_EQ(mCloth.bones[0].xRadius, 1.5f);
+        EXPECT_FLOAT_EQ(mCloth.bones[0].yRadius, 0.25f);
+        std::string failure;
+        ASSERT_EQ(mCloth.trySave("CAPE.CTH", &failure), 1) << failure;
+        CCloth loaded;
+        loaded.load("CAPE.CTH");
+        ASSERT_EQ(loaded.collideBoneCount, 1);
+        EXPECT_FLOAT_EQ(loaded.bones[0].xRadius, 1.5f);
+    }
+}
+
+TEST_F(ClothEditor, AMeshTheClothCannotTakeIsABoxAndTheClothStays) {
+    testhome::writeFile("models/BIG.KFM", kfmtest::text(grid(29, 20), 8));
+    // A low vertex in the middle of 16 triangles hangs from all 16 of its neighbours.
+    kfmtest::SModel star;
+    star.vertices = 17;
+    star.positions.push_back({0, -256, 0});
+    for (int i = 0; i < 16; ++i) {
+        const float a = 6.2831853f * float(i) / 16.0f;
+        star.positions.push_back(
+            {int32_t(std::lround(512 * std::cos(a))), 0, int32_t(std::lround(512 * std::sin(a)))});
+        star.polys.push_back(kfmtest::poly(0, {0, 1 + i, 1 + (i + 1) % 16}));
+    }
+    star.textures = {"skin.raw"};
+    star.parts = {{star.vertices, int32_t(star.polys.size())}};
+    testhome::writeFile("models/STAR.KFM", kfmtest::text(star, 8));
+    const struct {
+        const char* mesh; // as typed in the chooser
+        const char* box;
+    } cases[] = {
+        {"big", "CCloth::createFromModel - Can't make cloth of BIG.KFM: the mesh has 841 "
+                "vertices, at most 800"},
+        {"star", "CCloth::createFromModel - Can't make cloth of STAR.KFM: Too many "
+                 "connecting verticies (vertex 0 has more than 15 links)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        CClothEditorMenu menu(&mCloth);
+        dialogs::CDialogDriver driver;
+        // Option 7 on the small cape, then on the mesh: the box, and the menu goes on.
+        driver.on("", "type:7")
+            .on("Create cloth file from KFM", "type:cape|enter")
+            .on("", "", [&] { mCloth.transparency = 0.5f; })
+            .on("", "type:7")
+            .on("Create cloth file from KFM", std::string("type:") + c.mesh + "|enter")
+            .on(c.box, "enter")
+            .on("", "type:4")
+            .on("Select deformable model", "enter")
+            .on("", "type:5")
+            .on("", "", [] { EXPECT_EQ(gSet.lightsDisabled, 1); })
+            .on("", key(KEY_ESCAPE))
+            .on("", key(KEY_ESCAPE));
+        menu.run();
+        finish(driver);
+        EXPECT_TRUE(equalFolded(menu.clothPath, "cape.cth")) << menu.clothPath;
+        EXPECT_TRUE(equalFolded(mCloth.name, "cape.kfm")) << mCloth.name;
+        EXPECT_EQ(mCloth.vertexCount, 25);
+        EXPECT_FLOAT_EQ(mCloth.transparency, 0.5f);
+    }
+}
+
+TEST_F(ClothEditor, ACapeNamedWithABlankSavesAndLoadsAgain) {
+    testhome::writeFile("models/my cape.kfm", kfmtest::text(grid(3, 100), 8));
+    CClothEditorMenu menu(&mCloth);
+    dialogs::CDialogDriver driver;
+    driver.on("", "type:7")
+        .on("Create cloth file from KFM", "type:my|enter")
+        .on("", key(KEY_ESCAPE));
+    menu.run();
+    finish(driver);
+    ASSERT_TRUE(equalFolded(mCloth.name, "my cape.kfm")) << mCloth.name;
+    std::string failure;
+    ASSERT_EQ(mCloth.trySave("MYCAPE.CTH", &failure), 1) << failure;
+    CCloth loaded;
+    loaded.load("MYCAPE.CTH");
+    EXPECT_STREQ(loaded.name, mCloth.name);
+    EXPECT_EQ(loaded.vertexCount, 9);
 }
 
 TEST_F(ClothEditor, DeletingTheLastCylinderWrapsTheSelectionToTheFirst) {

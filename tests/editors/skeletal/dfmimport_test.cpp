@@ -111,6 +111,8 @@ TEST_F(DfmImport, DamagedScenesStop) {
     shortFace.replace(shortFace.find("0,0,0,0,1,0,0,2,0,0"), 19, "0,0,0,0,1,0");
     std::string hugeCount = importtest::s3dText(101, {"a"}, {}, {});
     hugeCount.replace(hugeCount.find("1,0,0,1,1,0,0"), 13, "1,0,65537,1,1,0,0");
+    std::string hugeTriangles = importtest::s3dText(101, {"a"}, {}, {});
+    hugeTriangles.replace(hugeTriangles.find("1,0,0,1,1,0,0"), 13, "1,2000000000,0,1,1,0,0");
     std::string negative = importtest::s3dText(101, {"a"}, {}, {});
     negative.replace(negative.find("1,0,0,1,1,0,0"), 13, "1,-1,0,1,1,0,0");
     const struct {
@@ -130,6 +132,10 @@ TEST_F(DfmImport, DamagedScenesStop) {
          "scene.s3d is corrupt!"},
         {"65537 vertices", hugeCount, "scene.s3d is corrupt!"},
         {"a negative count", negative, "scene.s3d is corrupt!"},
+        // Counted before a triangle is read: nothing is allocated for them.
+        {"2,000,000,000 triangles", hugeTriangles,
+         "scene.s3d: 2000000000 triangles and 0 vertices need at least 38000000000 bytes"},
+        {"2,000,000,000 triangles stop", hugeTriangles, "scene.s3d is corrupt!"},
         {"missing vertices", importtest::s3dText(101, {"a"}, {}, {}).substr(0, 40) + "\n",
          "scene.s3d"},
     };

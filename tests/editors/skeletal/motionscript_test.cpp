@@ -1,6 +1,7 @@
 // motionscript_test.cpp - the motion script compiler over scripts and .BON files the test
 // writes: the default motion, frame ranges, cancel masks, reverse, the patch exit, biases, the
-// script errors, the checkout question, the frame-token and command parsers.
+// script errors (frame counts the .BON files do not hold among them), the checkout question, the
+// frame-token and command parsers.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -254,7 +255,22 @@ TEST_F(MotionScript, ScriptErrors) {
          "Signal value cannot be 0"},
         {"a motion name of 32 characters", "animation \"" + std::string(32, 'm') + "\" : walk\n",
          "3", "is longer than 31 characters"},
+        // Headers that count 2,000,000,000 frames: the frames of three bones are not in the
+        // file; those of no bones are, but two such motions add up past 32 bits.
+        {"a .BON counting more frames than it holds",
+         "animation \"huge\" : walk\nanimation \"huge\" : run\n", "3",
+         "huge.bon mentioned in test.mot counts 2000000000 frames, more than the file holds"},
+        {"motions adding up past 32 bits",
+         "animation \"empty\" : walk\nanimation \"empty\" : run\n", "3",
+         "The motions of test.mot add up to more than 2147483647 frames"},
     };
+    std::string huge = bontest::bonText(bontest::chainBones(), walkFrames(10));
+    huge.replace(huge.find("3,10\n"), 5, "3,2000000000\n");
+    testhome::writeFile("huge.bon", huge);
+    testhome::writeFile("empty.bon", bontest::bonText({}, {}));
+    std::string empty = testhome::readFile("empty.bon");
+    empty.replace(empty.find("0,0\n"), 4, "0,2000000000\n");
+    testhome::writeFile("empty.bon", empty);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const SCompiled r = compile(c.statements, c.states);
