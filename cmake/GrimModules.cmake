@@ -35,13 +35,15 @@ function(grim_module)
   endif()
 endfunction()
 
-# grim_test(name SOURCES... [LIBS ...] [LABELS ...]): one GoogleTest program whose tests CTest
-# runs one by one, always headless (GRIM_HEADLESS=1: a fatal box must never wait for a click).
+# The test programs: one GoogleTest program per test folder, whose tests CTest lists and runs one
+# by one, always headless (GRIM_HEADLESS=1: a fatal box must never wait for a click).
 # The build's sample folder, the grimedit and dismount paths, the test data folder and the folder
 # of the test driver libraries (tests/support/testdriver.cpp) reach the code as the macros
 # GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT, GRIM_TEST_DISMOUNT, GRIM_TEST_DATA and GRIM_TEST_DRIVERS.
 # Every test program carries the shared test support (tests/support/testhome.h: temporary program
-# folders, child processes; tests/support/golden.h: golden image comparison), compiled once.
+# folders, child processes; tests/support/golden.h: golden image comparison), compiled once, and
+# is compiled with one precompiled header (GoogleTest, GoogleMock, the standard headers the tests
+# use most, the test support's program folder), made once with the support and reused by all.
 set(GRIM_TEST_DEFINITIONS
   GRIM_TEST_SAMPLE="${CMAKE_BINARY_DIR}/sample-home"
   GRIM_TEST_GRIMEDIT="$<TARGET_FILE:grimedit>"
@@ -49,43 +51,55 @@ set(GRIM_TEST_DEFINITIONS
   GRIM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
   GRIM_TEST_DRIVERS="${CMAKE_BINARY_DIR}/testdrivers")
 
-function(grim_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  if(NOT TARGET grimtestsupport)
-    add_library(grimtestsupport OBJECT ${CMAKE_SOURCE_DIR}/tests/support/testhome.cpp
-                                       ${CMAKE_SOURCE_DIR}/tests/support/golden.cpp)
-    target_compile_options(grimtestsupport PRIVATE -Wall -Wextra)
-    target_link_libraries(grimtestsupport PRIVATE grimengine GTest::gtest)
-    target_compile_definitions(grimtestsupport PRIVATE ${GRIM_TEST_DEFINITIONS})
-  endif()
-  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:grimtestsupport>)
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
-  target_link_libraries(${name} PRIVATE grimengine GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
-  target_compile_definitions(${name} PRIVATE ${GRIM_TEST_DEFINITIONS})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "GRIM_HEADLESS=1")
+# grim_test_support(): the support object library with the precompiled header; tests/ calls it
+# once before its folders.
+function(grim_test_support)
+  add_library(grimtestsupport OBJECT ${CMAKE_SOURCE_DIR}/tests/support/testhome.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/support/golden.cpp)
+  target_compile_options(grimtestsupport PRIVATE -Wall -Wextra)
+  target_link_libraries(grimtestsupport PRIVATE grimengine GTest::gtest GTest::gmock)
+  target_compile_definitions(grimtestsupport PRIVATE ${GRIM_TEST_DEFINITIONS})
+  target_precompile_headers(grimtestsupport PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+    <functional> <map> <memory> <random> <set> <sstream> <string> <string_view> <utility> <vector>
+    ${CMAKE_SOURCE_DIR}/tests/support/testhome.h)
 endfunction()
 
-# Every *_test.cpp of a tests/<folder> becomes a test program of its own, named after the file;
-# its tests carry the program's name as their label (ctest -L picks programs by it).
-# RUNS_PROGRAM: the folder's tests run grimedit on the generated sample folder, so each program
-# is built after both. SUPPORT: sources of tests/support/ that join each program of the folder
-# (beside the folder's own *_support.cpp).
+# grim_test_folder([RUNS_PROGRAM] [LIBS ...] [SUPPORT ...]): the test program of a tests/<folder>.
+# Every *_test.cpp of the folder (found by glob: a new file needs no line here) is compiled on its
+# own and linked into the one program, named after the folder's path below tests/ with "/" made
+# "_" and "_tests" added (tests/editors/files: editors_files_tests); the folder's *_support.cpp
+# and the tests/support/ sources named by SUPPORT join it. The program's name is left in
+# GRIM_TEST_PROGRAM for the folder's own lines (add_dependencies, for instance), and its tests
+# carry it as their label (ctest -L editors_files_tests runs the folder).
+# RUNS_PROGRAM: the folder's tests run grimedit on the generated sample folder, so the program is
+# built after both.
 function(grim_test_folder)
-  cmake_parse_arguments(T "RUNS_PROGRAM" "" "LIBS;SUPPORT" ${ARGN})
+  cmake_parse_arguments(T "RUNS_PROGRAM" "TIMEOUT" "LIBS;SUPPORT" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
   foreach(s ${T_SUPPORT})
     list(APPEND _support ${CMAKE_SOURCE_DIR}/tests/support/${s})
   endforeach()
-  foreach(t ${_tests})
-    get_filename_component(n ${t} NAME_WE)
-    grim_test(${n} SOURCES ${t} ${_support} LIBS ${T_LIBS} LABELS ${n})
-    if(T_RUNS_PROGRAM)
-      add_dependencies(${n} grimedit sample)
-    endif()
-  endforeach()
+  file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" _name "${_rel}_tests")
+  set(GRIM_TEST_PROGRAM ${_name} PARENT_SCOPE)
+  if(NOT _tests)
+    return()
+  endif()
+  add_executable(${_name} ${_tests} ${_support} $<TARGET_OBJECTS:grimtestsupport>)
+  target_compile_options(${_name} PRIVATE -Wall -Wextra)
+  target_link_libraries(${_name} PRIVATE grimengine GTest::gtest GTest::gtest_main GTest::gmock
+                                         ${T_LIBS})
+  target_compile_definitions(${_name} PRIVATE ${GRIM_TEST_DEFINITIONS})
+  target_precompile_headers(${_name} REUSE_FROM grimtestsupport)
+  if(T_RUNS_PROGRAM)
+    add_dependencies(${_name} grimedit sample)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${_name}" ENVIRONMENT "GRIM_HEADLESS=1")
 endfunction()

@@ -67,7 +67,7 @@ std::vector<std::string> corpus() {
     return inputs;
 }
 
-class PodReplayTest : public testing::Test {
+class PodIniReplayTest : public testing::Test {
 protected:
     void SetUp() override {
         std::vector<podwriter::SMember> members = podwriter::sampleMembers();
@@ -86,7 +86,7 @@ protected:
     }
 };
 
-TEST_F(PodReplayTest, DamagedPodIniMountsOrStopsCleanly) {
+TEST_F(PodIniReplayTest, DamagedPodIniMountsOrStopsCleanly) {
     const replay::SOutcomes outcomes = replay::replayFiles("pod.ini", "pod.ini", corpus(), [] {
         CMorvexPod pods;
         pods.readPodIni();
