@@ -1,4 +1,4 @@
-// soundgame_test.cpp - the game side of the sound front end on the software test device: the
+// gamesound_test.cpp - the game side of the sound front end on the software test device: the
 // splash music, wind and water levels, the castle openness estimate, the ambient fade and
 // channel, game sounds without output, the train noises and the reverb presets.
 #include <gmock/gmock.h>
