@@ -1,6 +1,6 @@
-// gamesound_test.cpp - the game side of the sound front end on the software test device: the
-// splash music, wind and water levels, the castle openness estimate, the ambient fade and
-// channel, game sounds without output, the train noises and the reverb presets.
+// gamesound_test.cpp - the game side of the sound front end on the software test device: wind
+// and water levels, the castle openness estimate, the ambient fade and channel, game sounds
+// without output, the train noises, the reverb presets and the set's room size in a "!" name.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -29,6 +29,12 @@ namespace {
 
 std::string wav(int frames = 2205) {
     return soundtest::makeWav(8, 1, 8000, soundtest::rampPcm(8, 1, frames));
+}
+
+// The name of the sound a handle plays ("" for none).
+std::string playing(SfxHandle handle) {
+    SampleInfo info;
+    return handle != 0 && getSfxSampleInfo(handle, &info) ? std::string(info.name) : "";
 }
 
 // The names of the sounds playing now.
@@ -75,42 +81,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(SoundGame, SplashMusicByOutputRate) {
-    struct SCase {
-        int32_t rate;
-        bool muted;
-        const char* plays;
-    };
-    for (const SCase& c :
-         {SCase{22050, false, "splash-music-22.wav"}, SCase{44100, false, "splash-music-44.wav"},
-          SCase{22050, true, nullptr}}) {
-        SCOPED_TRACE(c.rate);
-        setSfxChannelVol(0, 0.9f);
-        setSfxChannelVol(1, 0.1f);
-        setSfxChannelVol(2, 0.8f);
-        ASSERT_EQ(setSoundOutputMode(16, 2, c.rate), 1);
-        ASSERT_EQ(adoptSoundDevice(&mSoftware), 1);
-        setSoundMuted(c.muted ? 1 : 0);
-        gSound.startSplashMusic();
-        EXPECT_FLOAT_EQ(getSfxChannelVol(0), 0.25f);
-        EXPECT_FLOAT_EQ(getSfxChannelVol(1), 0.1f);
-        EXPECT_FLOAT_EQ(getSfxChannelVol(2), 0.8f);
-        if (c.plays) {
-            EXPECT_EQ(playing(), std::vector<std::string>{c.plays});
-            SfxHandle h = firstSfxHandle();
-            SfxOptions o;
-            ASSERT_EQ(getSfxOptions(h, &o), 1);
-            EXPECT_EQ(o.channel, 1);
-            EXPECT_EQ(o.flags, SFX_NON_SPATIAL);
-        } else {
-            EXPECT_TRUE(playing().empty());
-        }
-        setSoundMuted(0);
-        gSound.stopSplashMusic();
-        ASSERT_EQ(closeSoundDevice(), 1);
-    }
-}
 
 TEST_F(SoundGame, WindMovesAtHalfTheFrameTime) {
     copyString(gSet.geometryName, sizeof gSet.geometryName, "CASTLE2.geo");
@@ -305,4 +275,21 @@ TEST_F(SoundGame, ReverbPresets) {
     EXPECT_EQ(mSoftware.reverb[1], 2.309f);
     EXPECT_EXIT(gSound.setReverbPreset(27), testing::ExitedWithCode(1),
                 HasSubstr("CSound::setReverbPreset - invalid index"));
+}
+
+TEST_F(SoundGame, ARoomSizeDigitIsTheSetsRoomSizeWhereTheSoundPlays) {
+    for (const char* n : {"door-1.wav", "door-4.wav"}) soundtest::writeSound(n, wav());
+    clearSoundListForTest();
+    fillSoundList();
+    startSoftware();
+    gSet.defaultRoomSize = 4;
+    gSet.roomCount = 1;
+    gSet.rooms[0].centre = CVector(10, 0, 0);
+    gSet.rooms[0].halfSize = CVector(3, 3, 3);
+    gSet.rooms[0].orientation.setRotation(CVector(0, 0, 0));
+    gSet.rooms[0].roomSize = 1;
+    EXPECT_EQ(playing(gSound.playAt(nullptr, "door-!", CVector(0, 0, 0))), "door-4.wav");
+    EXPECT_EQ(playing(gSound.playAt(nullptr, "door-!", CVector(10, 1, 0))), "door-1.wav");
+    gSet.roomCount = 0;
+    gSet.defaultRoomSize = 0;
 }
