@@ -9,7 +9,6 @@
 #include "platform/osfont.h"
 #include "raster/palette.h"
 #include "raster/screen.h"
-#include "ui/bitfont.h"
 
 namespace {
 
@@ -100,8 +99,8 @@ uint32_t CWinFont::textColourRgb(int colour) {
         const uint8_t* rgb = gScreen.screenPalette + (colour & 0xFF) * 3;
         return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     }
-    // The bitmap fonts' text pixel taken apart into its channels.
-    const uint32_t pixel = CBitFont::getColorIndex();
+    // The fonts' text pixel taken apart into its channels.
+    const uint32_t pixel = gTextPixel;
     if (gScreen.bitsPerPixel == 16) {
         auto channel = [pixel](int shift, int drop) {
             const uint32_t bits = drop >= 8 ? 0 : 0xFFu >> drop;

@@ -6,7 +6,6 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/podfile.h"
-#include "ui/edtools.h"
 
 namespace {
 
@@ -95,7 +94,9 @@ int patchPodMember(const char* archivePath, int32_t memberOffset, int32_t member
     return 1;
 }
 
+void (*gPodCrcProgress)(const char* fileName) = nullptr;
+
 int writePodCrc(const char* fileName) {
-    gEdTools->showStatus("Computing CRC over entire pod: %s...", fileName);
+    if (gPodCrcProgress) gPodCrcProgress(fileName);
     return storePodCrc(fileName);
 }

@@ -12,6 +12,10 @@
 int patchPodMember(const char* archivePath, int32_t memberOffset, int32_t memberSize,
                    const void* data, int32_t length);
 
-// storePodCrc (foundation/podfile.h) after the toolkit's status line "Computing CRC over entire
-// pod: %s...".
+// storePodCrc (foundation/podfile.h) after the progress report gPodCrcProgress.
 int writePodCrc(const char* fileName);
+
+// The whole-file CRC's progress report: writePodCrc calls it with the archive's name before it
+// computes the CRC. The file manager fills it with the toolkit's status line "Computing CRC over
+// entire pod: %s..." (editors/files/podverify.cpp); null reports nothing. Main thread only.
+extern void (*gPodCrcProgress)(const char* fileName);

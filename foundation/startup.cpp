@@ -13,7 +13,6 @@
 #include "foundation/cursor.h"
 #include "foundation/debugmem.h"
 #include "foundation/editorentries.h"
-#include "foundation/exitscreen.h"
 #include "foundation/fastfloat.h"
 #include "editors/files/filemanager.h"
 #include "editors/models/kfmeditor.h"
@@ -49,6 +48,7 @@
 #include "skeletal/skeleton.h"
 #include "sound/sound.h"
 #include "ui/edtools.h"
+#include "ui/exitscreen.h"
 #include "ui/fonttable.h"
 
 char gProgramFolder[PROGRAM_FOLDER_SIZE];

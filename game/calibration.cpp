@@ -2,7 +2,6 @@
 // walks the player through five instructions over a test picture, one key per page.
 #include <cstdio>
 
-#include "foundation/exitscreen.h"
 #include "foundation/input.h"
 #include "foundation/msgtable.h"
 #include "foundation/screendevice.h"
@@ -11,6 +10,7 @@
 #include "raster/backend.h"
 #include "raster/keyboardclear.h"
 #include "ui/bitfont.h"
+#include "ui/exitscreen.h"
 #include "ui/fonttable.h"
 
 namespace {

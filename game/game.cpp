@@ -6,6 +6,7 @@
 #include "foundation/clock.h"
 #include "foundation/frametime.h"
 #include "foundation/strutil.h"
+#include "scene/light.h"
 
 namespace {
 CGame sGame;
@@ -19,6 +20,11 @@ CGame::CGame() { setDefaultKeys(); }
 void CGame::slamDT(float seconds) {
     gFrameSeconds = seconds;
     gFrameTime = int32_t(double(seconds) * 65536.0);
+}
+
+void CGame::passLightSwitches() const {
+    gLightSwitches.dynamicLights = dynamicLightSwitch;
+    gLightSwitches.debugText = debugTextFlag;
 }
 
 void CGame::startFrameTimer() { frameStart = readClock(); }

@@ -133,6 +133,9 @@ public:
     int32_t dynamicLightSwitch = 0;
     // Debug text: the lights' editor depth view labels itself with the light's name.
     int32_t debugTextFlag = 0;
+    // Hands dynamicLightSwitch and debugTextFlag to the scene's lights (gLightSwitches of
+    // scene/light.h); the set's frame and the light editor call it before they draw.
+    void passLightSwitches() const;
     // Non-zero while the view is taken from the hero's head light (the sound listener follows
     // that light then).
     // STAND-IN: the game loop's hero view sets it; until then it stays 0.

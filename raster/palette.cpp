@@ -13,6 +13,7 @@ int32_t gBlueShift = 0, gBlueDivisor = 1, gBlueDrop = 0;
 SMaskSlot gMask16Red, gMask16Green, gMask16Blue;
 SMaskSlot gMask24Red, gMask24Green, gMask24Blue;
 SMaskSlot gShiftRGB, gShiftGB, gShiftB;
+uint32_t gTextPixel = 0;
 
 namespace {
 

@@ -45,6 +45,11 @@ void setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
 // gScreen.screenPalette; at 8 bpp nothing changes.
 void buildPixelTables16();
 
+// The text pixel: the pixel the fonts write text in (colour argument -3), of the screen's format
+// (a palette index at 8 bpp). The bitmap fonts set and read it (CBitFont::setColorIndex and
+// getColorIndex); the OS font takes it apart into its channels. 0 at start.
+extern uint32_t gTextPixel;
+
 // Packs a colour into a pixel of the current display format.
 uint32_t packPixel32(int r, int g, int b);
 uint16_t packPixel16(int r, int g, int b);

@@ -11,7 +11,6 @@
 #include "foundation/fastfloat.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
-#include "game/game.h"
 #include "raster/fixedmath.h"
 #include "raster/palette.h"
 #include "raster/pipeline3d.h"
@@ -22,6 +21,7 @@
 #include "scene/pixelroutines.h"
 
 CMorvexLight* gShadowLight = nullptr;
+SLightSwitches gLightSwitches;
 
 namespace {
 
@@ -434,7 +434,7 @@ void CMorvexLight::drawShadowMap(int x, int y, int size) const {
             putGrey(x + j, y + i, grey, grey, grey);
         }
     }
-    if (gGame->debugTextFlag) drawString(name, x, y);
+    if (gLightSwitches.debugText) drawString(name, x, y);
 }
 
 void CMorvexLight::drawDepthView(int x, int y, int32_t brightness) const {

@@ -25,6 +25,17 @@
 
 class CMorvexFilter;
 
+// The light switches the lights draw by. The scene reads no game state: the game hands its
+// switches over before a frame or an editor view is drawn (CGame::passLightSwitches).
+struct SLightSwitches {
+    // Dynamic lights: 0 off, 1 on, 2 on with glare. Moving spot lights' beams, point lights
+    // without a shadow mode and glare are drawn only while it is on.
+    int32_t dynamicLights = 0;
+    // Non-zero: the depth views (drawShadowMap) label themselves with the light's name.
+    int32_t debugText = 0;
+};
+extern SLightSwitches gLightSwitches;
+
 constexpr int32_t RESTORE_ARENA_TEXELS = 0x300060; // 16-bit texels of the restore arena
 constexpr int LIGHT_FILTER_COPY_BYTES = 65536;
 constexpr int32_t SHADOW_DEPTH_BIAS = 144; // texel units: lit when depth < texel + 144
@@ -94,7 +105,8 @@ public:
     // the lighting composite (all of the light buffer when the camera is inside it), then the
     // beam.
     void drawLightCone();
-    // With the effects flag, the set's beam level at least 0.1 and dynamic lights on: layered
+    // With the effects flag, the set's beam level at least 0.1 and dynamic lights on (the light
+    // switches): layered
     // quads around the axis brighten the fog image where they lie in front of the scene.
     void drawBeam();
     // A lamp's translucent cone of glow quads (nothing in shadow mode).
@@ -109,7 +121,7 @@ public:
     int isBoxInView(const CVector& origin, const CMatrix& rotation, const CVector& min,
                     const CVector& max);
     // Editor views: the depth image scaled into a square (grey from its nearest to its farthest
-    // texel), labelled with the light's name while the game's debug text is on; the depth image
+    // texel), labelled with the light's name while the debug text switch is on; the depth image
     // at its own size, grey by brightness (16.16) with noise.
     void drawShadowMap(int x, int y, int size) const;
     void drawDepthView(int x, int y, int32_t brightness) const;

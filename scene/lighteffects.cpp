@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/game.h"
 #include "raster/fixedmath.h"
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
@@ -153,7 +152,7 @@ void CMorvexLight::drawGlow() {
 }
 
 void CMorvexLight::drawGlare() {
-    if (!effects || gGame->dynamicLightSwitch != 2 || !gCurrentCamera) return;
+    if (!effects || gLightSwitches.dynamicLights != 2 || !gCurrentCamera) return;
     const CVector cameraAt = gCurrentCamera->position;
     const SConeView view = coneView(*this, cameraAt);
     if (view.local.z > farDistance || view.strength < 0.0f) return;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/game.h"
 #include "raster/fixedmath.h"
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
@@ -105,7 +104,7 @@ void CMorvexLight::drawLightCone() {
 }
 
 void CMorvexLight::drawBeam() {
-    if (!effects || !(gSet.beamLevel >= 0.1f) || gGame->dynamicLightSwitch == 0 ||
+    if (!effects || !(gSet.beamLevel >= 0.1f) || gLightSwitches.dynamicLights == 0 ||
         !gCurrentCamera || !depthImage)
         return;
     const CVector p = cameraInLight(*this);

@@ -9,13 +9,13 @@
 #include <cstring>
 
 #include "foundation/fastfloat.h"
-#include "game/game.h"
 #include "raster/fixedmath.h"
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
 #include "raster/renderer.h"
 #include "raster/texturecache.h"
 #include "scene/composite.h"
+#include "scene/light.h"
 
 namespace {
 
@@ -271,7 +271,7 @@ void addCacheEntry(const SPointLightCacheEntry& entry, int32_t lightHeight) {
 } // namespace
 
 void CMorvexCamera::renderPointLight(const SPointLight& source, int inMirror) {
-    if (gGame->dynamicLightSwitch == 0 && (inMirror || source.shadowMode == 0)) return;
+    if (gLightSwitches.dynamicLights == 0 && (inMirror || source.shadowMode == 0)) return;
     int32_t s[3];
     projectToView(source.position, s);
     const int32_t shift = lightScale >= 4 ? 2 : lightScale >= 2 ? 1 : 0;

@@ -20,6 +20,7 @@
 #include "scene/world/raytrace.h"
 #include "sets/thumbnails.h"
 #include "sets/water.h"
+#include "sound/sound.h"
 
 CMorvexSet gSet;
 CMorvexCamera gSetCamera;
@@ -30,6 +31,10 @@ int32_t gFaceNormals[MAX_FACE_NORMALS][3] = {};
 
 namespace {
 constexpr float AVOID_NONE = 0.0f;
+
+// A "!" in a sound name is the room size where the sound plays, in the program's set.
+int32_t roomSizeInTheSet(const CVector& point) { return gSet.getRoomSize(point); }
+[[maybe_unused]] const bool sRoomSizeHooked = (setSfxRoomSizeHook(roomSizeInTheSet), true);
 } // namespace
 
 CMorvexSet::CMorvexSet()

@@ -289,6 +289,7 @@ void CMorvexSet::renderScene(float farDistance, int32_t pvsMode) {
 
 void CMorvexSet::render(int32_t lightsPrepared) {
     const uint32_t start = readClock();
+    gGame->passLightSwitches();
     if (!lightsPrepared) {
         dynamicCount = 0;
         pointLightCount = 0;
@@ -525,6 +526,7 @@ void CMorvexSet::drawLightStats() {
     constexpr int IMAGE_SIZE = 128;
     int slot = 0;
     auto at = [&](int n, int axis) { return n < POSITION_COUNT ? POSITIONS[n][axis] : 0; };
+    gGame->passLightSwitches();
     for (int32_t i = 0; i < visibleSpotCount; ++i, ++slot)
         visibleSpotList[i]->drawShadowMap(at(slot, 0), at(slot, 1), IMAGE_SIZE);
     for (int32_t i = 0; i < dynamicCount; ++i, ++slot)

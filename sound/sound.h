@@ -4,6 +4,11 @@
 // ambience (the mission's ambient loop, wind, water), the noises of a train set and the room
 // reverb presets.
 //
+// The sound system reads no game state. The operations that follow the game world
+// (startGameSounds, update, updateListener, updateTrainSounds, setAmbientSound) are declared
+// here and defined by the game (game/gamesound.cpp), which calls down into the sound system; a
+// "!" name's room size comes through the hook that the set fills (setSfxRoomSizeHook).
+//
 // Construction (before the program's entry) sets 3 effect channels for the settings file and
 // the sound defaults, whose device selection lists the host's audio devices (the audio backend
 // starts then). init fills the sound list and opens the output device; shutdown stops output,
@@ -17,7 +22,8 @@
 // (above 0). One matching file, chosen at random among the first 40 matches, is started. A
 // malformed range, value or stray character stops the program with "Invalid sfx string: %s".
 //
-// Channels as used here: 0 effects, 1 music, 2 script speech, 3 ambience (following channel 0).
+// Channels as used here (the constants below): 0 effects, 1 music, 2 script speech, 3 ambience
+// (following channel 0).
 // Every play operation returns the started sound's handle, or 0 when nothing started; it leaves
 // the effect options and their stack depth as it found them. userData goes into the first
 // user-data word of the sound's options. Positions are world units. Main thread only.
@@ -36,6 +42,10 @@ constexpr int AMBIENT_STRING_SIZE = 40; // the ambient sound string with its ter
 constexpr int REVERB_PRESET_COUNT = 27;
 constexpr int TRAIN_NOISE_COUNT = 10;
 constexpr int SFX_STRING_INPUT_SIZE = 32; // characters of the editor's sound-string input
+constexpr int EFFECT_CHANNEL = 0;
+constexpr int MUSIC_CHANNEL = 1;
+constexpr int SPEECH_CHANNEL = 2;
+constexpr int AMBIENT_CHANNEL = 3;
 
 // The developers' log of missing sounds: a text file in the program folder, appended to; each
 // missing name reaches it once per run.
@@ -161,6 +171,13 @@ int inputSfxString(char* buffer, const char* prompt, int size = SFX_STRING_INPUT
 // pinned at the values it points to now, so that it plays on there and nothing reads the memory
 // once it is freed. Called before an actor is freed.
 void pinSfxPointersInto(const void* begin, size_t size);
+
+// Where a sound string's "!" finds the room size at the sound's position: the program's set
+// fills it with its rooms' (sets/set.cpp); null (as before any set exists) answers 0 everywhere.
+// The hook answers on the main thread, at each play operation of a "!" name. Returns the hook
+// it replaces.
+using SfxRoomSizeHook = int32_t (*)(const CVector& point);
+SfxRoomSizeHook setSfxRoomSizeHook(SfxRoomSizeHook hook);
 
 // The sound list (file names of the sound folder) is filled once; tests refill it.
 void fillSoundList();

@@ -11,7 +11,6 @@
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "foundation/sysservices.h"
-#include "sets/set.h"
 #include "sound/sample.h"
 #include "sound/sound.h"
 #include "ui/edtools.h"
@@ -36,6 +35,9 @@ CStrList& missingList() {
     static CStrList list;
     return list;
 }
+
+// The room size at a world point for a "!" name (setSfxRoomSizeHook); none: 0 everywhere.
+SfxRoomSizeHook sRoomSizeHook = nullptr;
 
 // The match table of the last variant search.
 char sMatches[SFX_MATCH_COUNT][SFX_MATCH_NAME_SIZE];
@@ -158,7 +160,7 @@ SfxHandle CSound::playSfxString(const void* userData, const char* string, float 
     } else {
         CVector point(x, y, z);
         if (position) point = CVector(x + position[0], y + position[1], z + position[2]);
-        const int c = gSet.getRoomSize(point);
+        const int c = sRoomSizeHook ? sRoomSizeHook(point) : 0;
         // c, c + 1, c - 1, c + 2, c - 2, ...: the higher neighbour first at each distance.
         for (int d = 0; d <= 4 && !chosen[0]; ++d) {
             for (int sign = 1; sign >= -1 && !chosen[0]; sign -= 2) {
@@ -193,6 +195,12 @@ SfxHandle CSound::playSfxString(const void* userData, const char* string, float 
 
 SfxHandle CSound::playNonSpatial(const void* userData, const char* string) {
     return playSfxString(userData, string, 0.0f, 0.0f, 0.0f, nullptr, SFX_NON_SPATIAL);
+}
+
+SfxRoomSizeHook setSfxRoomSizeHook(SfxRoomSizeHook hook) {
+    const SfxRoomSizeHook replaced = sRoomSizeHook;
+    sRoomSizeHook = hook;
+    return replaced;
 }
 
 namespace {

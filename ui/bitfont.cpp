@@ -25,8 +25,7 @@
 
 namespace {
 
-// Class-wide text colours.
-uint32_t sTextPixel = 0;
+// Class-wide text colours (the text pixel is the screen's: gTextPixel).
 int sTrueRed = 0, sTrueGreen = 0, sTrueBlue = 0;
 uint32_t sTruePixel16 = 0, sTruePixel32 = 0;
 
@@ -314,15 +313,15 @@ void CBitFont::setTrueColor(int r, int g, int b) {
     }
 }
 
-uint32_t CBitFont::getColorIndex() { return sTextPixel; }
-void CBitFont::setColorIndex(uint32_t pixel) { sTextPixel = pixel; }
+uint32_t CBitFont::getColorIndex() { return gTextPixel; }
+void CBitFont::setColorIndex(uint32_t pixel) { gTextPixel = pixel; }
 
 uint32_t CBitFont::colourPixel(int colour, int bitmap, uint8_t index) const {
     switch (colour) {
     case FONT_TRUE_COLOUR:
         return gScreen.bitsPerPixel == 16 ? sTruePixel16 : sTruePixel32;
     case FONT_TEXT_PIXEL:
-        return sTextPixel;
+        return gTextPixel;
     default:
         if (colour >= 0) {
             const uint8_t c = uint8_t(colour);
@@ -385,7 +384,7 @@ void CBitFont::drawGlyph(int code, int64_t glyphX, int64_t glyphY, int colour) {
                 if (colour == FONT_TRUE_COLOUR)
                     out = 0;
                 else if (colour == FONT_TEXT_PIXEL)
-                    out = uint8_t(sTextPixel);
+                    out = uint8_t(gTextPixel);
                 else if (colour >= 0)
                     out = uint8_t(colour);
                 dest[sx] = out;

@@ -111,7 +111,8 @@ public:
     // The true colour (components 0..255, and their pixel at 16 and 32 bpp); fatal "Invalid
     // bitsPerPixel in CBitFont::setTrueColor".
     static void setTrueColor(int r, int g, int b);
-    // The text pixel (a pixel of the screen's format; an index at 8 bpp).
+    // The text pixel (a pixel of the screen's format; an index at 8 bpp), kept with the pixel
+    // format as gTextPixel (raster/palette.h).
     static uint32_t getColorIndex();
     static void setColorIndex(uint32_t pixel);
 

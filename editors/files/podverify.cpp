@@ -1,7 +1,9 @@
 // podverify.cpp - the archive checks as the user sees them: CPodFile::checkCrc run under the
-// editor toolkit's progress window, failure list and status lines.
+// editor toolkit's progress window, failure list and status lines, and the status line of an
+// archive patch's whole-file CRC.
 #include "foundation/podfile.h"
 
+#include "foundation/podpatch.h"
 #include "ui/edtools.h"
 #include "ui/picklist.h"
 
@@ -36,6 +38,12 @@ void showWholeFileCheck(void* context) {
     closeProgress(windows);
     gEdTools->showStatus("Verifying CRC for %s...", windows->pod->path);
 }
+
+void showWholeFileCrc(const char* fileName) {
+    gEdTools->showStatus("Computing CRC over entire pod: %s...", fileName);
+}
+// The file manager reports an archive patch's whole-file CRC on the status line.
+[[maybe_unused]] const bool sPodCrcProgressFilled = (gPodCrcProgress = showWholeFileCrc, true);
 
 } // namespace
 

@@ -68,6 +68,7 @@ int askLightName(C3DSLight& light, const char* prompt) {
 int32_t drawLightThumbnails() {
     const SLightThumbLayout layout = lightThumbLayout(masterSpotCount, gScreen.height);
     if (layout.size == 0) return -1;
+    gGame->passLightSwitches();
     int32_t hovered = -1;
     int x = 0, y = layout.top;
     for (int32_t i = 0; i < masterSpotCount; ++i) {
@@ -283,6 +284,7 @@ int positionLight(CMorvexSet& set, C3DSLight& light) {
                 }
             }
         }
+        gGame->passLightSwitches();
         if (!lightView || gScreen.height > LIGHT_VIEW_HEIGHT)
             gHeroLight.drawShadowMap(SHADOW_VIEW_X, 0, SHADOW_VIEW_SIZE);
         const int32_t clicked = pickCameraFromThumbnails(set, nullptr);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "foundation/debugmem.h"
-#include "foundation/exitscreen.h"
 #include "foundation/fileio.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
@@ -24,6 +23,7 @@
 #include "tests/support/testhome.h"
 #include "tests/support/written.h"
 #include "ui/bitfont.h"
+#include "ui/exitscreen.h"
 #include "ui/fonttable.h"
 
 GRIM_TEST_PROGRAM_FOLDER();

@@ -54,6 +54,7 @@ class Lighting : public testing::Test {
 protected:
     void TearDown() override {
         gGame->dynamicLightSwitch = 0;
+        gLightSwitches = SLightSwitches();
         gSet.beamLevel = 0.0f;
     }
 };
@@ -264,7 +265,7 @@ TEST_F(Lighting, CameraInsideTheConeTakesTheWholeLightBuffer) {
 
 TEST_F(Lighting, BeamBrightensTheFogFromLevelOneTenth) {
     CScreen screen(640, 480, 32);
-    gGame->dynamicLightSwitch = 1;
+    gLightSwitches.dynamicLights = 1; // the volume is drawn here without the set's frame
     struct {
         float level;
         CVector at;

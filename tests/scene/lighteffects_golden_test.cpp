@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
+#include "scene/light.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 
@@ -53,9 +53,9 @@ TEST_P(LightGolden, ShadowMapOfASetLightLookingAtTheBox) {
     setscene::buildRoom();
     setscene::setLight(0, "KEY", eSpotLight, CVector(-3, 6, 4), CVector(0.6f, 0.6f, 0));
     gSet.initScene();
-    gGame->debugTextFlag = 1;
+    gLightSwitches.debugText = 1;
     masterSpotList[0]->drawShadowMap(8, 8, 96);
-    gGame->debugTextFlag = 0;
+    gLightSwitches.debugText = 0;
     golden::expectImage("scene/shadowmap" + std::to_string(bits), 160, 120, screen.rgb());
     setscene::resetSet();
 }
@@ -72,13 +72,13 @@ TEST_P(LightGolden, GlowGlareFlareAndLampConeFacingTheCamera) {
     light.farDistance = 24.0f;
     light.effects = 1;
     CMorvexLight::preloadFlareTextures();
-    gGame->dynamicLightSwitch = 2;
+    gLightSwitches.dynamicLights = 2;
     camera.beginScene(0);
     light.drawGlow(); // with the glare in light mode 2
     light.drawLensFlare();
     CMorvexLight::drawLightGlow(CVector(-5, -1, 2), CVector(-0.3f, 2.6f, 0), 40.0f, 6.0f);
     camera.endScene();
-    gGame->dynamicLightSwitch = 0;
+    gLightSwitches.dynamicLights = 0;
     golden::expectImage("scene/lighteffects" + std::to_string(bits), 320, 240, screen.rgb());
     // Without the effects flag nothing is drawn.
     light.effects = 0;

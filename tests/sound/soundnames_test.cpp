@@ -11,7 +11,6 @@
 #include "actors/actor.h"
 #include "actors/actorclasses.h"
 #include "foundation/crandom.h"
-#include "sets/set.h"
 #include "sound/sample.h"
 #include "sound/sfx.h"
 #include "sound/sound.h"
@@ -26,17 +25,23 @@ namespace {
 
 std::string wav() { return soundtest::makeWav(16, 1, 22050, soundtest::rampPcm(16, 1, 2205)); }
 
+// The room size everywhere, as the test's hook answers it for a "!" name.
+int32_t sRoomSize = 0;
+int32_t roomSizeEverywhere(const CVector&) { return sRoomSize; }
+
 class SoundNames : public soundtest::CSoundTest {
 protected:
     void SetUp() override {
         CSoundTest::SetUp();
-        gSet.roomCount = 0;
-        gSet.defaultRoomSize = 0;
+        sRoomSize = 0;
+        mRoomSizeHook = setSfxRoomSizeHook(roomSizeEverywhere);
     }
     void TearDown() override {
+        setSfxRoomSizeHook(mRoomSizeHook);
         clearSoundListForTest();
         CSoundTest::TearDown();
     }
+    SfxRoomSizeHook mRoomSizeHook = nullptr;
     // Writes the files, builds the sound list from them and starts output.
     void folder(const std::vector<std::string>& names) {
         for (const std::string& n : names) soundtest::writeSound(n, wav());
@@ -155,10 +160,10 @@ TEST_F(SoundNames, OnlyTheFirstFortyMatchesAreCandidates) {
 
 TEST_F(SoundNames, RoomSizeDigitsTryNeighbours) {
     folder({"door-1.wav", "door-5.wav", "step-2-a.wav"});
-    gSet.defaultRoomSize = 3;
+    sRoomSize = 3;
     // 3, 4, 2, 5, 1: the higher neighbour first, so 5 before 1.
     EXPECT_EQ(chosen("door-!.wav"), "door-5.wav");
-    gSet.defaultRoomSize = 0;
+    sRoomSize = 0;
     EXPECT_EQ(chosen("door-!.wav"), "door-1.wav");
     EXPECT_EQ(chosen("step-!-?"), "step-2-a.wav");
     EXPECT_EQ(chosen("gone-!"), "");

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "foundation/clock.h"
-#include "foundation/exitscreen.h"
 #include "foundation/frametime.h"
 #include "foundation/screendevice.h"
 #include "foundation/winproc.h"
@@ -16,6 +15,7 @@
 #include "raster/backend.h"
 #include "raster/screen.h"
 #include "ui/bitfont.h"
+#include "ui/exitscreen.h"
 #include "ui/fonttable.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // exitscreen.cpp - the exit screen of shutdown and the start-up module's centred text and timed
 // wait helpers.
-#include "foundation/exitscreen.h"
+#include "ui/exitscreen.h"
 
 #include <algorithm>
 #include <cstdio>
