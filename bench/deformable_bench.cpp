@@ -1,6 +1,7 @@
 // deformable_bench.cpp - the deformable model's speed against references in the same run:
-// - skinning 4,000 vertices of 1, 2 and 3 bones (CDeformableModel::deformVertices) against a plain
-//   loop of the same transforms over flat arrays, and against memcpy of the points;
+// - skinning 4,000 and 20,000 vertices of 1, 2 and 3 bones (CDeformableModel::deformVertices)
+//   against a plain loop of the same transforms over flat arrays, and against memcpy of the
+//   points;
 // - one updatePose with a tween running for 30 and 100 bones against as many CQuat::slerp and
 //   CQuat::toXform calls;
 // - loading a 5-LOD, 5,000-vertex .dfm (every line parsed and checked) against fread of the file.
@@ -98,19 +99,22 @@ void skinFlat(const SFlat& f, const CXform* t, int32_t (*out)[3]) {
 }
 
 void BM_SkinAgainstFlatLoop(benchmark::State& state) {
+    const int32_t vertices = int32_t(state.range(1));
     CDeformableModel m;
-    fillBigModel(m, 1, 4000, int32_t(state.range(0)));
+    fillBigModel(m, 1, vertices, int32_t(state.range(0)));
     CXform t[MAX_BONES];
     fillBoneTransforms(t);
     const SFlat flat = flatten(m);
-    std::vector<int32_t> ours(4000 * 3), reference(4000 * 3);
+    std::vector<int32_t> ours(size_t(vertices) * 3), reference(size_t(vertices) * 3);
     auto* o = reinterpret_cast<int32_t(*)[3]>(ours.data());
     auto* r = reinterpret_cast<int32_t(*)[3]>(reference.data());
     benchpair::timePair(
         state, [&] { m.deformVertices(0, t, o); }, [&] { skinFlat(flat, t, r); });
     if (std::abs(ours[3] - reference[3]) > 1) state.SkipWithError("the skins differ");
 }
-BENCHMARK(BM_SkinAgainstFlatLoop)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinAgainstFlatLoop)
+    ->ArgsProduct({{1, 2, 3}, {4000, 20000}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SkinAgainstMemcpy(benchmark::State& state) {
     CDeformableModel m;
