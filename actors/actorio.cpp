@@ -53,6 +53,10 @@ SNumberText formatG(float value) {
 
 // --- Reading ----------------------------------------------------------------------------------
 
+// The next character of the file being read. The stream belongs to this thread alone (main
+// thread only), so the reading skips the stream lock.
+int nextChar() { return getc_unlocked(gActorIo.file); }
+
 bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -60,14 +64,14 @@ bool isSpace(int c) {
 // Skips blanks and line ends.
 void skipSpace() {
     int c;
-    while ((c = std::getc(gActorIo.file)) != EOF && isSpace(c)) {}
+    while ((c = nextChar()) != EOF && isSpace(c)) {}
     if (c != EOF) std::ungetc(c, gActorIo.file);
 }
 
 // Skips to and past the next line end; false when the file ends first.
 bool skipLine() {
     int c;
-    while ((c = std::getc(gActorIo.file)) != EOF)
+    while ((c = nextChar()) != EOF)
         if (c == '\n') return true;
     return false;
 }
@@ -75,7 +79,7 @@ bool skipLine() {
 // After skipping blanks and line ends, the next character must be c.
 bool expectChar(char c) {
     skipSpace();
-    return std::getc(gActorIo.file) == c;
+    return nextChar() == c;
 }
 
 // After skipping blanks and line ends, the characters that `allowed` accepts; false when there
@@ -85,7 +89,7 @@ bool readToken(char (&out)[TOKEN_SIZE], Allowed allowed) {
     skipSpace();
     size_t n = 0;
     int c;
-    while ((c = std::getc(gActorIo.file)) != EOF && allowed(c)) {
+    while ((c = nextChar()) != EOF && allowed(c)) {
         if (n + 1 >= TOKEN_SIZE) return false;
         out[n++] = char(c);
     }
@@ -136,7 +140,7 @@ EQuoted readQuoted(char* out, size_t size) {
     if (!expectChar('"')) return eQuotedBad;
     size_t n = 0;
     int c;
-    while ((c = std::getc(gActorIo.file)) != EOF && c != '"') {
+    while ((c = nextChar()) != EOF && c != '"') {
         if (n + 1 >= size) return eQuotedTooLong;
         out[n++] = char(c);
     }
@@ -205,7 +209,7 @@ bool readBlockLine(char brace, char (&className)[ACTOR_TYPE_NAME_SIZE],
     skipSpace();
     size_t n = 0;
     int c;
-    while ((c = std::getc(gActorIo.file)) != EOF && !isSpace(c)) {
+    while ((c = nextChar()) != EOF && !isSpace(c)) {
         if (n + 1 >= sizeof className) return false;
         className[n++] = char(c);
     }
@@ -260,8 +264,8 @@ void ioVector(CVector* value, const char* name) {
                   formatG(value->z).text);
     } else {
         CVector v;
-        if (!readFloat(&v.x) || std::getc(gActorIo.file) != ',' || !readFloat(&v.y) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&v.z))
+        if (!readFloat(&v.x) || nextChar() != ',' || !readFloat(&v.y) || nextChar() != ',' ||
+            !readFloat(&v.z))
             propertyIoError(TYPE, name);
         *value = v;
     }
@@ -275,8 +279,8 @@ void ioEulerAngles(CVector* orient, const char* name) {
                   formatG(orient->y).text);
     } else {
         float pitch = 0, bank = 0, heading = 0;
-        if (!readFloat(&pitch) || std::getc(gActorIo.file) != ',' || !readFloat(&bank) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&heading))
+        if (!readFloat(&pitch) || nextChar() != ',' || !readFloat(&bank) || nextChar() != ',' ||
+            !readFloat(&heading))
             propertyIoError(TYPE, name);
         *orient = CVector(pitch, heading, bank);
     }
@@ -290,9 +294,8 @@ void ioLocation4D(SLocation4D* location, const char* name) {
                   formatG(location->y).text, formatG(location->z).text);
     } else {
         SLocation4D l{};
-        if (!readInt(&l.set) || std::getc(gActorIo.file) != ',' || !readFloat(&l.x) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&l.y) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&l.z))
+        if (!readInt(&l.set) || nextChar() != ',' || !readFloat(&l.x) || nextChar() != ',' ||
+            !readFloat(&l.y) || nextChar() != ',' || !readFloat(&l.z))
             propertyIoError(TYPE, name);
         *location = l;
     }
@@ -306,9 +309,8 @@ void ioQuaternion(CQuat* value, const char* name) {
                   formatG(value->y).text, formatG(value->z).text);
     } else {
         CQuat q{};
-        if (!readFloat(&q.w) || std::getc(gActorIo.file) != ',' || !readFloat(&q.x) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&q.y) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&q.z))
+        if (!readFloat(&q.w) || nextChar() != ',' || !readFloat(&q.x) || nextChar() != ',' ||
+            !readFloat(&q.y) || nextChar() != ',' || !readFloat(&q.z))
             propertyIoError(TYPE, name);
         *value = q;
     }
@@ -383,7 +385,7 @@ void ioActorPointer(CMorvexActor** reference, const char* name) {
         return;
     }
     skipSpace();
-    const int c = std::getc(gActorIo.file);
+    const int c = nextChar();
     if (c == '"') {
         std::ungetc(c, gActorIo.file);
         char target[REFERENCE_SIZE];
@@ -498,7 +500,7 @@ void ioRuleList(CRuleList* list, const char* name) {
         for (int i = 0; i < count; ++i) {
             char condition[RULE_TEXT_SIZE], events[RULE_TEXT_SIZE];
             readQuotedOrFail(condition, sizeof condition, "rule", name);
-            if (!expectChar('=') || std::getc(gActorIo.file) != '>') propertyIoError("rule", name);
+            if (!expectChar('=') || nextChar() != '>') propertyIoError("rule", name);
             readQuotedOrFail(events, sizeof events, "rule", name);
             read.insert(i, condition, events);
         }
@@ -535,6 +537,7 @@ void CMorvexActor::load(std::FILE* file) {
     char readName[BLOCK_NAME_SIZE];
     if (!readBlockLine('{', readClass, readName) || !equalFolded(readClass, className))
         GTFO("Start of actor file tag mismatch for class %s", className);
+    if (!equalFolded(name, readName)) gSit->forgetActorNames(); // its entry would be wrong
     copyString(name, sizeof name, readName);
     gActorIo.mode = ACTOR_IO_READ;
     gActorIo.actor = this;
