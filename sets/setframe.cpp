@@ -247,6 +247,7 @@ void CMorvexSet::processActors() {
             const CVector oldOrient = actor->orient;
             const uint32_t before = profiling == 2 ? readClock() : 0;
             actor->process();
+            forgetRayShape(i); // its shape may have changed where it stands
             if (profiling == 2 && sProfileCount < MAX_SET_ACTORS)
                 sProfile[sProfileCount++] = SProfileEntry{actor, readClock() - before};
             ++processed;
