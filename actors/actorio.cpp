@@ -82,20 +82,20 @@ bool expectChar(char c) {
     return nextChar() == c;
 }
 
-// After skipping blanks and line ends, the characters that `allowed` accepts; false when there
-// are none or more than TOKEN_SIZE - 1.
+// After skipping blanks and line ends, the characters that `allowed` accepts; their count, 0
+// when there are none or more than TOKEN_SIZE - 1.
 template <typename Allowed>
-bool readToken(char (&out)[TOKEN_SIZE], Allowed allowed) {
+size_t readToken(char (&out)[TOKEN_SIZE], Allowed allowed) {
     skipSpace();
     size_t n = 0;
     int c;
     while ((c = nextChar()) != EOF && allowed(c)) {
-        if (n + 1 >= TOKEN_SIZE) return false;
+        if (n + 1 >= TOKEN_SIZE) return 0;
         out[n++] = char(c);
     }
     if (c != EOF) std::ungetc(c, gActorIo.file);
     out[n] = 0;
-    return n > 0;
+    return n;
 }
 
 bool isNumberChar(int c) {
@@ -106,10 +106,11 @@ bool isNumberChar(int c) {
 // A float in any decimal notation ("%f"): the whole token must be the number.
 bool readFloat(float* out) {
     char token[TOKEN_SIZE];
-    if (!readToken(token, isNumberChar)) return false;
+    const size_t length = readToken(token, isNumberChar);
+    if (length == 0) return false;
     const char* first = token;
     if (*first == '+' && first[1] != '-' && first[1] != '+') ++first;
-    const char* last = token + std::strlen(token);
+    const char* last = token + length;
     float value = 0;
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != last) return false;
@@ -120,11 +121,12 @@ bool readFloat(float* out) {
 // A decimal integer ("%d") that fits 32 bits.
 bool readInt(int32_t* out) {
     char token[TOKEN_SIZE];
-    if (!readToken(token, [](int c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }))
-        return false;
+    const size_t length =
+        readToken(token, [](int c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; });
+    if (length == 0) return false;
     const char* first = token;
     if (*first == '+' && first[1] != '-' && first[1] != '+') ++first;
-    const char* last = token + std::strlen(token);
+    const char* last = token + length;
     int32_t value = 0;
     const auto result = std::from_chars(first, last, value);
     if (result.ec != std::errc() || result.ptr != last) return false;

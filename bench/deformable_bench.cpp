@@ -4,7 +4,8 @@
 //   points;
 // - one updatePose with a tween running for 30 and 100 bones against as many CQuat::slerp and
 //   CQuat::toXform calls;
-// - loading a 5-LOD, 5,000-vertex .dfm (every line parsed and checked) against fread of the file.
+// - loading a 5-LOD, 5,000-vertex .dfm (every line parsed and checked) against fread of the file,
+//   and against reading it line by line with std::getline (what any text reader must do at least).
 // Each reports ratio = reference time / our time (below 1: ours takes longer).
 #include <benchmark/benchmark.h>
 
@@ -161,15 +162,25 @@ void BM_UpdatePoseAgainstSlerps(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePoseAgainstSlerps)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-void BM_LoadAgainstFread(benchmark::State& state) {
-    CDeformableModel big;
-    fillBigModel(big, 5, 5000, 2);
-    CSkeleton chain;
-    chain.allocMemory(BONES, 0);
-    for (int32_t b = 0; b < BONES; ++b) chain.boneList[b].parent = b - 1;
-    big.skeleton = &chain;
-    static const std::string text = dfmtest::modelText(big);
+// Writes models\big.dfm: 5 LODs, 5,000 vertices of 2 bones; the text.
+const std::string& writeBigModel() {
+    static const std::string text = [] {
+        CDeformableModel big;
+        fillBigModel(big, 5, 5000, 2);
+        CSkeleton chain;
+        chain.allocMemory(BONES, 0);
+        for (int32_t b = 0; b < BONES; ++b) chain.boneList[b].parent = b - 1;
+        big.skeleton = &chain;
+        std::string out = dfmtest::modelText(big);
+        big.skeleton = nullptr;
+        return out;
+    }();
     testhome::writeFile("models/big.dfm", text);
+    return text;
+}
+
+void BM_LoadAgainstFread(benchmark::State& state) {
+    const std::string& text = writeBigModel();
     std::vector<uint8_t> buffer(text.size());
     CDeformableModel m;
     bool read = false;
@@ -181,5 +192,18 @@ void BM_LoadAgainstFread(benchmark::State& state) {
     state.counters["file_MB"] = double(text.size()) / 1e6;
 }
 BENCHMARK(BM_LoadAgainstFread)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_LoadAgainstGetline(benchmark::State& state) {
+    writeBigModel();
+    CDeformableModel m;
+    size_t lines = 0;
+    benchpair::timePair(
+        state, [&] { m.load("big.dfm"); },
+        [&] { lines = benchpair::getlineCount(testhome::hostFile("models/big.dfm")); });
+    if (m.lodCount != 5 || m.vertexCount[0] != 5000 || lines == 0)
+        state.SkipWithError("the model did not load whole");
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_LoadAgainstGetline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
