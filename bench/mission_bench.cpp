@@ -3,12 +3,14 @@
 // against reading the same file line by line with std::getline (what any text reader must do at
 // least). Two cases: every reference names the first actor (/0), or the last one (/1: a forward
 // reference, found only by a look-up that does not walk the list). Ratio: reference time / our
-// time (1 would be as fast as the reference).
+// time (1 would be as fast as the reference); heap_MB what a loaded mission holds on the heap,
+// file_MB the file's size.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "actors/mission.h"
+#include "foundation/debugmem.h"
 #include "bench/timepair.h"
 #include "tests/actors/missiontest.h"
 #include "tests/support/testhome.h"
@@ -18,6 +20,18 @@ GRIM_TEST_PROGRAM_FOLDER();
 namespace {
 
 constexpr int ACTORS = 2000;
+
+// The bytes of every live block of the debug allocator.
+size_t liveHeapBytes() {
+    size_t total = 0;
+    walkHeap(
+        [](const SHeapBlockInfo& block, void* context) {
+            *static_cast<size_t*>(context) += block.size;
+            return true;
+        },
+        &total);
+    return total;
+}
 
 void BM_LoadMissionAgainstGetline(benchmark::State& state) {
     missiontest::install();
@@ -35,6 +49,12 @@ void BM_LoadMissionAgainstGetline(benchmark::State& state) {
         [&] { lines = benchpair::getlineCount(path); });
     if (loaded != ACTORS || lines == 0) state.SkipWithError("the mission did not load");
     state.counters["lines"] = double(lines);
+    // What a loaded mission holds on the heap, against the file's size (measured once more).
+    const size_t before = liveHeapBytes();
+    gSit->load("big.msn", 1);
+    state.counters["heap_MB"] = double(liveHeapBytes() - before) / 1e6;
+    gSit->release();
+    state.counters["file_MB"] = double(testhome::readFile("world/big.msn").size()) / 1e6;
 }
 BENCHMARK(BM_LoadMissionAgainstGetline)
     ->Arg(0)
