@@ -106,14 +106,21 @@ CVector centreOf(const CVector corners[8]) {
                    (corners[0].z + corners[7].z) * 0.5f);
 }
 
+// The record an actor's getCollisionType fills for a query of the ray type and the set's laser
+// parameters (model pointers null).
+SCollisionInfo queryShape(const CMorvexSet& set, int32_t rayType) {
+    SCollisionInfo shape;
+    shape.rayType = rayType;
+    std::memcpy(shape.laserParams, set.laserParams, sizeof set.laserParams);
+    return shape;
+}
+
 // Calls fn (actor, shape, type) for each collision-list actor that is not skipped and answers a
 // non-zero collision type to a record of the ray type (and the set's laser parameters); the
 // model pointers are cleared before each actor is asked.
 template <typename Fn>
 void forQueryActors(CMorvexSet& set, int32_t rayType, Fn fn) {
-    SCollisionInfo shape;
-    shape.rayType = rayType;
-    std::memcpy(shape.laserParams, set.laserParams, sizeof set.laserParams);
+    SCollisionInfo shape = queryShape(set, rayType);
     for (int32_t i = 0; i < set.collisionList.count; ++i) {
         CMorvexActor* actor = set.collisionList.actors[i];
         if (set.isIgnored(actor)) continue;
@@ -156,11 +163,7 @@ bool CMorvexSet::rayMisses(int32_t position, CMorvexActor* actor, uint32_t key,
     placementOf(actor, placement);
     if (cached.key != key || cached.actor != actor ||
         std::memcmp(cached.placement, placement, sizeof placement) != 0) {
-        SCollisionInfo shape;
-        shape.rayType = rayType;
-        std::memcpy(shape.laserParams, laserParams, sizeof laserParams);
-        shape.deformableModelInstancePtr = nullptr;
-        shape.keyFramedModelInstancePtr = nullptr;
+        SCollisionInfo shape = queryShape(*this, rayType);
         cached.actor = actor;
         cached.key = key;
         std::memcpy(cached.placement, placement, sizeof placement);
@@ -265,16 +268,8 @@ float CMorvexSet::traceActors(float tMin, const CVector& start, const CVector& e
     const uint32_t key = currentRayShapeKey();
     if (rayShapes.size() < size_t(collisionList.count))
         rayShapes.resize(size_t(collisionList.count));
-    SCollisionInfo shape;
-    shape.rayType = rayType;
-    std::memcpy(shape.laserParams, laserParams, sizeof laserParams);
-    constexpr int32_t AHEAD = 8; // the placement of the actor this far ahead is fetched early
+    SCollisionInfo shape = queryShape(*this, rayType);
     for (int32_t i = 0; i < collisionList.count; ++i) {
-        if (i + AHEAD < collisionList.count) {
-            const CMorvexActor* later = collisionList.actors[i + AHEAD];
-            __builtin_prefetch(&later->location);
-            __builtin_prefetch(&later->matrix);
-        }
         CMorvexActor* actor = collisionList.actors[i];
         if (isIgnored(actor) || rayMisses(i, actor, key, cull)) continue;
         shape.deformableModelInstancePtr = nullptr;

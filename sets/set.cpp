@@ -102,7 +102,7 @@ void CMorvexSet::buildCollisionList() {
         if (collisionList.count < MAX_SET_ACTORS) rayShapeOfActor[size_t(i)] = collisionList.count;
         collisionList.add(actors.actors[i]);
     }
-    ++rayShapeListBuild;
+    forgetRayShapes();
 }
 
 void CMorvexSet::forgetRayShape(int32_t actorIndex) {

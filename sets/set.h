@@ -92,6 +92,8 @@ public:
     // The actor of that index in actors has run its step: its cached ray shape is made again
     // at its next ray query.
     void forgetRayShape(int32_t actorIndex);
+    // Every cached ray shape is made again at its next query (each step, each list build).
+    void forgetRayShapes() { ++rayShapeListBuild; }
 
     // --- The set file (.set text in the models folder) ---------------------------------------
     // Reads models\<name>, versions 0 to 28: the set is freed, filled, then its geometry (kept
@@ -443,10 +445,10 @@ public:
     int32_t rayType;
     int32_t laserParams[4];
     // The ray queries' shape cache (sets/query.cpp), by collision-list position: the actor, its
-    // collision type and its shape's world box, made for the current key (the collision list
-    // as last built, the ray type and the laser parameters) at the actor's placement then. A
-    // segment passes over an actor whose cached box it misses without asking it; the entry is
-    // made again when the key changes, the actor moves or turns, or it has run its step.
+    // collision type and its shape's world box, made for the current key (the step or list
+    // build, the ray type and the laser parameters) at the actor's placement then. A segment
+    // passes over an actor whose cached box it misses without asking it; the entry is made
+    // again when the key changes, the actor moves or turns, or it has run its step.
     struct SRayShape {
         CMorvexActor* actor = nullptr;
         uint32_t key = 0; // 0: never made
@@ -457,7 +459,7 @@ public:
     std::vector<SRayShape> rayShapes;
     std::vector<int32_t> rayShapeOfActor; // by index in actors: position in rayShapes, or -1
     uint32_t rayShapeKey = 1;
-    uint32_t rayShapeListBuild = 0;                      // counts buildCollisionList
+    uint32_t rayShapeListBuild = 0;                      // counts forgetRayShapes
     int32_t rayShapeKeyParams[6] = {-1, -1, 0, 0, 0, 0}; // list build, ray type, laser
     int32_t ignoreCount;
     int32_t ignoreCharactersFlag;
