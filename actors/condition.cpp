@@ -628,13 +628,16 @@ struct STextHash {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+int sRunning = 0; // programs being run
+
 // The program of a text, read on its first use.
 const SProgram& programOf(const char* text) {
     static std::unordered_map<std::string, SProgram, STextHash, std::equal_to<>> programs;
     const std::string_view key(text);
     const auto found = programs.find(key);
     if (found != programs.end()) return found->second;
-    if (programs.size() >= MAX_PROGRAMS) programs.clear();
+    // A program being run (a query that tests a condition of its own) is never dropped.
+    if (programs.size() >= MAX_PROGRAMS && sRunning == 0) programs.clear();
     SProgram program;
     SCompiler compiler{program};
     program.compiled = readWhole(text, compiler) >= 0;
@@ -656,7 +659,9 @@ bool CEventList::testCondition(const char* text) {
     int value;
     if (program.compiled) {
         mErrorText[0] = 0;
+        ++sRunning;
         value = runProgram(program);
+        --sRunning;
     } else {
         value = evaluate(text);
     }
