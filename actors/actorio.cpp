@@ -53,6 +53,10 @@ SNumberText formatG(float value) {
 
 // --- Reading ----------------------------------------------------------------------------------
 
+// The next character of the file being read. The stream belongs to this thread alone (main
+// thread only), so the reading skips the stream lock.
+int nextChar() { return getc_unlocked(gActorIo.file); }
+
 bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -60,14 +64,14 @@ bool isSpace(int c) {
 // Skips blanks and line ends.
 void skipSpace() {
     int c;
-    while ((c = std::getc(gActorIo.file)) != EOF && isSpace(c)) {}
+    while ((c = nextChar()) != EOF && isSpace(c)) {}
     if (c != EOF) std::ungetc(c, gActorIo.file);
 }
 
 // Skips to and past the next line end; false when the file ends first.
 bool skipLine() {
     int c;
-    while ((c = std::getc(gActorIo.file)) != EOF)
+    while ((c = nextChar()) != EOF)
         if (c == '\n') return true;
     return false;
 }
@@ -75,23 +79,23 @@ bool skipLine() {
 // After skipping blanks and line ends, the next character must be c.
 bool expectChar(char c) {
     skipSpace();
-    return std::getc(gActorIo.file) == c;
+    return nextChar() == c;
 }
 
-// After skipping blanks and line ends, the characters that `allowed` accepts; false when there
-// are none or more than TOKEN_SIZE - 1.
+// After skipping blanks and line ends, the characters that `allowed` accepts; their count, 0
+// when there are none or more than TOKEN_SIZE - 1.
 template <typename Allowed>
-bool readToken(char (&out)[TOKEN_SIZE], Allowed allowed) {
+size_t readToken(char (&out)[TOKEN_SIZE], Allowed allowed) {
     skipSpace();
     size_t n = 0;
     int c;
-    while ((c = std::getc(gActorIo.file)) != EOF && allowed(c)) {
-        if (n + 1 >= TOKEN_SIZE) return false;
+    while ((c = nextChar()) != EOF && allowed(c)) {
+        if (n + 1 >= TOKEN_SIZE) return 0;
         out[n++] = char(c);
     }
     if (c != EOF) std::ungetc(c, gActorIo.file);
     out[n] = 0;
-    return n > 0;
+    return n;
 }
 
 bool isNumberChar(int c) {
@@ -102,10 +106,11 @@ bool isNumberChar(int c) {
 // A float in any decimal notation ("%f"): the whole token must be the number.
 bool readFloat(float* out) {
     char token[TOKEN_SIZE];
-    if (!readToken(token, isNumberChar)) return false;
+    const size_t length = readToken(token, isNumberChar);
+    if (length == 0) return false;
     const char* first = token;
     if (*first == '+' && first[1] != '-' && first[1] != '+') ++first;
-    const char* last = token + std::strlen(token);
+    const char* last = token + length;
     float value = 0;
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != last) return false;
@@ -116,11 +121,12 @@ bool readFloat(float* out) {
 // A decimal integer ("%d") that fits 32 bits.
 bool readInt(int32_t* out) {
     char token[TOKEN_SIZE];
-    if (!readToken(token, [](int c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }))
-        return false;
+    const size_t length =
+        readToken(token, [](int c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; });
+    if (length == 0) return false;
     const char* first = token;
     if (*first == '+' && first[1] != '-' && first[1] != '+') ++first;
-    const char* last = token + std::strlen(token);
+    const char* last = token + length;
     int32_t value = 0;
     const auto result = std::from_chars(first, last, value);
     if (result.ec != std::errc() || result.ptr != last) return false;
@@ -136,7 +142,7 @@ EQuoted readQuoted(char* out, size_t size) {
     if (!expectChar('"')) return eQuotedBad;
     size_t n = 0;
     int c;
-    while ((c = std::getc(gActorIo.file)) != EOF && c != '"') {
+    while ((c = nextChar()) != EOF && c != '"') {
         if (n + 1 >= size) return eQuotedTooLong;
         out[n++] = char(c);
     }
@@ -205,7 +211,7 @@ bool readBlockLine(char brace, char (&className)[ACTOR_TYPE_NAME_SIZE],
     skipSpace();
     size_t n = 0;
     int c;
-    while ((c = std::getc(gActorIo.file)) != EOF && !isSpace(c)) {
+    while ((c = nextChar()) != EOF && !isSpace(c)) {
         if (n + 1 >= sizeof className) return false;
         className[n++] = char(c);
     }
@@ -260,8 +266,8 @@ void ioVector(CVector* value, const char* name) {
                   formatG(value->z).text);
     } else {
         CVector v;
-        if (!readFloat(&v.x) || std::getc(gActorIo.file) != ',' || !readFloat(&v.y) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&v.z))
+        if (!readFloat(&v.x) || nextChar() != ',' || !readFloat(&v.y) || nextChar() != ',' ||
+            !readFloat(&v.z))
             propertyIoError(TYPE, name);
         *value = v;
     }
@@ -275,8 +281,8 @@ void ioEulerAngles(CVector* orient, const char* name) {
                   formatG(orient->y).text);
     } else {
         float pitch = 0, bank = 0, heading = 0;
-        if (!readFloat(&pitch) || std::getc(gActorIo.file) != ',' || !readFloat(&bank) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&heading))
+        if (!readFloat(&pitch) || nextChar() != ',' || !readFloat(&bank) || nextChar() != ',' ||
+            !readFloat(&heading))
             propertyIoError(TYPE, name);
         *orient = CVector(pitch, heading, bank);
     }
@@ -290,9 +296,8 @@ void ioLocation4D(SLocation4D* location, const char* name) {
                   formatG(location->y).text, formatG(location->z).text);
     } else {
         SLocation4D l{};
-        if (!readInt(&l.set) || std::getc(gActorIo.file) != ',' || !readFloat(&l.x) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&l.y) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&l.z))
+        if (!readInt(&l.set) || nextChar() != ',' || !readFloat(&l.x) || nextChar() != ',' ||
+            !readFloat(&l.y) || nextChar() != ',' || !readFloat(&l.z))
             propertyIoError(TYPE, name);
         *location = l;
     }
@@ -306,9 +311,8 @@ void ioQuaternion(CQuat* value, const char* name) {
                   formatG(value->y).text, formatG(value->z).text);
     } else {
         CQuat q{};
-        if (!readFloat(&q.w) || std::getc(gActorIo.file) != ',' || !readFloat(&q.x) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&q.y) ||
-            std::getc(gActorIo.file) != ',' || !readFloat(&q.z))
+        if (!readFloat(&q.w) || nextChar() != ',' || !readFloat(&q.x) || nextChar() != ',' ||
+            !readFloat(&q.y) || nextChar() != ',' || !readFloat(&q.z))
             propertyIoError(TYPE, name);
         *value = q;
     }
@@ -383,7 +387,7 @@ void ioActorPointer(CMorvexActor** reference, const char* name) {
         return;
     }
     skipSpace();
-    const int c = std::getc(gActorIo.file);
+    const int c = nextChar();
     if (c == '"') {
         std::ungetc(c, gActorIo.file);
         char target[REFERENCE_SIZE];
@@ -498,7 +502,7 @@ void ioRuleList(CRuleList* list, const char* name) {
         for (int i = 0; i < count; ++i) {
             char condition[RULE_TEXT_SIZE], events[RULE_TEXT_SIZE];
             readQuotedOrFail(condition, sizeof condition, "rule", name);
-            if (!expectChar('=') || std::getc(gActorIo.file) != '>') propertyIoError("rule", name);
+            if (!expectChar('=') || nextChar() != '>') propertyIoError("rule", name);
             readQuotedOrFail(events, sizeof events, "rule", name);
             read.insert(i, condition, events);
         }
@@ -535,6 +539,7 @@ void CMorvexActor::load(std::FILE* file) {
     char readName[BLOCK_NAME_SIZE];
     if (!readBlockLine('{', readClass, readName) || !equalFolded(readClass, className))
         GTFO("Start of actor file tag mismatch for class %s", className);
+    if (!equalFolded(name, readName)) gSit->forgetActorNames(); // its entry would be wrong
     copyString(name, sizeof name, readName);
     gActorIo.mode = ACTOR_IO_READ;
     gActorIo.actor = this;

@@ -1,10 +1,18 @@
-// condition.cpp - the condition language: one pass that evaluates while it parses. Terms combine
-// strictly left to right with no precedence and both sides always run; a fact is TRUE or a name
-// the event list knows; functions query actors, the hero, the set and the game.
+// condition.cpp - the condition language: a text is read once into a program (its facts and
+// its functions with their arguments parsed) and run from that form; a text that does not read
+// whole is evaluated in one pass as it is read. Terms combine strictly left to right with no
+// precedence and both sides always run; a fact is TRUE or a name the event list knows;
+// functions query actors, the hero, the set and the game.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "actors/actor.h"
 #include "actors/actorclasses.h"
@@ -54,6 +62,13 @@ int actorArg(const char* text, SActorType* type, CMorvexActor*& out) {
     return out == ACTOR_NOT_PRESENT ? 0 : 1;
 }
 
+// The arguments of a function call, as its parse leaves them for its run.
+struct SArgs {
+    char text[2][ARG_SIZE];
+    int32_t number[3];
+    float value;
+};
+
 // Functions taking one actor specifier " ( %[^ )] )%n", min 3.
 int oneName(const char*& p, const char* error, char* name, bool trim = false) {
     int used = 0;
@@ -65,29 +80,31 @@ int oneName(const char*& p, const char* error, char* name, bool trim = false) {
     return 1;
 }
 
-// A one-actor query: resolved against type, then asked.
+// A one-actor query: the name (trimmed) resolved against type, then asked.
 template <typename Query>
-int actorQuery(const char*& p, const char* error, SActorType* type, Query query) {
-    char name[ARG_SIZE];
-    if (oneName(p, error, name, true) < 0) return -1;
+int actorQuery(const SArgs& a, SActorType* type, Query query) {
     CMorvexActor* actor = nullptr;
-    const int found = actorArg(name, type, actor);
+    const int found = actorArg(a.text[0], type, actor);
     if (found <= 0) return found;
     return query(actor) ? 1 : 0;
 }
 
-int32_t cmpOperand(const char* text) {
+// A cmp operand: a whole number (literal) or a counter's name.
+bool isLiteral(const char* text, int32_t& number) {
     int value = 0;
     char rest = 0;
-    if (std::sscanf(text, "%d%c", &value, &rest) == 1) return value;
-    return gEventList.getCounter(text);
+    if (std::sscanf(text, "%d%c", &value, &rest) != 1) return false;
+    number = value;
+    return true;
 }
 
-int fnCmp(const char*& p) {
-    char a[ARG_SIZE], op[ARG_SIZE], b[ARG_SIZE];
+// cmp: the operands' texts; number[0] the operator's code (0 < .. 5 >) with bit 8 (bit 9) set
+// when the first (second) operand is a number, its value in number[1] (number[2]).
+int parseCmp(const char*& p, SArgs& a) {
+    char op[ARG_SIZE];
     int used = 0;
-    if (std::sscanf(p, " ( %99s %99s %99[^ )] )%n", a, op, b, &used) < 3 || used < 3 ||
-        tooLong(a) || tooLong(op) || tooLong(b))
+    if (std::sscanf(p, " ( %99s %99s %99[^ )] )%n", a.text[0], op, a.text[1], &used) < 3 ||
+        used < 3 || tooLong(a.text[0]) || tooLong(op) || tooLong(a.text[1]))
         return fail("Error parsing cmp parameters.");
     p += used;
     static const char* const OPS[] = {"<", "<=", "==", "!=", ">=", ">"};
@@ -95,8 +112,16 @@ int fnCmp(const char*& p) {
     for (int i = 0; i < 6; ++i)
         if (std::strcmp(op, OPS[i]) == 0) code = i;
     if (code < 0) return fail("Invalid relational operator in cmp statement");
-    const int32_t x = cmpOperand(a), y = cmpOperand(b);
-    switch (code) {
+    a.number[0] = code;
+    if (isLiteral(a.text[0], a.number[1])) a.number[0] |= 0x100;
+    if (isLiteral(a.text[1], a.number[2])) a.number[0] |= 0x200;
+    return 1;
+}
+
+int runCmp(const SArgs& a) {
+    const int32_t x = (a.number[0] & 0x100) ? a.number[1] : gEventList.getCounter(a.text[0]);
+    const int32_t y = (a.number[0] & 0x200) ? a.number[2] : gEventList.getCounter(a.text[1]);
+    switch (a.number[0] & 0xff) {
     case 0:
         return x < y;
     case 1:
@@ -114,39 +139,49 @@ int fnCmp(const char*& p) {
     }
 }
 
-int fnExists(const char*& p) {
-    char name[ARG_SIZE];
-    if (oneName(p, "Error parsing exists parameters.", name, true) < 0) return -1;
+int runExists(const SArgs& a) {
+    const char* name = a.text[0];
     if (name[0] != '@' && std::strcmp(name, "$") != 0 && !gSit->findActor(name)) return 0;
     CMorvexActor* actor = nullptr;
     return actorArg(name, &gTypeCMorvexActor, actor) < 0 ? -1 : actor != ACTOR_NOT_PRESENT;
 }
 
-int fnHasItem(const char*& p) {
+int parseHasItem(const char*& p, SArgs& a) {
     char raw[ARG_SIZE];
     int used = 0;
     if (std::sscanf(p, " (%99[^)])%n", raw, &used) < 1 || used < 3 || tooLong(raw))
         return fail("Error parsing hasItem parameters.");
     p += used;
-    if (gNetGame.state != 0) return fail("Can't use hasItem condition in multi-player");
-    if (gLocalHeroIndex < 0 || !gLocalHero) return 0;
-    return inventoryFindByName(gLocalHero, trimLeft(raw)) != nullptr;
+    copyString(a.text[0], ARG_SIZE, trimLeft(raw));
+    return 1;
 }
 
-int fnHasItemType(const char*& p) {
+int runHasItem(const SArgs& a) {
+    if (gNetGame.state != 0) return fail("Can't use hasItem condition in multi-player");
+    if (gLocalHeroIndex < 0 || !gLocalHero) return 0;
+    return inventoryFindByName(gLocalHero, a.text[0]) != nullptr;
+}
+
+int parseHasItemType(const char*& p, SArgs& a) {
     char hero[ARG_SIZE], expression[ARG_SIZE];
     int used = 0;
     if (std::sscanf(p, " (%99[^,], %99[^)] )%n", hero, expression, &used) < 2 || used < 5 ||
         tooLong(hero) || tooLong(expression))
         return fail("Error parsing hasItemType parameters.");
     p += used;
-    CMorvexActor* actor = nullptr;
-    const int found = actorArg(trimLeft(hero), &gTypeCHero, actor);
-    if (found <= 0) return found;
-    return inventoryHasItemOfType(actor, trimLeft(expression));
+    copyString(a.text[0], ARG_SIZE, trimLeft(hero));
+    copyString(a.text[1], ARG_SIZE, trimLeft(expression));
+    return 1;
 }
 
-int fnHasKeyMask(const char*& p) {
+int runHasItemType(const SArgs& a) {
+    CMorvexActor* actor = nullptr;
+    const int found = actorArg(a.text[0], &gTypeCHero, actor);
+    if (found <= 0) return found;
+    return inventoryHasItemOfType(actor, a.text[1]);
+}
+
+int parseHasKeyMask(const char*& p, SArgs& a) {
     int mask = 0, used = 0;
     if (std::sscanf(p, " ( %d )%n", &mask, &used) < 1 || used < 3)
         return fail("Error parsing hasKeyMask parameters.");
@@ -156,46 +191,45 @@ int fnHasKeyMask(const char*& p) {
     if ((bits & (bits - 1)) != 0)
         return fail("mask value must be a power of 2.\n(To test for multiple keys, use multiple "
                     "hasKeyMask() tests)");
-    if (gNetGame.state != 0) return fail("Can't use hasKeyMask condition in multi-player");
-    if (gLocalHeroIndex < 0 || !gLocalHero) return 0;
-    return inventoryUseKey(gLocalHero, mask, 0);
+    a.number[0] = mask;
+    return 1;
 }
 
-int fnIsBroken(const char*& p) {
+int runHasKeyMask(const SArgs& a) {
+    if (gNetGame.state != 0) return fail("Can't use hasKeyMask condition in multi-player");
+    if (gLocalHeroIndex < 0 || !gLocalHero) return 0;
+    return inventoryUseKey(gLocalHero, a.number[0], 0);
+}
+
+int parseIsBroken(const char*& p, SArgs& a) {
     char raw[ARG_SIZE];
     int used = 0;
     if (std::sscanf(p, " (%99[^)])%n", raw, &used) < 1 || used < 3 || tooLong(raw))
         return fail("Error parsing isBroken parameters.");
     p += used;
+    copyString(a.text[0], ARG_SIZE, trimLeft(raw));
+    return 1;
+}
+
+int runIsBroken(const SArgs& a) {
     CMorvexActor* actor = nullptr;
-    const int found = actorArg(trimLeft(raw), &gTypeCGlass, actor);
+    const int found = actorArg(a.text[0], &gTypeCGlass, actor);
     if (found <= 0) return found;
     return glassIsBroken(actor);
 }
 
-int fnIsCurrentCamera(const char*& p) {
-    char name[ARG_SIZE];
-    if (oneName(p, "Error parsing icCurrentCamera parameters.", name) < 0) return -1;
+int runIsCurrentCamera(const SArgs& a) {
     const int index = gSet.currentCamera;
-    return index >= 0 && index < gSet.cameraCount && equalFolded(gSet.cameras[index].name, name);
+    return index >= 0 && index < gSet.cameraCount &&
+           equalFolded(gSet.cameras[index].name, a.text[0]);
 }
 
-int fnNoArgs(const char*& p, const char* error) {
+int noArgs(const char*& p, const char* error) {
     int used = 0;
     std::sscanf(p, " ( )%n", &used);
     if (used < 2) return fail(error);
     p += used;
     return 1;
-}
-
-int fnIsFadeFinished(const char*& p) {
-    if (fnNoArgs(p, "Error parsing isFadeFinished function.") < 0) return -1;
-    return gGame->isFadeDone() ? 1 : 0;
-}
-
-int fnIsNudityEnabled(const char*& p) {
-    if (fnNoArgs(p, "Error parsing isNudityEnabled().") < 0) return -1;
-    return gGame->nudityFlag ? 1 : 0;
 }
 
 int fnIsInRange(const char*& p) {
@@ -222,20 +256,23 @@ int fnIsInRange(const char*& p) {
     return std::sqrt(dx * dx + dy * dy + dz * dz) <= distance;
 }
 
-int fnIsOfType(const char*& p) {
-    char name[ARG_SIZE], expression[ARG_SIZE];
+int parseIsOfType(const char*& p, SArgs& a) {
     int used = 0;
-    if (std::sscanf(p, " ( %99[^ ,] , %99[^ )] )%n", name, expression, &used) < 2 || used < 3 ||
-        tooLong(name) || tooLong(expression))
+    if (std::sscanf(p, " ( %99[^ ,] , %99[^ )] )%n", a.text[0], a.text[1], &used) < 2 || used < 3 ||
+        tooLong(a.text[0]) || tooLong(a.text[1]))
         return fail("Error parsing isOfType parameters.");
     p += used;
-    CMorvexActor* actor = nullptr;
-    const int found = actorArg(name, &gTypeCMorvexActor, actor);
-    if (found <= 0) return found;
-    return isActorOfType(actor, trimLeft(expression));
+    return 1;
 }
 
-int fnIsFacing(const char*& p) {
+int runIsOfType(const SArgs& a) {
+    CMorvexActor* actor = nullptr;
+    const int found = actorArg(a.text[0], &gTypeCMorvexActor, actor);
+    if (found <= 0) return found;
+    return isActorOfType(actor, trimLeft(a.text[1]));
+}
+
+int parseIsFacing(const char*& p, SArgs& a) {
     const char* error = "Error parsing isFacing parameters.";
     char nameA[ARG_SIZE], nameB[ARG_SIZE];
     int used = 0;
@@ -249,32 +286,31 @@ int fnIsFacing(const char*& p) {
     if (*p != ')') return fail(error);
     ++p;
     if (angle < 0.0f || angle > 180.0f) return fail("isFacing() angle must be in range 0..180.");
+    copyString(a.text[0], ARG_SIZE, trimLeft(nameA));
+    copyString(a.text[1], ARG_SIZE, trimLeft(nameB));
+    a.value = angle;
+    return 1;
+}
+
+int runIsFacing(const SArgs& args) {
     CMorvexActor *a = nullptr, *b = nullptr;
-    const int ra = actorArg(trimLeft(nameA), &gTypeCMorvexActor, a);
+    const int ra = actorArg(args.text[0], &gTypeCMorvexActor, a);
     if (ra < 0) return -1;
-    const int rb = actorArg(trimLeft(nameB), &gTypeCMorvexActor, b);
+    const int rb = actorArg(args.text[1], &gTypeCMorvexActor, b);
     if (rb < 0) return -1;
     if (ra == 0 || rb == 0) return 0;
     CVector local;
     a->worldToLocal(local, b->position());
     const float heading = std::atan2(local.x, local.z);
-    return std::fabs(heading) <= angle * 3.1415926535f / 180.0f;
+    return std::fabs(heading) <= args.value * 3.1415926535f / 180.0f;
 }
 
-int fnIsLightOn(const char*& p) {
-    char name[ARG_SIZE];
-    if (oneName(p, "Error parsing isLightOn parameters.", name) < 0) return -1;
+int runIsLightOn(const SArgs& a) {
     C3DSLight* light = nullptr;
     CMorvexLight* renderLight = nullptr;
-    gSet.findLight(name, light, renderLight);
-    if (!light) return gEventList.setError("Spotlight %s doesn't exist.", name), -1;
+    gSet.findLight(a.text[0], light, renderLight);
+    if (!light) return gEventList.setError("Spotlight %s doesn't exist.", a.text[0]), -1;
     return renderLight && renderLight->enabled ? 1 : 0;
-}
-
-int fnIsSfxActive(const char*& p) {
-    char name[ARG_SIZE];
-    if (oneName(p, "Error parsing isSfxActive parameters.", name, true) < 0) return -1;
-    return gEventList.getSfxHandle(name) != 0;
 }
 
 // The death state of a character (0 for any other actor).
@@ -283,82 +319,118 @@ int deathStateOf(CMorvexActor* actor) {
     return character ? static_cast<CCharacter*>(character)->getDeathState() : 0;
 }
 
-int fnIsVictim(const char*& p) {
-    return actorQuery(p, "Error parsing isVictim parameters.", &gTypeCCharacter,
-                      [](CMorvexActor* victim) {
-                          for (int i = 0; i < gSet.enemies.count; ++i) {
-                              CMorvexActor* enemy = gSet.enemies.actors[i];
-                              if (!enemy || enemyVictim(enemy) != victim) continue;
-                              if (deathStateOf(enemy) >= 1 || enemyUntargetable(enemy))
-                                  continue;
-                              const CVector e = enemy->position(), v = victim->position();
-                              const float dx = e.x - v.x, dy = e.y - v.y, dz = e.z - v.z;
-                              if (std::sqrt(dx * dx + dy * dy + dz * dz) <= 30.0f) return true;
-                          }
-                          return false;
-                      });
+bool isVictim(CMorvexActor* victim) {
+    for (int i = 0; i < gSet.enemies.count; ++i) {
+        CMorvexActor* enemy = gSet.enemies.actors[i];
+        if (!enemy || enemyVictim(enemy) != victim) continue;
+        if (deathStateOf(enemy) >= 1 || enemyUntargetable(enemy)) continue;
+        const CVector e = enemy->position(), v = victim->position();
+        const float dx = e.x - v.x, dy = e.y - v.y, dz = e.z - v.z;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) <= 30.0f) return true;
+    }
+    return false;
 }
 
-int fnRandBool(const char*& p) {
-    float chance = 0;
+int parseRandBool(const char*& p, SArgs& a) {
     int used = 0;
-    if (std::sscanf(p, " ( %f )%n", &chance, &used) < 1 || used < 3)
+    a.value = 0;
+    if (std::sscanf(p, " ( %f )%n", &a.value, &used) < 1 || used < 3)
         return fail("Error parsing randBool parameters.");
     p += used;
-    return randomChance(chance) ? 1 : 0;
+    return 1;
 }
 
+// The argument parsers shared by several functions: one actor specifier as written, or with
+// its leading blanks dropped; empty parentheses. Each error names its function.
+template <const char* ERROR>
+int parseName(const char*& p, SArgs& a) {
+    return oneName(p, ERROR, a.text[0]);
+}
+template <const char* ERROR>
+int parseTrimmedName(const char*& p, SArgs& a) {
+    return oneName(p, ERROR, a.text[0], true);
+}
+template <const char* ERROR>
+int parseNoArgs(const char*& p, SArgs&) {
+    return noArgs(p, ERROR);
+}
+
+constexpr char EXISTS_ERROR[] = "Error parsing exists parameters.";
+constexpr char CAMERA_ERROR[] = "Error parsing icCurrentCamera parameters.";
+constexpr char DEAD_ERROR[] = "Error parsing isDead parameters.";
+constexpr char FADE_ERROR[] = "Error parsing isFadeFinished function.";
+constexpr char LIGHT_ERROR[] = "Error parsing isLightOn parameters.";
+constexpr char NUDITY_ERROR[] = "Error parsing isNudityEnabled().";
+constexpr char SFX_ERROR[] = "Error parsing isSfxActive parameters.";
+constexpr char TALKING_ERROR[] = "Error parsing isTalking parameters.";
+constexpr char VICTIM_ERROR[] = "Error parsing isVictim parameters.";
+constexpr char WEAPON_ERROR[] = "Error parsing isWeaponDrawn parameters.";
+constexpr char GAS_MASK_ERROR[] = "Error parsing isWearingGasMask parameters.";
+constexpr char DEST_ERROR[] = "Error parsing reachedDest parameters.";
+
+// A function of the language: its arguments parsed, then the query run on them; or (a function
+// whose arguments are looked up while they are read) both at once by evaluate.
 struct SFunction {
     const char* name;
-    int (*evaluate)(const char*& p);
+    int (*parse)(const char*& p, SArgs& a); // 1, or -1 with the error text set
+    int (*run)(const SArgs& a);             // 1 or 0, or -1 with the error text set
+    int (*evaluate)(const char*& p);        // when parse is null
 };
 
 const SFunction FUNCTIONS[] = {
-    {"cmp", fnCmp},
-    {"exists", fnExists},
-    {"hasItem", fnHasItem},
-    {"hasItemType", fnHasItemType},
-    {"hasKeyMask", fnHasKeyMask},
-    {"isBroken", fnIsBroken},
-    {"isCurrentCamera", fnIsCurrentCamera},
-    {"isDead",
-     [](const char*& p) {
-         return actorQuery(p, "Error parsing isDead parameters.", &gTypeCCharacter,
+    {"cmp", parseCmp, runCmp, nullptr},
+    {"exists", parseTrimmedName<EXISTS_ERROR>, runExists, nullptr},
+    {"hasItem", parseHasItem, runHasItem, nullptr},
+    {"hasItemType", parseHasItemType, runHasItemType, nullptr},
+    {"hasKeyMask", parseHasKeyMask, runHasKeyMask, nullptr},
+    {"isBroken", parseIsBroken, runIsBroken, nullptr},
+    {"isCurrentCamera", parseName<CAMERA_ERROR>, runIsCurrentCamera, nullptr},
+    {"isDead", parseTrimmedName<DEAD_ERROR>,
+     [](const SArgs& a) {
+         return actorQuery(a, &gTypeCCharacter,
                            [](CMorvexActor* c) { return deathStateOf(c) > 1; });
-     }},
-    {"isFadeFinished", fnIsFadeFinished},
-    {"isInRange", fnIsInRange},
-    {"isOfType", fnIsOfType},
-    {"isFacing", fnIsFacing},
-    {"isLightOn", fnIsLightOn},
-    {"isNudityEnabled", fnIsNudityEnabled},
-    {"isSfxActive", fnIsSfxActive},
-    {"isTalking",
-     [](const char*& p) {
-         return actorQuery(p, "Error parsing isTalking parameters.", &gTypeCCharacter,
-                           [](CMorvexActor* c) {
-                               return static_cast<CCharacter*>(c)->talkTimer > 0.0f;
-                           });
-     }},
-    {"isVictim", fnIsVictim},
-    {"isWeaponDrawn",
-     [](const char*& p) {
-         return actorQuery(p, "Error parsing isWeaponDrawn parameters.", &gTypeCHero,
+     },
+     nullptr},
+    {"isFadeFinished", parseNoArgs<FADE_ERROR>,
+     [](const SArgs&) { return gGame->isFadeDone() ? 1 : 0; }, nullptr},
+    {"isInRange", nullptr, nullptr, fnIsInRange},
+    {"isOfType", parseIsOfType, runIsOfType, nullptr},
+    {"isFacing", parseIsFacing, runIsFacing, nullptr},
+    {"isLightOn", parseName<LIGHT_ERROR>, runIsLightOn, nullptr},
+    {"isNudityEnabled", parseNoArgs<NUDITY_ERROR>,
+     [](const SArgs&) { return gGame->nudityFlag ? 1 : 0; }, nullptr},
+    {"isSfxActive", parseTrimmedName<SFX_ERROR>,
+     [](const SArgs& a) { return int(gEventList.getSfxHandle(a.text[0]) != 0); }, nullptr},
+    {"isTalking", parseTrimmedName<TALKING_ERROR>,
+     [](const SArgs& a) {
+         return actorQuery(a, &gTypeCCharacter, [](CMorvexActor* c) {
+             return static_cast<CCharacter*>(c)->talkTimer > 0.0f;
+         });
+     },
+     nullptr},
+    {"isVictim", parseTrimmedName<VICTIM_ERROR>,
+     [](const SArgs& a) { return actorQuery(a, &gTypeCCharacter, isVictim); }, nullptr},
+    {"isWeaponDrawn", parseTrimmedName<WEAPON_ERROR>,
+     [](const SArgs& a) {
+         return actorQuery(a, &gTypeCHero,
                            [](CMorvexActor* h) { return heroHeldLight(h) != nullptr; });
-     }},
-    {"isWearingGasMask",
-     [](const char*& p) {
-         return actorQuery(p, "Error parsing isWearingGasMask parameters.", &gTypeCHero,
+     },
+     nullptr},
+    {"isWearingGasMask", parseTrimmedName<GAS_MASK_ERROR>,
+     [](const SArgs& a) {
+         return actorQuery(a, &gTypeCHero,
                            [](CMorvexActor* h) { return heroGasMaskState(h) == 2; });
-     }},
-    {"randBool", fnRandBool},
-    {"reachedDest",
-     [](const char*& p) {
-         return actorQuery(p, "Error parsing reachedDest parameters.", &gTypeCCharacter,
-                           [](CMorvexActor* c) {
-                               return static_cast<CCharacter*>(c)->isFreeToAct() != 0;
-                           });
-     }},
+     },
+     nullptr},
+    {"randBool", parseRandBool, [](const SArgs& a) { return randomChance(a.value) ? 1 : 0; },
+     nullptr},
+    {"reachedDest", parseTrimmedName<DEST_ERROR>,
+     [](const SArgs& a) {
+         return actorQuery(a, &gTypeCCharacter, [](CMorvexActor* c) {
+             return static_cast<CCharacter*>(c)->isFreeToAct() != 0;
+         });
+     },
+     nullptr},
 };
 
 bool isFact(const char* name) {
@@ -367,15 +439,22 @@ bool isFact(const char* name) {
            gEventList.findTimer(name) >= 0;
 }
 
-int condition(const char*& p);
+// --- The grammar ------------------------------------------------------------------------------
+// One reader of the language serves both uses through its Out: the evaluator (a term's value,
+// functions run as they are read) and the compiler (the program, nothing run). Both return -1
+// with the error text set where the text is wrong.
 
-int term(const char*& p) {
+template <typename Out>
+int condition(const char*& p, Out& out);
+
+template <typename Out>
+int term(const char*& p, Out& out) {
     skipBlanks(p);
     if (*p == '.') ++p;
     if (!*p) return fail("Unexpected end of string");
     if (*p == '(') {
         ++p;
-        const int value = condition(p);
+        const int value = condition(p, out);
         if (value < 0) return -1;
         if (*p != ')') return fail("Matching ')' is missing");
         ++p;
@@ -384,8 +463,8 @@ int term(const char*& p) {
     }
     if (*p == '!') {
         ++p;
-        const int value = term(p);
-        return value < 0 ? -1 : !value;
+        const int value = term(p, out);
+        return value < 0 ? -1 : out.negate(value);
     }
     if (!isNameChar(*p)) return fail("Syntax error");
     const char* start = p;
@@ -395,24 +474,26 @@ int term(const char*& p) {
     int value;
     const bool fits = length < sizeof name && copyStringN(name, sizeof name, start, length);
     if (*p == '(') {
-        value = -2;
+        const SFunction* found = nullptr;
         for (const SFunction& function : FUNCTIONS)
             if (fits && equalFolded(name, function.name)) {
-                value = function.evaluate(p);
+                found = &function;
                 break;
             }
-        if (value == -2) return fail("Invalid meta-function");
+        if (!found) return fail("Invalid meta-function");
+        value = out.call(*found, p);
         if (value < 0) return -1;
     } else {
         // A fact longer than any stored name is true of nothing.
-        value = fits && isFact(name);
+        value = out.fact(fits ? name : nullptr);
     }
     skipBlanks(p);
     return value;
 }
 
-int condition(const char*& p) {
-    int value = term(p);
+template <typename Out>
+int condition(const char*& p, Out& out) {
+    int value = term(p, out);
     if (value < 0) return -1;
     for (;;) {
         int andOp;
@@ -424,27 +505,166 @@ int condition(const char*& p) {
             return value;
         const char op = *p++;
         if (*p == op) ++p;
-        const int right = term(p);
+        const int right = term(p, out);
         if (right < 0) return -1;
-        value = andOp ? (value && right) : (value || right);
+        value = out.combine(andOp != 0, value, right);
     }
 }
 
-// The whole text: -1 on an error (error text set).
-int evaluate(const char* text) {
-    gEventList.setError("%s", "");
+// The whole text read by out: -1 on an error (error text set).
+template <typename Out>
+int readWhole(const char* text, Out& out) {
     const char* p = text;
-    const int value = condition(p);
+    const int value = condition(p, out);
     if (value < 0) return -1;
     if (*p) return fail("Syntax error");
     return value;
+}
+
+// Evaluation while reading: terms combine strictly left to right, both sides always run.
+struct SEvaluator {
+    static int negate(int value) { return !value; }
+    static int combine(bool andOp, int left, int right) {
+        return andOp ? (left && right) : (left || right);
+    }
+    static int fact(const char* name) { return name && isFact(name); }
+    static int call(const SFunction& function, const char*& p) {
+        if (!function.parse) return function.evaluate(p);
+        SArgs args;
+        if (function.parse(p, args) < 0) return -1;
+        return function.run(args);
+    }
+};
+
+// --- Compiled conditions ----------------------------------------------------------------------
+// A text is read once into a program in postfix order (its terms in the order the evaluator
+// meets them) and run from that form ever after. A text that does not read whole, or calls a
+// function whose arguments are looked up while they are read, keeps being evaluated by the
+// reader, so that its errors and effects stay those of the one pass.
+
+enum EOp : uint8_t { eFalse, eTrue, eFact, eCall, eNot, eAnd, eOr };
+
+struct SOp {
+    EOp op;
+    uint16_t index; // eFact: of facts; eCall: of calls
+};
+
+struct SProgram {
+    bool compiled = false;
+    std::vector<SOp> ops;
+    std::vector<std::string> facts;
+    std::vector<std::pair<const SFunction*, SArgs>> calls;
+};
+
+constexpr size_t MAX_PROGRAMS = 4096; // the cache starts again beyond this many texts
+constexpr size_t MAX_OPS = 0xffff;
+
+struct SCompiler {
+    SProgram& program;
+    int emit(EOp op, size_t index = 0) {
+        if (program.ops.size() >= MAX_OPS) return -1;
+        program.ops.push_back(SOp{op, uint16_t(index)});
+        return 1;
+    }
+    int negate(int) { return emit(eNot); }
+    int combine(bool andOp, int, int) { return emit(andOp ? eAnd : eOr); }
+    int fact(const char* name) {
+        if (!name) return emit(eFalse);
+        if (equalFolded(name, "TRUE")) return emit(eTrue);
+        program.facts.emplace_back(name);
+        return emit(eFact, program.facts.size() - 1);
+    }
+    int call(const SFunction& function, const char*& p) {
+        if (!function.parse) return -1;
+        SArgs args;
+        if (function.parse(p, args) < 0) return -1;
+        program.calls.emplace_back(&function, args);
+        return emit(eCall, program.calls.size() - 1);
+    }
+};
+
+// The program's value: -1 on an error (error text set).
+int runProgram(const SProgram& program) {
+    int local[32];
+    std::vector<int> more;
+    int* stack = local;
+    if (program.ops.size() > std::size(local)) {
+        more.resize(program.ops.size());
+        stack = more.data();
+    }
+    int depth = 0;
+    for (const SOp& op : program.ops) {
+        switch (op.op) {
+        case eFalse:
+        case eTrue:
+            stack[depth++] = op.op == eTrue;
+            break;
+        case eFact:
+            stack[depth++] = isFact(program.facts[op.index].c_str());
+            break;
+        case eCall: {
+            const auto& [function, args] = program.calls[op.index];
+            const int value = function->run(args);
+            if (value < 0) return -1;
+            stack[depth++] = value;
+            break;
+        }
+        case eNot:
+            stack[depth - 1] = !stack[depth - 1];
+            break;
+        case eAnd:
+        case eOr: {
+            const int right = stack[--depth], left = stack[depth - 1];
+            stack[depth - 1] = SEvaluator::combine(op.op == eAnd, left, right);
+            break;
+        }
+        }
+    }
+    return stack[0];
+}
+
+struct STextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+int sRunning = 0; // programs being run
+
+// The program of a text, read on its first use.
+const SProgram& programOf(const char* text) {
+    static std::unordered_map<std::string, SProgram, STextHash, std::equal_to<>> programs;
+    const std::string_view key(text);
+    const auto found = programs.find(key);
+    if (found != programs.end()) return found->second;
+    // A program being run (a query that tests a condition of its own) is never dropped.
+    if (programs.size() >= MAX_PROGRAMS && sRunning == 0) programs.clear();
+    SProgram program;
+    SCompiler compiler{program};
+    program.compiled = readWhole(text, compiler) >= 0;
+    return programs.emplace(std::string(key), std::move(program)).first->second;
+}
+
+// The whole text evaluated in one pass: -1 on an error (error text set).
+int evaluate(const char* text) {
+    gEventList.setError("%s", "");
+    SEvaluator evaluator;
+    return readWhole(text, evaluator);
 }
 
 } // namespace
 
 bool CEventList::testCondition(const char* text) {
     if (!text || !*text || equalFolded(text, "none")) return false;
-    const int value = evaluate(text);
+    const SProgram& program = programOf(text);
+    int value;
+    if (program.compiled) {
+        mErrorText[0] = 0;
+        ++sRunning;
+        value = runProgram(program);
+        --sRunning;
+    } else {
+        value = evaluate(text);
+    }
     if (value < 0) {
         consolePrintf(gConsole, "%s\n", mErrorText);
         return false;

@@ -117,6 +117,7 @@ void CMorvexMission::addActor(CMorvexActor* actor) {
     else
         firstActor = actor;
     lastActor = actor;
+    if (mActorNamesOn) indexActor(actor);
 }
 
 void CMorvexMission::unlinkActor(CMorvexActor* actor) {
@@ -128,6 +129,7 @@ void CMorvexMission::unlinkActor(CMorvexActor* actor) {
         member = member->next;
     }
     if (!member) return;
+    forgetActorNames();
     if (actor->prev)
         actor->prev->next = actor->next;
     else
@@ -165,6 +167,7 @@ int CMorvexMission::countActors() const {
 }
 
 CMorvexActor* CMorvexMission::findActor(const char* name) const {
+    if (mActorNamesOn) return findIndexed(name);
     for (CMorvexActor* a = firstActor; a; a = a->next)
         if (equalFolded(a->name, name)) return a;
     return nullptr;

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "actors/actor.h"
@@ -71,8 +73,15 @@ public:
     // set's obstacles cleared, no pending deletion.
     void deleteAllActors();
     int countActors() const;
-    // The first actor whose name equals name without regard to case, or null.
+    // The first actor whose name equals name without regard to case, or null. While a file's
+    // actor blocks are read it answers from the name index (below), else it walks the list.
     CMorvexActor* findActor(const char* name) const;
+    // The name index of a file being read (actors/missionfile.cpp): each name of the list,
+    // folded as findActor compares, with its first actor in list order. indexActorNames builds
+    // it and turns it on; addActor adds to it; forgetActorNames (also when an actor leaves the
+    // list or its block renames it) turns it off.
+    void indexActorNames();
+    void forgetActorNames();
     // "<prefix><n>" (into out, size bytes) with n one more than the largest number that follows
     // the prefix (compared without regard to case) in an actor's name, 0 when none, raised
     // until no actor has the name.
@@ -205,6 +214,11 @@ public:
 private:
     // Appends to actorTable; a 2001st entry is fatal.
     void tableAdd(CMorvexActor* actor);
+    // The name index's answer (the index is on), and its entry for an actor added to the list.
+    CMorvexActor* findIndexed(const char* name) const;
+    void indexActor(CMorvexActor* actor);
+    std::unordered_map<std::string, CMorvexActor*> mActorNames;
+    bool mActorNamesOn = false;
     // Fills gSet.actors with the current set's actors (only the created ones when `active`).
     void fillSetList(bool active);
 };

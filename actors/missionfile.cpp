@@ -49,13 +49,13 @@ const char* sReadingName = "(stream)";
 // A line longer than MAX_LINE is refused.
 bool readLine(std::FILE* file, std::string& out, const char* what) {
     out.clear();
-    int c = std::getc(file);
+    int c = getc_unlocked(file);
     if (c == EOF) return false;
     while (c != EOF && c != '\n') {
         if (out.size() >= MAX_LINE)
             refuse("the %s line is longer than %zu characters", what, MAX_LINE);
         out += char(c);
-        c = std::getc(file);
+        c = getc_unlocked(file);
     }
     if (!out.empty() && out.back() == '\r') out.pop_back();
     return true;
@@ -70,9 +70,9 @@ std::string needLine(std::FILE* file, const char* what) {
 
 // A comment line, skipped whole whatever it holds.
 void skipLine(std::FILE* file, const char* what) {
-    int c = std::getc(file);
+    int c = getc_unlocked(file);
     if (c == EOF) refuse("the file ends before the %s line", what);
-    while (c != EOF && c != '\n') c = std::getc(file);
+    while (c != EOF && c != '\n') c = getc_unlocked(file);
 }
 
 // The first blank-free word of text from `at` (blanks skipped first); `at` moves past it.
@@ -134,7 +134,34 @@ void readNameLine(std::FILE* file, int number, char (&className)[ACTOR_TYPE_NAME
     copyString(actorName, sizeof actorName, name.c_str());
 }
 
+// A name folded as equalFolded compares, the name index's key.
+std::string foldedName(const char* name) {
+    std::string key(name);
+    for (char& c : key) c = char(foldAscii(static_cast<unsigned char>(c)));
+    return key;
+}
+
 } // namespace
+
+void CMorvexMission::indexActorNames() {
+    mActorNames.clear();
+    for (CMorvexActor* a = firstActor; a; a = a->next) indexActor(a);
+    mActorNamesOn = true;
+}
+
+void CMorvexMission::forgetActorNames() {
+    mActorNamesOn = false;
+    mActorNames.clear();
+}
+
+CMorvexActor* CMorvexMission::findIndexed(const char* name) const {
+    const auto found = mActorNames.find(foldedName(name));
+    return found == mActorNames.end() ? nullptr : found->second;
+}
+
+void CMorvexMission::indexActor(CMorvexActor* actor) {
+    mActorNames.emplace(foldedName(actor->name), actor); // an earlier actor of the name stays
+}
 
 void CMorvexMission::tableAdd(CMorvexActor* actor) {
     if (actorTableCount >= MAX_MISSION_ACTORS) GTFO("Too many actors");
@@ -291,6 +318,8 @@ void CMorvexMission::loadBody(std::FILE* file, int keepWorld) {
     }
 
     skipLine(file, "actor data list comment");
+    // The blocks' references find their actors through the name index.
+    indexActorNames();
     CMorvexActor* a = firstActor;
     for (int i = 0; i < actorCount; ++i, a = a->next) {
         if (!a) GTFO("CMorvexMission::load - actor list count mismatch #1!");
@@ -311,6 +340,7 @@ void CMorvexMission::loadBody(std::FILE* file, int keepWorld) {
     for (int i = 0; i < actorCount && a; ++i) a = a->next;
     if (a) GTFO("CMorvexMission::load - actor list count mismatch #3!");
 
+    forgetActorNames();
     actorTableCount = 0;
     CHECK_HEAP();
     if (importing) return;

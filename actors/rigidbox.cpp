@@ -51,7 +51,7 @@ void massProperties(const CVector& size, float weight, float& mass, float inerti
 // file or for a line of more than 255 characters.
 bool readStateLine(std::FILE* file, char (&out)[STATE_LINE_SIZE], int lineNumber) {
     int n = 0, c;
-    while ((c = std::getc(file)) != EOF && c != '\n') {
+    while ((c = getc_unlocked(file)) != EOF && c != '\n') { // main thread only
         if (n + 1 >= STATE_LINE_SIZE)
             return failReason("box state line %d is longer than %d characters", lineNumber,
                               STATE_LINE_SIZE - 1);

@@ -567,7 +567,8 @@ bool restrictStream(std::FILE* stream, int64_t offset, int64_t size, bool text) 
             break;
         }
         done += n;
-        if (!text) {
+        // A block without CR (and no CR held back) is copied as it is.
+        if (!text || (!pendingCr && !std::memchr(buffer, '\r', size_t(n)))) {
             if (!writeAll(copy, buffer, size_t(n))) {
                 ok = false;
                 break;

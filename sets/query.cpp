@@ -106,14 +106,21 @@ CVector centreOf(const CVector corners[8]) {
                    (corners[0].z + corners[7].z) * 0.5f);
 }
 
+// The record an actor's getCollisionType fills for a query of the ray type and the set's laser
+// parameters (model pointers null).
+SCollisionInfo queryShape(const CMorvexSet& set, int32_t rayType) {
+    SCollisionInfo shape;
+    shape.rayType = rayType;
+    std::memcpy(shape.laserParams, set.laserParams, sizeof set.laserParams);
+    return shape;
+}
+
 // Calls fn (actor, shape, type) for each collision-list actor that is not skipped and answers a
 // non-zero collision type to a record of the ray type (and the set's laser parameters); the
 // model pointers are cleared before each actor is asked.
 template <typename Fn>
 void forQueryActors(CMorvexSet& set, int32_t rayType, Fn fn) {
-    SCollisionInfo shape;
-    shape.rayType = rayType;
-    std::memcpy(shape.laserParams, set.laserParams, sizeof set.laserParams);
+    SCollisionInfo shape = queryShape(set, rayType);
     for (int32_t i = 0; i < set.collisionList.count; ++i) {
         CMorvexActor* actor = set.collisionList.actors[i];
         if (set.isIgnored(actor)) continue;
@@ -124,7 +131,54 @@ void forQueryActors(CMorvexSet& set, int32_t rayType, Fn fn) {
     }
 }
 
+// The placement a cached ray shape was made at: location and matrix.
+void placementOf(const CMorvexActor* actor, float out[12]) {
+    std::memcpy(out, &actor->location, 3 * sizeof(float));
+    static_assert(sizeof actor->matrix == 9 * sizeof(float));
+    std::memcpy(out + 3, &actor->matrix, sizeof actor->matrix);
+}
+
 } // namespace
+
+// --- The ray shape cache ------------------------------------------------------------------------
+
+uint32_t CMorvexSet::currentRayShapeKey() {
+    const int32_t params[6] = {int32_t(rayShapeListBuild),
+                               rayType,
+                               laserParams[0],
+                               laserParams[1],
+                               laserParams[2],
+                               laserParams[3]};
+    if (std::memcmp(params, rayShapeKeyParams, sizeof params) != 0) {
+        std::memcpy(rayShapeKeyParams, params, sizeof params);
+        if (++rayShapeKey == 0) ++rayShapeKey; // 0 marks an entry never made
+    }
+    return rayShapeKey;
+}
+
+bool CMorvexSet::rayMisses(int32_t position, CMorvexActor* actor, uint32_t key,
+                           const CBoundingBox3D& cull) {
+    SRayShape& cached = rayShapes[size_t(position)];
+    float placement[12];
+    placementOf(actor, placement);
+    if (cached.key != key || cached.actor != actor ||
+        std::memcmp(cached.placement, placement, sizeof placement) != 0) {
+        SCollisionInfo shape = queryShape(*this, rayType);
+        cached.actor = actor;
+        cached.key = key;
+        std::memcpy(cached.placement, placement, sizeof placement);
+        cached.type = actor->getCollisionType(shape);
+        if (cached.type >= 1 && cached.type <= 3)
+            actor->getCollisionShape(cached.box, shape, cached.type);
+    }
+    // Any other type goes on to the actor's own test (and its fatal report).
+    if (cached.type == 0) return true;
+    if (cached.type < 1 || cached.type > 3) return false;
+    const CBoundingBox3D& b = cached.box; // !b.intersects(cull), here without a call
+    return !(b.minimum.x <= cull.maximum.x && cull.minimum.x <= b.maximum.x &&
+             b.minimum.y <= cull.maximum.y && cull.minimum.y <= b.maximum.y &&
+             b.minimum.z <= cull.maximum.z && cull.minimum.z <= b.maximum.z);
+}
 
 // --- Parameters ---------------------------------------------------------------------------------
 
@@ -210,12 +264,23 @@ float CMorvexSet::traceActors(float tMin, const CVector& start, const CVector& e
     CVector tested = along(start, end, scale);
     CVector dir(tested.x - start.x, tested.y - start.y, tested.z - start.z);
     CBoundingBox3D cull = boxOf(start, tested);
-    forQueryActors(*this, rayType, [&](CMorvexActor* actor, SCollisionInfo& shape, int type) {
+    // forQueryActors, with the actors whose cached shape the segment misses passed over.
+    const uint32_t key = currentRayShapeKey();
+    if (rayShapes.size() < size_t(collisionList.count))
+        rayShapes.resize(size_t(collisionList.count));
+    SCollisionInfo shape = queryShape(*this, rayType);
+    for (int32_t i = 0; i < collisionList.count; ++i) {
+        CMorvexActor* actor = collisionList.actors[i];
+        if (isIgnored(actor) || rayMisses(i, actor, key, cull)) continue;
+        shape.deformableModelInstancePtr = nullptr;
+        shape.keyFramedModelInstancePtr = nullptr;
+        const int type = actor->getCollisionType(shape);
+        if (type == 0) continue;
         SCollisionReturnInfo answer;
         const float u = actor->rayIntersect(start, dir, answer, shape, type, &cull);
-        if (!(u <= 1.0f)) return;
+        if (!(u <= 1.0f)) continue;
         const float s = u * scale;
-        if (!(s > tMin && s < tMax)) return;
+        if (!(s > tMin && s < tMax)) continue;
         tMax = s;
         hitNormal = answer.normal;
         hitActor = actor;
@@ -225,7 +290,7 @@ float CMorvexSet::traceActors(float tMin, const CVector& start, const CVector& e
         tested = along(start, end, s);
         dir = CVector(tested.x - start.x, tested.y - start.y, tested.z - start.z);
         cull = boxOf(start, tested);
-    });
+    }
     if (hitActor) hitGroundType = hitActor->getGroundType();
     return tMax;
 }

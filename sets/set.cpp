@@ -101,8 +101,19 @@ void CMorvexSet::buildActorLists() {
 
 void CMorvexSet::buildCollisionList() {
     collisionList.clear();
-    for (int32_t i = 0; i < actors.count; ++i)
-        if (!actors.actors[i]->collisionExempt) collisionList.add(actors.actors[i]);
+    rayShapeOfActor.assign(size_t(actors.count), -1);
+    for (int32_t i = 0; i < actors.count; ++i) {
+        if (actors.actors[i]->collisionExempt) continue;
+        if (collisionList.count < MAX_SET_ACTORS) rayShapeOfActor[size_t(i)] = collisionList.count;
+        collisionList.add(actors.actors[i]);
+    }
+    forgetRayShapes();
+}
+
+void CMorvexSet::forgetRayShape(int32_t actorIndex) {
+    if (actorIndex < 0 || size_t(actorIndex) >= rayShapeOfActor.size()) return;
+    const int32_t position = rayShapeOfActor[size_t(actorIndex)];
+    if (position >= 0 && size_t(position) < rayShapes.size()) rayShapes[size_t(position)].key = 0;
 }
 
 int32_t CMorvexSet::findCamera(const char* name) const {

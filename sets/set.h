@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/vecmath.h"
 #include "raster/pipeline3d.h"
@@ -85,8 +86,14 @@ public:
     // Rebuilds characters, enemies, targets, wayPoints and selfDrawn from actors (class tests
     // through the class registry).
     void buildActorLists();
-    // Rebuilds the collision list: every actor whose collisionExempt flag is clear.
+    // Rebuilds the collision list: every actor whose collisionExempt flag is clear. The ray
+    // queries' shape cache (below) starts again.
     void buildCollisionList();
+    // The actor of that index in actors has run its step: its cached ray shape is made again
+    // at its next ray query.
+    void forgetRayShape(int32_t actorIndex);
+    // Every cached ray shape is made again at its next query (each step, each list build).
+    void forgetRayShapes() { ++rayShapeListBuild; }
 
     // --- The set file (.set text in the models folder) ---------------------------------------
     // Reads models\<name>, versions 0 to 28: the set is freed, filled, then its geometry (kept
@@ -195,6 +202,12 @@ public:
     // Actors only: the first hit strictly between tMin and tMax (fractions of start .. end), else
     // tMax.
     float traceActors(float tMin, const CVector& start, const CVector& end, float tMax);
+    // The shape cache's key for the current query parameters (a new one when they changed), and
+    // whether a segment of box cull surely misses the collision-list actor at position (type 0,
+    // or a shape of type 1..3 whose world box it misses); the entry (rayShapes holds position)
+    // is made first when stale.
+    uint32_t currentRayShapeKey();
+    bool rayMisses(int32_t position, CMorvexActor* actor, uint32_t key, const CBoundingBox3D& cull);
     int isLineBlocked(const CVector& start, const CVector& end);
     // 1 when the segment passes through a solid voxel of the world geometry (actors untested).
     int segmentHitsGeometry(const CVector& start, const CVector& end);
@@ -431,6 +444,23 @@ public:
     // Query parameters.
     int32_t rayType;
     int32_t laserParams[4];
+    // The ray queries' shape cache (sets/query.cpp), by collision-list position: the actor, its
+    // collision type and its shape's world box, made for the current key (the step or list
+    // build, the ray type and the laser parameters) at the actor's placement then. A segment
+    // passes over an actor whose cached box it misses without asking it; the entry is made
+    // again when the key changes, the actor moves or turns, or it has run its step.
+    struct SRayShape {
+        CMorvexActor* actor = nullptr;
+        uint32_t key = 0; // 0: never made
+        int32_t type = 0;
+        float placement[12] = {}; // location x, y, z and the matrix
+        CBoundingBox3D box;
+    };
+    std::vector<SRayShape> rayShapes;
+    std::vector<int32_t> rayShapeOfActor; // by index in actors: position in rayShapes, or -1
+    uint32_t rayShapeKey = 1;
+    uint32_t rayShapeListBuild = 0;                      // counts forgetRayShapes
+    int32_t rayShapeKeyParams[6] = {-1, -1, 0, 0, 0, 0}; // list build, ray type, laser
     int32_t ignoreCount;
     int32_t ignoreCharactersFlag;
     CMorvexActor* ignoreList[MAX_IGNORED_ACTORS]; // the first ignoreCount are skipped

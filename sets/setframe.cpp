@@ -217,6 +217,7 @@ void CMorvexSet::process() {
 }
 
 void CMorvexSet::processActors() {
+    forgetRayShapes(); // a paused frame too: what changed since the last query is seen
     for (int32_t i = 0; i < actors.count; ++i) CHECK_ACTOR(actors.actors[i]);
     const int32_t profiling = gGame->profilingLevel;
     const uint32_t start = profiling > 0 ? readClock() : 0;
@@ -247,6 +248,7 @@ void CMorvexSet::processActors() {
             const CVector oldOrient = actor->orient;
             const uint32_t before = profiling == 2 ? readClock() : 0;
             actor->process();
+            forgetRayShape(i); // its shape may have changed where it stands
             if (profiling == 2 && sProfileCount < MAX_SET_ACTORS)
                 sProfile[sProfileCount++] = SProfileEntry{actor, readClock() - before};
             ++processed;

@@ -159,8 +159,12 @@ public:
     int32_t getMemorySize() const;
 
     // Skinning: every vertex of the LOD by the bone transforms (indexed by bone) into points
-    // (24.8, three per vertex).
+    // (24.8, three per vertex, rounded to the nearest with ties to even; INT32_MIN out of
+    // range). Uses SSE2 where the build has it.
     void deformVertices(int32_t lod, const CXform* boneTransforms, int32_t (*points)[3]) const;
+    // The same by the portable loop alone (what builds without SSE2 run); equal bit for bit.
+    void deformVerticesPortable(int32_t lod, const CXform* boneTransforms,
+                                int32_t (*points)[3]) const;
     // One vertex skinned, in float world units.
     CVector deformVertex(int32_t lod, int32_t vertex, const CXform* boneTransforms) const;
 

@@ -71,12 +71,12 @@ void CMotionController::save(std::FILE* file, const char* prefix) const {
 
 void CMotionController::load(std::FILE* file) {
     int c;
-    while ((c = std::fgetc(file)) != EOF && std::isspace(c)) {}
+    while ((c = getc_unlocked(file)) != EOF && std::isspace(c)) {}
     pendingMotionName[0] = '\0';
     currentMotion = -1;
     mLoadedIndexUnchecked = false;
     std::string line;
-    for (; c != EOF && c != '\n'; c = std::fgetc(file))
+    for (; c != EOF && c != '\n'; c = getc_unlocked(file))
         if (line.size() < MAX_KEPT_LINE) line += char(c);
 
     int32_t index = 0;

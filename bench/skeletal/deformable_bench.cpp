@@ -1,9 +1,11 @@
 // deformable_bench.cpp - the deformable model's speed against references in the same run:
-// - skinning 4,000 vertices of 1, 2 and 3 bones (CDeformableModel::deformVertices) against a plain
-//   loop of the same transforms over flat arrays, and against memcpy of the points;
+// - skinning 4,000 and 20,000 vertices of 1, 2 and 3 bones (CDeformableModel::deformVertices)
+//   against a plain loop of the same transforms over flat arrays, and against memcpy of the
+//   points;
 // - one updatePose with a tween running for 30 and 100 bones against as many CQuat::slerp and
 //   CQuat::toXform calls;
-// - loading a 5-LOD, 5,000-vertex .dfm (every line parsed and checked) against fread of the file.
+// - loading a 5-LOD, 5,000-vertex .dfm (every line parsed and checked) against fread of the file,
+//   and against reading it line by line with std::getline (what any text reader must do at least).
 // Each reports ratio = reference time / our time (below 1: ours takes longer).
 #include <benchmark/benchmark.h>
 
@@ -98,19 +100,22 @@ void skinFlat(const SFlat& f, const CXform* t, int32_t (*out)[3]) {
 }
 
 void BM_SkinAgainstFlatLoop(benchmark::State& state) {
+    const int32_t vertices = int32_t(state.range(1));
     CDeformableModel m;
-    fillBigModel(m, 1, 4000, int32_t(state.range(0)));
+    fillBigModel(m, 1, vertices, int32_t(state.range(0)));
     CXform t[MAX_BONES];
     fillBoneTransforms(t);
     const SFlat flat = flatten(m);
-    std::vector<int32_t> ours(4000 * 3), reference(4000 * 3);
+    std::vector<int32_t> ours(size_t(vertices) * 3), reference(size_t(vertices) * 3);
     auto* o = reinterpret_cast<int32_t(*)[3]>(ours.data());
     auto* r = reinterpret_cast<int32_t(*)[3]>(reference.data());
     benchpair::timePair(
         state, [&] { m.deformVertices(0, t, o); }, [&] { skinFlat(flat, t, r); });
     if (std::abs(ours[3] - reference[3]) > 1) state.SkipWithError("the skins differ");
 }
-BENCHMARK(BM_SkinAgainstFlatLoop)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinAgainstFlatLoop)
+    ->ArgsProduct({{1, 2, 3}, {4000, 20000}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SkinAgainstMemcpy(benchmark::State& state) {
     CDeformableModel m;
@@ -157,15 +162,25 @@ void BM_UpdatePoseAgainstSlerps(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePoseAgainstSlerps)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-void BM_LoadAgainstFread(benchmark::State& state) {
-    CDeformableModel big;
-    fillBigModel(big, 5, 5000, 2);
-    CSkeleton chain;
-    chain.allocMemory(BONES, 0);
-    for (int32_t b = 0; b < BONES; ++b) chain.boneList[b].parent = b - 1;
-    big.skeleton = &chain;
-    static const std::string text = dfmtest::modelText(big);
+// Writes models\big.dfm: 5 LODs, 5,000 vertices of 2 bones; the text.
+const std::string& writeBigModel() {
+    static const std::string text = [] {
+        CDeformableModel big;
+        fillBigModel(big, 5, 5000, 2);
+        CSkeleton chain;
+        chain.allocMemory(BONES, 0);
+        for (int32_t b = 0; b < BONES; ++b) chain.boneList[b].parent = b - 1;
+        big.skeleton = &chain;
+        std::string out = dfmtest::modelText(big);
+        big.skeleton = nullptr;
+        return out;
+    }();
     testhome::writeFile("models/big.dfm", text);
+    return text;
+}
+
+void BM_LoadAgainstFread(benchmark::State& state) {
+    const std::string& text = writeBigModel();
     std::vector<uint8_t> buffer(text.size());
     CDeformableModel m;
     bool read = false;
@@ -177,5 +192,18 @@ void BM_LoadAgainstFread(benchmark::State& state) {
     state.counters["file_MB"] = double(text.size()) / 1e6;
 }
 BENCHMARK(BM_LoadAgainstFread)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_LoadAgainstGetline(benchmark::State& state) {
+    writeBigModel();
+    CDeformableModel m;
+    size_t lines = 0;
+    benchpair::timePair(
+        state, [&] { m.load("big.dfm"); },
+        [&] { lines = benchpair::getlineCount(testhome::hostFile("models/big.dfm")); });
+    if (m.lodCount != 5 || m.vertexCount[0] != 5000 || lines == 0)
+        state.SkipWithError("the model did not load whole");
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_LoadAgainstGetline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

@@ -2,7 +2,9 @@
 // - one advance (a 60th of a second) of each of 1,000 motion controllers, against as many calls
 //   of an empty virtual operation;
 // - loading a 100-bone, 3,000-frame skeleton (CSkeleton::load: every line parsed and checked,
-//   the frame table allocated, the motion list read), against reading the same file with fread.
+//   the frame table allocated, the motion list read), against reading the same file with fread,
+//   and against reading it line by line with std::getline (what any text reader must do at
+//   least).
 // Each reports ratio = reference time / our time (below 1: ours takes longer).
 #include <benchmark/benchmark.h>
 
@@ -90,5 +92,20 @@ void BM_LoadAgainstFread(benchmark::State& state) {
     state.counters["file_MB"] = double(text.size()) / 1e6;
 }
 BENCHMARK(BM_LoadAgainstFread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LoadAgainstGetline(benchmark::State& state) {
+    static const std::string text = skeltest::bigSkeletonText(100, 3000);
+    static const bool written = (testhome::writeFile("data/big.skl", text), true);
+    (void)written;
+    const std::string path = testhome::hostFile("data/big.skl");
+    CSkeleton skeleton;
+    size_t lines = 0;
+    benchpair::timePair(
+        state, [&] { skeleton.load("big.skl"); }, [&] { lines = benchpair::getlineCount(path); });
+    if (skeleton.boneCount != 100 || skeleton.frameCount != 3000 || lines == 0)
+        state.SkipWithError("the skeleton did not load whole");
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_LoadAgainstGetline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -327,6 +327,41 @@ TEST_F(EventList, EveryTermDrawsAndRulesStopAtTheFirstTrue) {
     EXPECT_EQ(never.fire(), 0);
 }
 
+// A condition is read once and run from that form: every later test of the same text follows
+// the state of that moment, draws as many random numbers and repeats its run-time error.
+TEST_F(EventList, ARepeatedConditionFollowsTheStateEachTime) {
+    const char* text = "cmp(keys >= 3) & !doorOpen | cmp(2 > keys)";
+    for (int keys : {4, 1, 3, 2}) {
+        gEventList.setCounter("keys", keys);
+        EXPECT_EQ(gEventList.testCondition(text), keys >= 3 || keys < 2) << keys;
+    }
+    gEventList.setPersistentEvent("doorOpen", 1);
+    EXPECT_FALSE(gEventList.testCondition(text));
+    gEventList.setCounter("keys", 1);
+    EXPECT_TRUE(gEventList.testCondition(text));
+
+    gGame->simulating = 1;
+    setSimRandomSeed(7);
+    randomChance(0.5f);
+    randomChance(0.5f);
+    const uint32_t afterTwo = simSeed;
+    for (int round = 0; round < 3; ++round) {
+        setSimRandomSeed(7);
+        gEventList.testCondition("randBool(0.5) | randBool(0.5)");
+        EXPECT_EQ(simSeed, afterTwo) << round;
+    }
+    gGame->simulating = 0;
+
+    for (int round = 0; round < 2; ++round) {
+        clearConsole();
+        EXPECT_FALSE(gEventList.testCondition("TRUE & isLightOn(x) | TRUE")) << round;
+        EXPECT_STREQ(gEventList.errorText(), "Spotlight x doesn't exist.");
+        EXPECT_NE(consoleText().find("Spotlight x"), std::string::npos) << round;
+        EXPECT_TRUE(gEventList.testCondition("TRUE"));
+        EXPECT_STREQ(gEventList.errorText(), "") << "an evaluation starts without an error";
+    }
+}
+
 namespace {
 
 std::string savedText() {

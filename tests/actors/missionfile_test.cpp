@@ -2,7 +2,10 @@
 // byte, and a table of hand-made files with every version rule and every refusal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "actors/mission.h"
 #include "foundation/debugmem.h"
@@ -199,4 +202,63 @@ TEST_F(MissionFile, ReleaseLeavesNoActorBlock) {
     EXPECT_EQ(gSit->countActors(), 2);
     gSit->release();
     EXPECT_EQ(liveBlocks(), before);
+}
+
+// References resolve as findActor compares (the first actor of the name in list order, case
+// folded) whether they point back or forward, and a name nobody has gives null.
+TEST_F(MissionFile, ReferencesFindTheFirstActorOfTheirNameWithoutRegardToCase) {
+    gSit->actorsPrepared = 1;
+    place("CHeroPlaceholder", "Start");
+    auto* early = static_cast<CTestCrate*>(place("CCrate", "Early"));
+    auto* twin = static_cast<CTestCrate*>(place("CCrate", "Twin"));
+    auto* shout = static_cast<CTestCrate*>(place("CCrate", "TWIN"));
+    auto* late = static_cast<CTestCrate*>(place("CCrate", "Late"));
+    early->target = late;   // forward
+    twin->target = early;   // back
+    shout->target = shout;  // its own name, held by an earlier actor too
+    late->target = nullptr; // "(none)", made "late" below
+    gSit->save("refs.msn");
+    std::string text = testhome::readFile("world/refs.msn");
+    const std::string own = "\t\"TWIN\"\t\t// target";
+    ASSERT_NE(text.find(own), std::string::npos);
+    const std::string none = "\t\"(none)\"\t\t// target";
+    ASSERT_NE(text.find(none), std::string::npos);
+    text.replace(text.find(none), none.size(), "\t\"late\"\t\t// target"); // folded, forward
+    gSit->release();
+    testhome::writeFile("world/refs.msn", text);
+    gSit->load("refs.msn", 0);
+    std::vector<CTestCrate*> crates;
+    for (CMorvexActor* a = gSit->firstActor->next; a; a = a->next)
+        crates.push_back(static_cast<CTestCrate*>(a));
+    ASSERT_EQ(crates.size(), 4u);
+    EXPECT_EQ(crates[0]->target, crates[3]);
+    EXPECT_EQ(crates[1]->target, crates[0]);
+    EXPECT_EQ(crates[2]->target, crates[1]);
+    EXPECT_EQ(crates[3]->target, crates[3]);
+    EXPECT_EQ(gSit->findActor("tWiN"), crates[1]);
+    EXPECT_EQ(gSit->findActor("nobody"), nullptr);
+}
+
+// Loading grows with the file, not with its square: a mission of 2,000 actors (the most a file
+// holds) whose every reference names the last actor loads in less than 20 times the time of
+// one of 200 (best of three each, measured here together).
+TEST_F(MissionFile, LoadingTimeGrowsWithTheActorCount) {
+    const auto bestLoad = [](const char* path, int count) {
+        double best = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            gSit->load(path, 1);
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(gSit->countActors(), count);
+            EXPECT_EQ(static_cast<CTestCrate*>(gSit->firstActor->next)->target, gSit->lastActor);
+            gSit->release();
+            best = std::min(best, took);
+        }
+        return best;
+    };
+    missiontest::saveCrates("small.msn", 200, true);
+    missiontest::saveCrates("large.msn", 2000, true);
+    const double small = bestLoad("small.msn", 200), large = bestLoad("large.msn", 2000);
+    EXPECT_LT(large, 20.0 * small) << "200 actors: " << small << " s, 2,000: " << large << " s";
 }

@@ -120,6 +120,23 @@ inline void fillBlood() {
         0, CVector(3, 4, 5), 1, 1, {0.5f, 1.0f, 0.0f}, 2, {768, 1024, 1280}, {0, 65535, 0}};
 }
 
+// Saves world\<path>: a hero placeholder "Start" and count - 1 crates "Crate<i>" with a rule
+// each, every crate's reference naming the first actor or (lastTarget) the last crate.
+inline void saveCrates(const char* path, int count, bool lastTarget) {
+    gSit->init();
+    gSit->actorsPrepared = 1;
+    place("CHeroPlaceholder", "Start");
+    for (int i = 1; i < count; ++i) {
+        auto* crate = static_cast<CTestCrate*>(
+            place("CCrate", ("Crate" + std::to_string(i)).c_str(), float(i)));
+        crate->rules.insert(0, "isDead(Zombie1)", "raise(open)");
+    }
+    for (CMorvexActor* a = gSit->firstActor->next; a; a = a->next)
+        static_cast<CTestCrate*>(a)->target = lastTarget ? gSit->lastActor : gSit->firstActor;
+    gSit->save(path);
+    gSit->release();
+}
+
 // An empty blood block.
 inline const char* NO_GORE = "--- Gore ---\n0\n0\n";
 

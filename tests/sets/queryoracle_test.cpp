@@ -228,4 +228,84 @@ TEST(QueryOracle, AbsurdCoordinatesReturnQuietly) {
     SUCCEED();
 }
 
+// Today's exhaustive walk: traceSegment, then every collision-list actor asked in turn with the
+// nearest hit narrowing the segment's box (ray type 0, nothing ignored).
+float exhaustiveTrace(const CVector& a, const CVector& b, CMorvexActor*& actor, CVector& normal) {
+    int32_t ground = 0;
+    float tMax = gRaytrace.traceSegment(a, b, &normal, &ground);
+    if (tMax < 0.0f) tMax = TRACE_NO_HIT;
+    actor = nullptr;
+    if (!(tMax > 0.0f)) return 0.0f;
+    CVector dir;
+    CBoundingBox3D cull;
+    const auto narrow = [&](float s) {
+        const CVector e(a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s, a.z + (b.z - a.z) * s);
+        dir = CVector(e.x - a.x, e.y - a.y, e.z - a.z);
+        cull.clear();
+        cull.addPoint(a);
+        cull.addPoint(e);
+    };
+    float scale = std::fmin(tMax, 1.0f);
+    narrow(scale);
+    for (int32_t i = 0; i < gSet.collisionList.count; ++i) {
+        SCollisionReturnInfo answer;
+        CMorvexActor* candidate = gSet.collisionList.actors[i];
+        const float u = candidate->intersectSegment(a, dir, answer, 0, &cull);
+        if (!(u <= 1.0f)) continue;
+        const float s = u * scale;
+        if (!(s > 0.0f && s < tMax)) continue;
+        tMax = scale = s;
+        normal = answer.normal;
+        actor = candidate;
+        narrow(s);
+    }
+    return tMax;
+}
+
 } // namespace
+
+// traceLine passes over actors by their shapes cached for the step; its answers stay those of
+// the exhaustive walk bit for bit while actors move and turn between queries, and after an
+// actor's shape changes and the actor has run its step.
+TEST(QueryOracle, TraceLineEqualsTheExhaustiveWalkAsActorsMove) {
+    SLevel level;
+    makeLevel(level, 2000, 31);
+    std::mt19937 rng(32);
+    std::uniform_real_distribution<float> pos(-5, 65), angle(-3.1f, 3.1f), size(0.2f, 3.0f);
+    int hits = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            const CVector a(pos(rng), pos(rng), pos(rng)), b(pos(rng), pos(rng), pos(rng));
+            CMorvexActor* expectedActor = nullptr;
+            CVector expectedNormal;
+            const float expected = exhaustiveTrace(a, b, expectedActor, expectedNormal);
+            gSet.resetRayQuery();
+            const float t = gSet.traceLine(a, b);
+            ASSERT_EQ(t, expected) << round << " " << i;
+            ASSERT_EQ(gSet.hitActor, expectedActor) << round << " " << i;
+            ASSERT_EQ(gSet.hitNormal.x, expectedNormal.x) << round << " " << i;
+            ASSERT_EQ(gSet.hitNormal.y, expectedNormal.y) << round << " " << i;
+            ASSERT_EQ(gSet.hitNormal.z, expectedNormal.z) << round << " " << i;
+            hits += expectedActor != nullptr;
+        }
+        // Between rounds: a tenth of the actors move or turn, the list is not rebuilt; one
+        // actor changes its shape where it stands and has run its step.
+        for (int k = 0; k < 200; ++k) {
+            CShapeActor* actor = level.actors[rng() % level.actors.size()].get();
+            if (k & 1) {
+                actor->location.x = pos(rng);
+                actor->location.z = pos(rng);
+            } else {
+                actor->orient.y = angle(rng);
+                actor->updateOrientation();
+            }
+        }
+        const int32_t changed = int32_t(rng() % level.actors.size());
+        CShapeActor* reshaped = level.actors[size_t(changed)].get();
+        reshaped->localBox = CBoundingBox3D{CVector(-size(rng), 0, -size(rng)),
+                                            CVector(size(rng), size(rng) * 2, size(rng))};
+        reshaped->cylinderRadius = size(rng);
+        gSet.forgetRayShape(changed);
+    }
+    EXPECT_GT(hits, 200);
+}

@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -300,6 +305,77 @@ TEST_F(DeformableModel, SkinningWeighsBonesAndRoundsToTheNearest) {
     t[0].setTranslation(CVector(1.0f / 512.0f + 1.0f / 1024.0f, 0, 0));
     m.deformVertices(0, t, points);
     EXPECT_EQ(points[0][0], 1);
+}
+
+// Random palettes and vertices (ordinary, huge, tiny and not-a-number values among them): both
+// skinning loops give exactly today's points, the float sums of CXform::transformPoint weighted
+// in bone order and rounded by CVector::toFixedPoint.
+TEST_F(DeformableModel, SkinningLoopsMatchTheTransformsBitForBit) {
+    std::mt19937 rng(84);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float specials[] = {1e7f,
+                              -8.4e6f,
+                              8388607.5f / 256.0f,
+                              1e-30f,
+                              0.5f / 256.0f,
+                              1.5f / 256.0f,
+                              std::numeric_limits<float>::quiet_NaN(),
+                              3e38f};
+    const auto value = [&](float scale) {
+        if (rng() % 50 == 0) return specials[rng() % std::size(specials)];
+        return unit(rng) * scale;
+    };
+    constexpr int32_t BONES = 40, VERTICES = 257;
+    for (int round = 0; round < 20; ++round) {
+        CXform palette[BONES];
+        const float reach = round < 10 ? 4.0f : 5000.0f;
+        for (CXform& x : palette)
+            for (auto& row : x.m)
+                for (float& c : row) c = value(reach);
+        CDeformableModel m;
+        m.allocMemory(1, 1, 1, 1);
+        m.allocLOD(0, VERTICES, 0, 0);
+        for (int32_t i = 0; i < VERTICES; ++i) {
+            CDeformableModel::SVert& v = m.vertexList[0][i];
+            v.boneCount = uint8_t(1 + rng() % 3);
+            for (int32_t k = 0; k < 3; ++k) {
+                v.boneIndex[k] = uint8_t(rng() % BONES);
+                v.weight[k] = value(1.0f);
+                v.boneLocal[k] = CVector(value(reach), value(reach), value(reach));
+            }
+        }
+        std::vector<int32_t> simd(VERTICES * 3 + 1, 7), portable(VERTICES * 3 + 1, 7);
+        m.deformVertices(0, palette, reinterpret_cast<int32_t(*)[3]>(simd.data()));
+        m.deformVerticesPortable(0, palette, reinterpret_cast<int32_t(*)[3]>(portable.data()));
+        EXPECT_EQ(simd.back(), 7) << "nothing written past the last point";
+        for (int32_t i = 0; i < VERTICES; ++i) {
+            const CDeformableModel::SVert& v = m.vertexList[0][i];
+            CVector p;
+            palette[v.boneIndex[0]].transformPoint(p, v.boneLocal[0]);
+            if (v.boneCount > 1) {
+                p = CVector(p.x * v.weight[0], p.y * v.weight[0], p.z * v.weight[0]);
+                for (int32_t k = 1; k < v.boneCount; ++k) {
+                    CVector q;
+                    palette[v.boneIndex[k]].transformPoint(q, v.boneLocal[k]);
+                    p = CVector(p.x + q.x * v.weight[k], p.y + q.y * v.weight[k],
+                                p.z + q.z * v.weight[k]);
+                }
+            }
+            int32_t expected[3];
+            p.toFixedPoint(expected);
+            for (int r = 0; r < 3; ++r) {
+                ASSERT_EQ(simd[size_t(i * 3 + r)], expected[r])
+                    << "round " << round << " vertex " << i;
+                ASSERT_EQ(portable[size_t(i * 3 + r)], expected[r])
+                    << "round " << round << " vertex " << i;
+            }
+            const CVector one = m.deformVertex(0, i, palette);
+            const auto same = [](float a, float b) {
+                return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+            };
+            EXPECT_TRUE(same(one.x, p.x) && same(one.y, p.y) && same(one.z, p.z)) << "vertex " << i;
+        }
+    }
 }
 
 class DeformableModelSave : public edtest::CToolkitTest {
