@@ -46,7 +46,7 @@ expect_fault host_macro ui/bitfont.cpp '#include FT_FREETYPE_H' 'host header FT_
 expect_clean downward game/game.cpp '#include "raster/screen.h"'
 expect_clean standard raster/screen.cpp '#include <cstdint>'
 expect_clean intrinsics raster/screen.cpp '#include <immintrin.h>'
-expect_clean listed scene/light.cpp '#include "game/game.h"'
+expect_clean listed scene/camera.cpp '#include "sets/set.h"'
 expect_clean file_layer foundation/fileio.cpp '#include <unistd.h>'
 expect_clean peers sets/set.cpp '#include "props/props.h"'
 expect_clean peers_down game/game.cpp '#include "sets/set.h"'
