@@ -52,7 +52,9 @@ CMorvexSet::CMorvexSet()
     resetRayQuery();
 }
 
-CMorvexSet::~CMorvexSet() { freeResources(); }
+CMorvexSet::~CMorvexSet() {
+    if (!mScratch) freeResources();
+}
 
 void CMorvexSet::freeResources() {
     gEnviroModel.freeMemory();

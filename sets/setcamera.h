@@ -68,7 +68,7 @@ public:
     int32_t tag;
     int32_t useSetDefaults;
     SFogParams fog;
-    int32_t reverbPreset;
+    int32_t reverbPreset;   // 0..REVERB_PRESET_COUNT - 1 (sound/sound.h); the reader refuses others
     CVector boxMin, boxMax; // camera frame
     int32_t pvsCount;
     int32_t* pvsList; // pvsCount entries, owned (debug allocator)

@@ -51,7 +51,8 @@ public:
     // Position, matrix and lens again, aspect word aspect x 65536 truncated, filter from the
     // intensity, timers reset, name; the light's own filter copy when moveFilter is set.
     void setup(CMorvexLight& renderLight);
-    // The frame's step: filter timer and scroll, blinking, the set's lightsEnabled.
+    // The frame's step: filter timer and scroll (the 16.16 positions wrap around), blinking,
+    // the set's lightsEnabled.
     void process(CMorvexLight* renderLight, int visibleNow);
     void advanceFilter(CMorvexLight* renderLight);
     void setFilterFrame(int32_t index, CMorvexLight* renderLight);
