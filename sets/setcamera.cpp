@@ -136,3 +136,9 @@ bool C3DSCamera::containsPoint(const CVector& point, float margin) const {
            local.y >= boxMin.y - margin && local.y <= boxMax.y + margin &&
            local.z >= boxMin.z - margin && local.z <= boxMax.z + margin;
 }
+
+bool isCameraName(const char* name) {
+    return name != nullptr && name[0] != 0 && std::strpbrk(name, " \t\"") == nullptr;
+}
+
+bool isLightName(const char* name) { return name != nullptr && std::strchr(name, '"') == nullptr; }

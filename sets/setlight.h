@@ -42,6 +42,7 @@ public:
     // The light record of S3D scenes and .lc files (set editor, editors/sets/): the quoted
     // name, type, position, colour and the spot angles or omni attenuations. Reading starts
     // from the defaults; "Can't parse light from S3D file." and "Unknown light type!" are fatal.
+    // The export writes a '"' of the name as '\'' (the reader ends the name at '"').
     void importS3D(std::FILE* file);
     void exportLC(std::FILE* file) const;
     // A new renderer light for a spot light: shadow buffers sizeX x sizeY ("C3DSLight::create -
