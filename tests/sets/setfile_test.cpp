@@ -404,6 +404,15 @@ TEST_F(SetFile, TheEditorsSaveRefusesWhatWouldNotLoadAgainAndKeepsTheOldFile) {
     clearFailReason();
 }
 
+TEST(SetNames, WhatTheSetAndLcFilesCarryWhole) {
+    for (const char* name : {"HALL", "Camera_01", "a.b", "x"}) EXPECT_TRUE(isCameraName(name));
+    for (const char* name : {"", "Camera 01", "tab\there", "say\"cheese\""})
+        EXPECT_FALSE(isCameraName(name)) << name;
+    EXPECT_TRUE(isLightName("Spot light one"));
+    EXPECT_TRUE(isLightName(""));
+    EXPECT_FALSE(isLightName("the \"big\" lamp"));
+}
+
 // --- Queries ---------------------------------------------------------------------------------
 
 class CTestActor : public CMorvexActor {
