@@ -22,6 +22,8 @@ public:
     // changes; with another type: fatal "Tried to define texture %s as ground type %d, but it was
     // already defined as %d". A 501st entry: fatal "Ground type list is full!  (Max is %d)"; a
     // base name of 40 characters or more: fatal "Texture filename %s is too long to add to
+    // CGroundTypeList!"; a base name the file's line could not give back (empty, a blank or tab
+    // first, a comma or line break in it): fatal "Texture filename \"%s\" can't be held by
     // CGroundTypeList!".
     void add(const char* path, int32_t type);
     // Adds every entry of the ground-type file (a program path) through add, with the status

@@ -70,6 +70,18 @@ TEST_F(GroundTypeList, FatalStops) {
          "Ground type list is full!  (Max is 500)"},
         {[] { gGroundTypeList.add((std::string(40, 'a') + ".raw").c_str(), 2); },
          "is too long to add to CGroundTypeList!"},
+        // Names the file's line could not give back.
+        {[] { gGroundTypeList.add("art/ stone.raw", 2); },
+         "Texture filename \" stone\" can't be held by CGroundTypeList!"},
+        {[] { gGroundTypeList.add("a,b.raw", 2); },
+         "Texture filename \"a,b\" can't be held by CGroundTypeList!"},
+        {[] { gGroundTypeList.add(".raw", 2); },
+         "Texture filename \"\" can't be held by CGroundTypeList!"},
+        {[] {
+             testhome::writeFile("blank.txt", "art/ stone.raw, DIRT\n");
+             gGroundTypeList.import("blank.txt");
+         },
+         "Texture filename \" stone\" can't be held by CGroundTypeList!"},
     };
     for (const auto& c : cases)
         EXPECT_THAT(testhome::fatalTextOf(c.run), testing::HasSubstr(c.text)) << c.text;
@@ -91,6 +103,19 @@ TEST_F(GroundTypeList, EditingKeepsChangesOverEscapeAndSavesThem) {
     editGroundTypes("GroundTypes\\room.txt");
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_EQ(testhome::readFile("GroundTypes/room.txt"), "wall, DEFAULT\nfloor, GRASS\n");
+}
+
+TEST_F(GroundTypeList, ANameWithAFullStopOpensItsTypeList) {
+    testhome::writeFile("GroundTypes/room.txt", "wall.old.raw, DIRT\nfloor, DEFAULT\n");
+    dialogs::CDialogDriver driver;
+    // The sorted list: "floor", then "wall.old".
+    driver.on("Editing ground types", "down|enter")
+        .on("Select ground type for wall.old", "up|enter")
+        .on("Editing ground types", "esc")
+        .on("Save changes?", "type:y");
+    editGroundTypes("GroundTypes\\room.txt");
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(testhome::readFile("GroundTypes/room.txt"), "wall.old, CONCRETE\nfloor, DEFAULT\n");
 }
 
 TEST_F(GroundTypeList, NoAbandonsAndAFailedSaveKeepsTheOldFile) {
