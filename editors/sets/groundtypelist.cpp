@@ -121,8 +121,13 @@ void CGroundTypeList::import(const char* path) {
 }
 
 bool CGroundTypeList::write(std::FILE* file) const {
-    for (int32_t i = 0; i < count; ++i)
-        if (std::fprintf(file, "%s, %s\n", names[i], groundTypeName(types[i])) < 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        // A name with a full stop is read back as a file name whose extension is cut: it is
+        // written as one, so that the cut gives it whole.
+        const char* extension = std::strchr(names[i], '.') ? ".raw" : "";
+        if (std::fprintf(file, "%s%s, %s\n", names[i], extension, groundTypeName(types[i])) < 0)
+            return false;
+    }
     return true;
 }
 

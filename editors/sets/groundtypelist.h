@@ -33,8 +33,9 @@ public:
     void import(const char* path);
     // The index of the entry with the base name of path (case ignored), or -1.
     int32_t find(const char* path) const;
-    // Writes every entry in list order as "%s, %s\n" (the name, the type's full name). false
-    // when a write failed.
+    // Writes every entry in list order as "%s, %s\n" (the name, the type's full name; a name
+    // holding a full stop gets ".raw", so that import's cut of the extension gives it back).
+    // false when a write failed.
     bool write(std::FILE* file) const;
 
     int32_t count = 0;

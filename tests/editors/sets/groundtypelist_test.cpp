@@ -115,7 +115,8 @@ TEST_F(GroundTypeList, ANameWithAFullStopOpensItsTypeList) {
         .on("Save changes?", "type:y");
     editGroundTypes("GroundTypes\\room.txt");
     EXPECT_TRUE(driver.finished()) << driver.pending();
-    EXPECT_EQ(testhome::readFile("GroundTypes/room.txt"), "wall.old, CONCRETE\nfloor, DEFAULT\n");
+    EXPECT_EQ(testhome::readFile("GroundTypes/room.txt"),
+              "wall.old.raw, CONCRETE\nfloor, DEFAULT\n");
 }
 
 TEST_F(GroundTypeList, NoAbandonsAndAFailedSaveKeepsTheOldFile) {
