@@ -125,8 +125,15 @@ bool CGroundTypeList::write(std::FILE* file) const {
         // A name with a full stop is read back as a file name whose extension is cut: it is
         // written as one, so that the cut gives it whole.
         const char* extension = std::strchr(names[i], '.') ? ".raw" : "";
-        if (std::fprintf(file, "%s%s, %s\n", names[i], extension, groundTypeName(types[i])) < 0)
-            return false;
+        // A type whose full name reads back as another (two types are named "DEFAULT") is
+        // written as its code.
+        const char* type = groundTypeName(types[i]);
+        char code[8];
+        if (parseGroundTypeWord(type) != types[i]) {
+            std::snprintf(code, sizeof code, "%d", int(types[i]));
+            type = code;
+        }
+        if (std::fprintf(file, "%s%s, %s\n", names[i], extension, type) < 0) return false;
     }
     return true;
 }

@@ -34,8 +34,9 @@ public:
     // The index of the entry with the base name of path (case ignored), or -1.
     int32_t find(const char* path) const;
     // Writes every entry in list order as "%s, %s\n" (the name, the type's full name; a name
-    // holding a full stop gets ".raw", so that import's cut of the extension gives it back).
-    // false when a write failed.
+    // holding a full stop gets ".raw", so that import's cut of the extension gives it back, and
+    // a type whose full name reads back as another type is written as its code). false when a
+    // write failed.
     bool write(std::FILE* file) const;
 
     int32_t count = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editors/sets/groundtypelist.h"
+#include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "sets/groundtypes.h"
 #include "tests/support/dialogs.h"
@@ -103,6 +104,27 @@ TEST_F(GroundTypeList, EditingKeepsChangesOverEscapeAndSavesThem) {
     editGroundTypes("GroundTypes\\room.txt");
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_EQ(testhome::readFile("GroundTypes/room.txt"), "wall, DEFAULT\nfloor, GRASS\n");
+}
+
+TEST_F(GroundTypeList, WhatIsWrittenReadsBack) {
+    // A name with a full stop, and type 11, whose full name is the "DEFAULT" of type 0.
+    gGroundTypeList.add("art\\wall.old.raw", 3);
+    gGroundTypeList.add("floor", 11);
+    gGroundTypeList.add("mud", 0);
+    const CGroundTypeList first = gGroundTypeList;
+    testhome::writeFile("back.txt", "");
+    std::FILE* file = DEBUG_FOPEN("back.txt", "wt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(gGroundTypeList.write(file));
+    DEBUG_FCLOSE(file);
+    EXPECT_EQ(testhome::readFile("back.txt"), "wall.old.raw, DIRT\nfloor, 11\nmud, DEFAULT\n");
+    gGroundTypeList.clear();
+    gGroundTypeList.import("back.txt");
+    ASSERT_EQ(gGroundTypeList.count, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_STREQ(gGroundTypeList.names[i], first.names[i]);
+        EXPECT_EQ(gGroundTypeList.types[i], first.types[i]);
+    }
 }
 
 TEST_F(GroundTypeList, ANameWithAFullStopOpensItsTypeList) {
