@@ -64,7 +64,8 @@ void CCourse::freeMemory() {
 }
 
 void CCourse::load(const char* name) {
-    std::FILE* file = openInDir("data", name, "rt");
+    // A name that is not plain (a folder, "..") is no course of the data folder.
+    std::FILE* file = isPlainName(name) ? openInDir("data", name, "rt") : nullptr;
     if (!file) GTFO("CCourse::load - can't open data\\%s", name);
     CFailReasonFile scope("data", name);
     int version = 0, count = 0, looping = 1;
@@ -195,17 +196,19 @@ void CCourse::sample(float t, CVector& position, CQuat& orient) const {
     if (n <= 0) return;
     int32_t i, j;
     float f;
-    if (loop) {
-        float u;
-        if (t >= 0.0f) {
-            u = t - float(n) * std::floor(t / float(n));
-        } else {
-            u = t + float(n) * std::floor(-t / float(n));
-            if (u < 0.0f) u += float(n);
-        }
+    if (!std::isfinite(t)) {
+        i = j = 0;
+        f = 0.0f;
+    } else if (loop) {
+        // Wrapped in double precision, where every float time and the remainder are exact, so
+        // that u lands in [0, n) at any magnitude; the clamp catches the rounding of a tiny
+        // negative remainder plus n.
+        double u = std::fmod(double(t), double(n));
+        if (u < 0.0) u += double(n);
         i = int32_t(u);
-        if (i >= n) i = n - 1, u = float(i); // u rounded up to n by single precision
-        f = u - float(i);
+        if (i < 0) i = 0;
+        if (i >= n) i = n - 1, u = double(i);
+        f = float(u - double(i));
         j = i + 1;
         if (j >= n) j = 0;
     } else if (t <= 0.0f) {

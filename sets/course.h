@@ -34,8 +34,8 @@ public:
     // Frees the frames; numFrames 0.
     void freeMemory();
 
-    // Reads data\<name> (a plain name). A file that cannot be opened stops with
-    // "CCourse::load - can't open data\%s"; a damaged one with "CCourse::load - data\%s is
+    // Reads data\<name> (a plain name). A file that cannot be opened, or a name that is not
+    // plain (it would leave the data folder), stops with "CCourse::load - can't open data\%s"; a damaged one with "CCourse::load - data\%s is
     // corrupt" after its reason (nothing is allocated for a bad frame count).
     void load(const char* name);
     // Writes data\<name> through a temporary file; when it cannot be created or committed the
@@ -54,7 +54,8 @@ public:
     void importMatrices(std::FILE* file, int32_t n);
 
     // The pose at t frames (t = 2.5 lies halfway between frames 2 and 3): looping courses wrap
-    // t into [0, n), others clamp it to [0, n - 1]. A fraction of 0.001 or less gives the earlier
+    // t into [0, n) at any magnitude, others clamp it to [0, n - 1]; a t that is not finite gives
+    // frame 0. A fraction of 0.001 or less gives the earlier
     // frame exactly; otherwise the positions are blended and the orientations slerped. Nothing
     // with no frames.
     void sample(float t, CVector& position, CQuat& orient) const;

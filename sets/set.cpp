@@ -57,7 +57,9 @@ CMorvexSet::CMorvexSet()
     resetRayQuery();
 }
 
-CMorvexSet::~CMorvexSet() { freeResources(); }
+CMorvexSet::~CMorvexSet() {
+    if (!mScratch) freeResources();
+}
 
 void CMorvexSet::freeResources() {
     gEnviroModel.freeMemory();

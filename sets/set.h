@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "foundation/vecmath.h"
@@ -38,6 +39,7 @@ constexpr int MAX_MIRRORS = 100;       // of which 99 can be used
 constexpr int SET_FILE_NAME_SIZE = 32; // geometry, sky and world-geometry names
 constexpr int ENVIRO_MODEL_NAME_SIZE = 16;
 constexpr int SET_FILE_VERSION = 28;
+constexpr int32_t MAX_ROOM_SIZE_CLASS = 5; // room-size classes 0..5 (the "!" of sound names)
 constexpr int MAX_SPOT_LIGHTS = 96;    // renderer lights of the frame's master spot list
 constexpr int MAX_FACE_NORMALS = 4000; // face normals of one packed triangle list
 constexpr int32_t DEFAULT_GROUND_TYPE = 2;
@@ -100,12 +102,26 @@ public:
     // when its name is unchanged), director tables and environment model are loaded. A file
     // that does not open stops with "CMorvexSet::Unable to open %s"; a refused line with
     // "CMorvexSet::load - Bad set file %s" (the reason recorded first); a missing geometry file
-    // shows "Warning!  No .GEO file.  Press any key" and waits for one key.
+    // shows "Warning!  No .GEO file.  Press any key" and waits for one key. Besides the counts,
+    // the reader refuses a water tile size that is not a positive number, a room size outside
+    // the classes 0..MAX_ROOM_SIZE_CLASS and a reverb preset outside the sound system's table.
     void load(const char* name);
+    // load without its fatal stops, for the editors: the file is read first into a scratch set
+    // and only a file read whole is loaded. 1 when loaded; else 0 with the report in failure
+    // ("Can't open models\<name>: <why>" or "Can't load models\<name>: line <n>: <reason>"),
+    // this set and the shared state untouched.
+    int tryLoad(const char* name, std::string* failure);
     // Writes models\<name> as version 28 through a temporary file ("CMorvexSet::Unable to save
-    // output" when it cannot be created or committed; the old file stays), then the director
-    // tables.
+    // output" when it cannot be created or committed, or when trySave refuses the set, its
+    // report going first; the old file stays), then the director tables.
     void save(const char* name);
+    // save without its fatal stop, for the editors. The text written is read back before it
+    // replaces the old file: a set that its load would refuse, or whose geometry or camera names
+    // would come back otherwise (a name that is not one word), is not saved, nor is a set
+    // without geometry. 1 when saved; else 0 with the report in failure, naming the file ("Can't
+    // create models\<name>", "Can't save models\<name>: ..."), the old file and the set
+    // unchanged.
+    int trySave(const char* name, std::string* failure);
     // Writes one line per file the loaded set needs to an open extract list: "data\<geometry>",
     // the environment model's files when it is used, then (after a forced rebuild of the
     // thumbnails) the .zth and .thm files, and per camera its backdrop image and palette
@@ -490,8 +506,26 @@ public:
     CVector windVector{0.0f, 0.0f, 0.0f};
 
 private:
-    void readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME_SIZE]);
+    // The water line and flag of a set file, which reach gWater only once the file is read.
+    struct SWaterSettings {
+        float height = 0.0f;
+        float tileSize = 0.0f;
+        int32_t transparent = 0;
+    };
+    // Fills the set from the file's text (nothing outside the set; the geometry name read goes to
+    // geometry, the water to water).
+    void readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME_SIZE],
+                  SWaterSettings& water);
     void loadGeometry(const char* name);
+    // The text of the file, version 28.
+    void writeText(std::FILE* file) const;
+    // Reads the open set file (named models\<name> in reports) into a scratch set with a trying
+    // reader: true when it reads whole and, with expected, its geometry and camera names equal
+    // expected's; else false with the reason in failure.
+    static bool checkFile(std::FILE* file, const char* name, const CMorvexSet* expected,
+                          std::string* failure);
+
+    bool mScratch = false; // read only to check a file: owns none of the shared resources
 };
 
 // The single current set, and beside it the renderer camera through which it is drawn and the

@@ -11,6 +11,7 @@
 #include "foundation/strutil.h"
 #include "scene/camera.h"
 #include "sets/setfilelines.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -74,12 +75,12 @@ void C3DSCamera::read(CSetFileReader& reader, const SFogParams& setFog) {
         boxMin = reader.readVector("the camera's box minimum");
         boxMax = reader.readVector("the camera's box maximum");
         reader.skipLine("reverbPreset");
-        reverbPreset = reader.readInt("the camera's reverb preset");
+        reverbPreset = reader.readIntIn(0, REVERB_PRESET_COUNT - 1, "the camera's reverb preset");
     }
     if (reader.version == 27) {
         reader.skipLine("panning");
         panning = reader.readInt("the camera's panning flag");
-        if (panning != 0) GTFO("Panning cameras not supported, bucko!");
+        if (panning != 0) reader.stop("Panning cameras not supported, bucko!");
     }
 }
 
@@ -135,3 +136,9 @@ bool C3DSCamera::containsPoint(const CVector& point, float margin) const {
            local.y >= boxMin.y - margin && local.y <= boxMax.y + margin &&
            local.z >= boxMin.z - margin && local.z <= boxMax.z + margin;
 }
+
+bool isCameraName(const char* name) {
+    return name != nullptr && name[0] != 0 && std::strpbrk(name, " \t\"") == nullptr;
+}
+
+bool isLightName(const char* name) { return name != nullptr && std::strchr(name, '"') == nullptr; }

@@ -41,7 +41,8 @@ public:
     // name, position, pitch, bank, heading and field of view (radians; the lens is
     // 18 / tan(fov / 2)), the three view-matrix columns and the position again; the matrix is
     // rebuilt from the angles. A record short of its values stops with "File is corrupt in
-    // C3DSCamera::importS3D".
+    // C3DSCamera::importS3D". The name read is made one word (isCameraName): blanks, tabs and
+    // '"' become '_', an empty name "Camera". The export writes a '"' of a name as '\''.
     void importS3D(std::FILE* file);
     void exportLC(std::FILE* file) const;
     // The PVS record: a count, then one line per entry, a tab and the number. A count above the
@@ -68,10 +69,16 @@ public:
     int32_t tag;
     int32_t useSetDefaults;
     SFogParams fog;
-    int32_t reverbPreset;
+    int32_t reverbPreset;   // 0..REVERB_PRESET_COUNT - 1 (sound/sound.h); the reader refuses others
     CVector boxMin, boxMax; // camera frame
     int32_t pvsCount;
     int32_t* pvsList; // pvsCount entries, owned (debug allocator)
     int32_t directorGroup;
     int32_t directorEnabled;
 };
+
+// A camera name the set file and the .lc file carry whole: at least one character and no blank,
+// tab or '"' (the set file keeps a camera name's first word; the .lc file ends a name at '"').
+bool isCameraName(const char* name);
+// A light name the .lc file carries whole: no '"' (the set file keeps a light's whole line).
+bool isLightName(const char* name);

@@ -1,6 +1,10 @@
 // setfile.cpp - the set file (.set text in the models folder): reading versions 0 to 28 with the
-// defaults older files lack, and writing version 28.
+// defaults older files lack, and writing version 28; the editors' forms of both that report in
+// place of the fatal stops.
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "foundation/debugmem.h"
 #include "foundation/failreason.h"
@@ -22,6 +26,7 @@
 #include "sets/thumbnails.h"
 #include "sets/setfilelines.h"
 #include "sets/water.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -98,12 +103,23 @@ void CMorvexSet::load(const char* name) {
     std::FILE* file = contentPath(path, "models", name) ? openInDir("models", name, "rt") : nullptr;
     if (file == nullptr) GTFO("CMorvexSet::Unable to open %s", name);
     char geometry[SET_FILE_NAME_SIZE];
+    SWaterSettings water;
     {
         CFailReasonFile scope("models", name);
         CSetFileReader reader(file, name, 0);
-        readFile(reader, geometry);
+        readFile(reader, geometry, water);
     }
     DEBUG_FCLOSE(file);
+    gWater.height = water.height;
+    gWater.tileSize = water.tileSize;
+    gWater.transparent = water.transparent;
+    if (hasPrefixFolded(geometry, "train")) {
+        groundPlane = 1;
+        enableGroundPlane(gGroundPhase);
+    } else {
+        groundPlane = 0;
+        disableGroundPlane(gGroundPhase);
+    }
 
     showStep("Loading set geometry");
     loadGeometry(geometry);
@@ -121,7 +137,73 @@ void CMorvexSet::load(const char* name) {
     }
 }
 
-void CMorvexSet::readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME_SIZE]) {
+bool CMorvexSet::checkFile(std::FILE* file, const char* name, const CMorvexSet* expected,
+                           std::string* failure) {
+    // A set of its own, which owns none of the shared resources: reading it changes nothing
+    // outside it, and its end frees nothing of the current set's.
+    std::unique_ptr<CMorvexSet> scratch(new CMorvexSet);
+    scratch->mScratch = true;
+    CFailReasonFile scope("models", name);
+    CSetFileReader reader(file, name, 0);
+    reader.trying = true;
+    char geometry[SET_FILE_NAME_SIZE];
+    SWaterSettings water;
+    try {
+        scratch->readFile(reader, geometry, water);
+    } catch (const SSetFileRefused&) {
+        if (failure) *failure = pendingFailReason();
+        clearFailReason();
+        return false;
+    }
+    if (expected == nullptr) return true;
+    // Names the file holds as one word come back shortened when they are not one.
+    const char* changed = nullptr;
+    char what[64] = "the geometry name";
+    const char* was = expected->geometryName;
+    if (std::strcmp(geometry, was) != 0) changed = geometry;
+    for (int32_t i = 0; changed == nullptr && i < expected->cameraCount; ++i) {
+        if (std::strcmp(scratch->cameras[i].name, expected->cameras[i].name) != 0) {
+            std::snprintf(what, sizeof what, "the name of camera %d", int(i));
+            was = expected->cameras[i].name;
+            changed = scratch->cameras[i].name;
+        }
+    }
+    if (changed == nullptr) return true;
+    if (failure)
+        *failure = std::string("models\\") + name + ": " + what + " \"" + was +
+                   "\" would load as \"" + changed + "\"";
+    return false;
+}
+
+int CMorvexSet::tryLoad(const char* name, std::string* failure) {
+    char path[MAX_PATH_SIZE];
+    const bool plain = contentPath(path, "models", name);
+    std::FILE* file = plain ? openInDir("models", name, "rt") : nullptr;
+    if (file == nullptr) {
+        if (failure) {
+            CFailReasonFile scope("models", name);
+            if (plain)
+                recordOpenFailure();
+            else
+                failReason("not a plain file name");
+            *failure = std::string("Can't open ") + pendingFailReason();
+            clearFailReason();
+        }
+        return 0;
+    }
+    std::string reason;
+    const bool good = checkFile(file, name, nullptr, &reason);
+    DEBUG_FCLOSE(file);
+    if (!good) {
+        if (failure) *failure = "Can't load " + reason;
+        return 0;
+    }
+    load(name);
+    return 1;
+}
+
+void CMorvexSet::readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME_SIZE],
+                          SWaterSettings& water) {
     const int32_t v = reader.readInt("the version");
     if (v < 0 || v > SET_FILE_VERSION)
         reader.fail("version %d is not 0..%d", int(v), SET_FILE_VERSION);
@@ -151,10 +233,12 @@ void CMorvexSet::readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME
     }
 
     reader.skipLine("waterHeight,waterTileSize");
-    float water[2];
-    reader.readFloats(water, 2, "the water height and tile size");
-    gWater.height = water[0];
-    gWater.tileSize = water[1];
+    float heightAndTile[2];
+    reader.readFloats(heightAndTile, 2, "the water height and tile size");
+    water.height = heightAndTile[0];
+    water.tileSize = heightAndTile[1];
+    if (!(std::isfinite(water.tileSize) && water.tileSize > 0.0f))
+        reader.fail("the water tile size %g is not a positive number", double(water.tileSize));
 
     reader.skipLine("useEnviroModel,enviroModelName");
     useEnviroModel =
@@ -163,10 +247,10 @@ void CMorvexSet::readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME
         reader.fail("environment model %s is not a plain file name", enviroModelName);
 
     if (v < 5) {
-        gWater.transparent = hasPrefixFolded(geometry, "ndun") ? 1 : 0;
+        water.transparent = hasPrefixFolded(geometry, "ndun") ? 1 : 0;
     } else {
         reader.skipLine("transparentWaterFlag");
-        gWater.transparent = reader.readInt("the transparent water flag");
+        water.transparent = reader.readInt("the transparent water flag");
     }
     if (v < 6) {
         hasSky = 1;
@@ -193,13 +277,6 @@ void CMorvexSet::readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME
         reader.skipLine("weatherType");
         weatherType = reader.readInt("the weather type");
     }
-    if (hasPrefixFolded(geometry, "train")) {
-        groundPlane = 1;
-        enableGroundPlane(gGroundPhase);
-    } else {
-        groundPlane = 0;
-        disableGroundPlane(gGroundPhase);
-    }
 
     if (v > 10) reader.skipLine("lightCount");
     lightCount = 0;
@@ -220,11 +297,11 @@ void CMorvexSet::readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME
     roomCount = 0;
     if (v >= 1) {
         reader.skipLine("Room size info");
-        defaultRoomSize = reader.readInt("the default room size");
+        defaultRoomSize = reader.readIntIn(0, MAX_ROOM_SIZE_CLASS, "the default room size");
         const int32_t count = reader.readCount(MAX_ROOMS, "the room count");
         for (int32_t i = 0; i < count; ++i) {
             readBox(reader, rooms[i], "a room");
-            rooms[i].roomSize = reader.readInt("a room's size");
+            rooms[i].roomSize = reader.readIntIn(0, MAX_ROOM_SIZE_CLASS, "a room's size");
             roomCount = i + 1;
         }
     } else {
@@ -239,7 +316,7 @@ void CMorvexSet::readFile(CSetFileReader& reader, char (&geometry)[SET_FILE_NAME
     defaultReverb = 0;
     if (v >= 24) {
         reader.skipLine("Default master reverb");
-        defaultReverb = reader.readInt("the default master reverb");
+        defaultReverb = reader.readIntIn(0, REVERB_PRESET_COUNT - 1, "the default master reverb");
     }
     if (v >= 4 && v <= 9) skipObsoleteSection(reader);
     vdBoxCount = 0;
@@ -292,11 +369,51 @@ void CMorvexSet::loadGeometry(const char* geometry) {
 }
 
 void CMorvexSet::save(const char* name) {
+    std::string failure;
+    if (!trySave(name, &failure)) {
+        failReason("%s", failure.c_str());
+        GTFO("CMorvexSet::Unable to save output");
+    }
+}
+
+int CMorvexSet::trySave(const char* name, std::string* failure) {
+    char text[FAIL_REASON_SIZE];
+    if (geometryName[0] == 0) {
+        std::snprintf(text, sizeof text,
+                      "Can't save models\\%s: the set has no geometry yet - import a scene first",
+                      name);
+        if (failure) *failure = text;
+        return 0;
+    }
     version = SET_FILE_VERSION;
     CSafeSave target("models", name);
-    std::FILE* file = target.open("w");
-    if (file == nullptr) GTFO("CMorvexSet::Unable to save output");
-    std::fprintf(file, "%d\n", version);
+    // Read as well as written: what was written is read back before it replaces the old file.
+    std::FILE* file = target.open("w+");
+    if (file != nullptr) {
+        writeText(file);
+        const bool rewound = std::fflush(file) == 0 && std::fseek(file, 0, SEEK_SET) == 0;
+        std::string reason;
+        if (rewound && !checkFile(file, name, this, &reason)) {
+            std::snprintf(text, sizeof text, "Can't save %s (it would not load again)",
+                          reason.c_str());
+            if (failure) *failure = text;
+            return 0;
+        }
+        if (rewound && target.commit()) {
+            char tables[SET_FILE_NAME_SIZE + 4];
+            thumbnailFileName(geometryName, ".zth", tables, int(sizeof tables));
+            buildZThumbs(nullptr);
+            saveZThumbs(tables);
+            return 1;
+        }
+    }
+    std::snprintf(text, sizeof text, "Can't create models\\%s", name);
+    if (failure) *failure = text;
+    return 0;
+}
+
+void CMorvexSet::writeText(std::FILE* file) const {
+    std::fprintf(file, "%d\n", SET_FILE_VERSION);
     std::fprintf(file, "%f\n", double(setScale));
     std::fprintf(file, "unused.act\n");
     std::fprintf(file, "%s\n", geometryName);
@@ -334,10 +451,4 @@ void CMorvexSet::save(const char* name) {
     }
     std::fprintf(file, "PVS list\n");
     for (int32_t i = 0; i < cameraCount; ++i) cameras[i].writePVS(file);
-    if (!target.commit()) GTFO("CMorvexSet::Unable to save output");
-
-    char tables[SET_FILE_NAME_SIZE + 4];
-    thumbnailFileName(geometryName, ".zth", tables, int(sizeof tables));
-    buildZThumbs(nullptr);
-    saveZThumbs(tables);
 }

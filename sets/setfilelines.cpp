@@ -37,7 +37,14 @@ void CSetFileReader::fail(const char* format, ...) {
     std::vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
     failReason("line %d: %s", int(lineNumber), reason);
+    if (trying) throw SSetFileRefused{};
     GTFO("CMorvexSet::load - Bad set file %s", path);
+}
+
+void CSetFileReader::stop(const char* fatalText) {
+    if (!trying) GTFO("%s", fatalText);
+    if (pendingFailReason()[0] == 0) failReason("line %d: %s", int(lineNumber), fatalText);
+    throw SSetFileRefused{};
 }
 
 void CSetFileReader::skipLine(const char* what) {
@@ -126,11 +133,15 @@ void CSetFileReader::readPlacement(CVector& pos, CVector& orient, float& lens) {
     lens = readFloat("the lens");
 }
 
+int32_t CSetFileReader::readIntIn(int32_t low, int32_t high, const char* what) {
+    const int32_t value = readInt(what);
+    if (value < low || value > high)
+        fail("%s %d is outside %d..%d", what, int(value), int(low), int(high));
+    return value;
+}
+
 int32_t CSetFileReader::readCount(int32_t capacity, const char* what) {
-    const int32_t count = readInt(what);
-    if (count < 0 || count > capacity)
-        fail("%s %d is outside 0..%d", what, int(count), int(capacity));
-    return count;
+    return readIntIn(0, capacity, what);
 }
 
 int32_t CSetFileReader::readIntAndWord(char* word, size_t size, const char* what) {

@@ -3,10 +3,11 @@
 // bounded by their fields. The set file, its camera, light and PVS records read through one
 // reader, which knows the file's version.
 //
-// A line that is missing, does not parse, holds a count beyond its capacity or a name longer
-// than its field is refused: the reason naming the item goes to failReason (the reader's
+// A line that is missing, does not parse, holds a count or value beyond its range or a name
+// longer than its field is refused: the reason naming the item goes to failReason (the reader's
 // CFailReasonFile scope names the file) and the program stops with "CMorvexSet::load - Bad set
-// file %s" (the path). Main thread only.
+// file %s" (the path). A reader that is trying (the editors' tryLoad and the save's check) throws
+// SSetFileRefused instead, with the reason pending, and its caller reports it. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,9 @@
 #include "foundation/vecmath.h"
 
 constexpr int SET_LINE_SIZE = 1024; // the longest data line read (labels may be longer)
+
+// Thrown by a trying reader at a refusal; the reason is pending (pendingFailReason).
+struct SSetFileRefused {};
 
 class CSetFileReader {
 public:
@@ -43,17 +47,23 @@ public:
     // The "pos", "orient" and "fov" items of a camera or light record (their labels above
     // version 10).
     void readPlacement(CVector& pos, CVector& orient, float& lens);
-    // An integer in 0..capacity.
+    // An integer in low..high; readCount: in 0..capacity.
+    int32_t readIntIn(int32_t low, int32_t high, const char* what);
     int32_t readCount(int32_t capacity, const char* what);
     // "%d,%s": the number, and the word after the comma into word (at most size - 1 characters).
     int32_t readIntAndWord(char* word, size_t size, const char* what);
-    // Records the reason and stops with the set file's fatal text.
+    // Records the reason ("line %d: " and the text) and stops with the set file's fatal text, or
+    // throws SSetFileRefused while trying.
     [[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A refusal with a fatal text of its own: stops with fatalText, or while trying throws with
+    // the pending reason (fatalText itself, with the line, when none is pending).
+    [[noreturn]] void stop(const char* fatalText);
 
     std::FILE* file;
     const char* path;
     int32_t version;
     int32_t lineNumber = 0; // lines read so far
+    bool trying = false;    // refusals throw SSetFileRefused in place of the fatal stop
 
 private:
     template <typename T>

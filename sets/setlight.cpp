@@ -136,7 +136,7 @@ void C3DSLight::read(CSetFileReader& reader) {
             reader.readInts(entry, 5, "a visible camera of the light");
             if (entry[0] < 0 || entry[0] >= MAX_SET_CAMERAS) {
                 failReason("light %s names camera %d in its visibility list", name, int(entry[0]));
-                GTFO("Invalid camera number in visiblilty list!");
+                reader.stop("Invalid camera number in visiblilty list!");
             }
             visible[entry[0]] = 1;
             box[entry[0]] = SLightBox{entry[1], entry[2], entry[3], entry[4]};
@@ -225,8 +225,9 @@ void C3DSLight::process(CMorvexLight* renderLight, int visibleNow) {
                 filterFrame = (filterFrame + 1) % filterCount;
             }
         }
-        filterPosX += mul16(gFrameTime, filterVelX);
-        filterPosY += mul16(gFrameTime, filterVelY);
+        // The positions are 16.16 texels of a repeating filter: they wrap as such.
+        filterPosX = int32_t(uint32_t(filterPosX) + uint32_t(mul16(gFrameTime, filterVelX)));
+        filterPosY = int32_t(uint32_t(filterPosY) + uint32_t(mul16(gFrameTime, filterVelY)));
         if (visibleNow) giveFilter(renderLight, filterPosX, filterPosY);
     }
     if (onTime < 1.0f) {

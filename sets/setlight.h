@@ -42,6 +42,7 @@ public:
     // The light record of S3D scenes and .lc files (set editor, editors/sets/): the quoted
     // name, type, position, colour and the spot angles or omni attenuations. Reading starts
     // from the defaults; "Can't parse light from S3D file." and "Unknown light type!" are fatal.
+    // The export writes a '"' of the name as '\'' (the reader ends the name at '"').
     void importS3D(std::FILE* file);
     void exportLC(std::FILE* file) const;
     // A new renderer light for a spot light: shadow buffers sizeX x sizeY ("C3DSLight::create -
@@ -51,7 +52,8 @@ public:
     // Position, matrix and lens again, aspect word aspect x 65536 truncated, filter from the
     // intensity, timers reset, name; the light's own filter copy when moveFilter is set.
     void setup(CMorvexLight& renderLight);
-    // The frame's step: filter timer and scroll, blinking, the set's lightsEnabled.
+    // The frame's step: filter timer and scroll (the 16.16 positions wrap around), blinking,
+    // the set's lightsEnabled.
     void process(CMorvexLight* renderLight, int visibleNow);
     void advanceFilter(CMorvexLight* renderLight);
     void setFilterFrame(int32_t index, CMorvexLight* renderLight);

@@ -26,6 +26,8 @@ int32_t gGroundPhase = 0;
 
 namespace {
 
+constexpr int MAX_WATER_GRID = 1 << 30; // tiles either side of the centre, at most
+
 constexpr float DEFAULT_TILE_SIZE = 32.0f;
 constexpr float PI = 3.14159265358979f;
 constexpr float WAVE_HEIGHT = 0.25f;
@@ -97,7 +99,11 @@ void CWater::update() {
     reach = std::max(reach, (high.x - low.x) * 0.5f * 1.1f);
     reach = std::max(reach, high.y - low.y);
     reach = std::max(reach, (high.z - low.z) * 0.5f * 1.1f);
-    const int n = int(reach / tileSize + 1.0f);
+    // The set file gives a positive tile size; a grid whose count has no int (a tile size far
+    // below the geometry's size) shows nothing rather than overflow.
+    const float tiles = reach / tileSize + 1.0f;
+    if (!(tiles >= 1.0f && tiles < float(MAX_WATER_GRID))) return;
+    const int n = int(tiles);
 
     int32_t face[FACE_CORNERS + 4 * FACE_TEX_STRIDE];
     buildFace(face);

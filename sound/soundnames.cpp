@@ -165,7 +165,8 @@ SfxHandle CSound::playSfxString(const void* userData, const char* string, float 
         for (int d = 0; d <= 4 && !chosen[0]; ++d) {
             for (int sign = 1; sign >= -1 && !chosen[0]; sign -= 2) {
                 if (d == 0 && sign < 0) break;
-                const int digit = c + sign * d;
+                // In 64 bits: a room size far outside the classes must not wrap into them.
+                const int64_t digit = int64_t(c) + sign * d;
                 if (digit < 0 || digit > MAX_ROOM_SIZE) continue;
                 std::string tried = expanded;
                 for (char& ch : tried)

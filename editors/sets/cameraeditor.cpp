@@ -67,12 +67,22 @@ void copyCameraFields(C3DSCamera& to, const C3DSCamera& from) {
     to.directorEnabled = from.directorEnabled;
 }
 
-// The one-line prompt on a cleared frame: the answer, "" when cancelled or not a plain name.
+// True when name can name a camera: a plain name that the set file carries whole; otherwise
+// an error box says why.
+bool acceptCameraName(const char* name) {
+    if (isPlainName(name) && isCameraName(name)) return true;
+    gEdTools->error("\"%s\" can't name a camera: one word, without blanks, quotes, \\, / or :",
+                    name);
+    return false;
+}
+
+// The one-line prompt on a cleared frame: the answer, "" when cancelled or not a camera's name
+// (an error box said so).
 std::string promptName(const char* prompt, int maxLength) {
     char buffer[64] = "";
     clearFrameBuffer();
-    if (promptString(buffer, maxLength, 0, 0, prompt) != 13) return "";
-    return isPlainName(buffer) ? buffer : "";
+    if (promptString(buffer, maxLength, 0, 0, prompt) != 13 || buffer[0] == 0) return "";
+    return acceptCameraName(buffer) ? buffer : "";
 }
 
 // A pick list of the set's cameras: the chosen one, or -1.
@@ -457,7 +467,7 @@ void cloneCamera(CMorvexSet& set) {
     char name[CLONE_NAME_CHARS + 1];
     copyString(name, sizeof name, proposeCloneName(set, set.cameras[chosen].name).c_str());
     if (!gEdTools->inputString("Enter name of clone", name, sizeof name, 1)) return;
-    if (!isPlainName(name)) return;
+    if (!acceptCameraName(name)) return;
     C3DSCamera& clone = set.cameras[set.cameraCount];
     clone.releasePVS();
     copyCameraFields(clone, set.cameras[chosen]);

@@ -2,9 +2,12 @@
 // ground-type file, and the editing screen that reviews every texture's type and saves the file.
 #include "editors/sets/groundtypelist.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
@@ -86,6 +89,10 @@ void CGroundTypeList::add(const char* path, int32_t type) {
     baseName(path, name);
     if (std::strlen(name) >= size_t(GROUND_LIST_NAME_SIZE))
         GTFO("Texture filename %s is too long to add to CGroundTypeList!", name);
+    // The file's line "<name>, <type>" must give the name back: it cannot be empty, start with a
+    // blank (the reader passes over a line's leading blanks) or hold a comma or a line break.
+    if (name[0] == 0 || name[0] == ' ' || name[0] == '\t' || std::strpbrk(name, ",\r\n"))
+        GTFO("Texture filename \"%s\" can't be held by CGroundTypeList!", name);
     copyString(names[count], sizeof names[count], name);
     types[count] = uint8_t(type);
     ++count;
@@ -114,8 +121,20 @@ void CGroundTypeList::import(const char* path) {
 }
 
 bool CGroundTypeList::write(std::FILE* file) const {
-    for (int32_t i = 0; i < count; ++i)
-        if (std::fprintf(file, "%s, %s\n", names[i], groundTypeName(types[i])) < 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        // A name with a full stop is read back as a file name whose extension is cut: it is
+        // written as one, so that the cut gives it whole.
+        const char* extension = std::strchr(names[i], '.') ? ".raw" : "";
+        // A type whose full name reads back as another (two types are named "DEFAULT") is
+        // written as its code.
+        const char* type = groundTypeName(types[i]);
+        char code[8];
+        if (parseGroundTypeWord(type) != types[i]) {
+            std::snprintf(code, sizeof code, "%d", int(types[i]));
+            type = code;
+        }
+        if (std::fprintf(file, "%s%s, %s\n", names[i], extension, type) < 0) return false;
+    }
     return true;
 }
 
@@ -164,23 +183,27 @@ void editGroundTypes(const char* path) {
     }
     int selection = 0;
     while (!gQuitting) {
-        CPickList lines;
+        // The lines sorted as the list sorts its texts, each row remembering its entry: a
+        // chosen row names its entry itself (a name shown is not a path to cut again).
+        std::vector<std::string> texts(size_t(list.count));
+        std::vector<int32_t> rows(size_t(list.count));
         for (int32_t i = 0; i < list.count; ++i) {
             char line[GROUND_LIST_NAME_SIZE + 32];
             std::snprintf(line, sizeof line, "%s\t%s", list.names[i],
                           groundTypeName(list.types[i]));
-            lines.add(line);
+            texts[size_t(i)] = line;
+            rows[size_t(i)] = i;
         }
-        lines.sortAll();
+        std::stable_sort(rows.begin(), rows.end(), [&](int32_t a, int32_t b) {
+            return compareFolded(texts[size_t(a)].c_str(), texts[size_t(b)].c_str()) < 0;
+        });
+        CPickList lines;
+        for (int32_t row : rows) lines.add(texts[size_t(row)].c_str());
         lines.setColumnCount(1);
         const int chosen = lines.run("Editing ground types, press ESC when done.", selection, 0);
-        if (chosen >= 0) {
+        if (chosen >= 0 && chosen < list.count) {
             selection = chosen;
-            char name[GROUND_LIST_NAME_SIZE + 32];
-            lines.getColumn(chosen, name, sizeof name, 0);
-            const int32_t entry = list.find(name);
-            if (entry < 0) GTFO("Can't find ground texture in list!");
-            pickType(list, entry);
+            pickType(list, rows[size_t(chosen)]);
             continue;
         }
         const int answer = askSave();

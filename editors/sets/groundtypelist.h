@@ -22,6 +22,8 @@ public:
     // changes; with another type: fatal "Tried to define texture %s as ground type %d, but it was
     // already defined as %d". A 501st entry: fatal "Ground type list is full!  (Max is %d)"; a
     // base name of 40 characters or more: fatal "Texture filename %s is too long to add to
+    // CGroundTypeList!"; a base name the file's line could not give back (empty, a blank or tab
+    // first, a comma or line break in it): fatal "Texture filename \"%s\" can't be held by
     // CGroundTypeList!".
     void add(const char* path, int32_t type);
     // Adds every entry of the ground-type file (a program path) through add, with the status
@@ -31,8 +33,10 @@ public:
     void import(const char* path);
     // The index of the entry with the base name of path (case ignored), or -1.
     int32_t find(const char* path) const;
-    // Writes every entry in list order as "%s, %s\n" (the name, the type's full name). false
-    // when a write failed.
+    // Writes every entry in list order as "%s, %s\n" (the name, the type's full name; a name
+    // holding a full stop gets ".raw", so that import's cut of the extension gives it back, and
+    // a type whose full name reads back as another type is written as its code). false when a
+    // write failed.
     bool write(std::FILE* file) const;
 
     int32_t count = 0;

@@ -12,6 +12,15 @@
 namespace {
 constexpr float FILM_HALF_WIDTH = 18.0f; // millimetres: fov = 2 atan(18 / lens)
 constexpr float PI = 3.14159265358979f;
+constexpr const char* NAMELESS_CAMERA = "Camera"; // a scene camera's name when it has none
+
+// A name as the .lc file's quotes carry it: a '"' (which would end it) becomes a '\''.
+std::string quotable(const char* name) {
+    std::string text = name;
+    for (char& c : text)
+        if (c == '"') c = '\'';
+    return text;
+}
 } // namespace
 
 void C3DSLight::importS3D(std::FILE* file) {
@@ -54,8 +63,8 @@ void C3DSLight::importS3D(std::FILE* file) {
 }
 
 void C3DSLight::exportLC(std::FILE* file) const {
-    std::fprintf(file, "\"%s\",%d,%g,%g,%g,%g,%g,%g ", name, int(type), double(pos.x),
-                 double(pos.y), double(pos.z), double(colour[0]), double(colour[1]),
+    std::fprintf(file, "\"%s\",%d,%g,%g,%g,%g,%g,%g ", quotable(name).c_str(), int(type),
+                 double(pos.x), double(pos.y), double(pos.z), double(colour[0]), double(colour[1]),
                  double(colour[2]));
     if (type == eSpotLight)
         std::fprintf(file, ",%g,%g,%g\n", double(orient.x), double(orient.z), double(orient.y));
@@ -75,7 +84,11 @@ void C3DSCamera::importS3D(std::FILE* file) {
         GTFO("File is corrupt in C3DSCamera::importS3D");
     // A field of view outside (0, pi) gives no lens.
     if (!(values[6] > 0.0f && values[6] < PI)) GTFO("File is corrupt in C3DSCamera::importS3D");
-    std::snprintf(name, sizeof name, "%s", readName);
+    // The set file keeps one word of a camera name: blanks become '_', and a nameless camera
+    // gets a name.
+    std::snprintf(name, sizeof name, "%s", readName[0] != 0 ? readName : NAMELESS_CAMERA);
+    for (char* c = name; *c != 0; ++c)
+        if (*c == ' ' || *c == '\t' || *c == '"') *c = '_';
     pos = CVector(values[0], values[1], values[2]);
     orient = CVector(values[3], values[5], values[4]); // the file gives pitch, bank, heading
     fov = FILM_HALF_WIDTH / std::tan(values[6] * 0.5f);
@@ -95,8 +108,8 @@ void C3DSCamera::importS3D(std::FILE* file) {
 
 void C3DSCamera::exportLC(std::FILE* file) const {
     const float fieldOfView = 2.0f * std::atan(FILM_HALF_WIDTH / fov);
-    std::fprintf(file, "\"%s\",%g,%g,%g,%g,%g,%g,%g\n", name, double(pos.x), double(pos.y),
-                 double(pos.z), double(orient.x), double(orient.z), double(orient.y),
+    std::fprintf(file, "\"%s\",%g,%g,%g,%g,%g,%g,%g\n", quotable(name).c_str(), double(pos.x),
+                 double(pos.y), double(pos.z), double(orient.x), double(orient.z), double(orient.y),
                  double(fieldOfView));
     for (int c = 0; c < 3; ++c)
         std::fprintf(file, "%g,%g,%g\n", double(vmat.m[0][c]), double(vmat.m[1][c]),

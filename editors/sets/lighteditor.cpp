@@ -57,11 +57,37 @@ void releaseAndPrecompute(CMorvexSet& set, int32_t index) {
     set.initScene();
 }
 
-// Asks for a name while the light's name is empty: 0 when the input was cancelled.
+// True when name can name a light (isLightName); otherwise an error box says why.
+bool acceptLightName(const char* name) {
+    if (isLightName(name)) return true;
+    gEdTools->error("\"%s\" can't name a light: no quotes", name);
+    return false;
+}
+
+// Asks for a name while the light's name is empty or refused: 0 when the input was cancelled.
 int askLightName(C3DSLight& light, const char* prompt) {
-    while (light.name[0] == 0)
+    while (light.name[0] == 0) {
         if (!gEdTools->inputString(prompt, light.name, SET_NAME_SIZE, 0)) return 0;
+        if (!acceptLightName(light.name)) light.name[0] = 0;
+    }
     return 1;
+}
+
+// True when the set can take one more light of the type: at most MAX_SET_LIGHTS lights, of
+// which at most MAX_SPOT_LIGHTS spot lights (the frame's master spot list); otherwise an error
+// box says which is full.
+bool roomForLight(const CMorvexSet& set, int32_t type) {
+    if (set.lightCount >= MAX_SET_LIGHTS) {
+        gEdTools->error("Too many lights already!");
+        return false;
+    }
+    int32_t spots = 0;
+    for (int32_t i = 0; i < set.lightCount; ++i) spots += set.lights[i].type == eSpotLight;
+    if (type == eSpotLight && spots >= MAX_SPOT_LIGHTS) {
+        gEdTools->error("Too many spot lights already (at most %d)!", MAX_SPOT_LIGHTS);
+        return false;
+    }
+    return true;
 }
 
 // The thumbnails of the master spot lights: the entry under the mouse, or -1.
@@ -313,7 +339,9 @@ int positionLight(CMorvexSet& set, C3DSLight& light) {
         if (keys.wasPressed(eScanF))
             gEdTools->inputFloat("Edit FOV", &viewer.viewAngle, 1, 0.0f, 100.0f, 1);
         if (keys.wasPressed(eScanN))
-            gEdTools->inputString("Edit light name", name, MAX_NAME_INPUT + 1, 1);
+            if (gEdTools->inputString("Edit light name", name, MAX_NAME_INPUT + 1, 1) &&
+                !acceptLightName(name))
+                copyString(name, sizeof name, light.name);
     }
     if (accepted) {
         light.pos = CVector(viewer.x, viewer.y, viewer.z);
@@ -328,10 +356,7 @@ int positionLight(CMorvexSet& set, C3DSLight& light) {
 }
 
 void addSpotLight(CMorvexSet& set) {
-    if (set.lightCount >= MAX_SET_LIGHTS) {
-        gEdTools->error("Too many lights already!");
-        return;
-    }
+    if (!roomForLight(set, eSpotLight)) return;
     C3DSLight& light = set.lights[set.lightCount];
     light = C3DSLight();
     light.type = eSpotLight;
@@ -361,11 +386,8 @@ void positionSpotLight(CMorvexSet& set, int32_t index) {
 }
 
 void cloneLight(CMorvexSet& set, int32_t index) {
-    if (set.lightCount >= MAX_SET_LIGHTS) {
-        gEdTools->error("Too many lights already!");
-        return;
-    }
     if (index < 0 || index >= set.lightCount) return;
+    if (!roomForLight(set, set.lights[index].type)) return;
     C3DSLight& clone = set.lights[set.lightCount];
     clone = set.lights[index];
     clone.name[0] = 0;

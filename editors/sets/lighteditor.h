@@ -21,11 +21,15 @@ void lightEditor(CMorvexSet& set);
 // copied into the light), 0 when cancelled. The light's onTime is the same afterwards.
 int positionLight(CMorvexSet& set, C3DSLight& light);
 
-// A new spot light, positioned and named; removed again when either is cancelled.
+// A new spot light, positioned and named; removed again when either is cancelled. A set that
+// holds MAX_SET_LIGHTS lights, or MAX_SPOT_LIGHTS spot lights (the master spot list), gets an
+// error box instead, before anything is placed. A name with '"' is refused with a box and asked
+// again (isLightName), in the placement's N as well.
 void addSpotLight(CMorvexSet& set);
 // Re-positions a spot light ("Not a spot light!" for another type).
 void positionSpotLight(CMorvexSet& set, int32_t index);
-// A copy of the light after the last one, named and positioned; abandoned on a cancel.
+// A copy of the light after the last one, named and positioned; abandoned on a cancel. Refused
+// with addSpotLight's boxes when the set is full of lights or (for a spot light) of spot lights.
 void cloneLight(CMorvexSet& set, int32_t index);
 // Removes the light; the later ones move down.
 void deleteLight(CMorvexSet& set, int32_t index);

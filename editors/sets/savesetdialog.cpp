@@ -1,9 +1,11 @@
 // savesetdialog.cpp - the save-set dialog: the upper-case proposal from the geometry's name,
-// the file-name input over the models folder, and the set written under the name accepted.
+// the file-name input over the models folder, and the set written under the name accepted (an
+// error box when it cannot be).
 #include "editors/sets/savesetdialog.h"
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
@@ -27,6 +29,8 @@ int saveSetDialog(CMorvexSet& set) {
     char name[EDTOOLS_FILENAME_SIZE];
     proposeSetName(set, name, sizeof name);
     if (!gEdTools->inputFilename("Save set", "models", "set", name, 1)) return 0;
-    set.save(name);
-    return 1;
+    std::string failure;
+    if (set.trySave(name, &failure)) return 1;
+    gEdTools->error("%s", failure.c_str());
+    return 0;
 }

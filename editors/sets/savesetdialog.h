@@ -13,5 +13,6 @@ class CMorvexSet;
 void proposeSetName(const CMorvexSet& set, char* out, size_t size);
 
 // Shows the input and, when it is accepted, writes the set under the name given. 1 when the set
-// was written, 0 when the input was cancelled (the set is unchanged).
+// was written, 0 when the input was cancelled or the save failed or was refused
+// (CMorvexSet::trySave; its report in an error box); the set and the old file are unchanged.
 int saveSetDialog(CMorvexSet& set);

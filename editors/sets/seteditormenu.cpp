@@ -3,6 +3,7 @@
 #include "editors/sets/seteditormenu.h"
 
 #include <cstdio>
+#include <string>
 
 #include "editors/sets/boxeditor.h"
 #include "editors/sets/cameraeditor.h"
@@ -60,7 +61,10 @@ void drawMenu(const CMorvexSet& set) {
 
 void loadItem(CMorvexSet& set) {
     char name[MAX_PATH_SIZE] = "";
-    if (gEdTools->chooseFile("Load set", "models", "*.set", name, 0)) set.load(name);
+    if (!gEdTools->chooseFile("Load set", "models", "*.set", name, 0)) return;
+    // A file the reader refuses is reported; the set in the editor stays.
+    std::string failure;
+    if (!set.tryLoad(name, &failure)) gEdTools->error("%s", failure.c_str());
 }
 
 void defaultGroundItem(CMorvexSet& set) {

@@ -1,11 +1,16 @@
 // course_fuzz.cpp - fuzz target of the course readers: the input's first byte chooses the
 // reader (0 mod 3 the ".pth" text data\case.pth, 1 the ".CRS" import, 2 the ".BON" import), the
 // rest is the file. Error boxes are answered with Enter on the headless display. A course read
-// in whole is saved, read again and must sample to the same poses.
+// in whole is sampled at large and non-finite times and at the time whose bits are the file's
+// first four bytes (little-endian; the ".pth" first line is a comment, so a seed can carry a time
+// and stay a good course): non-finite times give frame 0. A finite course is then saved, read
+// again and must sample to the same poses.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,10 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CInput input(data, size);
     const int kind = input.u8() % 3;
     const std::string file = input.rest();
+    float inputTime = 0.0f;
+    if (file.size() >= sizeof inputTime) std::memcpy(&inputTime, file.data(), sizeof inputTime);
     fuzz::putFile("data/case.pth", file, kind == 0);
     fuzz::putFile("case.crs", file, kind == 1);
     fuzz::putFile("case.bon", file, kind == 2);
-    fuzz::runInput([kind] {
+    fuzz::runInput([kind, inputTime] {
         plat::headless::reset();
         plat::headless::setFrameHook(pressEnter, nullptr);
         fuzz::CToolkit toolkit;
@@ -50,6 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (kind == 0) course.load("case.pth");
         if (kind == 1 && !course.importCRS("case.crs")) return;
         if (kind == 2 && !course.importBON("case.bon")) return;
+        constexpr float INF = std::numeric_limits<float>::infinity();
+        const float times[] = {inputTime, 25165826.0f, -25165826.0f,
+                               3.0e38f,   -3.0e38f,    std::numeric_limits<float>::quiet_NaN(),
+                               INF,       -INF};
+        for (float t : times) {
+            CVector p(0, 0, 0);
+            CQuat q{1, 0, 0, 0};
+            course.sample(t, p, q);
+            if (course.numFrames > 0 && !std::isfinite(t) &&
+                std::memcmp(&p, &course.frames[0].position, sizeof p) != 0)
+                std::abort();
+        }
         // Frames far outside the float range print as "inf"; only finite courses go round.
         for (int32_t i = 0; i < course.numFrames; ++i) {
             const SCourseFrame& f = course.frames[i];
@@ -62,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CCourse again;
         again.load("back.pth");
         if (again.numFrames != course.numFrames || again.loop != course.loop) std::abort();
-        for (float t : {0.0f, 0.5f, 1.25f, -0.75f, 7.0f})
+        for (float t : {0.0f, 0.5f, 1.25f, -0.75f, 7.0f, inputTime, 25165826.0f})
             if (!samePose(course, again, t)) std::abort();
     });
     return 0;

@@ -1,8 +1,10 @@
 // setfile_fuzz.cpp - fuzz target of the set file reader: each input holds the set file
 // (models\case.set) and, when not empty, its world geometry (data\case.geo; the set names the
 // geometry it wants). The geometry always loads anew; a missing one shows its warning, which a
-// key from the headless frame hook answers. A set that loads is written back and must read again;
-// a refused one stops with its report (the end of that input), after which the set lets go.
+// key from the headless frame hook answers. The set is read through the editors' tryLoad first: a
+// file it refuses must stop the game's load too (the end of that input). A set that loads is
+// written back and must read again; a refused one stops with its report (the end of that
+// input), after which the set lets go.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -44,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         [] {
             fuzz::CToolkit toolkit;
             gSet.geometryName[0] = '\0';
-            gSet.load("case.set");
+            std::string failure;
+            if (!gSet.tryLoad("case.set", &failure)) {
+                gSet.load("case.set");
+                std::abort(); // the game's load read what the editors' refused
+            }
             gSet.save("back.set");
             gSet.load("back.set");
         },

@@ -35,8 +35,9 @@ bool near(const CVector& a, const CVector& b) {
 }
 
 TEST(CourseSample, EndsWrapAndFractions) {
-    CCourse looping, held, single;
+    CCourse looping, held, single, three;
     makeCourse(looping, 4, 1);
+    makeCourse(three, 3, 1);
     makeCourse(held, 4, 0);
     makeCourse(single, 1, 1);
     const struct {
@@ -57,6 +58,16 @@ TEST(CourseSample, EndsWrapAndFractions) {
         {&held, 2.0009f, {20, 2, -2}, true},
         {&single, 0.7f, {0, 0, 0}, true}, // one frame looping: always that frame
         {&single, -3.3f, {0, 0, 0}, true},
+        // Far from 0, where single precision no longer holds the wrapped time, and times that
+        // are not finite (frame 0).
+        {&three, 25165826.0f, {20, 2, -2}, true},
+        {&three, -25165826.0f, {10, 1, -1}, true},
+        {&three, 3.0e38f, {three.frames[int(std::fmod(double(3.0e38f), 3.0))].position}, true},
+        {&three, NAN, {0, 0, 0}, true},
+        {&three, INFINITY, {0, 0, 0}, true},
+        {&three, -INFINITY, {0, 0, 0}, true},
+        {&held, NAN, {0, 0, 0}, true},
+        {&held, INFINITY, {0, 0, 0}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "t = " << c.t << " loop " << c.course->loop);
@@ -183,11 +194,15 @@ TEST_F(CourseFiles, FatalStops) {
     testhome::writeFile("big.crs", "// CRS\n1\n// frames\n2000000000\n// m\n1,0,0\n");
     testhome::writeFile("data/neg.pth", "// v\n1\n// len,loop\n-3,1\n// f\n");
     testhome::writeFile("data/big.pth", "// v\n1\n// len,loop\n9,1\n// f\n0,0,0, 1,0,0,0\n");
+    // A good course beside the data folder: a name that leaves the folder is a missing course.
+    testhome::writeFile("outside.pth", "// v\n1\n// len,loop\n1,1\n// f\n0,0,0, 1,0,0,0\n");
     const struct {
         std::function<void(CCourse&)> run;
         const char* text;
     } cases[] = {
         {[](CCourse& c) { c.load("none.pth"); }, "CCourse::load - can't open data\\none.pth"},
+        {[](CCourse& c) { c.load("..\\outside.pth"); },
+         "CCourse::load - can't open data\\..\\outside.pth"},
         {[](CCourse& c) { c.importCRS("short.crs"); },
          "CCourse::importMatrices - file is corrupt on frame 0!"},
         {[](CCourse& c) { c.importCRS("big.crs"); }, "CCourse::import - big.crs is corrupt"},

@@ -204,28 +204,38 @@ TEST(QueryOracle, SweepMatchesBruteForce) {
     EXPECT_GT(hits, 50);
 }
 
-TEST(QueryOracle, AbsurdCoordinatesReturnQuietly) {
+TEST(QueryOracle, AbsurdCoordinatesGiveTheNoHitAnswers) {
     SLevel level;
     makeLevel(level, 50, 3);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    // Equal, NaN included.
+    auto same = [](float x, float y) { return x == y || (x != x && y != y); };
     const float values[] = {nan, inf, -inf, 1e30f, -1e30f, 5.0f};
     for (float v : values) {
+        SCOPED_TRACE(testing::Message() << "v = " << v);
         const CVector a(v, 5, 5), b(5, v, 30), c(v, v, v);
         gSet.resetRayQuery();
-        gSet.traceLine(a, b);
-        gSet.traceLine(c, CVector(5, 5, 5));
-        gSet.isLineBlocked(a, b);
-        gSet.segmentHitsGeometry(a, b);
-        gSet.getFloorHeight(a, 1.0f);
-        gSet.getFloorHeight(c, 0.0f);
-        gSet.getCeilingHeight(c);
-        gSet.sweepCylinderXZ(v, 5, 3, v, 0.5f, 0, 4);
-        gSet.sweepCylinderXZ(5, 5, v, 0, 0.5f, v, v);
-        gSet.isUnderWater(c);
-        gSet.traceTrajectory(CVector(5, 50, 5), CVector(v, 0, 1));
+        EXPECT_EQ(gSet.traceLine(a, b), 1.01f);
+        // From far along the diagonal the segment ends at (5, 5, 5), inside the level's floor.
+        EXPECT_EQ(gSet.traceLine(c, CVector(5, 5, 5)), v == 1e30f ? 1.0f : 1.01f);
+        EXPECT_EQ(gSet.isLineBlocked(a, b), 0);
+        EXPECT_EQ(gSet.segmentHitsGeometry(a, b), 0);
+        EXPECT_EQ(gSet.getFloorHeight(a, 1.0f), -5.0f);
+        // No floor (but at (5, 5, 5), above the level's floor at -5) or ceiling: the point's own
+        // height, and 151.51 above it.
+        const float floor = gSet.getFloorHeight(c, 0.0f);
+        EXPECT_TRUE(same(floor, v == 5.0f ? -5.0f : c.y)) << floor;
+        EXPECT_TRUE(same(gSet.getCeilingHeight(c), c.y + 151.51f)) << gSet.getCeilingHeight(c);
+        EXPECT_EQ(gSet.sweepCylinderXZ(v, 5, 3, v, 0.5f, 0, 4), 1.01f);
+        EXPECT_EQ(gSet.sweepCylinderXZ(5, 5, v, 0, 0.5f, v, v), 1.01f);
+        EXPECT_EQ(gSet.isUnderWater(c), 0);
+        const float flight = gSet.traceTrajectory(CVector(5, 50, 5), CVector(v, 0, 1));
+        if (v == 1e30f)
+            EXPECT_TRUE(flight >= 0.0f && flight < 1e-20f) << flight; // through the wall at once
+        else
+            EXPECT_EQ(flight, -1.0f); // nothing within 10 s
     }
-    SUCCEED();
 }
 
 // Today's exhaustive walk: traceSegment, then every collision-list actor asked in turn with the

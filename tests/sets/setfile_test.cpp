@@ -2,14 +2,17 @@
 // refused files; and the set's queries, cameras and lights.
 #include "tests/scene/scenerig.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "actors/actorclasses.h"
 #include "actors/trigger.h"
 #include "foundation/console.h"
+#include "foundation/failreason.h"
+#include "foundation/fileio.h"
 #include "foundation/frametime.h"
 #include "foundation/strutil.h"
 #include "platform/headless.h"
@@ -261,6 +264,155 @@ TEST_F(SetFile, RefusedFiles) {
     }
 }
 
+// The text of fillSet's set, saved, with its line before replaced by after.
+std::string filledSetWith(const std::string& before, const std::string& after) {
+    auto set = std::make_unique<CMorvexSet>();
+    fillSet(*set);
+    std::string failure;
+    EXPECT_EQ(set->trySave("filled.set", &failure), 1) << failure;
+    std::string text = testhome::readFile("models/filled.set");
+    const size_t at = text.find(before);
+    EXPECT_NE(at, std::string::npos) << before;
+    if (at != std::string::npos) text.replace(at, before.size(), after);
+    return text;
+}
+
+TEST_F(SetFile, ValuesOutsideTheirRangesAreRefusedNamingTheFile) {
+    const std::string water = "waterHeight,waterTileSize\n2.500000,16.000000\n";
+    const struct {
+        std::string before, after;
+        const char* reason; // in the reason after "models\bad.set: line <n>: "
+    } cases[] = {
+        {water, "waterHeight,waterTileSize\n2.5,0\n", "water tile size 0 is not a positive"},
+        {water, "waterHeight,waterTileSize\n2.5,nan\n", "water tile size nan is not a positive"},
+        {water, "waterHeight,waterTileSize\n2.5,-16\n", "water tile size -16 is not a positive"},
+        {"Room size info\n4\n", "Room size info\n2147483647\n",
+         "the default room size 2147483647 is outside 0..5"},
+        {"\n2\nDefault ground type", "\n6\nDefault ground type", "a room's size 6 is outside"},
+        {"Default master reverb\n5\n", "Default master reverb\n27\n",
+         "the default master reverb 27 is outside 0..26"},
+        {"reverbPreset\n3\n", "reverbPreset\n-1\n", "the camera's reverb preset -1 is outside"},
+    };
+    auto set = std::make_unique<CMorvexSet>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        testhome::writeFile("models/bad.set", filledSetWith(c.before, c.after));
+        EXPECT_EQ(settest::fatalOf([&] { set->load("bad.set"); }),
+                  "CMorvexSet::load - Bad set file bad.set");
+        EXPECT_THAT(std::string(pendingFailReason()),
+                    testing::AllOf(testing::StartsWith("models\\bad.set: line "),
+                                   testing::HasSubstr(c.reason)));
+        clearFailReason();
+    }
+}
+
+TEST_F(SetFile, TheEditorsLoadReportsARefusedFileAndKeepsTheSet) {
+    testhome::writeFile("models/readme.txt", "");
+    {
+        CKeyFramedModel empty; // the environment model the set names
+        empty.saveText("env.kfm");
+    }
+    auto set = std::make_unique<CMorvexSet>();
+    fillSet(*set);
+    gWater.tileSize = 16.0f;
+    std::string failure;
+    ASSERT_EQ(set->trySave("good.set", &failure), 1) << failure;
+    testhome::writeFile("models/bad.set", filledSetWith("reverbPreset\n4\n", "reverbPreset\n99\n"));
+    // A version 27 file whose first camera pans.
+    std::string pan = filledSetWith("\n1\nbox min, max\n", "\n1\nbox min, max\n");
+    pan.replace(0, 3, "27\n");
+    const size_t reverb = pan.find("reverbPreset\n3\n") + std::string("reverbPreset\n3\n").size();
+    pan.insert(reverb, "panning\n1\n");
+    testhome::writeFile("models/pan.set", pan);
+    const struct {
+        const char* name;
+        const char* report;
+    } cases[] = {
+        {"missing.set", "Can't open models\\missing.set: not found"},
+        {"..\\good.set", "Can't open models\\..\\good.set: not a plain file name"},
+        {"pan.set", "Can't load models\\pan.set: line "},
+        {"bad.set", "Can't load models\\bad.set: line "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        failure.clear();
+        EXPECT_EQ(settest::fatalOf([&] { EXPECT_EQ(set->tryLoad(c.name, &failure), 0); }), "");
+        EXPECT_THAT(failure, testing::StartsWith(c.report));
+        // The set in the editor and the water are as they were.
+        EXPECT_EQ(set->cameraCount, 2);
+        EXPECT_STREQ(set->cameras[1].name, "Stairs");
+        EXPECT_EQ(set->cameras[1].reverbPreset, 4);
+        EXPECT_FLOAT_EQ(gWater.tileSize, 16.0f);
+        EXPECT_STREQ(pendingFailReason(), "");
+    }
+    EXPECT_THAT(failure, testing::HasSubstr("reverb preset 99 is outside 0..26"));
+    EXPECT_EQ(set->tryLoad("pan.set", &failure), 0);
+    EXPECT_THAT(failure, testing::HasSubstr(": Panning cameras not supported, bucko!"));
+    // A good file loads.
+    gWater = CWater();
+    EXPECT_EQ(set->tryLoad("good.set", &failure), 1);
+    EXPECT_FLOAT_EQ(gWater.tileSize, 16.0f);
+}
+
+TEST_F(SetFile, TheEditorsSaveRefusesWhatWouldNotLoadAgainAndKeepsTheOldFile) {
+    auto set = std::make_unique<CMorvexSet>();
+    fillSet(*set);
+    std::string failure;
+    ASSERT_EQ(set->trySave("kept.set", &failure), 1) << failure;
+    const std::string old = testhome::readFile("models/kept.set");
+    const struct {
+        const char* what;
+        std::function<void(CMorvexSet&)> change;
+        const char* report;
+    } cases[] = {
+        {"no geometry", [](CMorvexSet& s) { s.geometryName[0] = 0; },
+         "Can't save models\\kept.set: the set has no geometry yet - import a scene first"},
+        {"a camera name of two words",
+         [](CMorvexSet& s) { copyString(s.cameras[1].name, SET_NAME_SIZE, "Camera 02"); },
+         "Can't save models\\kept.set: the name of camera 1 \"Camera 02\" would load as "
+         "\"Camera\""},
+        {"an empty camera name", [](CMorvexSet& s) { s.cameras[0].name[0] = 0; },
+         "Can't save models\\kept.set: line "},
+        {"a geometry name with a blank",
+         [](CMorvexSet& s) { copyString(s.geometryName, SET_FILE_NAME_SIZE, "my castle.geo"); },
+         "Can't save models\\kept.set: the geometry name \"my castle.geo\" would load as "
+         "\"my\""},
+        {"a commit that fails", [](CMorvexSet&) { setRenameFailure("kept.set"); },
+         "Can't create models\\kept.set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto changed = std::make_unique<CMorvexSet>();
+        fillSet(*changed);
+        c.change(*changed);
+        const std::string geometry = changed->geometryName;
+        failure.clear();
+        EXPECT_EQ(settest::fatalOf([&] { EXPECT_EQ(changed->trySave("kept.set", &failure), 0); }),
+                  "");
+        setRenameFailure(nullptr);
+        EXPECT_THAT(failure, testing::StartsWith(c.report));
+        EXPECT_EQ(testhome::readFile("models/kept.set"), old);
+        EXPECT_EQ(changed->geometryName, geometry); // the set in memory stays
+        EXPECT_EQ(changed->cameraCount, 2);
+        EXPECT_FALSE(testhome::exists("models/kept.set.tmp"));
+    }
+    // The runtime's save keeps its fatal text, the report going first.
+    set->geometryName[0] = 0;
+    EXPECT_EQ(settest::fatalOf([&] { set->save("kept.set"); }),
+              "CMorvexSet::Unable to save output");
+    EXPECT_THAT(std::string(pendingFailReason()), testing::HasSubstr("import a scene first"));
+    clearFailReason();
+}
+
+TEST(SetNames, WhatTheSetAndLcFilesCarryWhole) {
+    for (const char* name : {"HALL", "Camera_01", "a.b", "x"}) EXPECT_TRUE(isCameraName(name));
+    for (const char* name : {"", "Camera 01", "tab\there", "say\"cheese\""})
+        EXPECT_FALSE(isCameraName(name)) << name;
+    EXPECT_TRUE(isLightName("Spot light one"));
+    EXPECT_TRUE(isLightName(""));
+    EXPECT_FALSE(isLightName("the \"big\" lamp"));
+}
+
 // --- Queries ---------------------------------------------------------------------------------
 
 class CTestActor : public CMorvexActor {
@@ -375,6 +527,21 @@ TEST(SetLights, BlinkingFiltersAndApply) {
     filtered.filterCount = 32;
     EXPECT_EQ(settest::fatalOf([&] { filtered.addFilter("f.raw", 1.0f, 0); }),
               "C3DSLight::addFilter - too many filters (max is 32)");
+
+    // The filter scroll is a 16.16 texel position of a repeating filter: a second at one texel a
+    // second from 0x7fff0000 wraps to 0x80000000 (the sanitizers would stop a signed overflow).
+    C3DSLight scrolling;
+    scrolling.filterCount = 1;
+    scrolling.filterPosX = 0x7fff0000;
+    scrolling.filterPosY = -0x7fff0000;
+    scrolling.filterVelX = 65536;
+    scrolling.filterVelY = -2 * 65536;
+    gFrameTime = 32768; // half a second, twice
+    gFrameSeconds = 0.5f;
+    scrolling.process(&renderLight, 0);
+    scrolling.process(&renderLight, 0);
+    EXPECT_EQ(uint32_t(scrolling.filterPosX), 0x80000000u);
+    EXPECT_EQ(uint32_t(scrolling.filterPosY), 0x7fff0000u);
 
     // A camera darker than the set says so on the console.
     C3DSCamera camera;

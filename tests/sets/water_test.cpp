@@ -153,6 +153,17 @@ TEST_F(Water, TheTileLimitStops) {
     EXPECT_THAT(run.err, HasSubstr("Too many visible water tiles!"));
 }
 
+TEST_F(Water, ATileSizeWithNoGridShowsNothing) {
+    scenerig::CScreen screen(64, 48, 32);
+    lookDown(100.0f);
+    gWater.height = 1.0f;
+    for (float size : {0.0f, -1.0f, NAN, 1e-30f}) {
+        gWater.tileSize = size;
+        gWater.update(); // no float-to-int overflow, no endless grid
+        EXPECT_EQ(gWaterState.tileCount, 0) << size;
+    }
+}
+
 TEST(GroundPhase, WrapsAbove27Bits) {
     struct SCase {
         int32_t phase, frameTime, after;

@@ -168,6 +168,12 @@ TEST_F(SoundNames, RoomSizeDigitsTryNeighbours) {
     EXPECT_EQ(chosen("step-!-?"), "step-2-a.wav");
     EXPECT_EQ(chosen("gone-!"), "");
     EXPECT_THAT(consoleLog(), HasSubstr("Can't find wav: gone-!.wav"));
+    // A room size far outside the classes reaches none of them (and overflows nothing).
+    for (int32_t size : {INT32_MAX, INT32_MIN, 10}) {
+        gSet.defaultRoomSize = size;
+        EXPECT_EQ(chosen("door-!.wav"), "") << size;
+    }
+    gSet.defaultRoomSize = 0;
 }
 
 TEST_F(SoundNames, TheOptionsStackIsKept) {

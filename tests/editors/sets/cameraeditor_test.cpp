@@ -174,6 +174,25 @@ TEST_F(CameraEditor, FatalStopsInAChild) {
     EXPECT_NE(run.err.find("Screen must be 640x480!"), std::string::npos) << run.err;
 }
 
+TEST_F(CameraEditor, ANameTheSetFileCannotCarryIsRefusedWithABox) {
+    gSet.resetLights();       // the editor builds its scene itself
+    gSet.geometryName[0] = 0; // no thumbnails to build
+    // "1. Add new camera" named "Camera 1": the box (Enter); Escape.
+    script({{3, "char 1"},
+            {6, "char Camera"},
+            {8, "key 57"},
+            {9, "char 1"},
+            {11, "key 28"},
+            {20, "key 28"},
+            {40, "key 1"}});
+    cameraEditor(gSet);
+    copyString(gSet.geometryName, sizeof gSet.geometryName, "room.geo");
+    EXPECT_EQ(gSet.cameraCount, 1);
+    EXPECT_STREQ(gEdToolsState.messages[eEdError],
+                 "\"Camera 1\" can't name a camera: one word, without blanks, quotes, \\, / or :");
+    EXPECT_GE(framesShown(), 40); // the menu ran on to the Escape
+}
+
 TEST_F(CameraEditor, AcceptedMoveStoresTheDefaultBox) {
     gSet.cameras[0].boxMin = CVector(-1, -1, -1);
     gSet.cameras[0].boxMax = CVector(1, 1, 1);

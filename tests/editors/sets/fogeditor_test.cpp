@@ -12,6 +12,7 @@
 #include "foundation/strutil.h"
 #include "scene/fogparams.h"
 #include "sets/set.h"
+#include "tests/editors/sets/seteditortest.h"
 #include "tests/support/testhome.h"
 
 namespace {
@@ -130,6 +131,26 @@ TEST_F(FogEditor, CameraStepsWrapAtBothEnds) {
     gSet.cameraCount = 0;
     computeCameraFog(gSet, 0);
     EXPECT_EQ(framesShown(), 0);
+}
+
+TEST_F(FogEditor, ShiftCInTheFogViewStepsFromTheFirstCameraToTheLast) {
+    seteditortest::buildSet();
+    gSet.resetLights(); // the view builds its scene itself
+    for (int i = 1; i < 3; ++i) {
+        const std::string name = "cam" + std::to_string(i);
+        scenerig::writeBackdrop(name.c_str());
+        setscene::setCamera(i, name.c_str(), CVector(0, 8, -6), CVector(0.45f, 0, 0));
+    }
+    // The view computes the fog file of each camera it shows anew.
+    for (int i = 0; i < 3; ++i)
+        testhome::writeFile("backdrop/cam" + std::to_string(i) + ".fog", "old");
+    // Left Shift held, C; then Escape.
+    script({{3, "down 42"}, {4, "key 46"}, {6, "up 42"}, {10, "key 1"}});
+    computeCameraFog(gSet, 0);
+    EXPECT_NE(testhome::readFile("backdrop/cam0.fog"), "old");
+    EXPECT_NE(testhome::readFile("backdrop/cam2.fog"), "old");
+    EXPECT_EQ(testhome::readFile("backdrop/cam1.fog"), "old");
+    seteditortest::releaseSet();
 }
 
 } // namespace

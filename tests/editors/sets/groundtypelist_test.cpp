@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editors/sets/groundtypelist.h"
+#include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "sets/groundtypes.h"
 #include "tests/support/dialogs.h"
@@ -70,6 +71,18 @@ TEST_F(GroundTypeList, FatalStops) {
          "Ground type list is full!  (Max is 500)"},
         {[] { gGroundTypeList.add((std::string(40, 'a') + ".raw").c_str(), 2); },
          "is too long to add to CGroundTypeList!"},
+        // Names the file's line could not give back.
+        {[] { gGroundTypeList.add("art/ stone.raw", 2); },
+         "Texture filename \" stone\" can't be held by CGroundTypeList!"},
+        {[] { gGroundTypeList.add("a,b.raw", 2); },
+         "Texture filename \"a,b\" can't be held by CGroundTypeList!"},
+        {[] { gGroundTypeList.add(".raw", 2); },
+         "Texture filename \"\" can't be held by CGroundTypeList!"},
+        {[] {
+             testhome::writeFile("blank.txt", "art/ stone.raw, DIRT\n");
+             gGroundTypeList.import("blank.txt");
+         },
+         "Texture filename \" stone\" can't be held by CGroundTypeList!"},
     };
     for (const auto& c : cases)
         EXPECT_THAT(testhome::fatalTextOf(c.run), testing::HasSubstr(c.text)) << c.text;
@@ -91,6 +104,41 @@ TEST_F(GroundTypeList, EditingKeepsChangesOverEscapeAndSavesThem) {
     editGroundTypes("GroundTypes\\room.txt");
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_EQ(testhome::readFile("GroundTypes/room.txt"), "wall, DEFAULT\nfloor, GRASS\n");
+}
+
+TEST_F(GroundTypeList, WhatIsWrittenReadsBack) {
+    // A name with a full stop, and type 11, whose full name is the "DEFAULT" of type 0.
+    gGroundTypeList.add("art\\wall.old.raw", 3);
+    gGroundTypeList.add("floor", 11);
+    gGroundTypeList.add("mud", 0);
+    const CGroundTypeList first = gGroundTypeList;
+    testhome::writeFile("back.txt", "");
+    std::FILE* file = DEBUG_FOPEN("back.txt", "wt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(gGroundTypeList.write(file));
+    DEBUG_FCLOSE(file);
+    EXPECT_EQ(testhome::readFile("back.txt"), "wall.old.raw, DIRT\nfloor, 11\nmud, DEFAULT\n");
+    gGroundTypeList.clear();
+    gGroundTypeList.import("back.txt");
+    ASSERT_EQ(gGroundTypeList.count, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_STREQ(gGroundTypeList.names[i], first.names[i]);
+        EXPECT_EQ(gGroundTypeList.types[i], first.types[i]);
+    }
+}
+
+TEST_F(GroundTypeList, ANameWithAFullStopOpensItsTypeList) {
+    testhome::writeFile("GroundTypes/room.txt", "wall.old.raw, DIRT\nfloor, DEFAULT\n");
+    dialogs::CDialogDriver driver;
+    // The sorted list: "floor", then "wall.old".
+    driver.on("Editing ground types", "down|enter")
+        .on("Select ground type for wall.old", "up|enter")
+        .on("Editing ground types", "esc")
+        .on("Save changes?", "type:y");
+    editGroundTypes("GroundTypes\\room.txt");
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(testhome::readFile("GroundTypes/room.txt"),
+              "wall.old.raw, CONCRETE\nfloor, DEFAULT\n");
 }
 
 TEST_F(GroundTypeList, NoAbandonsAndAFailedSaveKeepsTheOldFile) {

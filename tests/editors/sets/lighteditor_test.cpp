@@ -147,6 +147,15 @@ TEST_F(LightEditor, PositioningRenamesAndKeepsOnTime) {
     EXPECT_EQ(light.onTime, 2.0f);
 }
 
+TEST_F(LightEditor, ANameWithAQuoteIsRefusedWithABox) {
+    C3DSLight& light = addLight("lamp", eSpotLight);
+    // N, a name with '"', Enter: the box (Enter), then Space accepts the position.
+    script({{3, "key 49"}, {6, "char sp\"ot"}, {9, "key 28"}, {13, "key 28"}, {18, "key 57"}});
+    EXPECT_EQ(positionLight(gSet, light), 1);
+    EXPECT_STREQ(light.name, "lamp");
+    EXPECT_STREQ(gEdToolsState.messages[eEdError], "\"sp\"ot\" can't name a light: no quotes");
+}
+
 TEST_F(LightEditor, PropertyPageVelocityAndFilterDeletion) {
     C3DSLight& light = addLight("lamp", eSpotLight);
     setFilters(light, 3);
@@ -239,6 +248,30 @@ TEST_F(LightEditorMenu, ThumbnailsByCountWithTheHoveredOutline) {
         EXPECT_EQ(at(c.outlineX, c.outlineY), rgbOf(1)) << c.lights;
         EXPECT_NE(at(c.outlineX - 1, c.outlineY), rgbOf(1)) << c.lights;
     }
+}
+
+TEST_F(LightEditorMenu, A97thSpotLightIsRefusedWithABoxAndTheMenuStays) {
+    gSet.lightCount = 1;
+    for (int32_t i = 1; i < MAX_SPOT_LIGHTS; ++i) {
+        C3DSLight& light =
+            setscene::setLight(i, ("l" + std::to_string(i)).c_str(), eSpotLight,
+                               CVector(float(i % 8) - 4, 10, 8), CVector(1.3f, 0, 0));
+        light.sizeX = light.sizeY = 16;
+    }
+    gSet.geometryName[0] = 0; // no thumbnails to build
+    // "1. Add spot light": the box (Enter); then "7. Clone a light" on the first, a spot light:
+    // the box again (Enter); Escape leaves the menu.
+    script({{3, "char 1"},
+            {8, "key 28"},
+            {12, "char 7"},
+            {16, "key 28"},
+            {20, "key 28"},
+            {26, "key 1"}});
+    lightEditor(gSet);
+    copyString(gSet.geometryName, sizeof gSet.geometryName, "room.geo");
+    EXPECT_EQ(gSet.lightCount, MAX_SPOT_LIGHTS);
+    EXPECT_STREQ(gEdToolsState.messages[eEdError], "Too many spot lights already (at most 96)!");
+    EXPECT_GE(framesShown(), 26); // the menu ran on to the Escape
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -274,6 +275,45 @@ TEST_F(SetImport, ExportWritesTheLcFileThatReadsBack) {
     spot.exportLC(out);
     DEBUG_FCLOSE(out);
     EXPECT_EQ(testhome::readFile("one.lc"), "\"a lamp\",0,0,0,0,0,0,0 ,0.25,-0.5,1.5\n");
+}
+
+TEST_F(SetImport, CameraNamesComeBackFromTheSetFileAsTheEditorShowsThem) {
+    std::string scene = edited("\"cam0\"", "\"Camera 01\"");
+    scene.replace(scene.find("\"cam1\""), 6, "\"\"");
+    import(scene, "YNNY", leaveDefaults);
+    ASSERT_EQ(gSet.cameraCount, 2);
+    EXPECT_STREQ(gSet.cameras[0].name, "Camera_01");
+    EXPECT_STREQ(gSet.cameras[1].name, "Camera");
+    std::string failure;
+    ASSERT_EQ(gSet.trySave("NAMES.SET", &failure), 1) << failure;
+    auto loaded = std::make_unique<CMorvexSet>();
+    loaded->load("NAMES.SET");
+    ASSERT_EQ(loaded->cameraCount, 2);
+    for (int i = 0; i < 2; ++i) EXPECT_STREQ(loaded->cameras[i].name, gSet.cameras[i].name);
+    gRaytrace.load("room.geo"); // the loaded set let gSet's geometry go
+}
+
+TEST_F(SetImport, ALcNameWithAQuoteIsWrittenSoThatItReadsBackWhole) {
+    C3DSLight light;
+    light.type = eOmniLight;
+    copyString(light.name, sizeof light.name, "the \"big\" lamp");
+    C3DSCamera camera;
+    copyString(camera.name, sizeof camera.name, "say\"cheese\"");
+    camera.fov = 28.0f;
+    testhome::writeFile("one.lc", "");
+    std::FILE* out = DEBUG_FOPEN("one.lc", "wt");
+    light.exportLC(out);
+    camera.exportLC(out);
+    DEBUG_FCLOSE(out);
+    std::FILE* in = DEBUG_FOPEN("one.lc", "rt");
+    ASSERT_NE(in, nullptr);
+    C3DSLight lightBack;
+    lightBack.importS3D(in);
+    C3DSCamera cameraBack;
+    cameraBack.importS3D(in);
+    DEBUG_FCLOSE(in);
+    EXPECT_STREQ(lightBack.name, "the 'big' lamp");
+    EXPECT_STREQ(cameraBack.name, "say'cheese'");
 }
 
 TEST_F(SetImport, RecordFaultsStopInTheirReaders) {
