@@ -329,7 +329,7 @@ int CMorvexActor::attachBeam(CMorvexActor*) {
     return 0;
 }
 
-int CMorvexActor::reflectBeam(CVector&, const SHeroControls*) {
+int CMorvexActor::reflectBeam(CVector&, const SPlayerControls*) {
     CHECK_ACTOR(this);
     return 0;
 }

@@ -344,7 +344,7 @@ const SFunction FUNCTIONS[] = {
     {"isWeaponDrawn",
      [](const char*& p) {
          return actorQuery(p, "Error parsing isWeaponDrawn parameters.", &gTypeCHero,
-                           [](CMorvexActor* h) { return heroHeldLight(h) != nullptr; });
+                           [](CMorvexActor* h) { return heroWeaponDrawn(h) != 0; });
      }},
     {"isWearingGasMask",
      [](const char*& p) {

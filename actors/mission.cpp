@@ -411,8 +411,8 @@ int CMorvexMission::createHeros(CMorvexActor* carriedHero) {
         for (int j = 0; j < gHeroCount; ++j) {
             if (!createOneHero(j, gNetGame.playerHeroType[j], nullptr)) return 0;
             if (CHero* hero = asHero(gHeros[j])) {
-                hero->remote = 1;
-                hero->playerSetting = gNetGame.playerSetting[j];
+                hero->controlType = 1;
+                hero->aimMode = gNetGame.playerSetting[j];
             }
         }
         gLocalHeroIndex = gNetGame.localPlayer;
@@ -420,10 +420,10 @@ int CMorvexMission::createHeros(CMorvexActor* carriedHero) {
         gLocalHeroIndex = 0;
         gHeroCount = 1;
         if (!createOneHero(0, gGame->heroNumber, carriedHero)) return 0;
-        if (CHero* hero = asHero(gHeros[0])) hero->playerSetting = gGame->aimMode;
+        if (CHero* hero = asHero(gHeros[0])) hero->aimMode = gGame->aimMode;
     }
     setLocalHero();
-    if (CHero* local = asHero(gLocalHero)) local->remote = 0;
+    if (CHero* local = asHero(gLocalHero)) local->controlType = 0;
     CMorvexActor* a = firstActor;
     while (a) {
         CMorvexActor* following = a->next;
@@ -480,7 +480,7 @@ void CMorvexMission::run() {
         // The hero survives the clearing and is carried into the next mission.
         CMorvexActor* hero = gLocalHero;
         unlinkActor(hero);
-        if (CHero* held = asHero(hero)) held->clearHeldState();
+        if (CHero* held = asHero(hero)) held->clearHoldState();
         clear();
         const auto endRun = [&] {
             if (!inList(hero)) destroyActor(hero);
