@@ -269,7 +269,7 @@ float CMorvexActor::getUseDistance(CMorvexActor*, const CVector&) {
     return -1.0f;
 }
 
-void CMorvexActor::processActionButton(CHero*) {
+int CMorvexActor::processActionButton(CHero*) {
     CHECK_ACTOR(this);
     GTFO("CMorvexActor::processActionButton - should never be called for this base class!");
 }

@@ -117,7 +117,8 @@ public:
     virtual int isMoving();
     // The distance at which user may use the actor from point; -1.0 when it cannot be used.
     virtual float getUseDistance(CMorvexActor* user, const CVector& point);
-    virtual void processActionButton(CHero* hero);
+    // The hero's action button on the actor: non-zero when the press is used up.
+    virtual int processActionButton(CHero* hero);
     // Copies both and updates the orientation.
     virtual void setPosition(const CVector& position, const CVector& angles);
     virtual void onAddedToInventory(CInventory* inventory);
