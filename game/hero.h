@@ -107,7 +107,8 @@ public:
     int useSelectedItem();
     // Takes objectToPickUp into the hand (blend 0.1 s).
     void pickUpPending(int hand);
-    // Puts the hand's item into the inventory (announced); the hand forgets it.
+    // Puts the hand's item into the inventory (announced); the hand forgets it (not when the
+    // inventory is full).
     void pocketHandItem(int hand);
     // The nearest target of the enemy list for aiming, or null; distanceOut its distance (with
     // the height doubled), 9999.9 without one.

@@ -300,9 +300,8 @@ void CHero::pickUpPending(int hand) {
 
 void CHero::pocketHandItem(int hand) {
     if (hand < 0 || hand >= CHARACTER_CARRY_HANDS || !carryHands[hand].item) return;
-    CMorvexActor* item = carryHands[hand].item;
-    carryHands[hand].item = nullptr;
-    inventory.addItem(item, 1);
+    // A full inventory leaves the item in the hand.
+    if (inventory.addItem(carryHands[hand].item, 1)) carryHands[hand].item = nullptr;
 }
 
 CMorvexActor* CHero::findAimTarget(float& distanceOut) {

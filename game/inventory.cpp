@@ -37,33 +37,45 @@ int32_t readIntLine(std::FILE* file, const char* what) {
     return value;
 }
 
+// A name an actor may carry: 1 to ACTOR_NAME_MAX characters from space to tilde.
+bool validActorName(const char* name) {
+    const size_t length = std::strlen(name);
+    if (length == 0 || length > size_t(ACTOR_NAME_MAX)) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (name[i] < ' ' || name[i] > '~') return false;
+    return true;
+}
+
 bool isWeapon(CMorvexActor* item) { return isActorKindOf(item, gTypeCWeapon.hash) != 0; }
 
 } // namespace
 
 CInventory::~CInventory() { reset(); }
 
-void CInventory::addItem(CMorvexActor* item, int) {
-    if (!item) return;
+int CInventory::addItem(CMorvexActor* item, int) {
+    if (!item) return 0;
     CHECK_ACTOR(item);
+    if (mCount >= INVENTORY_MAX_ITEMS) return 0;
     gSit->unlinkActor(item);
-    mItems.push_back(item);
+    mItems[mCount++] = item;
     if (mCurrent < 0) mCurrent = 0;
+    return 1;
 }
 
 CMorvexActor* CInventory::findByName(const char* name) const {
-    for (CMorvexActor* item : mItems)
-        if (equalFolded(item->name, name)) return item;
+    for (int i = 0; i < mCount; ++i)
+        if (equalFolded(mItems[i]->name, name)) return mItems[i];
     return nullptr;
 }
 
 void CInventory::removeItem(CMorvexActor* item, int destroy) {
-    for (size_t i = 0; i < mItems.size(); ++i) {
+    for (int i = 0; i < mCount; ++i) {
         if (mItems[i] != item) continue;
-        mItems.erase(mItems.begin() + static_cast<long>(i));
-        if (mItems.empty())
+        for (int j = i + 1; j < mCount; ++j) mItems[j - 1] = mItems[j];
+        mItems[--mCount] = nullptr;
+        if (mCount == 0)
             mCurrent = -1;
-        else if (mCurrent >= static_cast<int>(mItems.size()))
+        else if (mCurrent >= mCount)
             mCurrent = 0;
         if (destroy) destroyActor(item);
         return;
@@ -72,24 +84,26 @@ void CInventory::removeItem(CMorvexActor* item, int destroy) {
 
 void CInventory::reset() {
     // Items still in the mission's list are the mission's to destroy.
-    if (!mItemsNotOwned)
-        for (CMorvexActor* item : mItems) destroyActor(item);
-    mItems.clear();
+    for (int i = 0; i < mCount; ++i) {
+        if (!mItemsNotOwned) destroyActor(mItems[i]);
+        mItems[i] = nullptr;
+    }
+    mCount = 0;
     mCurrent = -1;
     mItemsNotOwned = false;
 }
 
 CMorvexActor* CInventory::getCurrentItem() const {
-    return mCurrent >= 0 ? mItems[static_cast<size_t>(mCurrent)] : nullptr;
+    return mCurrent >= 0 ? mItems[mCurrent] : nullptr;
 }
 
 void CInventory::selectNext(CMorvexActor* only, int, int step) {
-    const int n = static_cast<int>(mItems.size());
+    const int n = mCount;
     if (n == 0) return;
     int at = mCurrent < 0 ? 0 : mCurrent;
     for (int tried = 0; tried < n; ++tried) {
         at = ((at + step) % n + n) % n;
-        CMorvexActor* item = mItems[static_cast<size_t>(at)];
+        CMorvexActor* item = mItems[at];
         if (only && item != only) continue;
         if (!isWeapon(item)) continue;
         mCurrent = at;
@@ -102,12 +116,13 @@ int CInventory::useKey(int32_t lockMask, int) { return lockMask == 0 ? 1 : 0; }
 int CInventory::select(CMorvexActor*) { return 0; }
 
 void CInventory::writeActorNames(std::FILE* file) {
-    for (CMorvexActor* item : mItems)
-        std::fprintf(file, "%s%s \"%s\"\n", gActorIo.indent, item->getTypeName(), item->name);
+    for (int i = 0; i < mCount; ++i)
+        std::fprintf(file, "%s%s \"%s\"\n", gActorIo.indent, mItems[i]->getTypeName(),
+                     mItems[i]->name);
 }
 
 void CInventory::detachFromMission() {
-    for (CMorvexActor* item : mItems) gSit->unlinkActor(item);
+    for (int i = 0; i < mCount; ++i) gSit->unlinkActor(mItems[i]);
     mItemsNotOwned = false;
 }
 
@@ -124,7 +139,7 @@ void CInventory::save(std::FILE* file) {
     std::fprintf(file, "%s// actor name list\n", in);
     writeActorNames(file);
     std::fprintf(file, "%s// actor data list\n", in);
-    for (CMorvexActor* item : mItems) item->save(file);
+    for (int i = 0; i < mCount; ++i) mItems[i]->save(file);
     setIndent(-1);
     std::fprintf(file, "%s} // End inventory\n", gActorIo.indent);
 }
@@ -156,7 +171,8 @@ void CInventory::load(std::FILE* file) {
         readBlockLine(file, line, "actor name");
         char className[100] = {};
         char actorName[100] = {};
-        if (std::sscanf(line, " %99s \"%99[^\"]\"", className, actorName) != 2)
+        if (std::sscanf(line, " %99s \"%99[^\"]\"", className, actorName) != 2 ||
+            !validActorName(actorName))
             propertyIoError("inventory", "actor name");
         CMorvexActor* item = nullptr;
         if (fromMission) {
@@ -165,16 +181,15 @@ void CInventory::load(std::FILE* file) {
             item = createActor(className);
             copyString(item->name, sizeof item->name, actorName);
         }
-        mItems.push_back(item);
+        mItems[mCount++] = item;
+        mItemsNotOwned = fromMission;
     }
-    mItemsNotOwned = fromMission;
     readBlockLine(file, line, "actor data list comment");
-    for (CMorvexActor* item : mItems) item->load(file);
+    for (int i = 0; i < mCount; ++i) mItems[i]->load(file);
     if (fileVersion > 1) readBlockLine(file, line, "inventory end");
-    mCurrent = mItems.empty() ? -1 : 0;
+    mCurrent = mCount == 0 ? -1 : 0;
     if (currentWeapon >= 0) {
-        if (!isWeapon(mItems[static_cast<size_t>(currentWeapon)]))
-            GTFO("CInventory::load - Can't find your weapon");
+        if (!isWeapon(mItems[currentWeapon])) GTFO("CInventory::load - Can't find your weapon");
         mCurrent = currentWeapon;
     }
 }

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 class CHero;
 class CMorvexActor;
@@ -28,10 +27,11 @@ public:
     CInventory(const CInventory&) = delete;
     CInventory& operator=(const CInventory&) = delete;
 
-    int itemCount() const { return static_cast<int>(mItems.size()); }
+    int itemCount() const { return mCount; }
     // Takes the item out of the mission's actor list and appends it; the first item becomes
-    // current. announce: show the pick-up (unused until the HUD exists).
-    void addItem(CMorvexActor* item, int announce);
+    // current. announce: show the pick-up (unused until the HUD exists). 0 when 100 items are
+    // held already (nothing changes), else 1.
+    int addItem(CMorvexActor* item, int announce);
     // The first item whose actor name equals name (case ignored), or null.
     CMorvexActor* findByName(const char* name) const;
     // Takes the item out (the current one moves to the next); destroy set: destroyActor.
@@ -62,7 +62,10 @@ public:
     // Inventory", version 2, the item count, the current weapon's index, the battery, the items'
     // names and their actor blocks, "} // End inventory". load reads versions 0 to 2; while the
     // mission reads its inventories the items are its next inventory actors, otherwise new
-    // actors of their classes. A malformed block is the property error of "inventory".
+    // actors of their classes. A malformed block (a count outside 0..100, a current weapon
+    // beyond the items, an item name that is no valid actor name) is the property error of
+    // "inventory"; a current weapon that is no weapon is fatal "CInventory::load - Can't find
+    // your weapon".
     void save(std::FILE* file);
     void load(std::FILE* file);
     // Draws the inventory's HUD over the frame.
@@ -74,7 +77,8 @@ public:
     int32_t fileVersion = 0;        // of the last block read
 
 private:
-    std::vector<CMorvexActor*> mItems;
+    CMorvexActor* mItems[INVENTORY_MAX_ITEMS] = {};
+    int mCount = 0;
     int mCurrent = -1;
     bool mItemsNotOwned = false; // read from a mission, still in its actor list
 };
