@@ -15,6 +15,7 @@
 #include "props/trap.h"
 #include "sets/set.h"
 #include "tests/actors/missiontest.h"
+#include "weapons/shot.h"
 
 namespace {
 
@@ -53,6 +54,27 @@ public:
     }
     int getDeathState() override { return deathState; }
     int32_t deathState = 0;
+};
+
+// A beam reflector held by its handle 4.0 behind its position.
+class CReflector : public CMorvexActor {
+public:
+    SActorType* getActorType() override { return &gTypeCCrate; }
+    void getReflectorInfo(SReflectorInfo& info) override {
+        CMorvexActor::getReflectorInfo(info);
+        info.held = 1; // it can be held
+        info.holder = holder;
+        info.spanMin = -4.0f;
+    }
+    int attachBeam(CMorvexActor* source) override {
+        if (holder) return 0;
+        holder = source;
+        return 1;
+    }
+    void detachBeam(CMorvexActor* source) override {
+        if (holder == source) holder = nullptr;
+    }
+    CMorvexActor* holder = nullptr;
 };
 
 class HeroAction : public testing::Test {
@@ -140,6 +162,64 @@ TEST_F(HeroAction, ADoorsFiringRulesAnswerForIt) {
     EXPECT_FALSE(gEventList.isPendingEvent("BEHIND"));
     EXPECT_FALSE(gEventList.isPendingEvent("OPEN"));
     EXPECT_EQ(mHero->useKeyOnDoor(), 0) << "no door to open";
+}
+
+TEST_F(HeroAction, AKeyOpensTheDoorFoundOrItSoundsLocked) {
+    CDoor unlocked, locked;
+    copyString(unlocked.openEvent, sizeof unlocked.openEvent, "opened");
+    copyString(locked.openEvent, sizeof locked.openEvent, "forced");
+    locked.keyMask = 4;
+    mHero->doorToOpen = &locked;
+    EXPECT_EQ(mHero->useKeyOnDoor(), 0);
+    EXPECT_EQ(mHero->doorToOpen, nullptr);
+    EXPECT_FALSE(gEventList.isPendingEvent("FORCED"));
+    mHero->doorToOpen = &unlocked;
+    EXPECT_EQ(mHero->useKeyOnDoor(), 1);
+    EXPECT_EQ(mHero->doorToOpen, nullptr);
+    EXPECT_TRUE(gEventList.isPendingEvent("OPENED"));
+}
+
+TEST_F(HeroAction, AReflectorIsHeldFromBehindItsHandle) {
+    CReflector facing, reflector;
+    put(facing, "facing", CVector(0, 0, 3), gSet.actors);
+    facing.orient = CVector(0.0f, 3.14159265f, 0.0f); // the hero stands before it
+    facing.updateOrientation();
+    gSet.actors.add(mHero);
+    EXPECT_EQ(mHero->findHoldTarget(), 0);
+    put(reflector, "reflector", CVector(0, 0, 3), gSet.actors);
+    EXPECT_EQ(mHero->findHoldTarget(), 1);
+    EXPECT_EQ(mHero->holdTarget, &reflector);
+    EXPECT_EQ(reflector.holder, mHero);
+    EXPECT_EQ(mHero->findHoldTarget(), 1) << "held already";
+    mHero->releaseHoldTarget();
+    EXPECT_EQ(mHero->holdTarget, nullptr);
+    EXPECT_EQ(reflector.holder, nullptr);
+}
+
+TEST_F(HeroAction, AHandsItemGoesIntoTheInventory) {
+    auto* crate = new (__FILE__, __LINE__) missiontest::CTestCrate();
+    name(*crate, "crate");
+    mHero->carryHands[1].item = crate;
+    mHero->pocketHandItem(0);
+    mHero->pocketHandItem(2);
+    EXPECT_EQ(mHero->inventory.itemCount(), 0) << "an empty hand and no hand give nothing";
+    mHero->pocketHandItem(1);
+    EXPECT_EQ(mHero->carryHands[1].item, nullptr);
+    EXPECT_EQ(mHero->inventory.itemCount(), 1);
+    EXPECT_EQ(mHero->inventory.findByName("crate"), crate);
+
+    // A full inventory refuses: the hand keeps its item.
+    for (int i = 1; i < INVENTORY_MAX_ITEMS; ++i)
+        EXPECT_EQ(mHero->inventory.addItem(new (__FILE__, __LINE__) missiontest::CTestCrate(), 0),
+                  1);
+    auto* extra = new (__FILE__, __LINE__) missiontest::CTestCrate();
+    name(*extra, "extra");
+    mHero->carryHands[0].item = extra;
+    mHero->pocketHandItem(0);
+    EXPECT_EQ(mHero->carryHands[0].item, extra);
+    EXPECT_EQ(mHero->inventory.itemCount(), INVENTORY_MAX_ITEMS);
+    mHero->carryHands[0].item = nullptr;
+    destroyActor(extra);
 }
 
 TEST_F(HeroAction, TheLeverNearestTheGripIsTakenTheLaterOnEqualDistances) {
