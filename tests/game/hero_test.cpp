@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/actorclasses.h"
+#include "actors/propertylist.h"
 #include "foundation/strutil.h"
 #include "game/hero.h"
 #include "game/game.h"
@@ -56,6 +57,15 @@ TEST_F(Hero, ConstructionGivesTheHerosSizesAndTheDefaultGun) {
     // A second call replaces the gun (the first is destroyed with the reset).
     mHero->giveDefaultWeapon();
     EXPECT_EQ(mHero->inventory.itemCount(), 1);
+}
+
+TEST_F(Hero, TheSheetEndsWithTheMotionState) {
+    CActorPropertyList list;
+    list.owner = mHero;
+    mHero->buildPropertyList(&list);
+    ASSERT_GT(list.count, 1);
+    EXPECT_STREQ(list.entries[list.count - 1].name, "State");
+    EXPECT_STREQ(list.entries[list.count - 2].name, "Health bar");
 }
 
 TEST_F(Hero, MovingFollowsTheControlsAndTheGround) {
