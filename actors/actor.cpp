@@ -269,7 +269,7 @@ float CMorvexActor::getUseDistance(CMorvexActor*, const CVector&) {
     return -1.0f;
 }
 
-void CMorvexActor::processActionButton(CHero*) {
+int CMorvexActor::processActionButton(CHero*) {
     CHECK_ACTOR(this);
     GTFO("CMorvexActor::processActionButton - should never be called for this base class!");
 }
@@ -329,7 +329,7 @@ int CMorvexActor::attachBeam(CMorvexActor*) {
     return 0;
 }
 
-int CMorvexActor::reflectBeam(CVector&, const SHeroControls*) {
+int CMorvexActor::reflectBeam(CVector&, const SPlayerControls*) {
     CHECK_ACTOR(this);
     return 0;
 }

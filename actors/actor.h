@@ -66,8 +66,8 @@ struct SActorRenderRecord {
     int32_t changed;
 };
 
-// The hero's controls as a reflector is offered them (the hero's own record).
-struct SHeroControls;
+// The holding player's control record, offered to a reflector (game/controls.h).
+struct SPlayerControls;
 
 class CMorvexActor {
 public:
@@ -117,7 +117,8 @@ public:
     virtual int isMoving();
     // The distance at which user may use the actor from point; -1.0 when it cannot be used.
     virtual float getUseDistance(CMorvexActor* user, const CVector& point);
-    virtual void processActionButton(CHero* hero);
+    // The hero's action button on the actor: non-zero when the press is used up.
+    virtual int processActionButton(CHero* hero);
     // Copies both and updates the orientation.
     virtual void setPosition(const CVector& position, const CVector& angles);
     virtual void onAddedToInventory(CInventory* inventory);
@@ -136,7 +137,7 @@ public:
     virtual void getReflectorInfo(SReflectorInfo& info);
     virtual int attachBeam(CMorvexActor* source);
     // Offered new angles by the hero that holds the reflector; non-zero when accepted.
-    virtual int reflectBeam(CVector& angles, const SHeroControls* controls);
+    virtual int reflectBeam(CVector& angles, const SPlayerControls* controls);
     virtual void detachBeam(CMorvexActor* source);
     // The fly swarm following the actor, else a new one (a, b passed on); null when none.
     virtual CFlies* getFlies(float a, float b);

@@ -114,7 +114,7 @@
     X(CElephantGun, CWeapon, 1, forward)                                                           \
     X(CFlameThrower, CWeapon, 1, forward)                                                          \
     X(CFlashlight, CWeapon, 1, forward)                                                            \
-    X(CGun, CWeapon, 1, forward)                                                                   \
+    X(CGun, CWeapon, 1, built)                                                                     \
     X(CLightGun, CWeapon, 1, forward)                                                              \
     X(CMelee, CWeapon, 7, forward)                                                                 \
     X(CShotgun, CWeapon, 1, forward)                                                               \

@@ -413,7 +413,7 @@ const SFunction FUNCTIONS[] = {
     {"isWeaponDrawn", parseTrimmedName<WEAPON_ERROR>,
      [](const SArgs& a) {
          return actorQuery(a, &gTypeCHero,
-                           [](CMorvexActor* h) { return heroHeldLight(h) != nullptr; });
+                           [](CMorvexActor* h) { return heroWeaponDrawn(h) != 0; });
      },
      nullptr},
     {"isWearingGasMask", parseTrimmedName<GAS_MASK_ERROR>,

@@ -414,8 +414,8 @@ int CMorvexMission::createHeros(CMorvexActor* carriedHero) {
         for (int j = 0; j < gHeroCount; ++j) {
             if (!createOneHero(j, gNetGame.playerHeroType[j], nullptr)) return 0;
             if (CHero* hero = asHero(gHeros[j])) {
-                hero->remote = 1;
-                hero->playerSetting = gNetGame.playerSetting[j];
+                hero->controlType = 1;
+                hero->aimMode = gNetGame.playerSetting[j];
             }
         }
         gLocalHeroIndex = gNetGame.localPlayer;
@@ -423,10 +423,10 @@ int CMorvexMission::createHeros(CMorvexActor* carriedHero) {
         gLocalHeroIndex = 0;
         gHeroCount = 1;
         if (!createOneHero(0, gGame->heroNumber, carriedHero)) return 0;
-        if (CHero* hero = asHero(gHeros[0])) hero->playerSetting = gGame->aimMode;
+        if (CHero* hero = asHero(gHeros[0])) hero->aimMode = gGame->aimMode;
     }
     setLocalHero();
-    if (CHero* local = asHero(gLocalHero)) local->remote = 0;
+    if (CHero* local = asHero(gLocalHero)) local->controlType = 0;
     CMorvexActor* a = firstActor;
     while (a) {
         CMorvexActor* following = a->next;
@@ -483,7 +483,7 @@ void CMorvexMission::run() {
         // The hero survives the clearing and is carried into the next mission.
         CMorvexActor* hero = gLocalHero;
         unlinkActor(hero);
-        if (CHero* held = asHero(hero)) held->clearHeldState();
+        if (CHero* held = asHero(hero)) held->clearHoldState();
         clear();
         const auto endRun = [&] {
             if (!inList(hero)) destroyActor(hero);

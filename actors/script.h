@@ -271,7 +271,7 @@ const char* parseScriptArgument(const char*& cursor, char* buffer, int capacity)
 // A condition argument (99 characters); in check mode its syntax is tested. Null or the error.
 const char* parseConditionArgument(const char*& cursor, char* buffer);
 // The names the script reads and its editor offers: the hero tasks of setHeroTask in the order
-// of their codes (CHero::setTask), and the control buttons in the order of CHero's flags.
+// of their codes (CHero::setTask), and the control buttons in the order of the flags of the hero's control record.
 constexpr int SCRIPT_HERO_TASK_COUNT = 5;
 extern const char* const SCRIPT_HERO_TASKS[SCRIPT_HERO_TASK_COUNT];
 constexpr int SCRIPT_BUTTON_COUNT = 8;

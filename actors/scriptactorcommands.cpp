@@ -406,7 +406,7 @@ int scriptCmdHolsterWeapon(SScriptCall& call) {
     if (found <= 0) return found < 0 ? -1 : 1;
     if (checking()) return 1;
     const bool holster = parts.size() == 1 || gEventList.testCondition(parts[1].c_str());
-    static_cast<CHero*>(actor)->weaponDrawn = holster ? 0 : 1;
+    static_cast<CHero*>(actor)->setDrawnWeapon(holster ? 0 : 1);
     return 1;
 }
 

@@ -196,12 +196,14 @@ const char* const SCRIPT_BUTTON_NAMES[SCRIPT_BUTTON_COUNT] = {
 };
 
 int32_t* parseControlButton(CHero* hero, const char* name) {
-    static int32_t CHero::*const FLAGS[SCRIPT_BUTTON_COUNT] = {
-        &CHero::walk,    &CHero::backup, &CHero::run,  &CHero::fire,
-        &CHero::useItem, &CHero::light,  &CHero::draw, &CHero::jump,
+    // "walk" is the forward flag and "backup" the back flag.
+    static int32_t SPlayerControls::*const FLAGS[SCRIPT_BUTTON_COUNT] = {
+        &SPlayerControls::forward, &SPlayerControls::back,  &SPlayerControls::run,
+        &SPlayerControls::fire,    &SPlayerControls::useItem, &SPlayerControls::light,
+        &SPlayerControls::draw,    &SPlayerControls::jump,
     };
     for (int i = 0; i < SCRIPT_BUTTON_COUNT; ++i)
-        if (equalFolded(SCRIPT_BUTTON_NAMES[i], name)) return &(hero->*FLAGS[i]);
+        if (equalFolded(SCRIPT_BUTTON_NAMES[i], name)) return &(hero->controls.*FLAGS[i]);
     return nullptr;
 }
 

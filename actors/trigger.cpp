@@ -387,8 +387,9 @@ float CTrigger::getUseDistance(CMorvexActor*, const CVector& point) {
     return insideBox(box, local) ? 0.0f : -1.0f;
 }
 
-void CTrigger::processActionButton(CHero*) {
+int CTrigger::processActionButton(CHero*) {
     if (whoTriggers == TRIGGER_BY_ACTION) pendingHit = 1;
+    return 1;
 }
 
 void CTrigger::laserHit(SShotInfo& shot) {

@@ -59,8 +59,8 @@ public:
     int getAimPoints(CVector* points) override;
     // Action-button triggers: 0.0 for a world point inside the local box; else -1.0.
     float getUseDistance(CMorvexActor* user, const CVector& point) override;
-    // Action-button triggers set the pending hit.
-    void processActionButton(CHero* hero) override;
+    // Action-button triggers set the pending hit; 1 (the press is used up).
+    int processActionButton(CHero* hero) override;
     // The beam goes on past the trigger (continuations 1.0); a laser trigger of the set's
     // current laser type (laserParams[0]) sets the pending hit.
     void laserHit(SShotInfo& shot) override;

@@ -169,6 +169,9 @@ public:
     int32_t noDraw = 0;         // the set's model routes draw nothing
     int32_t enviroMapMode = 0;  // 1, 2: the set's model routes draw environment-mapped
     int32_t debugDisplay = 0;   // characters draw their probes and collision shapes
+    // STAND-IN: the player controls and the game loop (the god mode cheat) set this; until then
+    // it stays 0.
+    int32_t godModeFlag = 0; // heroes cannot be hit
 
     // Queues the art file (width x height bytes of 8-bit picture) as a full-screen picture.
     // STAND-IN: the game loop's pictures replace this; until then nothing is shown.

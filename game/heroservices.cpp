@@ -5,14 +5,27 @@
 #include "actors/actortype.h"
 #include "game/hero.h"
 
-// The hero's inventory item of that actor name (null for an actor that is not a hero).
-CMorvexActor* inventoryFindByName(CMorvexActor* actor, const char* actorName) {
-    CMorvexActor* hero = actorCast(actor, gTypeCHero.hash);
-    return hero ? static_cast<CHero*>(hero)->inventory.findByName(actorName) : nullptr;
+namespace {
+CHero* asHero(CMorvexActor* actor) {
+    return static_cast<CHero*>(actorCast(actor, gTypeCHero.hash));
+}
+} // namespace
+
+int heroWeaponDrawn(CMorvexActor* actor) {
+    CHero* hero = asHero(actor);
+    return hero ? hero->getDrawnWeapon() : 0;
 }
 
-// STAND-IN: the hero class and CInventory replace these four.
-CMorvexActor* heroHeldLight(CMorvexActor*) { return nullptr; }
-int32_t heroGasMaskState(CMorvexActor*) { return 0; }
+int32_t heroGasMaskState(CMorvexActor* actor) {
+    CHero* hero = asHero(actor);
+    return hero ? hero->isWearingGasMask : 0;
+}
+
+CMorvexActor* inventoryFindByName(CMorvexActor* actor, const char* actorName) {
+    CHero* hero = asHero(actor);
+    return hero ? hero->inventory.findByName(actorName) : nullptr;
+}
+
+// STAND-IN: CInventory replaces these two.
 bool inventoryHasItemOfType(CMorvexActor*, const char*) { return false; }
 bool inventoryUseKey(CMorvexActor*, int32_t, int32_t) { return false; }

@@ -1,14 +1,15 @@
 // heroservices.h - what conditions read of a hero (an actor of class CHero) and its inventory:
-// the held light, the gas mask, items by actor name or class and keys.
+// the drawn weapon, the gas mask, items by actor name or class and keys.
 #pragma once
 
 #include <cstdint>
 
 class CMorvexActor;
 
-// STAND-IN: the hero class's held-light query replaces this (until then: an empty hand, null).
-CMorvexActor* heroHeldLight(CMorvexActor* hero);
-// STAND-IN: the hero class's gas-mask state replaces this (until then: no mask, 0; 2 is worn).
+// The hero's drawn-weapon flag (CHero::getDrawnWeapon): non-zero while a weapon is drawn; 0 for
+// an actor that is not a hero.
+int heroWeaponDrawn(CMorvexActor* hero);
+// The hero's gas-mask state (CHero::isWearingGasMask: 2 worn); 0 for an actor that is not a hero.
 int32_t heroGasMaskState(CMorvexActor* hero);
 // The hero's inventory item of that actor name (CInventory::findByName), or null.
 CMorvexActor* inventoryFindByName(CMorvexActor* hero, const char* actorName);

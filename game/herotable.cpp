@@ -1,4 +1,4 @@
-// herotable.cpp - the hero table's storage.
+// herotable.cpp - the hero table's storage and its queries.
 #include "game/herotable.h"
 
 #include <cmath>
@@ -11,7 +11,6 @@ CMorvexActor* gHeros[MAX_HEROS] = {};
 int32_t gLocalHeroIndex = -1;
 CMorvexActor* gLocalHero = nullptr;
 
-// STAND-IN: the game loop's hero services replace this.
 bool isHeroNear(const CVector& point, float distance) {
     for (int i = 0; i < gHeroCount; ++i) {
         if (gHeros[i] != nullptr && distanceBetween(gHeros[i]->position(), point) < distance)
@@ -20,7 +19,6 @@ bool isHeroNear(const CVector& point, float distance) {
     return false;
 }
 
-// STAND-IN: the hero services replace these two.
 bool isHeroNearXZ(const CVector& point, float radius, float band) {
     for (int i = 0; i < gHeroCount; ++i) {
         if (gHeros[i] == nullptr) continue;

@@ -1,5 +1,6 @@
 // herotable.h - the hero table: the heroes of the running mission (at most 4) and which of them
-// the local player controls. The mission fills it; "$" in an actor argument names the local hero.
+// the local player controls, and the three queries over it. The mission fills it; a hero's
+// destructor empties its entry; "$" in an actor argument names the local hero.
 // Main thread only.
 #pragma once
 
@@ -17,13 +18,10 @@ extern int32_t gLocalHeroIndex;  // negative: no local hero
 extern CMorvexActor* gLocalHero; // the local entry, or null
 
 // True when some hero of the table stands closer than distance (world units) to point.
-// STAND-IN: the game loop's hero services replace this (same answer, over the hero table).
 bool isHeroNear(const CVector& point, float distance);
 // True when some hero of the table stands within band (world units) of point's height and closer
 // than radius horizontally.
-// STAND-IN: the hero services replace this (same answer, over the hero table).
 bool isHeroNearXZ(const CVector& point, float radius, float band);
 // The hero of the table nearest to point (3D; the first on equal distances). Fatal without a
 // hero (count 0 or only null entries): "closestHeroToPoint - no heros!".
-// STAND-IN: the hero services replace this (same answer, over the hero table).
 CMorvexActor* closestHeroToPoint(const CVector& point);

@@ -5,6 +5,8 @@
 
 SActorType* CDoor::getActorType() { return &gTypeCDoor; }
 
+int CDoor::getMoveType(CMorvexActor*) { return 0; }
+
 void CDoor::getOpenStandPos(CVector& out, const CVector& offset, const CVector& characterPos) {
     CHECK_ACTOR(this);
     CVector local = offset;

@@ -1,7 +1,9 @@
-// lever.h - CLever, a pull lever, as far as the event commands reach it: setting its value.
+// lever.h - CLever, a pull lever, as far as the event commands and the hero reach it: setting
+// its value, the side it may be used from, its rule list and its state after the hero lets go.
 #pragma once
 
 #include "actors/actor.h"
+#include "actors/rulelist.h"
 
 class CLever : public CMorvexActor {
 public:
@@ -9,6 +11,13 @@ public:
     // Moves the lever to the value (0.0 off, 1.0 on).
     // STAND-IN: the lever replaces this; until then it only records the value.
     void setValue(float newValue);
+    // Non-zero when the character stands on a side from which the lever may be used.
+    // STAND-IN: the lever replaces this; until then every side may use it (1).
+    int isAllowedSide(CMorvexActor*) { return 1; }
+    // The lever settles its state once the hero lets go of it.
+    // STAND-IN: the lever replaces this; until then nothing changes.
+    void updateState() {}
 
     float value = 0.0f;
+    CRuleList rules; // fired when the hero takes the lever
 };

@@ -4,7 +4,8 @@
 //
 // CTestCrate (record CCrate): a count, a label, a reference and a rule list; its files are
 // "models\crate.kfm". CTestHero (record CStranger): a hero that, while a mission with
-// inventories is read, claims the actor named by gClaimName. CTestEnemy (record CZombie): an
+// inventories is read, claims the actor named by gClaimName (or, with gHeroArchive, archives as
+// CHero), keeping its drawn-weapon flag. CTestEnemy (record CZombie): an
 // enemy with a settable death state. install() gives the three records their factories.
 #pragma once
 
@@ -27,6 +28,9 @@ namespace missiontest {
 inline std::vector<std::string> gDestroyed;
 // The inventory actor a test hero claims while it is read ("" none).
 inline std::string gClaimName;
+// Set: test heroes are made and archived as heroes (CHero::archive, the default weapon); clear:
+// they archive the actor base's keys and carry nothing.
+inline bool gHeroArchive = false;
 
 class CTestCrate : public CMorvexActor {
 public:
@@ -51,12 +55,23 @@ public:
 
 class CTestHero : public CHero {
 public:
+    // Archiving as the actor base only, the hero carries nothing (its block has no inventory).
+    CTestHero() {
+        if (!gHeroArchive) inventory.reset();
+    }
     SActorType* getActorType() override { return &gTypeCStranger; }
+    void setDrawnWeapon(int drawn) override { weaponDrawn = drawn; }
+    int getDrawnWeapon() override { return weaponDrawn; }
     void archive() override {
+        if (gHeroArchive) {
+            CHero::archive();
+            return;
+        }
         CMorvexActor::archive();
         if (gSit->readingInventory && !gClaimName.empty())
             gSit->getNextLoadedInventoryActor(gClaimName.c_str());
     }
+    int32_t weaponDrawn = 0;
 };
 
 class CTestEnemy : public CEnemy {

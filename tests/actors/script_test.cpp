@@ -228,19 +228,27 @@ TEST_F(Script, CommandEffects) {
     EXPECT_EQ(mWorld->joe.walkCalls, 1);
     EXPECT_EQ(mWorld->bob.walkTarget, nullptr);
 
+    mWorld->hero.controls.turn = 0.5f;
     EXPECT_EQ(run("setHeroTask($, GUARD)"), 1);
-    EXPECT_EQ(mWorld->hero.task, 3);
+    EXPECT_EQ(mWorld->hero.AITask, 3);
+    EXPECT_EQ(mWorld->hero.controls.turn, 0.0f); // a new task clears the controls
+    EXPECT_EQ(run("pressButton($, walk)"), 1);
+    EXPECT_EQ(mWorld->hero.controls.forward, 1);
+    EXPECT_EQ(run("pressButton($, backup)"), 1);
+    EXPECT_EQ(mWorld->hero.controls.back, 1);
     EXPECT_EQ(run("pressButton($, jump)"), 1);
-    EXPECT_EQ(mWorld->hero.jump, 1);
+    EXPECT_EQ(mWorld->hero.controls.jump, 1);
     EXPECT_EQ(run("releaseButton($, jump)"), 1);
-    EXPECT_EQ(mWorld->hero.jump, 0);
+    EXPECT_EQ(mWorld->hero.controls.jump, 0);
 
     // holsterWeapon with a condition: drawn while bob lives, holstered once he is dead.
     EXPECT_EQ(run("holsterWeapon($, isDead(bob))"), 1);
-    EXPECT_EQ(mWorld->hero.weaponDrawn, 1);
+    EXPECT_EQ(mWorld->hero.getDrawnWeapon(), 1);
+    EXPECT_TRUE(gEventList.testCondition("isWeaponDrawn($)"));
     mWorld->bob.deathState = 2;
     EXPECT_EQ(run("holsterWeapon($, isDead(bob))"), 1);
-    EXPECT_EQ(mWorld->hero.weaponDrawn, 0);
+    EXPECT_EQ(mWorld->hero.getDrawnWeapon(), 0);
+    EXPECT_FALSE(gEventList.testCondition("isWeaponDrawn($)"));
 
     EXPECT_EQ(run("display(two words)"), 1);
     EXPECT_STREQ(gScript.currentMessage, "two words");

@@ -261,7 +261,7 @@ TEST_F(TriggerTest, WeaponsQueriesAndHits) {
     mTrigger.whoTriggers = TRIGGER_BY_ACTION;
     EXPECT_EQ(mTrigger.getUseDistance(&mWalker, CVector(1.0f, 1.0f, 1.0f)), 0.0f);
     EXPECT_EQ(mTrigger.getUseDistance(&mWalker, CVector(9.0f, 1.0f, 1.0f)), -1.0f);
-    mTrigger.processActionButton(nullptr);
+    EXPECT_EQ(mTrigger.processActionButton(nullptr), 1); // the press is used up
     EXPECT_EQ(step(), 1);
 }
 

@@ -15,6 +15,7 @@
 #include "game/heroplaceholder.h"
 #include "game/herotable.h"
 #include "platform/headless.h"
+#include "sets/pathmap.h"
 #include "sets/set.h"
 #include "tests/actors/missiontest.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -46,9 +47,14 @@ int actorBlocks() {
     return count;
 }
 
-// The mission and the lists that point into its actors forget them (a fatal stop freed them).
+// The path maps registered before the input (the heroes' maps come and go with them).
+int32_t sPathMapsBefore = 0;
+
+// The mission and the lists that point into its actors forget them (a fatal stop freed them),
+// and so does the path map registry.
 void forgetActors() {
     gActorIo = SActorIoContext{nullptr, 0, nullptr, {}};
+    gPathMaps.count = sPathMapsBefore;
     gSit->init();
     gSet.actors.clear();
     gSet.buildCollisionList();
@@ -85,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CToolkit::prepare();
     missiontest::install();
     fuzz::putFile("world/case.msn", std::string(reinterpret_cast<const char*>(data), size));
+    sPathMapsBefore = gPathMaps.count;
     fuzz::runInput(
         [] {
             plat::headless::reset();

@@ -466,8 +466,7 @@ TEST_F(CharacterWalk, GivingWayToAHeroItBlocks) {
 // A hero with a weapon drawn.
 class CArmedHero : public missiontest::CTestHero {
 public:
-    CMorvexActor* getDrawnWeapon() override { return &weapon; }
-    CTestNPC weapon;
+    CArmedHero() { setDrawnWeapon(1); }
 };
 
 TEST_F(CharacterWalk, DodgingAHerosAimToTheSideItStandsOn) {
