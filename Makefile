@@ -11,7 +11,8 @@ TSANBUILD := build/tsan
 # make fuzz FUZZ_SECONDS=10 FUZZ_TARGETS="font_fuzz lzw_fuzz"
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
-# WERROR=ON turns compiler warnings into errors (CI builds so) in the release and test builds.
+# WERROR=ON turns compiler warnings into errors in the release and test builds (CI builds the
+# test build so).
 WERROR    ?= OFF
 
 .PHONY: all setup fuzz-setup run run-fresh release test bench fuzz tsan clean

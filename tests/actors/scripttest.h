@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/game.h"
 #include "game/herotable.h"
 #include "game/netgame.h"
+#include "scene/camera.h"
 #include "sets/set.h"
 #include "sets/setcamera.h"
 #include "tests/actors/missiontest.h"
@@ -50,6 +52,10 @@ public:
 class CScriptWorld {
 public:
     CScriptWorld() {
+        // The set's camera as a fresh process has it, never sized (as setscene::resetSetCamera
+        // does): a camera command draws through it.
+        gSetCamera.~CMorvexCamera();
+        new (&gSetCamera) CMorvexCamera();
         missiontest::install();
         gSit->init();
         gEventList.init();

@@ -207,6 +207,11 @@ TEST_F(Replay, EventsArriveWithTheirFrame) {
 }
 
 TEST_F(Replay, ShotSavesThePresentedFrame) {
+    // The folder is the process's own: the test puts the one it found back for the tests after.
+    struct SPutBack {
+        std::string folder;
+        ~SPutBack() { plat::overrideProgramFolder(folder.c_str()); }
+    } putBack{plat::programFolder()};
     plat::overrideProgramFolder(mFolder.path().c_str());
     std::string absolute = mFolder.file("abs.png");
     testhome::writeFile(mFolder.file("in.txt"), "1 shot early.png\n"

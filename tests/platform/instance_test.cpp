@@ -65,12 +65,15 @@ TEST(SingleInstance, SecondProcessRaisesTheFirst) {
 }
 
 TEST(SingleInstance, ClaimingTwiceInOneProcessKeepsTheClaim) {
+    // The folder is the process's own: the test puts the one it found back for the tests after.
+    const std::string before = plat::programFolder();
     testhome::CTempFolder home;
     plat::overrideProgramFolder(home.path().c_str());
     EXPECT_EQ(plat::claimSingleInstance(), plat::eInstanceFirst);
     EXPECT_EQ(plat::claimSingleInstance(), plat::eInstanceFirst);
     testhome::SChildRun second = testhome::runHelper("claim", {{"GRIM_HOME", home.path()}});
     EXPECT_EQ(second.exitCode, 10 + plat::eInstanceRaised) << second.err;
+    plat::overrideProgramFolder(before.c_str());
 }
 
 } // namespace

@@ -138,8 +138,14 @@ TEST(Names, LoginAndHostName) {
 
 class Store : public ::testing::Test {
 protected:
-    void SetUp() override { plat::overrideProgramFolder(mFolder.path().c_str()); }
+    // The folder is the process's own: the fixture puts the one it found back for the tests after.
+    void SetUp() override {
+        mBefore = plat::programFolder();
+        plat::overrideProgramFolder(mFolder.path().c_str());
+    }
+    void TearDown() override { plat::overrideProgramFolder(mBefore.c_str()); }
     testhome::CTempFolder mFolder;
+    std::string mBefore;
 };
 
 TEST_F(Store, RoundTripThroughTheFile) {

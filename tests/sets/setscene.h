@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,15 @@ inline C3DSLight& setLight(int index, const char* lightName, int type, const CVe
 
 // The whole frame state back to rest: no lights, cameras, actors or mirrors, the game's
 // switches at their defaults, the frame time 0.
+// The set's camera as a fresh process has it, never sized: a camera that an earlier test sized for
+// its own screen would draw into rows that are gone.
+inline void resetSetCamera() {
+    gSetCamera.~CMorvexCamera();
+    new (&gSetCamera) CMorvexCamera();
+}
+
 inline void resetSet() {
+    resetSetCamera();
     gSet.resetLights();
     gSet.cameraCount = 0;
     for (C3DSCamera& camera : gSet.cameras) camera.reset();

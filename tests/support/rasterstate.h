@@ -5,21 +5,24 @@
 #pragma once
 
 #include "raster/fixedmath.h"
+#include "raster/pipeline3d.h"
 #include "raster/rastersettings.h"
 #include "raster/scanconvert.h"
 #include "raster/screen.h"
 
 namespace rastertest {
 
-// The screen (gScreen), the view state (gView) with both of its stacks and the rasteriser
-// settings (gRaster) assigned their start values, the scan converters' row limit back at its
-// default, and the start-up tables (reciprocals, sines and cosines) made.
+// The screen (gScreen), the view state (gView) with both of its stacks, the model position the
+// pipeline last set (gModelPosition) and the rasteriser settings (gRaster) assigned their start
+// values, the scan converters' row limit back at its default, and the start-up tables
+// (reciprocals, sines and cosines) made.
 //
 // The screen comes back unmapped, without rows, palettes or colour tables: call it before a
 // test maps a buffer (mapFrameBuffer), never between a map and its unmap.
 inline void resetRasterState() {
     gScreen = SScreen{};
     resetViewState();
+    gModelPosition[0] = gModelPosition[1] = gModelPosition[2] = 0;
     gRaster = SRasterSettings{};
     resetScanRowLimit();
     fillReciprocalTable();
