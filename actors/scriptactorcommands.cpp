@@ -487,7 +487,13 @@ int scriptCmdRemoveAllItemsFromInventory(SScriptCall& call) {
     CHero* hero = nullptr;
     const int found = inventoryHero(parts[0], hero);
     if (found <= 0) return found < 0 ? -1 : 1;
-    if (!checking()) hero->inventory.reset();
+    if (checking()) return 1;
+    // Each item is destroyed at the end of the step with the mission's other deletions, as one
+    // removed by name is, so that whoever holds it forgets it first.
+    while (CMorvexActor* item = hero->inventory.itemAt(0)) {
+        hero->inventory.removeItem(item, 0);
+        gSit->markActorToDelete(item, 1);
+    }
     return 1;
 }
 

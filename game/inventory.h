@@ -28,6 +28,10 @@ public:
     CInventory& operator=(const CInventory&) = delete;
 
     int itemCount() const { return mCount; }
+    // The item at index (0 to itemCount() - 1), or null outside.
+    CMorvexActor* itemAt(int index) const {
+        return index >= 0 && index < mCount ? mItems[index] : nullptr;
+    }
     // Takes the item out of the mission's actor list and appends it; the first item becomes
     // current. announce: show the pick-up (unused until the HUD exists). 0 when 100 items are
     // held already (nothing changes), else 1.

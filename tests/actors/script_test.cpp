@@ -363,6 +363,32 @@ TEST_F(Script, ADestroyedActorIsForgottenByTheTriggerAndTheScript) {
         << saved;
 }
 
+TEST_F(Script, RemovingEveryItemDestroysThemWithTheStepsDeletions) {
+    missiontest::gDestroyed.clear();
+    CMorvexActor* key = missiontest::place("CCrate", "key1");
+    missiontest::place("CCrate", "key2");
+    CTrigger trigger;
+    copyString(trigger.name, sizeof trigger.name, "t1");
+    trigger.whoTriggers = TRIGGER_BY_ACTOR;
+    copyString(trigger.actorTriggerName, sizeof trigger.actorTriggerName, "key1");
+    copyString(trigger.onName, sizeof trigger.onName, "on");
+    copyString(trigger.offName, sizeof trigger.offName, "off");
+    trigger.updateOrientation();
+    gSit->addActor(&trigger);
+    trigger.process();
+    ASSERT_EQ(trigger.namedActor, key);
+
+    CScriptWorld::load("addItemToInventory($, key1)\naddItemToInventory($, key2)\n"
+                       "removeAllItemsFromInventory($)\nidle\nend");
+    gScript.process();
+    EXPECT_TRUE(missiontest::gDestroyed.empty()); // not before the step's deletions
+    gSit->process();
+    EXPECT_EQ(missiontest::gDestroyed, (std::vector<std::string>{"key1", "key2"}));
+    EXPECT_EQ(trigger.namedActor, nullptr);
+    trigger.process(); // reads no freed actor
+    EXPECT_EQ(trigger.namedActor, nullptr);
+}
+
 TEST_F(Script, SettingsRoundTripThroughTheGameSection) {
     testhome::writeFile("system/grimholt.ini", "[Game]\n");
     EXPECT_EQ(run("setIniInt(level_2, 7)"), 1);

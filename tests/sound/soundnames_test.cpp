@@ -170,10 +170,10 @@ TEST_F(SoundNames, RoomSizeDigitsTryNeighbours) {
     EXPECT_THAT(consoleLog(), HasSubstr("Can't find wav: gone-!.wav"));
     // A room size far outside the classes reaches none of them (and overflows nothing).
     for (int32_t size : {INT32_MAX, INT32_MIN, 10}) {
-        gSet.defaultRoomSize = size;
+        sRoomSize = size;
         EXPECT_EQ(chosen("door-!.wav"), "") << size;
     }
-    gSet.defaultRoomSize = 0;
+    sRoomSize = 0;
 }
 
 TEST_F(SoundNames, TheOptionsStackIsKept) {
