@@ -20,6 +20,7 @@ struct SDisplay {
 
 SDisplay gDisplay;
 std::atomic<uint32_t> gFrames{0};
+int gUncountedHolds = 0; // holdScriptFrames: while above 0 presents count no script frame
 
 // Where the frame that the next present shows was written: the display surface, or memory of
 // the backend's own (through lockPrimarySurface).
@@ -120,7 +121,17 @@ void present(bool shown) {
     if (gFrameInBackend) backend.presentPrimary(detail::displayView(), shown);
     else backend.present(detail::displayView(), shown);
     gFrameInBackend = false;
-    backend.frameCounted(++gFrames);
+    if (gUncountedHolds == 0) backend.frameCounted(++gFrames);
+}
+
+void presentAgain() {
+    detail::backendOps().presentAgain();
+    gFrameInBackend = false;
+    if (gUncountedHolds == 0) detail::backendOps().frameCounted(++gFrames);
+}
+
+void holdScriptFrames(bool hold) {
+    gUncountedHolds += hold ? 1 : (gUncountedHolds > 0 ? -1 : 0);
 }
 
 void idlePass() {

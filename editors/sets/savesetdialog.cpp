@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "editors/sets/unsavedset.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
 #include "sets/set.h"
@@ -28,5 +29,6 @@ int saveSetDialog(CMorvexSet& set) {
     proposeSetName(set, name, sizeof name);
     if (!gEdTools->inputFilename("Save set", "models", "set", name, 1)) return 0;
     set.save(name);
+    markSetSaved();
     return 1;
 }
