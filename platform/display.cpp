@@ -161,7 +161,10 @@ void resetDisplay() {
     std::memset(gDisplay.palette, 0, sizeof(gDisplay.palette));
 }
 
-void resetFrameCount() { gFrames = 0; }
+void resetFrameCount() {
+    gFrames = 0;
+    gUncountedHolds = 0;
+}
 
 } // namespace detail
 } // namespace plat

@@ -220,7 +220,7 @@ void headlessPresentAgain() {
     const uint64_t period = frequency / STILL_FRAMES_PER_SECOND;
     const uint64_t now = counter();
     if (s.nextStill > now && s.nextStill - now <= period)
-        sleepMilliseconds(uint32_t((s.nextStill - now) * 1000 / frequency));
+        sleepMilliseconds(uint32_t(((s.nextStill - now) * 1000 + frequency - 1) / frequency));
     s.nextStill = counter() + period;
 }
 

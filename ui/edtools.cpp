@@ -311,9 +311,10 @@ void CEditorTools::messageBox(const char* heading, const char* text, int colour)
     CBitFont& font = edtools::font();
     const int buttonW = edtools::standardButtonWidth();
     const int buttonH = edtools::standardButtonHeight();
-    // The text wrapped to the widest window the screen holds (a word wider than that is broken).
+    // The text wrapped to the widest window that leaves a margin to the screen's edges (a word
+    // wider than that is broken).
     const std::string wrapped = edtools::wrappedText(
-        text ? text : "", gScreen.width - 4 * gEdToolsState.charWidth - 2 * edtools::gapX());
+        text ? text : "", gScreen.width - 4 * gEdToolsState.charWidth - 4 * edtools::gapX());
     text = wrapped.c_str();
     const int w = std::max({font.getTextWidth(heading), font.getTextWidth(text), buttonW});
     const int h = font.getTextHeight(text);
@@ -478,6 +479,15 @@ CQuitPostponed::CQuitPostponed() : mQuitting(gQuitting) { gQuitting = 0; }
 
 CQuitPostponed::~CQuitPostponed() {
     if (mQuitting) gQuitting = mQuitting;
+}
+
+bool mayLeaveUnsavedWork(const char* target, const std::function<bool()>& save) {
+    const CQuitPostponed postponed;
+    for (;;) {
+        const int answer = gEdTools->askSaveChanges(target);
+        if (answer == 0 || (answer == 1 && save())) return true;
+        if (!postponed.quitting()) return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "raster/screen.h"
 
@@ -269,6 +270,13 @@ public:
 
 // The program's toolkit.
 extern CEditorTools* const gEdTools;
+
+// An editor's way out while it holds unsaved work (Escape, or the window closed): the question
+// askSaveChanges(target). Yes runs `save` (true once the work was written), No gives the work
+// up; both then return true (the editor may leave). Escape, or a save that did not write,
+// returns false (the editor stays). While the program is quitting the question waits for its
+// answer and comes again until the work is saved or given up (through CQuitPostponed).
+bool mayLeaveUnsavedWork(const char* target, const std::function<bool()>& save);
 
 // While it lives, a quit that closing the window asked for waits: the program reads as not
 // quitting, so that the boxes of an editor's way out (whether to save, the file name to save

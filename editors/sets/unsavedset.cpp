@@ -16,14 +16,7 @@ bool setHasUnsavedChanges() { return sChanged; }
 
 bool maySetEditorLeave(CMorvexSet& set) {
     if (!sChanged) return true;
-    const CQuitPostponed postponed;
-    for (;;) {
-        const int answer = gEdTools->askSaveChanges("set file");
-        if (answer == 0) {
-            markSetSaved();
-            return true;
-        }
-        if (answer == 1 && saveSetDialog(set)) return true;
-        if (!postponed.quitting()) return false;
-    }
+    if (!mayLeaveUnsavedWork("set file", [&set] { return saveSetDialog(set) != 0; })) return false;
+    markSetSaved(); // saved, or given up
+    return true;
 }
