@@ -130,9 +130,7 @@ void presentAgain() {
     if (gUncountedHolds == 0) detail::backendOps().frameCounted(++gFrames);
 }
 
-void holdScriptFrames(bool hold) {
-    gUncountedHolds += hold ? 1 : (gUncountedHolds > 0 ? -1 : 0);
-}
+void holdScriptFrames(bool hold) { gUncountedHolds += hold ? 1 : (gUncountedHolds > 0 ? -1 : 0); }
 
 void idlePass() {
     sleepMilliseconds(20);

@@ -38,7 +38,7 @@ struct SHeadless {
     HostString typing; // the rest of a char line still to be typed
     headless::FrameHook frameHook = nullptr;
     void* frameHookContext = nullptr;
-    uint64_t nextStill = 0; // counter time the next still frame is due
+    uint64_t nextStill = 0;    // counter time the next still frame is due
     bool clipboardSet = false; // the in-memory clipboard, UTF-8
     HostString clipboard;
 };

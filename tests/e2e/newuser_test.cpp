@@ -126,13 +126,15 @@ TEST_P(NewUserRun, EndsAsTheRowSays) {
 const SRow ROWS[] = {
     // Escape from the set editor with a light added asks "Save changes?"; Escape there stays in
     // the set editor, and No leaves it without writing anything.
-    {"UnsavedLightAskedOnEscape", false, nullptr,
+    {"UnsavedLightAskedOnEscape",
+     false,
+     nullptr,
      std::string(TO_EDITOR_MENU) + "28 shot menu.png\n" + LIGHT_ADDED +
-         "105 key 1\n"  // leaves the light editor
-         "120 key 1\n"  // leaves the set editor: the question
+         "105 key 1\n" // leaves the light editor
+         "120 key 1\n" // leaves the set editor: the question
          "135 shot question.png\n"
-         "140 key 1\n"  // Escape: the set editor stays
-         "155 key 1\n"  // the question again
+         "140 key 1\n" // Escape: the set editor stays
+         "155 key 1\n" // the question again
          "170 shot question2.png\n"
          "175 char n\n" // the light is given up: the debug/editor menu
          "190 shot menu2.png\n"
@@ -147,7 +149,9 @@ const SRow ROWS[] = {
          EXPECT_EQ(filesOf(home + "/models"), filesOf(std::string(GRIM_TEST_SAMPLE) + "/models"));
      }},
     // Closing the window with the light unsaved asks the same before the program ends.
-    {"UnsavedLightAskedOnClose", false, nullptr,
+    {"UnsavedLightAskedOnClose",
+     false,
+     nullptr,
      std::string(TO_EDITOR_MENU) + LIGHT_ADDED +
          "105 close\n"
          "120 shot question.png\n"
@@ -157,7 +161,9 @@ const SRow ROWS[] = {
          expectGolden(temp, "question.png", "savechanges");
      }},
     // The default ground type's list draws the same before and after the light editor.
-    {"TheFontComesBackAfterTheLightEditor", false, nullptr,
+    {"TheFontComesBackAfterTheLightEditor",
+     false,
+     nullptr,
      std::string(TO_EDITOR_MENU) +
          "30 char 4\n"
          "40 char d\n"
@@ -179,12 +185,13 @@ const SRow ROWS[] = {
      }},
     // Escape from the debug/editor menu shows the loading picture again; the next Escape ends
     // the program.
-    {"EscapeFromTheMenuShowsTheLoadingPicture", false, nullptr,
-     std::string(TO_EDITOR_MENU) +
-         "30 shot menu.png\n"
-         "35 key 1\n"
-         "45 shot loading.png\n"
-         "50 key 1\n",
+    {"EscapeFromTheMenuShowsTheLoadingPicture",
+     false,
+     nullptr,
+     std::string(TO_EDITOR_MENU) + "30 shot menu.png\n"
+                                   "35 key 1\n"
+                                   "45 shot loading.png\n"
+                                   "50 key 1\n",
      {"menu.png", "loading.png"},
      [](const testhome::CTempFolder& temp, const std::string&, const testhome::SChildRun&) {
          int width = 0, height = 0;
@@ -196,7 +203,8 @@ const SRow ROWS[] = {
      }},
     // The motion script compiler on a file that is no script: its error box is wrapped inside
     // the screen (a box as wide as its line would reach both edges).
-    {"ALongBoxTextIsWrapped", false,
+    {"ALongBoxTextIsWrapped",
+     false,
      [](const std::string& home) {
          std::string wrong = home + "/msglist.txt";
          for (char& c : wrong)
@@ -205,17 +213,16 @@ const SRow ROWS[] = {
                              "// version\n1\n// lastPOSimported\n\"\"\n// lastMOTimported\n\"" +
                                  wrong + "\"\n// lastTestSkeletonDir\n\"\"\n");
      },
-     std::string(TO_EDITOR_MENU) +
-         "32 char s\n"
-         "42 char 5\n"
-         "52 key 28\n"
-         "62 char test\n"
-         "72 key 28\n"
-         "90 shot box.png\n"
-         "95 key 28\n"
-         "105 key 1\n"
-         "115 key 1\n"
-         "125 key 1\n",
+     std::string(TO_EDITOR_MENU) + "32 char s\n"
+                                   "42 char 5\n"
+                                   "52 key 28\n"
+                                   "62 char test\n"
+                                   "72 key 28\n"
+                                   "90 shot box.png\n"
+                                   "95 key 28\n"
+                                   "105 key 1\n"
+                                   "115 key 1\n"
+                                   "125 key 1\n",
      {"box.png"},
      [](const testhome::CTempFolder& temp, const std::string&, const testhome::SChildRun&) {
          // The compiler's status screen is black under the box.
@@ -227,39 +234,43 @@ const SRow ROWS[] = {
          EXPECT_GT(box.bottom - box.top, 60) << "the text should take several lines";
      }},
     // "Q. Test sound files" without a sound folder says there is nothing to check.
-    {"TheSoundCheckSaysWhenThereIsNothingToCheck", false, nullptr,
-     std::string(TO_EDITOR_MENU) +
-         "30 char a\n"
-         "40 char q\n"
-         "60 shot box.png\n"
-         "65 key 28\n"
-         "75 key 1\n"
-         "85 key 1\n"
-         "95 key 1\n",
+    {"TheSoundCheckSaysWhenThereIsNothingToCheck",
+     false,
+     nullptr,
+     std::string(TO_EDITOR_MENU) + "30 char a\n"
+                                   "40 char q\n"
+                                   "60 shot box.png\n"
+                                   "65 key 28\n"
+                                   "75 key 1\n"
+                                   "85 key 1\n"
+                                   "95 key 1\n",
      {"box.png"},
      [](const testhome::CTempFolder& temp, const std::string& home, const testhome::SChildRun&) {
          EXPECT_FALSE(std::filesystem::exists(home + "/sound"));
          expectGolden(temp, "box.png", "nosounds");
      }},
     // A response file that cannot be opened is named in the error box.
-    {"AMissingResponseFileIsNamed", false, nullptr,
-     std::string(TO_EDITOR_MENU) +
-         "30 char a\n"
-         "40 char 4\n"
-         "50 char nothere\n"
-         "55 key 28\n"
-         "70 shot box.png\n"
-         "75 key 28\n"
-         "85 key 1\n"
-         "95 key 1\n"
-         "105 key 1\n",
+    {"AMissingResponseFileIsNamed",
+     false,
+     nullptr,
+     std::string(TO_EDITOR_MENU) + "30 char a\n"
+                                   "40 char 4\n"
+                                   "50 char nothere\n"
+                                   "55 key 28\n"
+                                   "70 shot box.png\n"
+                                   "75 key 28\n"
+                                   "85 key 1\n"
+                                   "95 key 1\n"
+                                   "105 key 1\n",
      {"box.png"},
      [](const testhome::CTempFolder& temp, const std::string&, const testhome::SChildRun&) {
          expectGolden(temp, "box.png", "responsefile");
      }},
     // A first start: Enter at frame 1 leaves the first calibration page (frame 1 is that page),
     // four more keys the other pages, and the loading picture follows.
-    {"AKeyAtFrameOneReachesTheFirstPage", true, nullptr,
+    {"AKeyAtFrameOneReachesTheFirstPage",
+     true,
+     nullptr,
      "1 key 28\n"
      "1 shot page1.png\n"
      "2 shot page2.png\n"

@@ -118,12 +118,7 @@ TEST_F(CalibrationTest, FivePagesEachLeftByOneKeyTypedAfterItsKeyboardClear) {
     // by a key of that frame (typed as it appears); page 3 at frame 4, waiting through 5; page 4
     // at frame 6, left at once; page 5 at frame 7. The last frame types two keys: one ends the
     // page, the closing keyboard clear drops the other.
-    script({{2, "char ab"},
-            {3, "char c"},
-            {5, "char d"},
-            {6, "char e"},
-            {8, "char fg"}},
-           8);
+    script({{2, "char ab"}, {3, "char c"}, {5, "char d"}, {6, "char e"}, {8, "char fg"}}, 8);
     ASSERT_FALSE(pictureAllocated());
     calibrateMonitor();
     EXPECT_EQ(plat::frameCount(), mBase + 8);

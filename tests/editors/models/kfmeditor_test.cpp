@@ -451,7 +451,11 @@ TEST_F(KfmEditor, AnEditedModelIsAskedAboutBeforeTheEditorLeaves) {
     load(m, texturedModel(), "cube.kfm");
     const std::string original = testhome::readFile("models/cube.kfm");
     // Made transparent: Escape asks, Escape there stays; Yes saves it under its name and leaves.
-    script({{3, "char t"}, {13, "key 1"}, {23, "key 1"}, {33, "key 1"}, {43, "char y"},
+    script({{3, "char t"},
+            {13, "key 1"},
+            {23, "key 1"},
+            {33, "key 1"},
+            {43, "char y"},
             {53, "key 28"}});
     keyFramedModelEditor(&m);
     EXPECT_STREQ(gEdToolsState.messages[eEdYesNo], "Save changes?");
