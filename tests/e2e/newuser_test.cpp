@@ -1,7 +1,8 @@
 // newuser_test.cpp - what a new user meets in the editors, each row a run of grimedit headless
 // on a fresh copy of the sample folder through the menus (Ctrl+D, Enter for the pod.ini
 // question, then the menu keys), ending with exit code 0 when the script quits: unsaved work is
-// asked about on Escape and when the window is closed, the toolkit's font comes back after the
+// asked about on Escape and when the window is closed (the set editor with a light added, the
+// keyframed model editor with a model edited), the toolkit's font comes back after the
 // light editor, Escape from the debug/editor menu shows the loading picture again and the next
 // Escape ends the program, a long box text is wrapped inside the screen, the sound file check
 // says when there is nothing to check, a response file that cannot be opened is named, a key at
@@ -159,6 +160,26 @@ const SRow ROWS[] = {
      {"question.png"},
      [](const testhome::CTempFolder& temp, const std::string&, const testhome::SChildRun&) {
          expectGolden(temp, "question.png", "savechanges");
+     }},
+    // The keyframed model editor: the sample's cape loaded and made transparent; Escape asks, Yes
+    // saves it under its own name (only through the question does the file change).
+    {"AnEditedModelIsAskedAboutInTheModelEditor",
+     false,
+     nullptr,
+     std::string(TO_EDITOR_MENU) + "30 char 5\n"
+                                   "40 char 1\n" // the chooser, on cape.kfm
+                                   "55 key 28\n"
+                                   "70 char t\n"
+                                   "80 key 1\n"
+                                   "100 char y\n"
+                                   "120 key 28\n" // CAPE.KFM proposed
+                                   "135 key 1\n"
+                                   "145 key 1\n",
+     {},
+     [](const testhome::CTempFolder&, const std::string& home, const testhome::SChildRun&) {
+         EXPECT_EQ(filesOf(home + "/models"), filesOf(std::string(GRIM_TEST_SAMPLE) + "/models"));
+         EXPECT_NE(testhome::readFile(home + "/models/cape.kfm").find("transparentPixelFlag\n1\n"),
+                   std::string::npos);
      }},
     // The default ground type's list draws the same before and after the light editor.
     {"TheFontComesBackAfterTheLightEditor",
