@@ -84,7 +84,9 @@ void flushKeyQueue() { sQueueRead = sQueueWrite; }
 int keyWaiting() { return sQueueRead != sQueueWrite ? 1 : 0; }
 
 int waitKey() {
-    while (sQueueRead == sQueueWrite && !gQuitting) pagePresent();
+    // The first pass shows what the caller drew; the picture then stands still until a key.
+    for (bool first = true; sQueueRead == sQueueWrite && !gQuitting; first = false)
+        first ? pagePresent() : pagePresentAgain();
     if (sQueueRead == sQueueWrite) return 0;
     int character = sKeyQueue[sQueueRead];
     sQueueRead = (sQueueRead + 1) % KEY_QUEUE_SLOTS;

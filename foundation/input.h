@@ -35,8 +35,9 @@ void pushKey(int character);
 void flushKeyQueue();
 // 1 when a character is queued.
 int keyWaiting();
-// The next character; presents frames (pagePresent) while none is queued. Returns 0 at once
-// when the program is quitting and nothing is queued.
+// The next character; presents frames while none is queued: the first shows what the caller
+// drew (pagePresent), the rest show that still picture again (pagePresentAgain). Returns 0 at
+// once when the program is quitting and nothing is queued.
 int waitKey();
 // waitKey's low byte; getKeyUpper upper-cases a-z.
 int getKey();

@@ -34,6 +34,9 @@ SDeviceBuffers gBuffers;
 
 bool gSurfaces = false;      // a display mode is set and its surfaces can be locked
 bool gPaletteSent = false;   // an 8-bit palette is attached to the display
+// The last page present copied the frame to the display, and nothing changed the display since:
+// pagePresentAgain may show that frame again as it is.
+bool sFrameOnDisplay = false;
 
 constexpr int SMALL_LINE_GAP = 11;
 
@@ -115,6 +118,7 @@ void presentRows(uint8_t* display, int pitch) {
 // ---------------------------------------------------------------------------------------------
 
 int allocScreenBuffers(int, int) {
+    sFrameOnDisplay = false;
     allocateBuffers();
     pointRowsAtBuffers();
     releaseDevice();
@@ -123,6 +127,7 @@ int allocScreenBuffers(int, int) {
 }
 
 void freeScreenBuffers() {
+    sFrameOnDisplay = false;
     freeBuffers();
     for (int y = 0; y < MAX_SCREEN_HEIGHT; ++y) {
         gScreen.rowTable[y] = nullptr;
@@ -135,6 +140,7 @@ void freeScreenBuffers() {
 }
 
 int setScreenResolution(int width, int height, int bitsPerPixel) {
+    sFrameOnDisplay = false;
     releaseSurfaces();
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32)
         return 0;
@@ -160,11 +166,14 @@ int setScreenResolution(int width, int height, int bitsPerPixel) {
 
     setWindow(0, 0, width - 1, height - 1);
     setPalette();
-    // Every buffer the display shows starts black.
+    // Every buffer the display shows starts black. Nothing reads input from these frames: they
+    // are not frames of an input script.
+    plat::holdScriptFrames(true);
     for (int i = 0; i < 3; ++i) {
         clearFrameBuffer();
         pagePresent();
     }
+    plat::holdScriptFrames(false);
     return 1;
 }
 
@@ -176,6 +185,7 @@ uint32_t* screenZBuffer() { return gBuffers.zRows; }
 // ---------------------------------------------------------------------------------------------
 
 void openScreenDevice() {
+    sFrameOnDisplay = false;
     if (gDisplay24Bit || gRendererActive)
         return;
     void* pixels = nullptr;
@@ -201,6 +211,7 @@ void closeScreenDevice() {
 // ---------------------------------------------------------------------------------------------
 
 int pagePresent() {
+    sFrameOnDisplay = false;
     if (gAppActive == 0) {
         plat::present(false);
     } else if (gRendererActive) {
@@ -217,6 +228,7 @@ int pagePresent() {
         present24(static_cast<uint8_t*>(pixels), pitch);
         if (!plat::unlockPrimarySurface()) GTFO("closeScreenDevice - Unable to unlock");
         plat::present(true);
+        sFrameOnDisplay = true;
     } else if (!gDisplay24Bit) {
         void* pixels = nullptr;
         int pitch = 0;
@@ -225,6 +237,7 @@ int pagePresent() {
             presentRows(static_cast<uint8_t*>(pixels), pitch);
             if (!plat::unlockPrimarySurface()) GTFO("Unable to unlock front buffer");
             plat::present(true);
+            sFrameOnDisplay = true;
         } else {
             // No display to copy to (no mode set, or the lock failed): skip this frame.
             plat::present(false);
@@ -236,11 +249,19 @@ int pagePresent() {
     return pumpMessages();
 }
 
+int pagePresentAgain() {
+    if (!sFrameOnDisplay || gAppActive == 0 || gRendererActive || gBackBufferFlag)
+        return pagePresent();
+    plat::presentAgain();
+    return pumpMessages();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Palette and pixel format
 // ---------------------------------------------------------------------------------------------
 
 void setPalette() {
+    sFrameOnDisplay = false;
     if (gRendererActive) {
         rendererResendColorTable();
         buildPixelTables16();
@@ -278,6 +299,7 @@ void setColorTable16() {
 // ---------------------------------------------------------------------------------------------
 
 void videoLose() {
+    sFrameOnDisplay = false;
     if (useDirect3D && gHardwareEntered) {
         restoreRendererVideoMode();
         plat::minimiseWindow();
@@ -285,6 +307,7 @@ void videoLose() {
 }
 
 void videoRestore() {
+    sFrameOnDisplay = false;
     if (useDirect3D && gHardwareEntered) {
         if (!setRendererVideoMode(gScreen.width, gScreen.height, gScreen.bitsPerPixel))
             fallBackToSoftware();
@@ -296,6 +319,7 @@ void videoRestore() {
 }
 
 void forceAccel16bpp() {
+    sFrameOnDisplay = false;
     gHardwareEntered = 1;
     if (!useDirect3D)
         return;

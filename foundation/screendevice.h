@@ -20,7 +20,8 @@ extern int32_t gBackBufferFlag;
 extern int32_t gHardwareEntered;
 
 // Sets width x height at 8, 16 or 32 bits per pixel: new frame and Z buffers, row tables, the
-// whole-screen window, the palette, and three black frames presented. A 32-bit request that
+// whole-screen window, the palette, and three black frames presented (not counted as frames of
+// an input script). A 32-bit request that
 // the display refuses runs the display at 24 bits. Returns 1, or 0 when refused (any other
 // depth, or the display refuses the mode).
 int setScreenResolution(int width, int height, int bitsPerPixel);
@@ -39,6 +40,12 @@ void closeScreenDevice();
 // Shows the frame (exactly one platform present per call, also when the frame is skipped
 // because the application is inactive) and pumps the window messages; returns pumpMessages().
 int pagePresent();
+// pagePresent for a still picture: the caller drew nothing into the frame since the last page
+// present. While the display still shows that frame, it is shown again as it is (no copy, no
+// comparison; one platform present at the display's pace) and the messages are pumped;
+// otherwise (the display changed, the application is inactive, a hardware driver renders) this
+// is pagePresent. Returns pumpMessages().
+int pagePresentAgain();
 
 // Sends gScreen.screenPalette to the display (8 bpp) or rebuilds the colour tables (16/32 bpp).
 void setPalette();

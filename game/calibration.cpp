@@ -38,8 +38,8 @@ int lineHeight() {
     return gMediumFont ? gMediumFont->getCharWidth('X') + gMediumFont->charSpacing : 0;
 }
 
-// One page: the picture, the instruction with its prompt and the title; presented, then one
-// key that was typed after the page appeared.
+// One page: the picture, the instruction with its prompt and the title; the keyboard cleared,
+// the page presented, then one key typed from the frame that shows it on.
 void showMonitorPage(CAlphaBitmap& picture, const char* instruction) {
     char text[512];
     std::snprintf(text, sizeof text, "%s%s", translate(instruction), translate(PRESS_ANY_KEY));
@@ -48,8 +48,9 @@ void showMonitorPage(CAlphaBitmap& picture, const char* instruction) {
     picture.draw(0, 0, FULL_INTENSITY);
     drawCentredText(text, 0, SCREEN_HEIGHT - 3 * line, TEXT_COLOUR);
     drawCentredText(translate(MONITOR_TITLE), 0, 2 * line, TEXT_COLOUR);
-    pagePresent();
+    // Keys typed before the page is shown are dropped; one typed as it appears counts.
     clearKeyboard();
+    pagePresent();
     waitKey();
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "foundation/winproc.h"
+#include "game/game.h"
 #include "raster/backend.h"
 #include "raster/keyboardclear.h"
 #include "raster/screen.h"
@@ -62,11 +63,16 @@ void showMemoryUsage() {
 
 // STAND-IN: the front-end menus replace this loop.
 int frontEndLoop() {
+    bool drawn = true; // the frame holds a picture not presented yet (start-up's, at first)
     while (!gKeyDown[eScanEscape] && !gQuitting) {
         if (gKeyboard->isDown(eScanLeftCtrl) &&
-            (gKeyboard->wasPressed(eScanD) | gKeyboard->wasPressed(eScanL)))
+            (gKeyboard->wasPressed(eScanD) | gKeyboard->wasPressed(eScanL))) {
             editorMainMenu();
-        pagePresent();
+            drawMenuPicture();
+            drawn = true;
+        }
+        drawn ? pagePresent() : pagePresentAgain();
+        drawn = false;
     }
     return 0;
 }

@@ -9,6 +9,10 @@
 
 #include "foundation/frametime.h"
 
+// The menus' picture: the frame cleared and "fangs" (640 x 480, from art\) drawn at half strength
+// when its files are present; not presented.
+void drawMenuPicture();
+
 class CGame {
 public:
     // Every setting at its default; the key bindings and mouse settings of control scheme 0.

@@ -48,11 +48,14 @@ void CGame::setMenuRes() {
     if (gScreen.height != FALLBACK_HEIGHT || gameBPP != MENU_BPP)
         setScreenResolution(FALLBACK_WIDTH, FALLBACK_HEIGHT, MENU_BPP);
     if (gThemeFont) gEdFont = gThemeFont;
-    clearFrameBuffer();
-    if (menuPicturePresent()) {
-        CAlphaBitmap picture;
-        picture.load(MENU_PICTURE, FALLBACK_WIDTH, FALLBACK_HEIGHT);
-        picture.draw(0, 0, MENU_PICTURE_ALPHA);
-    }
+    drawMenuPicture();
     pagePresent();
+}
+
+void drawMenuPicture() {
+    clearFrameBuffer();
+    if (!menuPicturePresent()) return;
+    CAlphaBitmap picture;
+    picture.load(MENU_PICTURE, FALLBACK_WIDTH, FALLBACK_HEIGHT);
+    picture.draw(0, 0, MENU_PICTURE_ALPHA);
 }

@@ -90,6 +90,9 @@ struct SBackendOps {
         [](const SDisplayView&, void**, int*) { return false; };
     void (*unlockPrimary)() = [] {};
     void (*presentPrimary)(const SDisplayView& view, bool shown) = [](const SDisplayView&, bool) {};
+    // Shows the frame last shown again: nothing was written to the display or the primary
+    // surface since. Nothing is copied, compared or uploaded; only the display's pace is kept.
+    void (*presentAgain)() = [] {};
     // A frame of the input script was counted (present or idle pass); frames count from 1.
     void (*frameCounted)(uint32_t frame) = [](uint32_t) {};
     // A modal box; returns the button pressed. Without boxes the text goes to the original

@@ -20,6 +20,7 @@ struct SDisplay {
 
 SDisplay gDisplay;
 std::atomic<uint32_t> gFrames{0};
+int gUncountedHolds = 0; // holdScriptFrames: while above 0 presents count no script frame
 
 // Where the frame that the next present shows was written: the display surface, or memory of
 // the backend's own (through lockPrimarySurface).
@@ -120,8 +121,16 @@ void present(bool shown) {
     if (gFrameInBackend) backend.presentPrimary(detail::displayView(), shown);
     else backend.present(detail::displayView(), shown);
     gFrameInBackend = false;
-    backend.frameCounted(++gFrames);
+    if (gUncountedHolds == 0) backend.frameCounted(++gFrames);
 }
+
+void presentAgain() {
+    detail::backendOps().presentAgain();
+    gFrameInBackend = false;
+    if (gUncountedHolds == 0) detail::backendOps().frameCounted(++gFrames);
+}
+
+void holdScriptFrames(bool hold) { gUncountedHolds += hold ? 1 : (gUncountedHolds > 0 ? -1 : 0); }
 
 void idlePass() {
     sleepMilliseconds(20);
@@ -150,7 +159,10 @@ void resetDisplay() {
     std::memset(gDisplay.palette, 0, sizeof(gDisplay.palette));
 }
 
-void resetFrameCount() { gFrames = 0; }
+void resetFrameCount() {
+    gFrames = 0;
+    gUncountedHolds = 0;
+}
 
 } // namespace detail
 } // namespace plat

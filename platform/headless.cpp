@@ -38,6 +38,7 @@ struct SHeadless {
     HostString typing; // the rest of a char line still to be typed
     headless::FrameHook frameHook = nullptr;
     void* frameHookContext = nullptr;
+    uint64_t nextStill = 0;    // counter time the next still frame is due
     bool clipboardSet = false; // the in-memory clipboard, UTF-8
     HostString clipboard;
 };
@@ -208,6 +209,21 @@ void headlessPresentPrimary(const detail::SDisplayView& view, bool shown) {
     recordShownFrame(view);
 }
 
+// A still picture is shown again at the pace of a 60 Hz display, as a real one would keep it,
+// so that a program waiting at one does not spin a core; frames that change run at once.
+constexpr uint64_t STILL_FRAMES_PER_SECOND = 60;
+
+void headlessPresentAgain() {
+    SHeadless& s = state();
+    const uint64_t frequency = counterFrequency();
+    if (frequency == 0) return;
+    const uint64_t period = frequency / STILL_FRAMES_PER_SECOND;
+    const uint64_t now = counter();
+    if (s.nextStill > now && s.nextStill - now <= period)
+        sleepMilliseconds(uint32_t(((s.nextStill - now) * 1000 + frequency - 1) / frequency));
+    s.nextStill = counter() + period;
+}
+
 // Types up to `budget` characters of the pending char line; returns what is left of the budget.
 int typeSome(int budget) {
     HostString& typing = state().typing;
@@ -308,6 +324,7 @@ constinit const SBackendOps HEADLESS_BACKEND{
     .present = headlessPresented,
     .lockPrimary = headlessLockPrimary,
     .presentPrimary = headlessPresentPrimary,
+    .presentAgain = headlessPresentAgain,
     .frameCounted = headlessFrameCounted,
     .messageBox = headlessMessageBox,
     .joystickCaps = headlessJoystickCaps,

@@ -206,10 +206,23 @@ enum EDisplayCall {
 // call counts one frame of the input script: that frame's events are queued before it returns.
 void present(bool shown = true);
 
+// Shows again the frame that the last present showed, when nothing was written to the display
+// or the primary surface since (a still picture): nothing is copied, compared or uploaded, and
+// the call waits out the display's refresh period (about 60 a second; the headless backend keeps
+// the same pace), so that a program showing a still picture takes next to no processor time.
+// Counts one frame of the input script, as present does.
+void presentAgain();
+
 // One 20 ms idle pass of the inactive pump: sleeps 20 ms and counts one script frame.
 void idlePass();
 
-// Number of present() and idlePass() calls so far (the script's frame counter).
+// Between holdScriptFrames(true) and holdScriptFrames(false) (they nest) presents show their
+// frames but count no frame of the input script and deliver none of its events: the black
+// frames a display mode starts with, which nothing reads input from, so that a script's frame 1
+// is the program's first picture.
+void holdScriptFrames(bool hold);
+
+// Number of present() and idlePass() calls so far that counted (the script's frame counter).
 uint32_t frameCount();
 
 // ---------------------------------------------------------------------------------------------

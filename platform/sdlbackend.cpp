@@ -275,6 +275,9 @@ void sdlPresent(const SDisplayView& view, bool shown) {
     presentPaced(true);
 }
 
+// The frame on the screen once more: only the pace of the display.
+void sdlPresentAgain() { presentPaced(false); }
+
 // The primary surface of 16-, 24- and 32-bit modes is a frame in the texture's format, written
 // whole before it is shown; presenting it uploads it into the texture when it changed. 8-bit
 // frames go through the display surface and the palette.
@@ -477,6 +480,7 @@ constinit const SBackendOps SDL_BACKEND{
     .lockPrimary = SHostCallOf<sdlLockPrimary>::call,
     .unlockPrimary = SHostCallOf<sdlUnlockPrimary>::call,
     .presentPrimary = SHostCallOf<sdlPresentPrimary>::call,
+    .presentAgain = SHostCallOf<sdlPresentAgain>::call,
     .messageBox = SHostCallOf<sdlMessageBox>::call,
     .joystickCaps = SHostCallOf<sdlJoystickCaps>::call,
     .joystickPosition = SHostCallOf<sdlJoystickPosition>::call,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -173,6 +174,18 @@ const char* testPlaySample(const char* name) {
 // ---------------------------------------------------------------------------------------------
 
 void findOrphanedSfxFiles() {
+    // 0. Nothing to check: said so, instead of a finding of no problems.
+    {
+        CStrList names;
+        for (const char* pattern : {"*.sfx", "*.mp3", "*.wav"})
+            addFileNames(&names, SOUND_FOLDER, pattern);
+        if (names.getCount() == 0) {
+            gEdTools->message("No sound files to check: the folder %s holds no .sfx, .mp3 or "
+                              ".wav file",
+                              SOUND_FOLDER);
+            return;
+        }
+    }
     CPickList problems;
     char entry[ENTRY_SIZE];
     // 1. Definitions without a sound.

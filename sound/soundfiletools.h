@@ -28,7 +28,8 @@ const char* testPlaySample(const char* name);
 // without a ".sfx" ("No sfx file for %s") or newer than it ("%s older than %s"), and every file
 // that does not play (testPlaySample's text). Each list stops early while Escape is held. Output
 // is stopped at the end; the findings are shown in the pick list "Possible sound file problems",
-// or the box "No sound file problems found".
+// or the box "No sound file problems found". Without any .sfx, .mp3 or .wav file in the sound
+// folder (or without the folder) nothing is checked and the box says so.
 void findOrphanedSfxFiles();
 
 // Decodes the whole MP3 at `path` (a program path, archives first), counts its sample frames and

@@ -1,6 +1,9 @@
 // edlayout.cpp - the toolkit's font check, layout units and drawing helpers.
 #include "ui/edlayout.h"
 
+#include <string>
+#include <vector>
+
 #include "foundation/gtfo.h"
 #include "foundation/winproc.h"
 #include "raster/pipeline3d.h"
@@ -67,5 +70,18 @@ CPlainKeyCodes::CPlainKeyCodes() : mSaved(gKeyCodeMask) { gKeyCodeMask = 127; }
 CPlainKeyCodes::~CPlainKeyCodes() { gKeyCodeMask = mSaved; }
 
 bool quitting() { return gQuitting != 0; }
+
+std::string wrappedText(const char* text, int maxWidth) {
+    // At most one line per character of the text, and never more than the screen shows.
+    constexpr int MAX_LINES = 128, LINE_SIZE = 512;
+    std::vector<char> lines(size_t(MAX_LINES) * LINE_SIZE);
+    const int count = font().wrapText(text, lines.data(), MAX_LINES, LINE_SIZE, maxWidth);
+    std::string joined;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) joined += '\n';
+        joined += &lines[size_t(i) * LINE_SIZE];
+    }
+    return joined;
+}
 
 } // namespace edtools

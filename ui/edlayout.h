@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CBitFont;
 
@@ -44,6 +45,10 @@ public:
 private:
     int32_t mSaved;
 };
+
+// The text broken into lines of at most maxWidth pixels in the toolkit's font, joined by
+// newlines: breaks go at blanks, and a word wider than maxWidth is broken where it reaches it.
+std::string wrappedText(const char* text, int maxWidth);
 
 // True when the program is quitting: a modal loop ends as if cancelled.
 bool quitting();

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "foundation/clock.h"
 #include "foundation/debugmem.h"
@@ -15,6 +17,7 @@
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "foundation/strutil.h"
+#include "foundation/winproc.h"
 #include "raster/backend.h"
 #include "raster/fixedmath.h"
 #include "raster/hwdriver.h"
@@ -306,9 +309,13 @@ void CEditorTools::error(const char* format, ...) {
 
 void CEditorTools::messageBox(const char* heading, const char* text, int colour) {
     CBitFont& font = edtools::font();
-    if (!text) text = "";
     const int buttonW = edtools::standardButtonWidth();
     const int buttonH = edtools::standardButtonHeight();
+    // The text wrapped to the widest window that leaves a margin to the screen's edges (a word
+    // wider than that is broken).
+    const std::string wrapped = edtools::wrappedText(
+        text ? text : "", gScreen.width - 4 * gEdToolsState.charWidth - 4 * edtools::gapX());
+    text = wrapped.c_str();
     const int w = std::max({font.getTextWidth(heading), font.getTextWidth(text), buttonW});
     const int h = font.getTextHeight(text);
     const int b = buttonH + 2 * edtools::gapY();
@@ -457,6 +464,30 @@ int CEditorTools::askYesAllNoCancel(const char* format, ...) {
     static const int ANSWERS[4] = {1, 2, 0, -1};
     const int chosen = chooseFrom(eEdYesAllNoCancel, {"^Yes", "Yes to ^All", "^No", "^Cancel"}, 0);
     return chosen >= 0 && chosen < 4 ? ANSWERS[chosen] : -1;
+}
+
+int CEditorTools::askSaveChanges(const char* target) {
+    copyString(messageBuffer(eEdYesNo), EDTOOLS_MESSAGE_SIZE, "Save changes?");
+    char yes[EDTOOLS_MESSAGE_SIZE];
+    std::snprintf(yes, sizeof yes, "[^Y]es, Accept changes and write changes to %s", target);
+    const int chosen =
+        chooseFrom(eEdYesNo, {yes, "[^N]o, Abort changes and don't save anything I've changed"}, 1);
+    return chosen < 0 ? -1 : chosen == 0 ? 1 : 0;
+}
+
+CQuitPostponed::CQuitPostponed() : mQuitting(gQuitting) { gQuitting = 0; }
+
+CQuitPostponed::~CQuitPostponed() {
+    if (mQuitting) gQuitting = mQuitting;
+}
+
+bool mayLeaveUnsavedWork(const char* target, const std::function<bool()>& save) {
+    const CQuitPostponed postponed;
+    for (;;) {
+        const int answer = gEdTools->askSaveChanges(target);
+        if (answer == 0 || (answer == 1 && save())) return true;
+        if (!postponed.quitting()) return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

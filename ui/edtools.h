@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "raster/screen.h"
 
@@ -173,6 +174,11 @@ public:
     int askYesNo(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // "^Yes", "Yes to ^All", "^No", "^Cancel": 1, 2, 0, -1 (also -1 for Escape).
     int askYesAllNoCancel(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The editors' question before unsaved work is left: "Save changes?" over the vertical
+    // buttons "[Y]es, Accept changes and write changes to <target>" and "[N]o, Abort changes and
+    // don't save anything I've changed" (target: "ground type file", "set file"). 1 yes, 0 no,
+    // -1 Escape.
+    int askSaveChanges(const char* target);
 
     // --- Text and number prompts (1 accepted, 0 cancelled; a cancel leaves the value) ---------
     // Flag bit 0: start from the buffer's text. size: the buffer's size in bytes (the line
@@ -264,3 +270,26 @@ public:
 
 // The program's toolkit.
 extern CEditorTools* const gEdTools;
+
+// An editor's way out while it holds unsaved work (Escape, or the window closed): the question
+// askSaveChanges(target). Yes runs `save` (true once the work was written), No gives the work
+// up; both then return true (the editor may leave). Escape, or a save that did not write,
+// returns false (the editor stays). While the program is quitting the question waits for its
+// answer and comes again until the work is saved or given up (through CQuitPostponed).
+bool mayLeaveUnsavedWork(const char* target, const std::function<bool()>& save);
+
+// While it lives, a quit that closing the window asked for waits: the program reads as not
+// quitting, so that the boxes of an editor's way out (whether to save, the file name to save
+// under) wait for their answers; when it ends, the quit stands again. Nests.
+class CQuitPostponed {
+public:
+    CQuitPostponed();
+    ~CQuitPostponed();
+    CQuitPostponed(const CQuitPostponed&) = delete;
+    CQuitPostponed& operator=(const CQuitPostponed&) = delete;
+    // True when the program was quitting as it began.
+    bool quitting() const { return mQuitting != 0; }
+
+private:
+    int32_t mQuitting;
+};

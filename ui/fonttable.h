@@ -31,3 +31,17 @@ void initFonts();
 void releaseFonts();
 // remapPalette of the medium font alone.
 void remapMediumFontPalette();
+
+// Keeps the toolkit's font over a scope: gEdFont is given back as it was when the scope began.
+// An editor that switches video modes (which choose fonts of their own) holds one, so that the
+// boxes after it draw in the font they drew in before.
+class CEdFontKept {
+public:
+    CEdFontKept() : mFont(gEdFont) {}
+    ~CEdFontKept() { gEdFont = mFont; }
+    CEdFontKept(const CEdFontKept&) = delete;
+    CEdFontKept& operator=(const CEdFontKept&) = delete;
+
+private:
+    CBitFont* mFont;
+};

@@ -143,7 +143,8 @@ public:
     // --- The menu's builders ------------------------------------------------------------------
     // Copies a response file ("Enter response filename", a name of up to 255 characters) into
     // level.lst and builds. The response file is read whole before level.lst changes (level.lst
-    // itself keeps its bytes); a failure leaves level.lst as it was.
+    // itself keeps its bytes); a failure leaves level.lst as it was. A file that cannot be read
+    // gives "Unable to open response file %s!" with the name typed.
     void buildFromResponseFile();
     // For each file of sourceFolder matching the wildcard: its destination path goes to the
     // open extract list; it is copied (through a temporary file, then the source's time) when

@@ -275,7 +275,7 @@ void fileManager::buildFromResponseFile() {
     if (!gEdTools->inputString("Enter response filename", name, sizeof name, 0)) return;
     std::FILE* in = openInDir(nullptr, name, "rb");
     if (!in) {
-        gEdTools->error("Unable to open response file!");
+        gEdTools->error("Unable to open response file %s!", name);
         return;
     }
     if (!openExtractFile()) {
@@ -288,7 +288,7 @@ void fileManager::buildFromResponseFile() {
     DEBUG_FCLOSE(in);
     if (copied != eCopyDone) {
         abandonExtractFile();
-        gEdTools->error("Unable to open response file!");
+        gEdTools->error("Unable to open response file %s!", name);
         return;
     }
     if (!closeExtractFile()) return;
@@ -325,7 +325,7 @@ void buildPodFromExtendedResponseFile() {
     CFailReasonFile reading(nullptr, response);
     std::FILE* in = openInDir(nullptr, response, "rt");
     if (!in) {
-        gEdTools->error("Unable to open response file!");
+        gEdTools->error("Unable to open response file %s!", response);
         return;
     }
     clearStandIns();

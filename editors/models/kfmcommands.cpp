@@ -73,6 +73,7 @@ void loadModel(CKeyFramedModel& model, SKfmEditorState& s) {
     if (!gEdTools->chooseFile("Load Keyframed model", MODEL_FOLDER, "*.kfm", path, 0)) return;
     model.load(path);
     s.crammed = true;
+    s.changed = false;
 }
 
 void saveModel(CKeyFramedModel& model, SKfmEditorState& s) {
@@ -92,6 +93,7 @@ void saveModel(CKeyFramedModel& model, SKfmEditorState& s) {
         return;
     }
     s.crammed = true;
+    s.changed = false;
 }
 
 void importModel(CKeyFramedModel& model, SKfmEditorState& s) {
@@ -137,6 +139,7 @@ void getFromNetwork(CKeyFramedModel& model, SKfmEditorState& s) {
     if (!copyFileVerbose(path, destination, 1)) return;
     model.load(fileName);
     s.crammed = true;
+    s.changed = false;
     char source[MAX_PATH_SIZE];
     folderOf(path, source);
     for (int32_t t = 0; t < model.textureCount; ++t)
@@ -401,4 +404,16 @@ void runKfmEditorCommand(CKeyFramedModel& model, SKfmEditorState& s, int key) {
     default:
         break;
     }
+    // The import, the packing, the reduction, the clean-up, the placements, the shape editor
+    // and the transparency edit the model (the interactive bias from its keys on).
+    static constexpr char EDITS[] = "3678RGBSXDTI";
+    if (key > 0 && std::strchr(EDITS, key) && hasModel(model)) s.changed = true;
+}
+
+bool mayKfmEditorLeave(CKeyFramedModel& model, SKfmEditorState& s) {
+    if (!s.changed || !hasModel(model)) return true;
+    return mayLeaveUnsavedWork("model file", [&] {
+        saveModel(model, s);
+        return !s.changed;
+    });
 }

@@ -246,10 +246,15 @@ void keyFramedModelEditor(CKeyFramedModel* model) {
             flushKeyQueue();
         } else if (keyWaiting()) {
             const int key = getKeyUpper();
-            if (key == ESCAPE) break;
+            if (key == ESCAPE) {
+                if (mayKfmEditorLeave(*model, state)) break;
+                continue;
+            }
             runKfmEditorCommand(*model, state, key);
         }
     }
+    // The window was closed: unsaved work is asked about before the program ends.
+    if (gQuitting) mayKfmEditorLeave(*model, state);
 
     setScreenResolution(LEAVE_WIDTH, LEAVE_HEIGHT, EDITOR_BITS);
     freeAllKeyFramedModels();

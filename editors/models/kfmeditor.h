@@ -7,7 +7,8 @@
 // cancelled import) when it returns. It switches the screen to the game's resolution at 32 bits
 // per pixel on entry and back to 640 x 480 x 32 on leaving, and leaving frees every model of the
 // keyframed model manager, so a caller keeps no manager pointer across a visit. Escape (or the
-// program quitting) leaves. Main thread only.
+// program quitting) leaves; while the model holds edits not saved, "Save changes?" is asked first
+// (Escape there stays in the editor). Main thread only.
 #pragma once
 
 #include <cstdint>

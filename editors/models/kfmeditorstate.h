@@ -20,6 +20,7 @@ struct SKfmEditorState {
     int32_t fieldOfView = KFM_EDITOR_FOV;
     float frame = 0.0f; // the frame shown (whole frames are drawn)
     bool crammed = false;
+    bool changed = false; // the model was edited since it was loaded, fetched or saved
     bool interactiveBias = false;
     bool vertexNumbers = false;
     bool menuShown = true;
@@ -27,5 +28,10 @@ struct SKfmEditorState {
 };
 
 // Runs the command of a typed character (upper case) on the model; characters without a
-// command do nothing.
+// command do nothing. Every command that edits a model marks the state changed (a cancelled one
+// too); a load, a fetch from the network folder and a save clear the mark.
 void runKfmEditorCommand(CKeyFramedModel& model, SKfmEditorState& state, int key);
+
+// The editor's way out: with the model changed, "Save changes?" (mayLeaveUnsavedWork), Yes
+// running the save command. True when the editor may leave.
+bool mayKfmEditorLeave(CKeyFramedModel& model, SKfmEditorState& state);

@@ -14,6 +14,7 @@
 #include "editors/sets/probe.h"
 #include "editors/sets/s3dtext.h"
 #include "editors/sets/savesetdialog.h"
+#include "editors/sets/unsavedset.h"
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
@@ -614,20 +615,27 @@ bool runCameraMenuKey(CMorvexSet& set, int key) {
     switch (key) {
     case ESCAPE:
         return false;
-    case '1':
+    case '1': {
+        const int32_t before = set.cameraCount;
         addCamera(set);
+        if (set.cameraCount != before) markSetChanged();
         break;
+    }
     case '2': {
         const int32_t index = pickCamera(set, "Delete which camera");
         if (index >= 0) {
             deleteCamera(set, index);
+            markSetChanged();
             set.buildThumbnails(1);
         }
         break;
     }
     case '3': {
         const int32_t index = pickCamera(set, "Move which camera");
-        if (index >= 0 && editCamera(set, index)) set.buildThumbnails(1);
+        if (index >= 0 && editCamera(set, index)) {
+            markSetChanged();
+            set.buildThumbnails(1);
+        }
         break;
     }
     case '4':
@@ -657,6 +665,9 @@ bool runCameraMenuKey(CMorvexSet& set, int key) {
     default:
         break;
     }
+    // The renames, the clone, the merges and the PVS change the set's cameras (a cancelled
+    // input counts too).
+    if (key == '5' || (key >= '6' && key <= '9') || key == 'A') markSetChanged();
     return true;
 }
 
@@ -668,7 +679,10 @@ void cameraEditor(CMorvexSet& set) {
         clearFrameBuffer();
         drawCameraMenu(set);
         const int32_t clicked = pickCameraFromThumbnails(set, nullptr);
-        if (clicked >= 0 && editCamera(set, clicked)) set.buildThumbnails(1);
+        if (clicked >= 0 && editCamera(set, clicked)) {
+            markSetChanged();
+            set.buildThumbnails(1);
+        }
         gEdTools->drawMousePointer(0);
         pagePresent();
         if (keyWaiting() && !runCameraMenuKey(set, getKeyUpper())) break;

@@ -3,11 +3,13 @@
 #include "editors/sets/fogeditor.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "editors/sets/backdropfiles.h"
 #include "editors/sets/fogprecompute.h"
 #include "editors/sets/savesetdialog.h"
+#include "editors/sets/unsavedset.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "foundation/winproc.h"
@@ -26,6 +28,7 @@
 #include "sound/soundoutput.h"
 #include "ui/edkeys.h"
 #include "ui/edtools.h"
+#include "ui/fonttable.h"
 #include "ui/picklist.h"
 
 namespace {
@@ -184,6 +187,9 @@ bool runFogMenuKey(CMorvexSet& set, int key) {
     default:
         break;
     }
+    // Every entry but the save and the reverb test edits the fog, the reverb or the cameras'
+    // fog (a cancelled input counts too).
+    if (key != 0 && std::strchr("12345T6789R", key)) markSetChanged();
     return true;
 }
 
@@ -233,9 +239,10 @@ void fogEditor(CMorvexSet& set) {
         for (int32_t i = 0; i < set.cameraCount; ++i) marks[i] = set.cameras[i].useSetDefaults;
         const int32_t clicked = pickCameraFromThumbnails(set, marks);
         if (clicked >= 0) {
-            if (clicked == set.currentCamera)
+            if (clicked == set.currentCamera) {
                 toggleCameraFog(set);
-            else
+                markSetChanged();
+            } else
                 set.currentCamera = clicked;
         }
         gEdTools->drawMousePointer(0);
@@ -247,6 +254,7 @@ void fogEditor(CMorvexSet& set) {
 
 void computeCameraFog(CMorvexSet& set, int32_t index) {
     if (set.cameraCount < 1) return;
+    const CEdFontKept font; // the video modes below choose fonts of their own
     gHeroLight.enabled = 0;
     gEdTools->showStatus("Getting ready");
     gGame->setGameRes();

@@ -15,6 +15,7 @@
 #include "foundation/winproc.h"
 #include "sets/set.h"
 #include "ui/edtools.h"
+#include "ui/fonttable.h"
 
 namespace {
 constexpr int ESCAPE = 27;
@@ -36,6 +37,7 @@ void dropCameraFogAndPVS(C3DSCamera& camera) {
 }
 
 void precomputeFogAndPVS(CMorvexSet* set) {
+    const CEdFontKept font; // the video modes below choose fonts of their own
     gHeroLight.enabled = 0;
     for (int32_t i = 0; i < set->cameraCount; ++i) dropCameraFogAndPVS(set->cameras[i]);
 

@@ -18,7 +18,6 @@
 #include "sets/groundtypes.h"
 #include "ui/edtools.h"
 #include "ui/picklist.h"
-#include "ui/strlist.h"
 
 CGroundTypeList gGroundTypeList;
 
@@ -150,15 +149,6 @@ void pickType(CGroundTypeList& list, int32_t entry) {
     if (chosen >= 0) list.types[entry] = uint8_t(chosen);
 }
 
-// "Save changes?": 1 yes, 0 no, -1 Escape.
-int askSave() {
-    CStrList answers;
-    answers.add("[^Y]es, Accept changes and write changes to ground type file");
-    answers.add("[^N]o, Abort changes and don't save anything I've changed");
-    const int answer = gEdTools->choose("Save changes?", &answers, 1);
-    return answer < 0 ? -1 : answer == 0 ? 1 : 0;
-}
-
 // Writes the list over the file; false (after an error box) when it could not be written.
 bool saveList(const CGroundTypeList& list, const char* path) {
     gEdTools->showStatus("Saving %s...", path);
@@ -206,7 +196,7 @@ void editGroundTypes(const char* path) {
             pickType(list, rows[size_t(chosen)]);
             continue;
         }
-        const int answer = askSave();
+        const int answer = gEdTools->askSaveChanges("ground type file");
         if (answer < 0) continue;
         if (answer == 0 || saveList(list, path)) return;
     }

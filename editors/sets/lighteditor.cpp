@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editors/sets/savesetdialog.h"
+#include "editors/sets/unsavedset.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
@@ -23,6 +24,7 @@
 #include "skeletal/freeviewer.h"
 #include "ui/edkeys.h"
 #include "ui/edtools.h"
+#include "ui/fonttable.h"
 #include "ui/picklist.h"
 
 namespace {
@@ -145,6 +147,7 @@ void deleteChosenLight(CMorvexSet& set) {
     if (index < 0) return;
     const bool spot = set.lights[index].type == eSpotLight;
     deleteLight(set, index);
+    markSetChanged();
     if (spot) {
         set.resetLights();
         set.initScene();
@@ -155,6 +158,7 @@ void setAmbientLevel(CMorvexSet& set) {
     float level = set.ambient * 100.0f;
     if (!gEdTools->inputFloat("Set ambient level (0..100)", &level, 1, 0.0f, 100.0f, 1)) return;
     set.ambient = level * 0.01f;
+    markSetChanged();
     for (int32_t i = 0; i < set.cameraCount; ++i) set.cameras[i].ambient = set.ambient;
 }
 
@@ -170,9 +174,12 @@ bool runLightMenuKey(CMorvexSet& set, int key) {
     switch (key) {
     case ESCAPE:
         return false;
-    case '1':
+    case '1': {
+        const int32_t before = set.lightCount;
         addSpotLight(set);
+        if (set.lightCount != before) markSetChanged();
         break;
+    }
     case '2':
         withPickedSpotLight(set, "Position spot light", positionSpotLight);
         break;
@@ -188,9 +195,12 @@ bool runLightMenuKey(CMorvexSet& set, int key) {
     case '6':
         withPickedSpotLight(set, "Edit spot light properties", editLightProperties);
         break;
-    case '7':
+    case '7': {
+        const int32_t before = set.lightCount;
         withPickedSpotLight(set, "Clone which light", cloneLight);
+        if (set.lightCount != before) markSetChanged();
         break;
+    }
     case 'S':
         saveSetDialog(set);
         break;
@@ -255,6 +265,7 @@ int32_t findSetLightOfMasterSpot(const CMorvexSet& set, int32_t k) {
 }
 
 void lightEditor(CMorvexSet& set) {
+    const CEdFontKept font; // the video modes below choose fonts of their own
     if (set.geometryName[0]) set.buildThumbnails(0);
     gGame->setGameRes();
     set.initScene();
@@ -382,7 +393,9 @@ void positionSpotLight(CMorvexSet& set, int32_t index) {
     if (entry) entry->enabled = 0;
     const int accepted = positionLight(set, light);
     if (entry) entry->enabled = 1;
-    if (accepted) releaseAndPrecompute(set, index);
+    if (!accepted) return;
+    markSetChanged();
+    releaseAndPrecompute(set, index);
 }
 
 void cloneLight(CMorvexSet& set, int32_t index) {
@@ -520,6 +533,8 @@ void editLightProperties(CMorvexSet& set, int32_t index) {
         default:
             break;
         }
+        // Every entry of the page edits the light (a cancelled input counts too).
+        if (key >= 'A' && key <= 'K') markSetChanged();
     }
     set.resetLights();
     set.initScene();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editors/sets/unsavedset.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
 #include "sets/set.h"
@@ -30,7 +31,10 @@ int saveSetDialog(CMorvexSet& set) {
     proposeSetName(set, name, sizeof name);
     if (!gEdTools->inputFilename("Save set", "models", "set", name, 1)) return 0;
     std::string failure;
-    if (set.trySave(name, &failure)) return 1;
-    gEdTools->error("%s", failure.c_str());
-    return 0;
+    if (!set.trySave(name, &failure)) {
+        gEdTools->error("%s", failure.c_str());
+        return 0;
+    }
+    markSetSaved();
+    return 1;
 }

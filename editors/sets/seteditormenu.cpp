@@ -2,8 +2,11 @@
 // entry of the key pressed, until Escape.
 #include "editors/sets/seteditormenu.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "editors/sets/boxeditor.h"
 #include "editors/sets/cameraeditor.h"
@@ -11,6 +14,7 @@
 #include "editors/sets/groundtypelist.h"
 #include "editors/sets/lighteditor.h"
 #include "editors/sets/savesetdialog.h"
+#include "editors/sets/unsavedset.h"
 #include "foundation/fileio.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
@@ -62,9 +66,38 @@ void drawMenu(const CMorvexSet& set) {
 void loadItem(CMorvexSet& set) {
     char name[MAX_PATH_SIZE] = "";
     if (!gEdTools->chooseFile("Load set", "models", "*.set", name, 0)) return;
-    // A file the reader refuses is reported; the set in the editor stays.
+    // A file the reader refuses is reported; the set in the editor stays, with its marks.
     std::string failure;
-    if (!set.tryLoad(name, &failure)) gEdTools->error("%s", failure.c_str());
+    if (!set.tryLoad(name, &failure)) {
+        gEdTools->error("%s", failure.c_str());
+        return;
+    }
+    markSetSaved();
+}
+
+// The import, marked as a change when it brought a scene in (the geometry's name or the count of
+// lights or cameras differs).
+void importItem(CMorvexSet& set) {
+    char geometry[sizeof set.geometryName];
+    copyString(geometry, sizeof geometry, set.geometryName);
+    const int32_t lights = set.lightCount, cameras = set.cameraCount;
+    set.importSet();
+    if (!equalFolded(geometry, set.geometryName) || lights != set.lightCount ||
+        cameras != set.cameraCount)
+        markSetChanged();
+}
+
+// The room and director box editors, marked as a change when they leave the boxes other than
+// they found them (the records compared byte for byte).
+template <typename TRecord>
+void boxEditorItem(CMorvexSet& set, void (*editor)(CMorvexSet*), const TRecord* records,
+                   const int32_t& count, size_t capacity) {
+    const size_t bytes = sizeof(TRecord) * capacity;
+    std::vector<uint8_t> before(bytes);
+    std::memcpy(before.data(), records, bytes);
+    const int32_t countBefore = count;
+    editor(&set);
+    if (count != countBefore || std::memcmp(before.data(), records, bytes) != 0) markSetChanged();
 }
 
 void defaultGroundItem(CMorvexSet& set) {
@@ -73,7 +106,9 @@ void defaultGroundItem(CMorvexSet& set) {
         list.add(groundTypeName(type));
     const int chosen =
         list.run("Select default ground type.", set.defaultGroundType - FIRST_DEFAULT_GROUND, 0);
-    if (chosen >= 0) set.defaultGroundType = chosen + FIRST_DEFAULT_GROUND;
+    if (chosen < 0 || chosen + FIRST_DEFAULT_GROUND == set.defaultGroundType) return;
+    set.defaultGroundType = chosen + FIRST_DEFAULT_GROUND;
+    markSetChanged();
 }
 
 void groundTypesItem(const CMorvexSet& set) {
@@ -105,7 +140,10 @@ void setEditorMenu(CMorvexSet* set) {
         drawMenu(*set);
         pagePresent();
         const int key = readMenuChoice();
-        if (key == 0 || gQuitting) break;
+        if (gQuitting || key == 0) {
+            if (maySetEditorLeave(*set) || gQuitting) break;
+            continue;
+        }
         switch (key) {
         case '1':
             loadItem(*set);
@@ -114,7 +152,7 @@ void setEditorMenu(CMorvexSet* set) {
             saveSetDialog(*set);
             break;
         case '3':
-            set->importSet();
+            importItem(*set);
             break;
         case '4':
             viewSet(set);
@@ -135,16 +173,17 @@ void setEditorMenu(CMorvexSet* set) {
             defaultGroundItem(*set);
             break;
         case 'E':
-            roomEditor(set);
+            boxEditorItem(*set, roomEditor, set->rooms, set->roomCount, MAX_ROOMS);
             break;
         case 'F':
             set->exportLC();
             break;
         case 'G':
-            vdBoxEditor(set);
+            boxEditorItem(*set, vdBoxEditor, set->vdBoxes, set->vdBoxCount, MAX_VD_BOXES);
             break;
         case 'H':
             set->weatherType = nextWeatherType(set->weatherType);
+            markSetChanged();
             break;
         case 'I':
             groundTypesItem(*set);

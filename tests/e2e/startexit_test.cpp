@@ -194,10 +194,10 @@ TEST_F(SampleRunTest, TheSoundSectionChoosesTheDeviceAndTheRate) {
 }
 
 // A first start: the copy keeps the sample's firstTimeFlag=1 and a game resolution of its own.
-// Start-up presents FIRST_PAGE_FRAME - 1 frames of its own (the display mode sets); then the
-// monitor calibration shows its five pages, each presented once and again while it waits, and a
-// key typed in the waiting frame leaves it; the loading picture follows.
-constexpr int FIRST_PAGE_FRAME = 7;
+// The black frames of start-up's display mode sets are no frames of the script: the monitor
+// calibration's first page is frame 1. It shows its five pages, each presented once and again
+// while it waits, and a key typed in the waiting frame leaves it; the loading picture follows.
+constexpr int FIRST_PAGE_FRAME = 1;
 constexpr int CALIBRATION_PAGES = 5;
 constexpr int LOADING_FRAME = FIRST_PAGE_FRAME + 2 * CALIBRATION_PAGES;
 
@@ -215,8 +215,8 @@ TEST_F(SampleRunTest, FirstStartRunsTheMonitorCalibrationBeforeTheLoadingPicture
     script += std::to_string(LOADING_FRAME + 4) + " key 1\n";
     expectCleanEnd(run(script));
 
-    // Nothing before the first page, each page shown again while it waits for its key, the first
-    // and last pages as the golden images, the loading picture after the fifth key.
+    // Each page shown again while it waits for its key, the first and last pages as the golden
+    // images, the loading picture after the fifth key.
     std::vector<SImage> frames(LOADING_FRAME + 3);
     for (int frame = 1; frame <= LOADING_FRAME + 2; ++frame)
         ASSERT_TRUE(readImage(shot(frame), frames[size_t(frame)])) << frame;
@@ -233,8 +233,6 @@ TEST_F(SampleRunTest, FirstStartRunsTheMonitorCalibrationBeforeTheLoadingPicture
     golden::expectImage("e2e/calibration_last", last.width, last.height, last.rgb);
     SImage loading;
     ASSERT_TRUE(readImage(GOLDEN, loading)) << GOLDEN;
-    for (int frame = 1; frame < FIRST_PAGE_FRAME; ++frame)
-        EXPECT_NE(frames[size_t(frame)].rgb, first.rgb) << frame;
     EXPECT_EQ(frames[LOADING_FRAME].rgb, loading.rgb);
 
     // The first start is over and the game resolution was reset.

@@ -1,7 +1,8 @@
 // screen_device_test.cpp - the screen device on the headless display: accepted and refused
-// depths, the 32-to-24 fallback with its conversion at present, three black frames after a
-// mode set, the channel format read from the display, page present (one platform present per
-// call, also when skipped), drawing straight into the display, the palette, losing and
+// depths, the 32-to-24 fallback with its conversion at present, black frames after a mode set
+// (no frames of an input script), the channel format read from the display, page present (one
+// platform present per call, also when skipped), a still picture presented again without a copy
+// until the display changes, drawing straight into the display, the palette, losing and
 // restoring the display, release twice, and the 2D layer's start-up.
 #include "tests/raster/screen_testutil.h"
 #include "tests/support/testhome.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "foundation/screendevice.h"
@@ -108,28 +110,61 @@ TEST_F(ScreenDevice, RefusedSixteenBitsFailsWithoutRetry) {
     EXPECT_EQ(setScreenResolution(640, 480, 32), 0);
 }
 
-TEST_F(ScreenDevice, FirstThreeFramesAfterAModeSetAreBlack) {
+TEST_F(ScreenDevice, AModeSetShowsBlackFramesThatAreNoScriptFrames) {
     const std::string folder = plat::programFolder();
     {
         std::ofstream script(folder + "/shots.txt");
-        for (int frame = 4; frame <= 7; ++frame)
-            script << frame << " shot shot" << frame << ".png\n";
+        script << "1 shot shot1.png\n";
     }
     ASSERT_TRUE(plat::headless::loadScript((folder + "/shots.txt").c_str()));
-    ASSERT_EQ(setScreenResolution(64, 48, 32), 1);   // frames 1..3
-    EXPECT_EQ(plat::frameCount(), 3u);
     fillFrame(0xFF);
-    pagePresent();                                     // frame 4: white
-    ASSERT_EQ(setScreenResolution(64, 48, 32), 1);   // frames 5..7
-    EXPECT_EQ(plat::frameCount(), 7u);
-    for (int frame = 4; frame <= 7; ++frame) {
-        int width = 0, height = 0;
-        plat::HostVector<uint32_t> rgb;
-        const std::string shot = folder + "/shot" + std::to_string(frame) + ".png";
-        ASSERT_TRUE(plat::readPng(shot.c_str(), &width, &height, rgb, nullptr)) << shot;
-        ASSERT_EQ(width * height, 64 * 48);
-        for (uint32_t p : rgb)
-            ASSERT_EQ(p, frame == 4 ? 0xFFFFFFu : 0u) << frame;
+    ASSERT_EQ(setScreenResolution(64, 48, 32), 1);
+    EXPECT_TRUE(lastFrameBlack());
+    EXPECT_EQ(plat::frameCount(), 0u);
+    fillFrame(0xFF);
+    pagePresent(); // frame 1: white
+    ASSERT_EQ(setScreenResolution(64, 48, 32), 1);
+    EXPECT_TRUE(lastFrameBlack());
+    EXPECT_EQ(plat::frameCount(), 1u);
+    int width = 0, height = 0;
+    plat::HostVector<uint32_t> rgb;
+    const std::string shot = folder + "/shot1.png";
+    ASSERT_TRUE(plat::readPng(shot.c_str(), &width, &height, rgb, nullptr)) << shot;
+    ASSERT_EQ(width * height, 64 * 48);
+    for (uint32_t p : rgb) ASSERT_EQ(p, 0xFFFFFFu);
+}
+
+TEST_F(ScreenDevice, AStillPictureIsShownAgainUntilTheDisplayChanges) {
+    ASSERT_EQ(setScreenResolution(64, 48, 32), 1);
+    fillFrame(0x40);
+    pagePresent();
+    const uint32_t shown = plat::frameCount();
+    // The frame is not looked at again: a pixel drawn against the contract stays unseen.
+    fillFrame(0xFF);
+    pagePresentAgain();
+    EXPECT_EQ(plat::frameCount(), shown + 1);
+    EXPECT_EQ(lastFrame()->frame, shown);
+    EXPECT_EQ(plat::headless::pixelRgb(0, 0), 0x404040u);
+    // Whatever may have changed the display makes it a full present: a palette sent, an
+    // inactive spell, a drawing straight into the display.
+    const std::function<void()> changes[] = {
+        [] { setPalette(); },
+        [] {
+            videoLose();
+            videoRestore();
+        },
+        [] {
+            openScreenDevice();
+            closeScreenDevice();
+        },
+    };
+    for (const auto& change : changes) {
+        fillFrame(0x40);
+        pagePresent();
+        fillFrame(0xFF);
+        change();
+        pagePresentAgain();
+        EXPECT_EQ(lastFrame()->frame, plat::frameCount());
     }
 }
 

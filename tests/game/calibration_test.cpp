@@ -113,25 +113,20 @@ protected:
 };
 
 TEST_F(CalibrationTest, FivePagesEachLeftByOneKeyTypedAfterItsKeyboardClear) {
-    // Page 1 is presented at frame 1 and waits through frame 2; page 2 at frame 3, where a key
-    // arrives before its keyboard clear and is dropped, so it waits through frames 4 and 5;
-    // pages 3 to 5 at frames 6, 8 and 10. The last frame types two keys: one ends the page, the
-    // closing keyboard clear drops the other.
-    script({{2, "char a"},
-            {3, "char b"},
-            {5, "char c"},
-            {7, "char d"},
-            {9, "char e"},
-            {11, "char fg"}},
-           11);
+    // Page 1 is presented at frame 1 and waits through frame 2, where two keys arrive: one ends
+    // the page, page 2's keyboard clear drops the other. Page 2 is presented at frame 3 and left
+    // by a key of that frame (typed as it appears); page 3 at frame 4, waiting through 5; page 4
+    // at frame 6, left at once; page 5 at frame 7. The last frame types two keys: one ends the
+    // page, the closing keyboard clear drops the other.
+    script({{2, "char ab"}, {3, "char c"}, {5, "char d"}, {6, "char e"}, {8, "char fg"}}, 8);
     ASSERT_FALSE(pictureAllocated());
     calibrateMonitor();
-    EXPECT_EQ(plat::frameCount(), mBase + 11);
+    EXPECT_EQ(plat::frameCount(), mBase + 8);
     EXPECT_EQ(keyWaiting(), 0);
     EXPECT_FALSE(pictureAllocated());
 
-    const int firstFrames[] = {1, 3, 6, 8, 10};
-    const int lastFrames[] = {2, 5, 7, 9, 11};
+    const int firstFrames[] = {1, 3, 4, 6, 7};
+    const int lastFrames[] = {2, 3, 5, 6, 8};
     for (int page = 0; page < 5; ++page) {
         SCOPED_TRACE(page + 1);
         const Rgb expected = expectedPage(PAGES[page]);

@@ -1,6 +1,7 @@
 // display_test.cpp - the headless display: modes and refusals, locked memory, present, the
 // primary surface, the conversions of 8-bit (palette) and 16/24/32-bit (masks) frames, the
-// packing of 32-bit rows for a 24-bit display, the frame counter.
+// packing of 32-bit rows for a 24-bit display, the frame counter, a still frame shown again and
+// the frames held out of the input script.
 #include "platform/headless.h"
 #include "platform/pixelconvert.h"
 #include "platform/platform.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -211,6 +214,48 @@ TEST_F(Display, PresentCountsFramesAndSkippedFramesKeepThePicture) {
     plat::present();
     EXPECT_EQ(plat::headless::pixelRgb(1, 1), 0x445566u);
     EXPECT_EQ(plat::headless::lastFrame()->frame, 4u);
+}
+
+TEST_F(Display, AStillFrameShownAgainIsNeitherCopiedNorFasterThanTheDisplay) {
+    ASSERT_TRUE(plat::setDisplayMode(16, 16, 32));
+    put(1, 1, 0x112233);
+    plat::present();
+    put(1, 1, 0x445566); // not shown: presentAgain shows the frame on the screen as it is
+    const uint64_t before = plat::counter();
+    for (int i = 0; i < 6; ++i) plat::presentAgain();
+    const uint64_t ticks = plat::counter() - before;
+    EXPECT_EQ(plat::frameCount(), 7u);
+    EXPECT_EQ(plat::headless::lastFrame()->frame, 1u);
+    EXPECT_EQ(plat::headless::pixelRgb(1, 1), 0x112233u);
+    // Five waits of a 60 Hz refresh at least.
+    EXPECT_GE(ticks * 60 / plat::counterFrequency(), 5u);
+}
+
+TEST_F(Display, HeldFramesAreNoFramesOfTheScript) {
+    ASSERT_TRUE(plat::setDisplayMode(16, 16, 32));
+    const std::string path = testing::TempDir() + "/held.txt";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("1 char a\n", file);
+        std::fclose(file);
+    }
+    ASSERT_TRUE(plat::headless::loadScript(path.c_str()));
+    plat::holdScriptFrames(true);
+    plat::holdScriptFrames(true); // holds nest
+    plat::present();
+    plat::holdScriptFrames(false);
+    plat::present();
+    EXPECT_EQ(plat::frameCount(), 0u);
+    EXPECT_TRUE(drain().empty()) << "frame 1 has not come yet";
+    plat::holdScriptFrames(false);
+    plat::present();
+    EXPECT_EQ(plat::frameCount(), 1u);
+    const std::vector<plat::SMessage> messages = drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, plat::eMsgChar);
+    EXPECT_EQ(messages[0].param1, uint32_t('a'));
+    std::remove(path.c_str());
 }
 
 TEST_F(Display, IdlePassSleepsAboutTwentyMilliseconds) {

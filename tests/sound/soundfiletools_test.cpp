@@ -306,6 +306,20 @@ protected:
     CSoftwareDevice mDevice;
 };
 
+TEST_F(FolderCheckTest, NoSoundFilesSayThereIsNothingToCheck) {
+    // Without the folder, and with a folder of other files only: nothing is played or listed.
+    adoptDevice();
+    for (bool folder : {false, true}) {
+        if (folder) testhome::writeFile("sound/readme.txt", "no sounds here");
+        check(5);
+        EXPECT_STREQ(gEdToolsState.messages[eEdMessage],
+                     "No sound files to check: the folder sound holds no .sfx, .mp3 or .wav file")
+            << folder;
+        EXPECT_STREQ(gEdToolsState.messages[eEdError], "") << folder;
+        EXPECT_EQ(mDevice.polls, 0) << folder;
+    }
+}
+
 TEST_F(FolderCheckTest, WithoutOutputNothingIsPlayed) {
     writeSound("a.wav", wavOf(0.5));
     check(5);

@@ -144,6 +144,8 @@ public:
     CChildProcess& operator=(CChildProcess&&) = delete;
 
     bool started() const { return mPid > 0; }
+    // The child's process id (-1 when it could not be started).
+    int pid() const { return mPid; }
     // True while the child has not ended (it is not collected: finish() still reports it).
     bool running() const;
     // Reads the output until the standard output holds `text`; false on time-out or when the

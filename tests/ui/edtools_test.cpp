@@ -1,11 +1,15 @@
 // edtools_test.cpp - the editor toolkit's window stack, message boxes, button choices and
 // progress window on the headless display, driven by input scripts and the test clock; golden
-// images of a message box (32 and 16 bits per pixel), askYesNo and a progress window.
+// images of a message box (32 and 16 bits per pixel), askYesNo and a progress window; a long
+// message wrapped inside the screen, the question "Save changes?" and a postponed quit.
 #include "tests/ui/edtools_testutil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "raster/backend.h"
 #include "ui/strlist.h"
 
 namespace {
@@ -142,6 +146,32 @@ TEST_F(Toolkit, MessageBoxWaitsForAKey) {
     EXPECT_EQ(std::strlen(gEdToolsState.messages[eEdError]), size_t(EDTOOLS_MESSAGE_SIZE - 1));
 }
 
+TEST_F(Toolkit, ALongMessageIsWrappedInsideTheScreen) {
+    // Words, then a run without a blank wider than the screen: the box keeps a margin to both
+    // edges and grows downwards by a line for each part.
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "word" + std::to_string(i) + " ";
+    text += std::string(200, 'x');
+    clearFrameBuffer();
+    setMousePos(320, 479);
+    script({{2, "key 28"}});
+    gEdTools->error("%s", text.c_str());
+    // The box on the black screen (the pointer's rows at the bottom left out).
+    const std::vector<uint32_t> shown = shownRect(0, 0, 639, 470);
+    int left = 640, right = -1, top = 471, bottom = -1;
+    for (int y = 0; y <= 470; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (shown[size_t(y) * 640 + size_t(x)] != 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, 639);
+    EXPECT_GT(bottom - top, 6 * gEdFont->maxHeight) << "four lines of text, heading and button";
+    // The box keeps the text it was given.
+    EXPECT_EQ(std::string(gEdToolsState.messages[eEdError]), text);
+}
+
 TEST_F(Toolkit, MessageBoxGolden) {
     script({{2, "key 28"}});
     gEdTools->warning("The file is locked.\nTry again later.");
@@ -257,6 +287,38 @@ TEST_F(Toolkit, TheQuestionsMapTheirButtons) {
         EXPECT_EQ(gEdTools->confirm("Delete everything?"), c.confirm) << c.key;
     }
     EXPECT_STREQ(gEdToolsState.messages[eEdYesAllNoCancel], "Overwrite BOX.MDL?");
+}
+
+TEST_F(Toolkit, TheSaveQuestionNamesWhatIsWrittenAndMapsItsButtons) {
+    struct SCase {
+        const char* key;
+        int answer;
+    } cases[] = {{"char y", 1}, {"char N", 0}, {"key 1", -1}};
+    for (const SCase& c : cases) {
+        script({{2, c.key}});
+        EXPECT_EQ(gEdTools->askSaveChanges("set file"), c.answer) << c.key;
+    }
+    EXPECT_STREQ(gEdToolsState.messages[eEdYesNo], "Save changes?");
+}
+
+TEST_F(Toolkit, APostponedQuitLetsTheQuestionsWaitForTheirAnswers) {
+    gQuitting = 1;
+    EXPECT_EQ(gEdTools->askYesNo("Quit?"), 0) << "a quitting program's box ends at once";
+    {
+        const CQuitPostponed postponed;
+        EXPECT_TRUE(postponed.quitting());
+        EXPECT_EQ(gQuitting, 0);
+        script({{3, "char y"}});
+        EXPECT_EQ(gEdTools->askYesNo("Save?"), 1);
+        EXPECT_GE(framesShown(), 3) << "the box waited for its answer";
+    }
+    EXPECT_EQ(gQuitting, 1);
+    gQuitting = 0;
+    {
+        const CQuitPostponed postponed;
+        EXPECT_FALSE(postponed.quitting());
+    }
+    EXPECT_EQ(gQuitting, 0);
 }
 
 TEST_F(Toolkit, AskYesNoGoldenShowsFocusAndHotKeys) {

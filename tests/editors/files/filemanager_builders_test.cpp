@@ -111,7 +111,7 @@ TEST_F(FileManagerBuilders, AnOldSchoolResponseFileIsCopiedUnchanged) {
 
     dialogs::CDialogDriver missing;
     missing.on("Enter response filename", "type:nothere|enter")
-        .on("Error: Unable to open response file!", "enter");
+        .on("Error: Unable to open response file nothere!", "enter");
     gFileManager.buildFromResponseFile();
     EXPECT_TRUE(missing.finished()) << missing.pending();
 }

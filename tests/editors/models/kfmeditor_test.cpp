@@ -107,10 +107,14 @@ protected:
         testhome::writeFile(std::string("models/") + name, kfmtest::text(model, 8));
         m.load(name);
     }
-    // Runs the editor on m with the events, then Escape (and more, should a box be left open).
+    // Runs the editor on m with the events, then Escape (and more, should a box be left open),
+    // each followed by N for "Save changes?" after an edit.
     void run(CKeyFramedModel& m, Events events) {
         const int last = events.empty() ? 0 : events.back().first;
-        for (int i = 1; i <= 4; ++i) events.push_back({last + 10 * i, "key 1"});
+        for (int i = 1; i <= 4; ++i) {
+            events.push_back({last + 20 * i - 10, "key 1"});
+            events.push_back({last + 20 * i, "char n"});
+        }
         script(events);
         keyFramedModelEditor(&m);
     }
@@ -440,6 +444,39 @@ TEST_F(KfmEditor, PlacementCommandsAskForTheirValues) {
     EXPECT_EQ(m.transparentPixelFlag, 1);
     EXPECT_EQ(m.polyCount, 2); // the two "moss" triangles became one quad
     EXPECT_EQ(m.vertexCount, 6);
+}
+
+TEST_F(KfmEditor, AnEditedModelIsAskedAboutBeforeTheEditorLeaves) {
+    CKeyFramedModel m;
+    load(m, texturedModel(), "cube.kfm");
+    const std::string original = testhome::readFile("models/cube.kfm");
+    // Made transparent: Escape asks, Escape there stays; Yes saves it under its name and leaves.
+    script({{3, "char t"},
+            {13, "key 1"},
+            {23, "key 1"},
+            {33, "key 1"},
+            {43, "char y"},
+            {53, "key 28"}});
+    keyFramedModelEditor(&m);
+    EXPECT_STREQ(gEdToolsState.messages[eEdYesNo], "Save changes?");
+    const std::string saved = testhome::exists("models/CUBE.KFM")
+                                  ? testhome::readFile("models/CUBE.KFM")
+                                  : testhome::readFile("models/cube.kfm");
+    EXPECT_NE(saved, original);
+    EXPECT_NE(saved.find("// transparentPixelFlag\n1\n"), std::string::npos);
+    // Loaded and left unchanged: Escape leaves at once, and so does a closed window.
+    load(m, texturedModel(), "cube.kfm");
+    gEdToolsState.messages[eEdYesNo][0] = 0;
+    run(m, {});
+    EXPECT_STREQ(gEdToolsState.messages[eEdYesNo], "");
+    // Edited, then the window closed: the question comes before the editor ends, and comes again
+    // after Escape.
+    script({{3, "char r"}, {8, "close"}, {18, "key 1"}, {28, "char n"}});
+    keyFramedModelEditor(&m);
+    EXPECT_EQ(gQuitting, 1);
+    EXPECT_STREQ(gEdToolsState.messages[eEdYesNo], "Save changes?");
+    EXPECT_GE(framesShown(), 28);
+    gQuitting = 0;
 }
 
 TEST_F(KfmEditor, LeavingRestoresTheScreenAndFreesTheManager) {

@@ -1,5 +1,6 @@
 // seteditor_test.cpp - the set editor's menu (the golden image of its lines, the default ground
-// type list, the weather, the proposals of the save dialog and of the ground-type browser), the
+// type list, the weather, the proposals of the save dialog and of the ground-type browser, the
+// question "Save changes?" on the way out with unsaved changes, also when the window closed), the
 // set's file list, the viewer's coverage and draw mode, and the fog and PVS precomputation.
 #include "tests/ui/edtools_testutil.h"
 
@@ -11,9 +12,11 @@
 #include "editors/sets/fogprecompute.h"
 #include "editors/sets/savesetdialog.h"
 #include "editors/sets/seteditormenu.h"
+#include "editors/sets/unsavedset.h"
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
+#include "foundation/winproc.h"
 #include "game/herolight.h"
 #include "scene/world/raytrace.h"
 #include "sets/groundtypes.h"
@@ -44,6 +47,7 @@ protected:
         gRaytrace.init();
         gRaytrace.crunch(10.0f);
         gSetCamera.init(480);
+        markSetSaved();
     }
     void TearDown() override {
         gSet.releaseZThumbs();
@@ -91,7 +95,8 @@ TEST_F(SetEditor, MenuLinesDefaultGroundTypeAndWeather) {
         .on("", "type:D")
         .on("Select default ground type.", "esc")
         .on("", "type:H")
-        .on("", "esc");
+        .on("", "esc")
+        .on("Save changes?", "type:n");
     setEditorMenu(&gSet);
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_EQ(gSet.defaultGroundType, GROUND_TYPE_LAST); // twelve entries: the last is 13
@@ -99,6 +104,47 @@ TEST_F(SetEditor, MenuLinesDefaultGroundTypeAndWeather) {
     EXPECT_EQ(gSet.actors.count, 0);
     EXPECT_EQ(gHeroLight.effects, 0);
     EXPECT_EQ(gRaytrace.drawMode, 1);
+}
+
+TEST_F(SetEditor, UnsavedChangesAreAskedAboutOnTheWayOut) {
+    copyString(gSet.geometryName, sizeof gSet.geometryName, "asked.geo");
+    // Nothing changed: Escape leaves at once. A default ground type chosen again changes nothing.
+    {
+        dialogs::CDialogDriver driver;
+        driver.on("", "type:D").on("Select default ground type.", "enter").on("", "esc");
+        setEditorMenu(&gSet);
+        EXPECT_TRUE(driver.finished()) << driver.pending();
+        EXPECT_FALSE(setHasUnsavedChanges());
+    }
+    // The weather changed: Escape on the question stays, a cancelled save stays, Yes and a name
+    // save the set and leave.
+    dialogs::CDialogDriver driver;
+    driver.on("", "type:H")
+        .on("", "esc")
+        .on("Save changes?", "esc")
+        .on("", "esc")
+        .on("Save changes?", "type:y")
+        .on("Save set", "esc")
+        .on("", "esc")
+        .on("Save changes?", "type:y")
+        .on("Save set", "enter");
+    setEditorMenu(&gSet);
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_FALSE(setHasUnsavedChanges());
+    EXPECT_NE(testhome::readFile("models/ASKED.SET").find("weatherType\n1\n"), std::string::npos);
+}
+
+TEST_F(SetEditor, AClosedWindowAsksBeforeTheProgramEnds) {
+    markSetChanged();
+    gQuitting = 1;
+    // While quitting, Escape does not cancel the question: it comes again until answered.
+    dialogs::CDialogDriver driver;
+    driver.on("Save changes?", "esc").on("Save changes?", "type:n");
+    setEditorMenu(&gSet);
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(gQuitting, 1);
+    EXPECT_FALSE(setHasUnsavedChanges());
+    gQuitting = 0;
 }
 
 TEST_F(SetEditor, FileListNamesEveryFileOfTheSet) {
