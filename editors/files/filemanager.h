@@ -250,9 +250,10 @@ void openFileManager();
 void buildPodFromSet();
 // Chooses a *.vox response file, writes the files of its tagged lines to level.lst and builds.
 void buildPodFromExtendedResponseFile();
-// Creates the sound folder, brings the mp3 lengths of the source folder up to date and copies
-// newer *.wav, *.mp3, *.klp, *.vol and *.sfx files from it into the sound folder. False when a
-// copy failed (after its error box).
+// Creates the sound folder, copies newer *.wav, *.mp3, *.klp, *.vol and *.sfx files from the
+// source folder into it and brings the mp3 lengths of the sound folder up to date (the source
+// folder is only read); a definition made for an mp3 of the source that has none is listed
+// after the copies. False when a copy failed (after its error box).
 bool refreshSoundDirectory(const char* sourceFolder);
 // For each *.mp3 of the folder whose .sfx is missing or more than 1 s older, has the sound
 // system store its length ("Can't access %s" is fatal for a file that vanished).

@@ -361,9 +361,26 @@ void buildPodFromExtendedResponseFile() {
 
 bool refreshSoundDirectory(const char* sourceFolder) {
     makeFolder("sound");
-    computeSoundLengths(sourceFolder);
     for (const char* pattern : {"*.wav", "*.mp3", "*.klp", "*.vol", "*.sfx"})
         if (!gFileManager.copyNewerFiles(sourceFolder, pattern, "sound")) return false;
+    // The lengths are written beside the copies: the user's folder is only read. A definition
+    // made here for a sound whose source has none joins the list after the copies.
+    computeSoundLengths("sound");
+    if (!gFileManager.extractListStream) return true;
+    char pattern[MAX_PATH_SIZE];
+    joinPath(pattern, sourceFolder, "*.mp3");
+    CFileFinder finder;
+    for (int found = finder.findFirst(pattern); found; found = finder.open()) {
+        if (finder.attributes & eAttrFolder) continue;
+        char name[MAX_PATH_SIZE], source[MAX_PATH_SIZE], made[MAX_PATH_SIZE];
+        copyString(name, sizeof name, finder.name);
+        changeExtension(name, ".sfx");
+        joinPath(source, sourceFolder, name);
+        joinPath(made, "sound", name);
+        SFileInfo info;
+        if (!diskFileInfo(source, &info) && diskFileInfo(made, &info))
+            std::fprintf(gFileManager.extractListStream, "%s\n", made);
+    }
     return true;
 }
 

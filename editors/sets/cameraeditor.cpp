@@ -181,8 +181,20 @@ void drawLiveView(CMorvexSet& set, const CFreeViewer& viewer, bool probe) {
 
 // --- Moving a camera ----------------------------------------------------------------------------
 
+namespace {
+
+// A camera is placed in the set's geometry: without one, a box says so and false.
+bool geometryToPlaceIn(const CMorvexSet& set) {
+    if (std::strchr(set.geometryName, '.')) return true;
+    gEdTools->error("The set has no geometry yet.\nImport a scene (3. Import set) before placing "
+                    "cameras.");
+    return false;
+}
+
+} // namespace
+
 int editCamera(CMorvexSet& set, int32_t index) {
-    if (!std::strchr(set.geometryName, '.')) GTFO("Can't find .GEO");
+    if (!geometryToPlaceIn(set)) return 0;
     if (index < 0 || index >= MAX_SET_CAMERAS) return 0;
     C3DSCamera& camera = set.cameras[index];
     CFreeViewer viewer;
@@ -451,7 +463,7 @@ std::vector<std::string> renameCamerasByCopy(CMorvexSet& set, const char* base) 
 namespace {
 
 void cloneCamera(CMorvexSet& set) {
-    if (set.cameraCount >= MAX_SET_CAMERAS) return;
+    if (set.cameraCount >= MAX_SET_CAMERAS || !geometryToPlaceIn(set)) return;
     const int32_t chosen = pickCamera(set, "Clone which camera");
     if (chosen < 0) return;
     char name[CLONE_NAME_CHARS + 1];
@@ -468,7 +480,7 @@ void cloneCamera(CMorvexSet& set) {
 }
 
 void addCamera(CMorvexSet& set) {
-    if (set.cameraCount >= MAX_SET_CAMERAS) return;
+    if (set.cameraCount >= MAX_SET_CAMERAS || !geometryToPlaceIn(set)) return;
     C3DSCamera& camera = set.cameras[set.cameraCount];
     camera.reset();
     const std::string name = promptName("Name this new camera : ", NEW_NAME_CHARS);

@@ -26,8 +26,8 @@ void cameraEditor(CMorvexSet& set);
 
 // Moves camera index (it may be the slot after the last camera) with the free viewer: 1 when the
 // placement was accepted (position, orientation, lens, view matrix and the default box stored,
-// the backdrop rendered), 0 when cancelled. Fatal "Can't find .GEO" when the set's geometry
-// name has no '.'; showing the old backdrop needs a 640 x 480 screen ("Screen must be
+// the backdrop rendered), 0 when cancelled. A set without geometry (its geometry name has no
+// '.') is an error box saying a scene must be imported first, and 0; showing the old backdrop needs a 640 x 480 screen ("Screen must be
 // 640x480!").
 int editCamera(CMorvexSet& set, int32_t index);
 // Removes the camera; the later cameras and every light's per-camera byte and box move down.

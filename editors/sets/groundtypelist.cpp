@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/safesave.h"
 #include "foundation/strutil.h"
 #include "foundation/winproc.h"
@@ -73,44 +75,79 @@ int32_t CGroundTypeList::find(const char* path) const {
     return -1;
 }
 
-void CGroundTypeList::add(const char* path, int32_t type) {
+bool CGroundTypeList::addChecked(const char* path, int32_t type, std::string* failure) {
+    char text[EDTOOLS_MESSAGE_SIZE];
     const int32_t existing = find(path);
     if (existing >= 0) {
-        if (types[existing] != type)
-            GTFO("Tried to define texture %s as ground type %d, but it was already defined as %d",
-                 path, int(type), int(types[existing]));
-        return;
+        if (types[existing] == type) return true;
+        std::snprintf(text, sizeof text,
+                      "Tried to define texture %s as ground type %d, but it was already defined "
+                      "as %d",
+                      path, int(type), int(types[existing]));
+    } else if (count >= GROUND_LIST_SIZE) {
+        std::snprintf(text, sizeof text, "Ground type list is full!  (Max is %d)",
+                      GROUND_LIST_SIZE);
+    } else {
+        char name[MAX_PATH_SIZE];
+        baseName(path, name);
+        if (std::strlen(name) < size_t(GROUND_LIST_NAME_SIZE)) {
+            copyString(names[count], sizeof names[count], name);
+            types[count] = uint8_t(type);
+            ++count;
+            return true;
+        }
+        std::snprintf(text, sizeof text,
+                      "Texture filename %s is too long to add to CGroundTypeList!", name);
     }
-    if (count >= GROUND_LIST_SIZE) GTFO("Ground type list is full!  (Max is %d)", GROUND_LIST_SIZE);
-    char name[MAX_PATH_SIZE];
-    baseName(path, name);
-    if (std::strlen(name) >= size_t(GROUND_LIST_NAME_SIZE))
-        GTFO("Texture filename %s is too long to add to CGroundTypeList!", name);
-    copyString(names[count], sizeof names[count], name);
-    types[count] = uint8_t(type);
-    ++count;
+    if (failure) *failure = text;
+    return false;
 }
 
-void CGroundTypeList::import(const char* path) {
+void CGroundTypeList::add(const char* path, int32_t type) {
+    std::string failure;
+    if (!addChecked(path, type, &failure)) GTFO("%s", failure.c_str());
+}
+
+bool CGroundTypeList::importChecked(const char* path, std::string* failure) {
     gEdTools->showStatus("Importing texture ground type list from %s...", path);
-    std::FILE* file = DEBUG_FOPEN(path, "rt");
-    if (!file) return;
+    CReadFile file(DEBUG_FOPEN(path, "rt"));
+    if (!file.get()) return true;
     char buffer[GROUND_LINE_SIZE];
     int lineNumber = 0;
-    while (std::fgets(buffer, sizeof buffer, file)) {
+    while (std::fgets(buffer, sizeof buffer, file.get())) {
         ++lineNumber;
         char* line = trimmedLine(buffer);
         if (*line == 0) continue;
         char name[MAX_PATH_SIZE];
         const int32_t type = parseEntry(line, name, sizeof name);
         if (type < 0) {
-            DEBUG_FCLOSE(file);
-            GTFO("Error parsing %s line %d:\n\"%s\"", path, lineNumber, line);
+            char text[EDTOOLS_MESSAGE_SIZE];
+            std::snprintf(text, sizeof text, "Error parsing %s line %d:\n\"%s\"", path, lineNumber,
+                          line);
+            if (failure) *failure = text;
+            return false;
         }
-        add(name, type);
+        if (!addChecked(name, type, failure)) {
+            if (failure)
+                *failure += "\n" + std::string(path) + " line " + std::to_string(lineNumber);
+            return false;
+        }
     }
-    DEBUG_FCLOSE(file);
     gEdTools->showStatus("Imported texture ground type list from %s OK.", path);
+    return true;
+}
+
+void CGroundTypeList::import(const char* path) {
+    std::string failure;
+    if (!importChecked(path, &failure)) GTFO("%s", failure.c_str());
+}
+
+bool CGroundTypeList::tryImport(const char* path) {
+    std::string failure;
+    if (importChecked(path, &failure)) return true;
+    clear();
+    gEdTools->error("%s", failure.c_str());
+    return false;
 }
 
 bool CGroundTypeList::write(std::FILE* file) const {
@@ -157,7 +194,7 @@ bool saveList(const CGroundTypeList& list, const char* path) {
 void editGroundTypes(const char* path) {
     CGroundTypeList& list = gGroundTypeList;
     list.clear();
-    list.import(path);
+    if (!list.tryImport(path)) return;
     if (list.count == 0) {
         gEdTools->error("No ground type entries in %s", path);
         return;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int GROUND_LIST_SIZE = 500;
 constexpr int GROUND_LIST_NAME_SIZE = 40;
@@ -29,6 +30,14 @@ public:
     // list from %s OK."; a file that does not open adds nothing. A line that does not give a
     // name, a comma and a known type is fatal: "Error parsing %s line %d:\n\"%s\"".
     void import(const char* path);
+    // import for a file the editor's user chose: a file it refuses (a bad line, or an entry that
+    // add refuses) is an error box with import's text, the line's number for add's faults, and
+    // the list left empty; false then.
+    bool tryImport(const char* path);
+    // import and add without their stops: false with the text they stop with in *failure (may
+    // be null); the entries before the fault stay in the list.
+    bool importChecked(const char* path, std::string* failure);
+    bool addChecked(const char* path, int32_t type, std::string* failure);
     // The index of the entry with the base name of path (case ignored), or -1.
     int32_t find(const char* path) const;
     // Writes every entry in list order as "%s, %s\n" (the name, the type's full name). false

@@ -13,5 +13,7 @@ void skeletonEditorMenu();
 // when the compiler succeeded (a save that fails is an error box and leaves the old file).
 // Escape at either question does nothing.
 void compileMotionScriptFromMenu();
-// Views the model of that file name (models\<name>) in the model viewer.
+// Views the model of that file name (models\<name>) in the model viewer. A model file or
+// skeleton that its reader refuses (missing, damaged, cut off) is an error box naming the file
+// with the reader's reason, and the menu goes on.
 void viewModel(const char* name);

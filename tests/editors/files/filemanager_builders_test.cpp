@@ -163,15 +163,16 @@ TEST_F(FileManagerBuilders, TheMenuTakesLowerCaseKeysForTheSoundTools) {
     fileManagerMenu();
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
-    // r: the length tool ran on the source's mp3 (the source's folder joined with the program's
-    // separator), which holds no MPEG frame, so it wrote no definition and reported the file;
-    // the refresh went on copying.
-    const std::string mp3 = source + "\\song.mp3";
+    // r: the mp3 was copied, and the length tool ran on the copy in the sound folder, which
+    // holds no MPEG frame, so it wrote no definition and reported the file. The user's folder
+    // is only read.
+    const std::string mp3 = "sound\\song.mp3";
     EXPECT_TRUE(driver.wasShown("Computing length of " + mp3));
     EXPECT_NE(testhome::readFile(SOUND_ERROR_LOG)
                   .find("Msg: storeMp3LengthInSfx - no MPEG audio frames in " + mp3),
               std::string::npos);
     EXPECT_FALSE(testhome::exists(source + "/song.sfx"));
+    EXPECT_FALSE(testhome::exists("sound/song.sfx"));
     EXPECT_EQ(testhome::readFile("sound/song.mp3"), "mp3");
     EXPECT_EQ(testhome::readFile("level.lst"), "sound\\song.mp3\n");
     // q: the folder check looked for orphaned definitions, then found no output in this test
