@@ -298,7 +298,11 @@ void placeOnCourse(CKeyFramedModel& model) {
     char name[MAX_PATH_SIZE] = "";
     if (!gEdTools->chooseFile("Reorient using course", "data", "*.pth", name, 0)) return;
     CCourse course;
-    course.load(name);
+    std::string failure;
+    if (!tryReading([&] { course.load(name); }, &failure)) {
+        gEdTools->error("%s", failure.c_str());
+        return;
+    }
     CVector position, angles;
     course.getPosition(0.0f, position, angles);
     CXform placement;

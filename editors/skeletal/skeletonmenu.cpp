@@ -23,11 +23,7 @@
 #include "editors/skeletal/skeleditsettings.h"
 #include "ui/edtools.h"
 
-namespace {
-
-// The model file and the skeleton it names, read into objects of their own: false, with an error
-// box naming the file and the reader's reason, when a reader refuses either.
-bool modelFilesAreReadable(const char* name) {
+bool deformableModelIsReadable(const char* name) {
     std::unique_ptr<CDeformableModel> model(new (std::nothrow) CDeformableModel);
     std::unique_ptr<CSkeleton> skeleton(new (std::nothrow) CSkeleton);
     if (!model || !skeleton) GTFO("viewModel - out of memory!");
@@ -44,10 +40,8 @@ bool modelFilesAreReadable(const char* name) {
     return false;
 }
 
-} // namespace
-
 void viewModel(const char* name) {
-    if (!modelFilesAreReadable(name)) return;
+    if (!deformableModelIsReadable(name)) return;
     CDeformableModelInstance* instance = new (std::nothrow) CDeformableModelInstance;
     if (!instance) GTFO("viewModel - out of memory!");
     instance->setModelName(name);

@@ -1,7 +1,8 @@
 // editoropen_test.cpp - what a new user meets opening files in the editors: grimedit headless on a
 // copy of the sample folder, each row a path through the menus (Ctrl+D, Enter, then the menu
 // keys) to a file or command the editor must refuse with a box: a cut-off keyframed model in the
-// keyframed model editor, a cut-off deformable model in the skeleton viewer, a damaged S3D scene
+// keyframed model editor, a cut-off deformable model in the skeleton viewer and the morph system,
+// a cut-off cloth file in the cloth editor and course in the course system, a damaged S3D scene
 // in the set editor's import (before its questions), a ground-type file that does not parse and
 // the ground-type browser without its folder, a camera added to a set without geometry, thumbs
 // and an .lc export of a set with nothing loaded. After each box the editor still runs: its
@@ -120,6 +121,65 @@ std::vector<SRow> rows() {
          [](const fs::path&, const testhome::CTempFolder& temp) {
              expectBoxThenSameScreen(temp, "menu.png", "box.png", "after.png");
              EXPECT_NE(frame(temp, "viewer.png"), frame(temp, "menu.png"));
+         }},
+        {"ACutOffModelInTheMorphSystemIsABox",
+         [](const fs::path& home, const testhome::CTempFolder&) {
+             const std::string model = testhome::readFile((home / "models/wave.dfm").string());
+             testhome::writeFile((home / "models/cut.dfm").string(),
+                                 model.substr(0, model.size() / 2));
+         },
+         "30 shot menu.png\n"
+         "32 char b\n" // the morph system: CUT.DFM twice
+         "42 key 28\n"
+         "52 key 28\n"
+         "70 shot box.png\n"
+         "75 key 28\n" // back to the debug/editor menu
+         "90 shot after.png\n"
+         "100 key 1\n"
+         "110 key 1\n",
+         {"menu.png", "box.png", "after.png"},
+         [](const fs::path&, const testhome::CTempFolder& temp) {
+             expectBoxThenSameScreen(temp, "menu.png", "box.png", "after.png");
+         }},
+        {"ACutOffClothFileIsABoxInTheClothEditor",
+         [](const fs::path& home, const testhome::CTempFolder&) {
+             testhome::writeFile((home / "models/cut.cth").string(),
+                                 "// version\n3\n// mesh\ncape.kfm\n// parameters\n1,2\n");
+         },
+         "30 char s\n"
+         "40 char 4\n" // the cloth editor
+         "50 shot menu.png\n"
+         "52 char 1\n" // load: CUT.CTH
+         "62 key 28\n"
+         "80 shot box.png\n"
+         "85 key 28\n"
+         "100 shot after.png\n"
+         "110 key 1\n"
+         "120 key 1\n"
+         "130 key 1\n"
+         "140 key 1\n",
+         {"menu.png", "box.png", "after.png"},
+         [](const fs::path&, const testhome::CTempFolder& temp) {
+             expectBoxThenSameScreen(temp, "menu.png", "box.png", "after.png");
+         }},
+        {"ACutOffCourseIsABoxInTheCourseSystem",
+         [](const fs::path& home, const testhome::CTempFolder&) {
+             testhome::writeFile((home / "data/cut.pth").string(),
+                                 "// version\n1\n// len,loop\n12,1\n// frames\n1,2,3\n");
+         },
+         "32 char 7\n" // the course system
+         "40 shot menu.png\n"
+         "42 char 1\n" // load: CUT.PTH
+         "52 key 28\n"
+         "70 shot box.png\n"
+         "75 key 28\n"
+         "90 shot after.png\n"
+         "100 key 1\n"
+         "110 key 1\n"
+         "120 key 1\n",
+         {"menu.png", "box.png", "after.png"},
+         [](const fs::path&, const testhome::CTempFolder& temp) {
+             expectBoxThenSameScreen(temp, "menu.png", "box.png", "after.png");
          }},
         {"ADamagedSceneIsABoxBeforeTheImportsQuestions",
          [](const fs::path& home, const testhome::CTempFolder&) {
