@@ -24,7 +24,18 @@ CGroundTypeList gGroundTypeList;
 namespace {
 
 // The base name of a path: no folder, no extension (out holds MAX_PATH_SIZE bytes).
-void baseName(const char* path, char* out) { splitPath(path, nullptr, nullptr, out, nullptr); }
+// The name an entry is stored and found by: the file name without drive, folder and extension,
+// taken again until it stays the same, so that the name the file is written with reads back as
+// itself ("f..raw" gives "f", as "f." does; "a:b.c:d.raw" gives "d").
+void baseName(const char* path, char* out) {
+    char name[MAX_PATH_SIZE];
+    splitPath(path, nullptr, nullptr, out, nullptr);
+    for (;;) {
+        splitPath(out, nullptr, nullptr, name, nullptr);
+        if (std::strcmp(name, out) == 0) return;
+        copyString(out, MAX_PATH_SIZE, name);
+    }
+}
 
 // The line cut at its line break (LF or CRLF) and its leading blanks and tabs skipped.
 char* trimmedLine(char* line) {
@@ -90,6 +101,12 @@ bool CGroundTypeList::addChecked(const char* path, int32_t type, std::string* fa
     } else {
         char name[MAX_PATH_SIZE];
         baseName(path, name);
+        if (!name[0]) {
+            std::snprintf(text, sizeof text,
+                          "Texture filename %s has no name to add to CGroundTypeList!", path);
+            if (failure) *failure = text;
+            return false;
+        }
         if (std::strlen(name) < size_t(GROUND_LIST_NAME_SIZE)) {
             copyString(names[count], sizeof names[count], name);
             types[count] = uint8_t(type);

@@ -314,7 +314,12 @@ bool groundTypesOf(const SScene& scene, const char* geometryName, std::vector<in
                 if (groundOf[i] == 0) anyDefault = true;
                 continue;
             }
-            gGroundTypeList.add(name, 0);
+            // A name the list cannot hold is the scene's fault: a box, and nothing changed.
+            std::string failure;
+            if (!gGroundTypeList.addChecked(name, 0, &failure)) {
+                gEdTools->error("%s", failure.c_str());
+                return false;
+            }
             unknown.push_back(name);
         }
         if (!unknown.empty()) appendDefaults(table, unknown);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -339,9 +340,8 @@ void CKeyFramedModel::writeTextureRefs(std::FILE* file, int withoutRaw) const {
 
 void writeModelRefsByName(std::FILE* file, const char* name) {
     std::fprintf(file, "models\\%s\n", name);
-    CKeyFramedModel* model = new (std::nothrow) CKeyFramedModel;
+    std::unique_ptr<CKeyFramedModel> model(new (std::nothrow) CKeyFramedModel);
     if (!model) GTFO("Out of memory.");
     model->load(name);
     model->writeTextureRefs(file, 0);
-    delete model;
 }
