@@ -1,14 +1,15 @@
 // editoropen_test.cpp - what a new user meets opening files in the editors: grimedit headless on a
 // copy of the sample folder, each row a path through the menus (Ctrl+D, Enter, then the menu
 // keys) to a file or command the editor must refuse with a box: a cut-off keyframed model in the
-// keyframed model editor, a cut-off deformable model in the skeleton viewer and the morph system,
-// a cut-off cloth file in the cloth editor and course in the course system, a damaged S3D scene
-// in the set editor's import (before its questions), a ground-type file that does not parse and
-// the ground-type browser without its folder, a camera added to a set without geometry, thumbs
-// and an .lc export of a set with nothing loaded. After each box the editor still runs: its
-// screen is as it was before, and Escape leaves every menu with exit code 0 and no gtfo.txt. Two
-// rows do the work itself: the sample's room scene imported and saved as a set (no temporary
-// file left in data), and the file manager's R, which leaves the user's sound folder as it was.
+// keyframed model editor and a damaged scene in its import, a cut-off deformable model in the
+// skeleton viewer and the morph system, a cut-off cloth file in the cloth editor and course in
+// the course system, a damaged S3D scene in the set editor's import (before its questions), a
+// ground-type file that does not parse and the ground-type browser without its folder, a camera
+// added to a set without geometry, thumbs and an .lc export of a set with nothing loaded. After
+// each box the editor still runs: its screen is as it was before, and Escape leaves every menu
+// with exit code 0, no gtfo.txt and no memdbg.txt. Two rows do the work itself: the sample's room
+// scene imported and saved as a set (no temporary file left anywhere), and the file manager's R,
+// which leaves the user's sound folder as it was.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,6 +96,25 @@ std::vector<SRow> rows() {
          {"loaded.png", "box.png", "after.png"},
          [](const fs::path&, const testhome::CTempFolder& temp) {
              expectBoxThenSameScreen(temp, "loaded.png", "box.png", "after.png");
+         }},
+        {"ADamagedSceneIsABoxInTheKeyframedModelEditorsImport",
+         [](const fs::path& home, const testhome::CTempFolder&) {
+             testhome::writeFile((home / "models/bad.s3d").string(),
+                                 "// S3D\n103\n// counts\n1,1,3,1,1,0,0\n");
+         },
+         "30 char 5\n" // the keyframed model editor
+         "40 shot menu.png\n"
+         "42 char 3\n" // import: BAD.S3D
+         "52 key 28\n"
+         "70 shot box.png\n"
+         "75 key 28\n"
+         "90 shot after.png\n"
+         "100 key 1\n"
+         "110 key 1\n"
+         "120 key 1\n",
+         {"menu.png", "box.png", "after.png"},
+         [](const fs::path&, const testhome::CTempFolder& temp) {
+             expectBoxThenSameScreen(temp, "menu.png", "box.png", "after.png");
          }},
         {"ADeformableModelCutOffIsABoxInTheSkeletonViewer",
          [](const fs::path& home, const testhome::CTempFolder&) {
