@@ -24,17 +24,19 @@ CGroundTypeList gGroundTypeList;
 namespace {
 
 // The base name of a path: no folder, no extension (out holds MAX_PATH_SIZE bytes).
-// The name an entry is stored and found by: the file name without drive, folder and extension,
-// taken again until it stays the same, so that the name the file is written with reads back as
-// itself ("f..raw" gives "f", as "f." does; "a:b.c:d.raw" gives "d").
+// The name an entry is stored and found by: the file name without drive, folder, extension and
+// leading blanks, taken again until it stays the same, so that the name the file is written
+// with reads back as itself ("f..raw" gives "f", as "f." does; "a:b.c: d.raw" gives "b").
 void baseName(const char* path, char* out) {
     char name[MAX_PATH_SIZE];
-    splitPath(path, nullptr, nullptr, out, nullptr);
+    copyString(name, sizeof name, path);
     for (;;) {
-        splitPath(out, nullptr, nullptr, name, nullptr);
-        if (std::strcmp(name, out) == 0) return;
-        copyString(out, MAX_PATH_SIZE, name);
+        splitPath(name, nullptr, nullptr, out, nullptr);
+        const char* start = out + std::strspn(out, " \t");
+        if (std::strcmp(start, name) == 0) break;
+        copyString(name, sizeof name, start);
     }
+    copyString(out, MAX_PATH_SIZE, name);
 }
 
 // The line cut at its line break (LF or CRLF) and its leading blanks and tabs skipped.
@@ -101,7 +103,9 @@ bool CGroundTypeList::addChecked(const char* path, int32_t type, std::string* fa
     } else {
         char name[MAX_PATH_SIZE];
         baseName(path, name);
-        if (!name[0]) {
+        // The file holds "<name>, <type>" lines: a name needs a character, and no comma or
+        // line break.
+        if (!name[0] || std::strpbrk(name, ",\r\n")) {
             std::snprintf(text, sizeof text,
                           "Texture filename %s has no name to add to CGroundTypeList!", path);
             if (failure) *failure = text;

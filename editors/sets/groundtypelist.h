@@ -2,10 +2,10 @@
 // memory, read from the set's ground-type file (one "<texture>, <type>" line per texture in
 // the ground-types folder), and the screen on which a designer reviews and changes them.
 //
-// Names are texture base names (no drive, folder or extension, taken until the name stays the
-// same: "f..raw" gives "f") of 1 to 39 characters compared without regard to ASCII case; types
-// are ground type codes 0..13 (sets/groundtypes.h). The list's limits and a redefinition are
-// fatal. Main thread only.
+// Names are texture base names (no drive, folder, extension or leading blank, taken until the
+// name stays the same: "f..raw" gives "f") of 1 to 39 characters without a comma or line break,
+// compared without regard to ASCII case; types are ground type codes 0..13 (sets/groundtypes.h).
+// The list's limits and a redefinition are fatal. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,8 @@ public:
     // changes; with another type: fatal "Tried to define texture %s as ground type %d, but it was
     // already defined as %d". A 501st entry: fatal "Ground type list is full!  (Max is %d)"; a
     // base name of 40 characters or more: fatal "Texture filename %s is too long to add to
-    // CGroundTypeList!"; an empty base name: fatal "Texture filename %s has no name to add to
-    // CGroundTypeList!".
+    // CGroundTypeList!"; an empty base name or one with a comma or line break: fatal "Texture
+    // filename %s has no name to add to CGroundTypeList!".
     void add(const char* path, int32_t type);
     // Adds every entry of the ground-type file (a program path) through add, with the status
     // lines "Importing texture ground type list from %s..." and "Imported texture ground type

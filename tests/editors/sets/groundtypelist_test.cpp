@@ -50,6 +50,34 @@ TEST_F(GroundTypeList, OneTextureInTwoCasesIsOneEntry) {
     EXPECT_EQ(gGroundTypeList.count, 3);
 }
 
+TEST_F(GroundTypeList, EveryNameReadsBackAsItself) {
+    const struct {
+        const char* path;
+        const char* name; // null: refused
+    } cases[] = {
+        {"f..raw", "f"},       {"C:\\art\\Wall.raw", "Wall"},
+        {"a:b.c: d.raw", "b"}, {"art\\ \tpad.raw", "pad"},
+        {"...", nullptr},      {"a,b.raw", nullptr},
+    };
+    for (const auto& c : cases) {
+        gGroundTypeList.clear();
+        std::string failure;
+        ASSERT_EQ(gGroundTypeList.addChecked(c.path, 3, &failure), c.name != nullptr) << c.path;
+        if (!c.name) {
+            EXPECT_THAT(failure, testing::HasSubstr("has no name to add to CGroundTypeList!"));
+            continue;
+        }
+        EXPECT_STREQ(gGroundTypeList.names[0], c.name) << c.path;
+        const std::string written =
+            std::string(gGroundTypeList.names[0]) + ", " + groundTypeName(3) + "\n";
+        testhome::writeFile("back.txt", written);
+        gGroundTypeList.clear();
+        ASSERT_TRUE(gGroundTypeList.importChecked("back.txt", &failure)) << failure;
+        ASSERT_EQ(gGroundTypeList.count, 1);
+        EXPECT_STREQ(gGroundTypeList.names[0], c.name) << c.path;
+    }
+}
+
 TEST_F(GroundTypeList, FatalStops) {
     testhome::writeFile("redefined.txt", "wall, CONCRETE\nWALL, GRASS\n");
     testhome::writeFile("nocomma.txt", "wall, CONCRETE\n\nfloor GRASS\n");
