@@ -172,8 +172,19 @@ bool CGroundTypeList::tryImport(const char* path) {
 }
 
 bool CGroundTypeList::write(std::FILE* file) const {
-    for (int32_t i = 0; i < count; ++i)
-        if (std::fprintf(file, "%s, %s\n", names[i], groundTypeName(types[i])) < 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        // The full name, unless it reads back as another type (11 is named "DEFAULT", as 0
+        // is): then the short code, or the number.
+        const int32_t type = types[i];
+        const char* word = groundTypeName(type);
+        char code[16];
+        if (parseGroundTypeWord(word) != type) word = groundTypeShortName(type);
+        if (parseGroundTypeWord(word) != type) {
+            std::snprintf(code, sizeof code, "%d", int(type));
+            word = code;
+        }
+        if (std::fprintf(file, "%s, %s\n", names[i], word) < 0) return false;
+    }
     return true;
 }
 

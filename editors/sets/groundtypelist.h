@@ -42,7 +42,8 @@ public:
     bool addChecked(const char* path, int32_t type, std::string* failure);
     // The index of the entry with the base name of path (case ignored), or -1.
     int32_t find(const char* path) const;
-    // Writes every entry in list order as "%s, %s\n" (the name, the type's full name). false
+    // Writes every entry in list order as "%s, %s\n" (the name, the type's full name; for a
+    // type whose full name reads back as another, type 11 "DEFAULT", its short code). false
     // when a write failed.
     bool write(std::FILE* file) const;
 

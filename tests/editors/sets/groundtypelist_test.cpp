@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -76,6 +77,21 @@ TEST_F(GroundTypeList, EveryNameReadsBackAsItself) {
         ASSERT_EQ(gGroundTypeList.count, 1);
         EXPECT_STREQ(gGroundTypeList.names[0], c.name) << c.path;
     }
+}
+
+TEST_F(GroundTypeList, EveryTypeReadsBackAsItself) {
+    for (int32_t type = 0; type <= GROUND_TYPE_LAST; ++type)
+        gGroundTypeList.add(("t" + std::to_string(type)).c_str(), type);
+    std::FILE* file = std::fopen(testhome::hostFile("back.txt").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(gGroundTypeList.write(file));
+    std::fclose(file);
+    EXPECT_NE(testhome::readFile("back.txt").find("t11, bd\n"), std::string::npos);
+    gGroundTypeList.clear();
+    gGroundTypeList.import("back.txt");
+    ASSERT_EQ(gGroundTypeList.count, GROUND_TYPE_LAST + 1);
+    for (int32_t type = 0; type <= GROUND_TYPE_LAST; ++type)
+        EXPECT_EQ(gGroundTypeList.types[type], type);
 }
 
 TEST_F(GroundTypeList, FatalStops) {
