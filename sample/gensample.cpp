@@ -19,6 +19,7 @@
 #include "sample/palette.h"
 #include "sample/pictures.h"
 #include "sample/podwriter.h"
+#include "sample/roomscene.h"
 #include "sample/samplefiles.h"
 #include "sample/skinnedmodel.h"
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     addEnemyPod(generated);
     addSkinnedModel(generated);
     addClothMesh(generated);
+    addRoomScene(generated);
 
     std::error_code error;
     fs::remove_all(out, error);

@@ -8,6 +8,7 @@
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/safesave.h"
 #include "ui/edtools.h"
 
@@ -66,7 +67,7 @@ void CCourse::freeMemory() {
 void CCourse::load(const char* name) {
     // A name that is not plain (a folder, "..") is no course of the data folder.
     std::FILE* file = isPlainName(name) ? openInDir("data", name, "rt") : nullptr;
-    if (!file) GTFO("CCourse::load - can't open data\\%s", name);
+    if (!file) READ_STOP("CCourse::load - can't open data\\%s", name);
     CFailReasonFile scope("data", name);
     int version = 0, count = 0, looping = 1;
     bool good = true;
@@ -79,7 +80,7 @@ void CCourse::load(const char* name) {
     if (good) good = frameCountFits(file, count, MIN_PTH_FRAME_BYTES);
     if (!good) {
         DEBUG_FCLOSE(file);
-        GTFO("CCourse::load - data\\%s is corrupt", name);
+        READ_STOP("CCourse::load - data\\%s is corrupt", name);
     }
     allocMemory(count);
     loop = looping;
@@ -90,7 +91,7 @@ void CCourse::load(const char* name) {
             failReason("frame %d is not seven numbers", int(i));
             DEBUG_FCLOSE(file);
             freeMemory();
-            GTFO("CCourse::load - data\\%s is corrupt", name);
+            READ_STOP("CCourse::load - data\\%s is corrupt", name);
         }
     }
     DEBUG_FCLOSE(file);

@@ -35,8 +35,10 @@ public:
     void freeMemory();
 
     // Reads data\<name> (a plain name). A file that cannot be opened, or a name that is not
-    // plain (it would leave the data folder), stops with "CCourse::load - can't open data\%s"; a damaged one with "CCourse::load - data\%s is
-    // corrupt" after its reason (nothing is allocated for a bad frame count).
+    // plain (it would leave the data folder), stops with "CCourse::load - can't open data\%s";
+    // a damaged one with "CCourse::load - data\%s is corrupt" after its reason (nothing is
+    // allocated for a bad frame count). Both are refusals an editor takes as a report
+    // (foundation/readstop.h).
     void load(const char* name);
     // Writes data\<name> through a temporary file; when it cannot be created or committed the
     // editor's error box "Can't create data\%s" shows and the old file stays.

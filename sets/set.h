@@ -131,14 +131,18 @@ public:
 
     // --- Editor operations (defined by the set editor, editors/sets/) --------------------------
     // The set editor's "Import set": a scene chosen under models ("*.s3d") imported, then the
-    // director tables and thumbnails of the new geometry deleted so that they are rebuilt.
+    // director tables and thumbnails of the new geometry deleted so that they are rebuilt. The
+    // scene is read whole before the questions: a file the import refuses is an error box with
+    // the import's text, the file and the reason, and the set stays as it was.
     void importSet();
-    // Imports an S3D scene (version 103) from the open text file: the questions, then the
-    // geometry, omni lights, spot lights and cameras chosen. Format faults are fatal.
+    // Imports an S3D scene (version 103) from the open text file: the file read whole, the
+    // questions, then the geometry, omni lights, spot lights and cameras chosen. Format faults
+    // are fatal; more cameras or lights than a set holds, of the kinds chosen, are an error box.
     void importS3D(std::FILE* file);
     // Writes the lights and cameras to models\<geometry name without extension>.lc (version 1)
     // through a temporary file; a file that cannot be created or written shows the error box
-    // "Can't create models\%s" (the set and the old file stay).
+    // "Can't create models\%s" (the set and the old file stay). A set without a geometry name
+    // writes nothing: an error box says it has no geometry yet.
     void exportLC();
     // Reads and discards the obsolete block of versions 4 to 9: a label line, a count, and per
     // entry a line with a quoted name and a line count followed by that many lines.

@@ -18,6 +18,7 @@
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/safesave.h"
 #include "foundation/strutil.h"
 #include "raster/angles.h"
@@ -52,7 +53,9 @@ CVector mul(const CVector& a, float s) { return CVector(a.x * s, a.y * s, a.z * 
 float dot(const CVector& a, const CVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The reader's stop: the reason is pending.
-[[noreturn]] void stopCloth(const char* path) { GTFO("CCloth::load - Bad cloth file %s", path); }
+[[noreturn]] void stopCloth(const char* path) {
+    READ_STOP("CCloth::load - Bad cloth file %s", path);
+}
 
 // Why a step could not use the weight and the gravity, or empty: it divides by both (mass =
 // weight / gravity, then 1 / mass), so each must be above 0 and their quotient a normal float.
@@ -192,12 +195,12 @@ void CCloth::writeMesh() {
 
 void CCloth::load(const char* name) {
     CFailReasonFile opening(MODELS_FOLDER, name);
-    std::FILE* file = contentNameIsUsable(MODELS_FOLDER, name, KFM_NAME_SIZE)
-                          ? openInDir(MODELS_FOLDER, name, "rt")
-                          : nullptr;
-    if (!file) GTFO("CCloth::load - Unable to open file %s", name);
-    readFile(file, name);
-    DEBUG_FCLOSE(file);
+    CReadFile file(contentNameIsUsable(MODELS_FOLDER, name, KFM_NAME_SIZE)
+                       ? openInDir(MODELS_FOLDER, name, "rt")
+                       : nullptr);
+    if (!file.get()) READ_STOP("CCloth::load - Unable to open file %s", name);
+    readFile(file.get(), name);
+    file.close();
     setRestFromMesh();
 }
 
@@ -215,8 +218,8 @@ void CCloth::readFile(std::FILE* file, const char* fileName) {
     text.valueLine("version");
     const int32_t version = text.number();
     if (version > CLOTH_FILE_VERSION)
-        GTFO("%s is version %d, this .EXE is old and can only handle up to version %d", fileName,
-             version, CLOTH_FILE_VERSION);
+        READ_STOP("%s is version %d, this .EXE is old and can only handle up to version %d",
+                  fileName, version, CLOTH_FILE_VERSION);
     if (version < 1) text.fail("version %d, not within 1..%d", version, CLOTH_FILE_VERSION);
     fileVersion = version;
 

@@ -93,6 +93,7 @@ public:
     // only handle up to version %d"; a file beyond the fixed sizes, with a line that does not
     // give its values, a weight or gravity of 0 or less (the step divides by both) or a locked
     // index outside the mesh: "CCloth::load - Bad cloth file %s", the reason recorded first.
+    // These are refusals an editor takes as a report (foundation/readstop.h).
     void load(const char* name);
     // Writes models\<name> as version 3 through a temporary file (the old file stays when the
     // save fails): "CCloth::save - Unable to open file" when it cannot be written. A parameter

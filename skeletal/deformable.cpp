@@ -9,6 +9,7 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/strutil.h"
 #include "raster/renderer.h"
 
@@ -24,17 +25,18 @@ void CDeformableModel::allocMemory(int32_t lods, int32_t textureSets, int32_t te
                                    int32_t parts) {
     freeMemory();
     if (textureSets > MAX_TEXTURE_SETS)
-        GTFO("Too many texture sets in CDeformableModel::allocMemory.  Max is %d, requested %d.",
-             MAX_TEXTURE_SETS, textureSets);
+        READ_STOP(
+            "Too many texture sets in CDeformableModel::allocMemory.  Max is %d, requested %d.",
+            MAX_TEXTURE_SETS, textureSets);
     if (textures > MAX_MODEL_TEXTURES)
-        GTFO("Too many textures in CDeformableModel::allocMemory.  Max is %d, requested %d.",
-             MAX_MODEL_TEXTURES, textures);
+        READ_STOP("Too many textures in CDeformableModel::allocMemory.  Max is %d, requested %d.",
+                  MAX_MODEL_TEXTURES, textures);
     if (parts > MAX_MODEL_PARTS)
-        GTFO("Too many parts in CDeformableModel::allocMemory.  Max is %d, requested %d.",
-             MAX_MODEL_PARTS, parts);
+        READ_STOP("Too many parts in CDeformableModel::allocMemory.  Max is %d, requested %d.",
+                  MAX_MODEL_PARTS, parts);
     if (lods > MAX_MODEL_LODS)
-        GTFO("Too many LODs in CDeformableModel::allocMemory.  Max is %d, requested %d.",
-             MAX_MODEL_LODS, lods);
+        READ_STOP("Too many LODs in CDeformableModel::allocMemory.  Max is %d, requested %d.",
+                  MAX_MODEL_LODS, lods);
     lodCount = lods;
     textureSetCount = textureSets;
     textureCount = textures;
@@ -107,9 +109,10 @@ void CDeformableModel::setSkeleton(CSkeleton* s) {
             const SVert& vert = vertexList[lod][v];
             for (int32_t k = 0; k < vert.boneCount; ++k)
                 if (vert.boneIndex[k] >= s->boneCount)
-                    GTFO("Model %s: LOD %d vertex %d is weighted to bone %d, but skeleton %s has "
-                         "%d bones",
-                         name, lod, v, vert.boneIndex[k], s->name, s->boneCount);
+                    READ_STOP(
+                        "Model %s: LOD %d vertex %d is weighted to bone %d, but skeleton %s has "
+                        "%d bones",
+                        name, lod, v, vert.boneIndex[k], s->name, s->boneCount);
         }
     skeleton = s;
     computeBoneBoxes();

@@ -112,7 +112,9 @@ public:
     void freeMemory();
 
     // Reads models\<path> (a plain name of at most 79 characters): "CDeformableModel::load -
-    // Can't open %s" when it is longer, not plain or cannot be opened.
+    // Can't open %s" when it is longer, not plain or cannot be opened. This stop, loadStream's
+    // and allocMemory's limits and setSkeleton's bone check are refusals an editor takes as a
+    // report (foundation/readstop.h).
     void load(const char* path);
     // Reads a .dfm (versions 1 to 7) from the rest of an open text file, every count, index,
     // name and value checked before use: a refused file stops with its reason and "Deformable

@@ -7,6 +7,7 @@
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/safesave.h"
 #include "foundation/strutil.h"
 #include "scene/models/textlines.h"
@@ -26,7 +27,7 @@ constexpr int64_t MIN_VERTEX_BYTES = 12;
 constexpr int64_t MIN_TRIANGLE_BYTES = 20;
 
 // The reader's stop: the reason is pending; the file is named on the report's second line.
-[[noreturn]] void stopModel(const char* path) { GTFO("%s\n%s", CORRUPT, path); }
+[[noreturn]] void stopModel(const char* path) { READ_STOP("%s\n%s", CORRUPT, path); }
 
 // A number of the current line within lo..hi.
 int32_t numberIn(CSceneText& text, int32_t lo, int32_t hi, const char* what) {
@@ -40,15 +41,14 @@ int32_t numberIn(CSceneText& text, int32_t lo, int32_t hi, const char* what) {
 void CDeformableModel::load(const char* path) {
     CFailReasonFile opening(MODELS_FOLDER, path);
     if (!contentNameIsUsable(MODELS_FOLDER, path, MODEL_NAME_SIZE))
-        GTFO("CDeformableModel::load - Can't open %s", path);
+        READ_STOP("CDeformableModel::load - Can't open %s", path);
     copyString(name, sizeof name, path);
-    std::FILE* file = openInDir(MODELS_FOLDER, path, "rt");
-    if (!file) {
+    CReadFile file(openInDir(MODELS_FOLDER, path, "rt"));
+    if (!file.get()) {
         recordOpenFailure();
-        GTFO("CDeformableModel::load - Can't open %s", path);
+        READ_STOP("CDeformableModel::load - Can't open %s", path);
     }
-    loadStream(file);
-    DEBUG_FCLOSE(file);
+    loadStream(file.get());
 }
 
 void CDeformableModel::loadStream(std::FILE* file) {
@@ -56,7 +56,7 @@ void CDeformableModel::loadStream(std::FILE* file) {
     const std::string path = std::string(MODELS_FOLDER) + "\\" + name;
     CFailReasonFile reading(MODELS_FOLDER, name);
     CSceneText text(file, path.c_str(), stopModel, true);
-    if (std::ferror(file)) GTFO("CDeformableModel::loadStream - error reading file!");
+    if (std::ferror(file)) READ_STOP("CDeformableModel::loadStream - error reading file!");
 
     // 1. Version.
     text.skipLine();
@@ -65,8 +65,8 @@ void CDeformableModel::loadStream(std::FILE* file) {
     text.endOfLine();
     if (version > DFM_VERSION) {
         failReason("this program reads versions up to %d", DFM_VERSION);
-        GTFO("Can't load model of version %d, this .exe can only handle up to version %d", version,
-             DFM_VERSION);
+        READ_STOP("Can't load model of version %d, this .exe can only handle up to version %d",
+                  version, DFM_VERSION);
     }
 
     // 2. Counts; the LOD list.

@@ -6,6 +6,7 @@
 
 #include "foundation/failreason.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/strutil.h"
 #include "scene/models/textlines.h"
 
@@ -14,7 +15,9 @@ namespace {
 constexpr const char* MOTION_LIST_READ_ERROR = "Error reading motion list.";
 
 // The block's stop: the reason is pending; the file is named on the report's second line.
-[[noreturn]] void stopMotionList(const char* path) { GTFO("%s\n%s", MOTION_LIST_READ_ERROR, path); }
+[[noreturn]] void stopMotionList(const char* path) {
+    READ_STOP("%s\n%s", MOTION_LIST_READ_ERROR, path);
+}
 
 // A count line whose value lies in 0..limit.
 int32_t countLine(CSceneText& text, const char* what, int32_t limit) {
@@ -183,9 +186,10 @@ void CMotionList::readBlock(CSceneText& text, int32_t tableFrames) {
     if (version < 0) text.fail("version %d", version);
     if (version > MOTION_LIST_VERSION) {
         failReason("the motion list has versions 0 to %d", MOTION_LIST_VERSION);
-        GTFO("Can't read motion list - it's version %d, and I can only handle up to version %d.  "
-             "(Probably you have an old .exe)",
-             version, MOTION_LIST_VERSION);
+        READ_STOP(
+            "Can't read motion list - it's version %d, and I can only handle up to version %d.  "
+            "(Probably you have an old .exe)",
+            version, MOTION_LIST_VERSION);
     }
 
     text.skipLine();

@@ -5,6 +5,7 @@
 
 #include "foundation/debugmem.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/strutil.h"
 
 CSkeleton::CSkeleton() { referenceBoneOrigins[0].x = NO_REFERENCE_ORIGINS; }
@@ -13,7 +14,7 @@ CSkeleton::~CSkeleton() { freeMemory(); }
 
 void CSkeleton::allocMemory(int32_t bones, int32_t frames) {
     freeMemory();
-    if (bones > MAX_BONES) GTFO("Too bony!");
+    if (bones > MAX_BONES) READ_STOP("Too bony!");
     size_t rotationBytes = 0, vectorBytes = 0;
     const bool fits =
         bones >= 0 && frames >= 0 &&

@@ -55,7 +55,8 @@ public:
     void freeMemory();
 
     // Reads data\<path> (a plain name of at most 79 characters): "CSkeleton::load - Can't open
-    // %s" when it is longer, not plain or cannot be opened.
+    // %s" when it is longer, not plain or cannot be opened. This stop, loadStream's and the motion
+    // list's are refusals an editor takes as a report (foundation/readstop.h).
     void load(const char* path);
     // Reads a skeleton file (versions 2 and 3, with its motion-list block) from the rest of an
     // open text file, every value checked. The version texts are the Part's own; a refused file

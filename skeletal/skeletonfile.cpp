@@ -8,6 +8,7 @@
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/safesave.h"
 #include "foundation/strutil.h"
 #include "scene/models/textlines.h"
@@ -29,22 +30,21 @@ constexpr int64_t MIN_ROTATION_LINE = 8;
 constexpr int64_t MIN_VECTOR_LINE = 6;
 
 // The reader's stop: the reason is pending; the file is named on the report's second line.
-[[noreturn]] void stopSkeleton(const char* path) { GTFO("%s\n%s", SKELETON_READ_ERROR, path); }
+[[noreturn]] void stopSkeleton(const char* path) { READ_STOP("%s\n%s", SKELETON_READ_ERROR, path); }
 
 } // namespace
 
 void CSkeleton::load(const char* path) {
     CFailReasonFile opening(DATA_FOLDER, path);
     if (!contentNameIsUsable(DATA_FOLDER, path, SKELETON_NAME_SIZE))
-        GTFO("CSkeleton::load - Can't open %s", path);
+        READ_STOP("CSkeleton::load - Can't open %s", path);
     copyString(name, sizeof name, path);
-    std::FILE* file = openInDir(DATA_FOLDER, path, "rt");
-    if (!file) {
+    CReadFile file(openInDir(DATA_FOLDER, path, "rt"));
+    if (!file.get()) {
         recordOpenFailure();
-        GTFO("CSkeleton::load - Can't open %s", path);
+        READ_STOP("CSkeleton::load - Can't open %s", path);
     }
-    loadStream(file);
-    DEBUG_FCLOSE(file);
+    loadStream(file.get());
 }
 
 void CSkeleton::loadStream(std::FILE* file) {
@@ -64,18 +64,18 @@ void CSkeleton::loadStream(std::FILE* file) {
             failReason("version %d", version);
         else
             failReason("no version number on the second line");
-        GTFO("Invalid skeleton version");
+        READ_STOP("Invalid skeleton version");
     }
     if (version < FIRST_SKELETON_VERSION) {
         failReason("the skeleton file has versions %d and %d", FIRST_SKELETON_VERSION,
                    SKELETON_VERSION);
-        GTFO("Old skeleton version %d not supported", version);
+        READ_STOP("Old skeleton version %d not supported", version);
     }
     if (version > SKELETON_VERSION) {
         failReason("the skeleton file has versions %d and %d", FIRST_SKELETON_VERSION,
                    SKELETON_VERSION);
-        GTFO("Skeleton version %d is newer than .EXE, which can only process up to version %d",
-             version, SKELETON_VERSION);
+        READ_STOP("Skeleton version %d is newer than .EXE, which can only process up to version %d",
+                  version, SKELETON_VERSION);
     }
 
     text.skipLine();

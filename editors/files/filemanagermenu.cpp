@@ -4,9 +4,11 @@
 #include "editors/files/filemanager.h"
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "actors/mission.h"
@@ -15,6 +17,7 @@
 #include "foundation/failreason.h"
 #include "editors/files/filemanagerinternal.h"
 #include "foundation/fileio.h"
+#include "foundation/readstop.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
 #include "foundation/safesave.h"
@@ -153,7 +156,17 @@ void addDeformableModelFiles(std::FILE* stream, const char* path) {
     writeModelFileList(model.get(), stream);
 }
 
-// One tagged line of a response file; false for an unknown tag (after its error box).
+// Runs the reading of a model the list names; false, after an error box naming the file with
+// the reader's reason, when the reader refuses it.
+bool readForList(const std::function<void()>& body) {
+    std::string failure;
+    if (tryReading(body, &failure)) return true;
+    gEdTools->error("%s", failure.c_str());
+    return false;
+}
+
+// One tagged line of a response file; false for an unknown tag or a model file its reader
+// refuses (after its error box).
 bool addTaggedFiles(const SVoxEntry& entry) {
     std::FILE* stream = gFileManager.extractListStream;
     if (equalFolded(entry.tag, "file"))
@@ -163,11 +176,11 @@ bool addTaggedFiles(const SVoxEntry& entry) {
     else if (equalFolded(entry.tag, "msn"))
         addMissionFiles(stream, entry.path);
     else if (equalFolded(entry.tag, "kfm"))
-        writeModelRefsByName(stream, entry.path);
+        return readForList([&] { writeModelRefsByName(stream, entry.path); });
     else if (equalFolded(entry.tag, "cth"))
-        addClothFiles(stream, entry.path);
+        return readForList([&] { addClothFiles(stream, entry.path); });
     else if (equalFolded(entry.tag, "dfm"))
-        addDeformableModelFiles(stream, entry.path);
+        return readForList([&] { addDeformableModelFiles(stream, entry.path); });
     else if (equalFolded(entry.tag, "set"))
         addSetFiles(stream, entry.path);
     else {
@@ -361,15 +374,32 @@ void buildPodFromExtendedResponseFile() {
 
 bool refreshSoundDirectory(const char* sourceFolder) {
     makeFolder("sound");
-    computeSoundLengths(sourceFolder);
     for (const char* pattern : {"*.wav", "*.mp3", "*.klp", "*.vol", "*.sfx"})
         if (!gFileManager.copyNewerFiles(sourceFolder, pattern, "sound")) return false;
+    // The lengths are written beside the copies: the user's folder is only read. A definition
+    // made here for a sound whose source has none joins the list after the copies.
+    computeSoundLengths(sourceFolder, "sound");
+    if (!gFileManager.extractListStream) return true;
+    char pattern[MAX_PATH_SIZE];
+    joinPath(pattern, sourceFolder, "*.mp3");
+    CFileFinder finder;
+    for (int found = finder.findFirst(pattern); found; found = finder.open()) {
+        if (finder.attributes & eAttrFolder) continue;
+        char name[MAX_PATH_SIZE], source[MAX_PATH_SIZE], made[MAX_PATH_SIZE];
+        copyString(name, sizeof name, finder.name);
+        changeExtension(name, ".sfx");
+        joinPath(source, sourceFolder, name);
+        joinPath(made, "sound", name);
+        SFileInfo info;
+        if (!diskFileInfo(source, &info) && diskFileInfo(made, &info))
+            std::fprintf(gFileManager.extractListStream, "%s\n", made);
+    }
     return true;
 }
 
-void computeSoundLengths(const char* folder) {
+void computeSoundLengths(const char* sourceFolder, const char* folder) {
     char pattern[MAX_PATH_SIZE];
-    joinPath(pattern, folder, "*.mp3");
+    joinPath(pattern, sourceFolder, "*.mp3");
     CFileFinder finder;
     for (int found = finder.findFirst(pattern); found; found = finder.open()) {
         if (finder.attributes & eAttrFolder) continue;

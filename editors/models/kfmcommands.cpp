@@ -9,6 +9,7 @@
 #include "editors/models/kfmeditorstate.h"
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
+#include "foundation/readstop.h"
 #include "foundation/strutil.h"
 #include "scene/floatmath.h"
 #include "scene/models/keyframedmodel.h"
@@ -71,7 +72,12 @@ int scanFactors(const char* text, float (&values)[3]) {
 void loadModel(CKeyFramedModel& model, SKfmEditorState& s) {
     char path[MAX_PATH_SIZE] = "";
     if (!gEdTools->chooseFile("Load Keyframed model", MODEL_FOLDER, "*.kfm", path, 0)) return;
-    model.load(path);
+    // A file the model reader refuses is reported; the model in the editor stays.
+    std::string failure;
+    if (!model.tryLoad(path, &failure)) {
+        gEdTools->error("%s", failure.c_str());
+        return;
+    }
     s.crammed = true;
     s.changed = false;
 }
@@ -99,7 +105,14 @@ void saveModel(CKeyFramedModel& model, SKfmEditorState& s) {
 void importModel(CKeyFramedModel& model, SKfmEditorState& s) {
     char path[MAX_PATH_SIZE] = "models\\";
     if (!gEdTools->browseForFile("Import Keyframed model", "*.s3d", path, 1)) return;
-    model.importS3D(path);
+    // The import replaces the model as it reads: a scene it refuses is reported and leaves no
+    // model behind.
+    std::string failure;
+    if (!tryReading([&] { model.importS3D(path); }, &failure)) {
+        model.freeMemory();
+        gEdTools->error("%s", failure.c_str());
+        return;
+    }
     s.crammed = false;
     char name[MAX_PATH_SIZE];
     splitPath(path, nullptr, nullptr, name, nullptr);
@@ -137,7 +150,11 @@ void getFromNetwork(CKeyFramedModel& model, SKfmEditorState& s) {
         return;
     }
     if (!copyFileVerbose(path, destination, 1)) return;
-    model.load(fileName);
+    std::string failure;
+    if (!model.tryLoad(fileName, &failure)) {
+        gEdTools->error("%s", failure.c_str());
+        return;
+    }
     s.crammed = true;
     s.changed = false;
     char source[MAX_PATH_SIZE];
@@ -284,7 +301,11 @@ void placeOnCourse(CKeyFramedModel& model) {
     char name[MAX_PATH_SIZE] = "";
     if (!gEdTools->chooseFile("Reorient using course", "data", "*.pth", name, 0)) return;
     CCourse course;
-    course.load(name);
+    std::string failure;
+    if (!tryReading([&] { course.load(name); }, &failure)) {
+        gEdTools->error("%s", failure.c_str());
+        return;
+    }
     CVector position, angles;
     course.getPosition(0.0f, position, angles);
     CXform placement;

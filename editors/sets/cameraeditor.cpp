@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "editors/sets/backdropfiles.h"
 #include "editors/sets/probe.h"
@@ -16,9 +19,11 @@
 #include "editors/sets/savesetdialog.h"
 #include "editors/sets/unsavedset.h"
 #include "foundation/debugmem.h"
+#include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
+#include "foundation/readstop.h"
 #include "foundation/screendevice.h"
 #include "foundation/strutil.h"
 #include "foundation/winproc.h"
@@ -192,8 +197,20 @@ void drawLiveView(CMorvexSet& set, const CFreeViewer& viewer, bool probe) {
 
 // --- Moving a camera ----------------------------------------------------------------------------
 
+namespace {
+
+// A camera is placed in the set's geometry: without one, a box says so and false.
+bool geometryToPlaceIn(const CMorvexSet& set) {
+    if (std::strchr(set.geometryName, '.')) return true;
+    gEdTools->error("The set has no geometry yet.\nImport a scene (3. Import set) before placing "
+                    "cameras.");
+    return false;
+}
+
+} // namespace
+
 int editCamera(CMorvexSet& set, int32_t index) {
-    if (!std::strchr(set.geometryName, '.')) GTFO("Can't find .GEO");
+    if (!geometryToPlaceIn(set)) return 0;
     if (index < 0 || index >= MAX_SET_CAMERAS) return 0;
     C3DSCamera& camera = set.cameras[index];
     CFreeViewer viewer;
@@ -462,7 +479,7 @@ std::vector<std::string> renameCamerasByCopy(CMorvexSet& set, const char* base) 
 namespace {
 
 void cloneCamera(CMorvexSet& set) {
-    if (set.cameraCount >= MAX_SET_CAMERAS) return;
+    if (set.cameraCount >= MAX_SET_CAMERAS || !geometryToPlaceIn(set)) return;
     const int32_t chosen = pickCamera(set, "Clone which camera");
     if (chosen < 0) return;
     char name[CLONE_NAME_CHARS + 1];
@@ -479,7 +496,7 @@ void cloneCamera(CMorvexSet& set) {
 }
 
 void addCamera(CMorvexSet& set) {
-    if (set.cameraCount >= MAX_SET_CAMERAS) return;
+    if (set.cameraCount >= MAX_SET_CAMERAS || !geometryToPlaceIn(set)) return;
     C3DSCamera& camera = set.cameras[set.cameraCount];
     camera.reset();
     const std::string name = promptName("Name this new camera : ", NEW_NAME_CHARS);
@@ -492,60 +509,70 @@ void addCamera(CMorvexSet& set) {
 
 // --- .lc files ------------------------------------------------------------------------------
 
-// Opens models\<name>, tests its version and reads past the light records: the file at the
-// camera list with the file's camera count, or null when it does not open (an error box said
-// so).
-std::FILE* openLCCameras(const char* name, int32_t& cameraCount) {
-    std::FILE* file = openInDir("models", name, "rt");
-    if (!file) {
+// The cameras of models\<name>, an .lc file the user chose, read whole: false after an error box
+// naming the file with the reason when it does not open, is not of version 1 or holds a light
+// or camera record that does not read.
+bool readLCCameras(const char* name, std::vector<std::unique_ptr<C3DSCamera>>& cameras) {
+    CFailReasonFile reading("models", name);
+    CReadFile file(openInDir("models", name, "rt"));
+    if (!file.get()) {
         gEdTools->error("Can't open LC file\nmodels\\%s", name);
-        return nullptr;
+        return false;
     }
-    s3dtext::skipLine(file);
+    const auto refuse = [](const std::string& text) {
+        gEdTools->error("%s\n\n%s", text.c_str(), pendingFailReason());
+        clearFailReason();
+        return false;
+    };
+    s3dtext::skipLine(file.get());
     int version = 0;
-    if (std::fscanf(file, "%d", &version) != 1) version = 0;
+    if (std::fscanf(file.get(), "%d", &version) != 1) version = 0;
     if (version != 1) {
-        DEBUG_FCLOSE(file);
-        GTFO("Can't merge version %d LC file", version);
+        failReason("version %d, the merge reads version 1", version);
+        return refuse("Can't merge version " + std::to_string(version) + " LC file");
     }
-    s3dtext::skipLine(file);
-    s3dtext::skipLine(file);
-    int lights = 0, cameras = 0;
-    if (std::fscanf(file, "%d,%d", &lights, &cameras) != 2) lights = cameras = 0;
-    s3dtext::skipLine(file);
-    s3dtext::skipLine(file);
+    s3dtext::skipLine(file.get());
+    s3dtext::skipLine(file.get());
+    int lights = 0, count = 0;
+    if (std::fscanf(file.get(), "%d,%d", &lights, &count) != 2) lights = count = 0;
+    s3dtext::skipLine(file.get());
+    s3dtext::skipLine(file.get());
     C3DSLight scratch;
-    for (int i = 0; i < lights; ++i) scratch.importS3D(file);
-    s3dtext::skipLine(file);
-    cameraCount = cameras;
-    return file;
+    for (int i = 0; i < lights; ++i)
+        if (!s3dtext::readLightRecord(file.get(), scratch, nullptr))
+            return refuse("Can't parse light from S3D file.");
+    s3dtext::skipLine(file.get());
+    for (int i = 0; i < count; ++i) {
+        auto camera = std::make_unique<C3DSCamera>();
+        if (!s3dtext::readCameraRecord(file.get(), *camera))
+            return refuse("File is corrupt in C3DSCamera::importS3D");
+        cameras.push_back(std::move(camera));
+    }
+    return true;
 }
 
 } // namespace
 
 void mergeLCFile(CMorvexSet& set, const char* name) {
-    int32_t count = 0;
-    std::FILE* file = openLCCameras(name, count);
-    if (!file) return;
-    for (int32_t i = 0; i < count && set.cameraCount < MAX_SET_CAMERAS; ++i) {
+    std::vector<std::unique_ptr<C3DSCamera>> read;
+    if (!readLCCameras(name, read)) return;
+    for (size_t i = 0; i < read.size() && set.cameraCount < MAX_SET_CAMERAS; ++i) {
         C3DSCamera& camera = set.cameras[set.cameraCount];
-        camera.importS3D(file);
+        camera.reset();
+        copyCameraFields(camera, *read[i]);
         std::snprintf(camera.name, sizeof camera.name, "ncam%d", set.cameraCount);
         renderCameraBackdrops(set, camera);
         if (gEdTools->askYesNo("Import this camera?")) ++set.cameraCount;
     }
-    DEBUG_FCLOSE(file);
     set.buildThumbnails(1);
 }
 
 std::vector<std::string> mergeBackdrops(CMorvexSet& set, const char* name) {
-    int32_t count = 0;
-    std::FILE* file = openLCCameras(name, count);
-    if (!file) return {};
+    std::vector<std::unique_ptr<C3DSCamera>> cameras;
+    if (!readLCCameras(name, cameras)) return {};
     std::vector<SBackdropCopy> copies;
-    C3DSCamera read;
-    for (int32_t i = 0; i < count; ++i) {
-        read.importS3D(file);
+    for (const std::unique_ptr<C3DSCamera>& camera : cameras) {
+        const C3DSCamera& read = *camera;
         for (int32_t c = 0; c < set.cameraCount; ++c) {
             const C3DSCamera& target = set.cameras[c];
             const CVector dp(read.pos.x - target.pos.x, read.pos.y - target.pos.y,
@@ -559,7 +586,6 @@ std::vector<std::string> mergeBackdrops(CMorvexSet& set, const char* name) {
             }
         }
     }
-    DEBUG_FCLOSE(file);
     std::vector<std::string> missing = copyBackdrops(copies);
     set.buildThumbnails(1);
     return missing;

@@ -26,8 +26,8 @@ void cameraEditor(CMorvexSet& set);
 
 // Moves camera index (it may be the slot after the last camera) with the free viewer: 1 when the
 // placement was accepted (position, orientation, lens, view matrix and the default box stored,
-// the backdrop rendered), 0 when cancelled. Fatal "Can't find .GEO" when the set's geometry
-// name has no '.'; showing the old backdrop needs a 640 x 480 screen ("Screen must be
+// the backdrop rendered), 0 when cancelled. A set without geometry (its geometry name has no
+// '.') is an error box saying a scene must be imported first, and 0; showing the old backdrop needs a 640 x 480 screen ("Screen must be
 // 640x480!").
 int editCamera(CMorvexSet& set, int32_t index);
 // Removes the camera; the later cameras and every light's per-camera byte and box move down.
@@ -54,12 +54,14 @@ void renameCameras(CMorvexSet& set, const char* base);
 // The names whose backdrop could not be read are returned (and skipped).
 std::vector<std::string> renameCamerasByCopy(CMorvexSet& set, const char* base);
 // Merges the cameras of models\<name> (a .lc file): each read camera is named "ncam%d",
-// rendered and kept when "Import this camera?" is answered yes. Fatal "Can't merge version %d
-// LC file" for a version other than 1.
+// rendered and kept when "Import this camera?" is answered yes. The file is read whole first:
+// one that does not open, is of a version other than 1 ("Can't merge version %d LC file") or
+// holds a record that does not read is an error box naming it with the reason, and the set
+// stays as it was.
 void mergeLCFile(CMorvexSet& set, const char* name);
 // Copies the backdrop of each camera of models\<name> over that of the first set camera within
 // 0.1 in position and orientation. The file cameras whose backdrop could not be read are
-// returned (and skipped).
+// returned (and skipped); a file the merge refuses is an error box, as for mergeLCFile.
 std::vector<std::string> mergeBackdrops(CMorvexSet& set, const char* name);
 // Recomputes every camera's PVS list ("Recomputing all PVS").
 void precomputeAllPVS(CMorvexSet& set);

@@ -8,6 +8,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/input.h"
+#include "foundation/readstop.h"
 #include "foundation/screendevice.h"
 #include "foundation/strutil.h"
 #include "raster/backend.h"
@@ -140,6 +141,14 @@ void courseMenu(CCourse* course) {
         case '1': {
             char name[MAX_PATH_SIZE] = "";
             if (gEdTools->chooseFile("Load course", "data", "*.pth", name, 0)) {
+                // Read into a course of its own first: a file the reader refuses is a box,
+                // and the course in the editor stays.
+                CCourse check;
+                std::string failure;
+                if (!tryReading([&] { check.load(name); }, &failure)) {
+                    gEdTools->error("%s", failure.c_str());
+                    break;
+                }
                 course->load(name);
                 copyString(state.fileName, sizeof state.fileName, name);
             }

@@ -12,6 +12,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/safesave.h"
 #include "foundation/strutil.h"
 #include "foundation/winproc.h"
@@ -24,7 +25,20 @@ CGroundTypeList gGroundTypeList;
 namespace {
 
 // The base name of a path: no folder, no extension (out holds MAX_PATH_SIZE bytes).
-void baseName(const char* path, char* out) { splitPath(path, nullptr, nullptr, out, nullptr); }
+// The name an entry is stored and found by: the file name without drive, folder, extension and
+// leading blanks, taken again until it stays the same, so that the name the file is written
+// with reads back as itself ("f..raw" gives "f", as "f." does; "a:b.c: d.raw" gives "b").
+void baseName(const char* path, char* out) {
+    char name[MAX_PATH_SIZE];
+    copyString(name, sizeof name, path);
+    for (;;) {
+        splitPath(name, nullptr, nullptr, out, nullptr);
+        const char* start = out + std::strspn(out, " \t");
+        if (std::strcmp(start, name) == 0) break;
+        copyString(name, sizeof name, start);
+    }
+    copyString(out, MAX_PATH_SIZE, name);
+}
 
 // The line cut at its line break (LF or CRLF) and its leading blanks and tabs skipped.
 char* trimmedLine(char* line) {
@@ -75,64 +89,102 @@ int32_t CGroundTypeList::find(const char* path) const {
     return -1;
 }
 
-void CGroundTypeList::add(const char* path, int32_t type) {
+bool CGroundTypeList::addChecked(const char* path, int32_t type, std::string* failure) {
+    char text[EDTOOLS_MESSAGE_SIZE];
     const int32_t existing = find(path);
     if (existing >= 0) {
-        if (types[existing] != type)
-            GTFO("Tried to define texture %s as ground type %d, but it was already defined as %d",
-                 path, int(type), int(types[existing]));
-        return;
+        if (types[existing] == type) return true;
+        std::snprintf(text, sizeof text,
+                      "Tried to define texture %s as ground type %d, but it was already defined "
+                      "as %d",
+                      path, int(type), int(types[existing]));
+    } else if (count >= GROUND_LIST_SIZE) {
+        std::snprintf(text, sizeof text, "Ground type list is full!  (Max is %d)",
+                      GROUND_LIST_SIZE);
+    } else {
+        char name[MAX_PATH_SIZE];
+        baseName(path, name);
+        // The file holds "<name>, <type>" lines: a name needs a character, and no comma or
+        // line break.
+        if (!name[0] || std::strpbrk(name, ",\r\n")) {
+            std::snprintf(text, sizeof text,
+                          "Texture filename %s has no name to add to CGroundTypeList!", path);
+            if (failure) *failure = text;
+            return false;
+        }
+        if (std::strlen(name) < size_t(GROUND_LIST_NAME_SIZE)) {
+            copyString(names[count], sizeof names[count], name);
+            types[count] = uint8_t(type);
+            ++count;
+            return true;
+        }
+        std::snprintf(text, sizeof text,
+                      "Texture filename %s is too long to add to CGroundTypeList!", name);
     }
-    if (count >= GROUND_LIST_SIZE) GTFO("Ground type list is full!  (Max is %d)", GROUND_LIST_SIZE);
-    char name[MAX_PATH_SIZE];
-    baseName(path, name);
-    if (std::strlen(name) >= size_t(GROUND_LIST_NAME_SIZE))
-        GTFO("Texture filename %s is too long to add to CGroundTypeList!", name);
-    // The file's line "<name>, <type>" must give the name back: it cannot be empty, start with a
-    // blank (the reader passes over a line's leading blanks) or hold a comma or a line break.
-    if (name[0] == 0 || name[0] == ' ' || name[0] == '\t' || std::strpbrk(name, ",\r\n"))
-        GTFO("Texture filename \"%s\" can't be held by CGroundTypeList!", name);
-    copyString(names[count], sizeof names[count], name);
-    types[count] = uint8_t(type);
-    ++count;
+    if (failure) *failure = text;
+    return false;
 }
 
-void CGroundTypeList::import(const char* path) {
+void CGroundTypeList::add(const char* path, int32_t type) {
+    std::string failure;
+    if (!addChecked(path, type, &failure)) GTFO("%s", failure.c_str());
+}
+
+bool CGroundTypeList::importChecked(const char* path, std::string* failure) {
     gEdTools->showStatus("Importing texture ground type list from %s...", path);
-    std::FILE* file = DEBUG_FOPEN(path, "rt");
-    if (!file) return;
+    CReadFile file(DEBUG_FOPEN(path, "rt"));
+    if (!file.get()) return true;
     char buffer[GROUND_LINE_SIZE];
     int lineNumber = 0;
-    while (std::fgets(buffer, sizeof buffer, file)) {
+    while (std::fgets(buffer, sizeof buffer, file.get())) {
         ++lineNumber;
         char* line = trimmedLine(buffer);
         if (*line == 0) continue;
         char name[MAX_PATH_SIZE];
         const int32_t type = parseEntry(line, name, sizeof name);
         if (type < 0) {
-            DEBUG_FCLOSE(file);
-            GTFO("Error parsing %s line %d:\n\"%s\"", path, lineNumber, line);
+            char text[EDTOOLS_MESSAGE_SIZE];
+            std::snprintf(text, sizeof text, "Error parsing %s line %d:\n\"%s\"", path, lineNumber,
+                          line);
+            if (failure) *failure = text;
+            return false;
         }
-        add(name, type);
+        if (!addChecked(name, type, failure)) {
+            if (failure)
+                *failure += "\n" + std::string(path) + " line " + std::to_string(lineNumber);
+            return false;
+        }
     }
-    DEBUG_FCLOSE(file);
     gEdTools->showStatus("Imported texture ground type list from %s OK.", path);
+    return true;
+}
+
+void CGroundTypeList::import(const char* path) {
+    std::string failure;
+    if (!importChecked(path, &failure)) GTFO("%s", failure.c_str());
+}
+
+bool CGroundTypeList::tryImport(const char* path) {
+    std::string failure;
+    if (importChecked(path, &failure)) return true;
+    clear();
+    gEdTools->error("%s", failure.c_str());
+    return false;
 }
 
 bool CGroundTypeList::write(std::FILE* file) const {
     for (int32_t i = 0; i < count; ++i) {
-        // A name with a full stop is read back as a file name whose extension is cut: it is
-        // written as one, so that the cut gives it whole.
-        const char* extension = std::strchr(names[i], '.') ? ".raw" : "";
-        // A type whose full name reads back as another (two types are named "DEFAULT") is
-        // written as its code.
-        const char* type = groundTypeName(types[i]);
-        char code[8];
-        if (parseGroundTypeWord(type) != types[i]) {
-            std::snprintf(code, sizeof code, "%d", int(types[i]));
-            type = code;
+        // The full name, unless it reads back as another type (11 is named "DEFAULT", as 0
+        // is): then the short code, or the number.
+        const int32_t type = types[i];
+        const char* word = groundTypeName(type);
+        char code[16];
+        if (parseGroundTypeWord(word) != type) word = groundTypeShortName(type);
+        if (parseGroundTypeWord(word) != type) {
+            std::snprintf(code, sizeof code, "%d", int(type));
+            word = code;
         }
-        if (std::fprintf(file, "%s%s, %s\n", names[i], extension, type) < 0) return false;
+        if (std::fprintf(file, "%s, %s\n", names[i], word) < 0) return false;
     }
     return true;
 }
@@ -166,7 +218,7 @@ bool saveList(const CGroundTypeList& list, const char* path) {
 void editGroundTypes(const char* path) {
     CGroundTypeList& list = gGroundTypeList;
     list.clear();
-    list.import(path);
+    if (!list.tryImport(path)) return;
     if (list.count == 0) {
         gEdTools->error("No ground type entries in %s", path);
         return;

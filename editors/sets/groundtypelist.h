@@ -2,13 +2,15 @@
 // memory, read from the set's ground-type file (one "<texture>, <type>" line per texture in
 // the ground-types folder), and the screen on which a designer reviews and changes them.
 //
-// Names are texture base names (no folder, no extension) of at most 39 characters compared
-// without regard to ASCII case; types are ground type codes 0..13 (sets/groundtypes.h). The
-// list's limits and a redefinition are fatal. Main thread only.
+// Names are texture base names (no drive, folder, extension or leading blank, taken until the
+// name stays the same: "f..raw" gives "f") of 1 to 39 characters without a comma or line break,
+// compared without regard to ASCII case; types are ground type codes 0..13 (sets/groundtypes.h).
+// The list's limits and a redefinition are fatal. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int GROUND_LIST_SIZE = 500;
 constexpr int GROUND_LIST_NAME_SIZE = 40;
@@ -22,21 +24,27 @@ public:
     // changes; with another type: fatal "Tried to define texture %s as ground type %d, but it was
     // already defined as %d". A 501st entry: fatal "Ground type list is full!  (Max is %d)"; a
     // base name of 40 characters or more: fatal "Texture filename %s is too long to add to
-    // CGroundTypeList!"; a base name the file's line could not give back (empty, a blank or tab
-    // first, a comma or line break in it): fatal "Texture filename \"%s\" can't be held by
-    // CGroundTypeList!".
+    // CGroundTypeList!"; an empty base name or one with a comma or line break: fatal "Texture
+    // filename %s has no name to add to CGroundTypeList!".
     void add(const char* path, int32_t type);
     // Adds every entry of the ground-type file (a program path) through add, with the status
     // lines "Importing texture ground type list from %s..." and "Imported texture ground type
     // list from %s OK."; a file that does not open adds nothing. A line that does not give a
     // name, a comma and a known type is fatal: "Error parsing %s line %d:\n\"%s\"".
     void import(const char* path);
+    // import for a file the editor's user chose: a file it refuses (a bad line, or an entry that
+    // add refuses) is an error box with import's text, the line's number for add's faults, and
+    // the list left empty; false then.
+    bool tryImport(const char* path);
+    // import and add without their stops: false with the text they stop with in *failure (may
+    // be null); the entries before the fault stay in the list.
+    bool importChecked(const char* path, std::string* failure);
+    bool addChecked(const char* path, int32_t type, std::string* failure);
     // The index of the entry with the base name of path (case ignored), or -1.
     int32_t find(const char* path) const;
-    // Writes every entry in list order as "%s, %s\n" (the name, the type's full name; a name
-    // holding a full stop gets ".raw", so that import's cut of the extension gives it back, and
-    // a type whose full name reads back as another type is written as its code). false when a
-    // write failed.
+    // Writes every entry in list order as "%s, %s\n" (the name, the type's full name; for a
+    // type whose full name reads back as another, type 11 "DEFAULT", its short code). false
+    // when a write failed.
     bool write(std::FILE* file) const;
 
     int32_t count = 0;

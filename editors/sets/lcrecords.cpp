@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editors/sets/s3dtext.h"
+#include "foundation/failreason.h"
 #include "foundation/gtfo.h"
 #include "sets/setcamera.h"
 #include "sets/setlight.h"
@@ -23,43 +24,54 @@ std::string quotable(const char* name) {
 }
 } // namespace
 
-void C3DSLight::importS3D(std::FILE* file) {
-    *this = C3DSLight();
+bool s3dtext::readLightRecord(std::FILE* file, C3DSLight& light, bool* unknownType) {
+    if (unknownType) *unknownType = false;
+    light = C3DSLight();
     std::string line;
     char readName[SET_NAME_SIZE];
     size_t at = std::string::npos;
-    if (s3dtext::readLine(file, line))
-        at = s3dtext::readQuotedName(line, readName, sizeof readName);
-    if (at == std::string::npos) GTFO("Can't parse light from S3D file.");
+    if (!s3dtext::readLine(file, line)) return failReason("a light record is missing");
+    at = s3dtext::readQuotedName(line, readName, sizeof readName);
+    if (at == std::string::npos) return failReason("a light record without a quoted name");
     int lightType = 0;
     size_t used = 0;
     const char* rest = line.c_str() + at;
     if (s3dtext::scanInts(rest, &lightType, 1, &used) != 1)
-        GTFO("Can't parse light from S3D file.");
+        return failReason("light \"%s\" has no type", readName);
     rest += used;
     float values[6];
-    if (s3dtext::scanFloats(rest, values, 6, &used) != 6) GTFO("Can't parse light from S3D file.");
+    if (s3dtext::scanFloats(rest, values, 6, &used) != 6)
+        return failReason("light \"%s\" lacks its position and colour", readName);
     rest += used;
-    std::snprintf(name, sizeof name, "%s", readName);
-    type = lightType;
-    pos = CVector(values[0], values[1], values[2]);
-    colour[0] = values[3];
-    colour[1] = values[4];
-    colour[2] = values[5];
+    std::snprintf(light.name, sizeof light.name, "%s", readName);
+    light.type = lightType;
+    light.pos = CVector(values[0], values[1], values[2]);
+    light.colour[0] = values[3];
+    light.colour[1] = values[4];
+    light.colour[2] = values[5];
     float tail[3];
-    if (type == eSpotLight) {
+    if (light.type == eSpotLight) {
         if (s3dtext::scanFloats(rest, tail, 3, nullptr) != 3)
-            GTFO("Can't parse light from S3D file.");
-        orient = CVector(tail[0], tail[2], tail[1]); // the file gives pitch, bank, heading
-    } else if (type == eOmniLight) {
+            return failReason("spot light \"%s\" lacks its direction", readName);
+        light.orient = CVector(tail[0], tail[2], tail[1]); // the file gives pitch, bank, heading
+    } else if (light.type == eOmniLight) {
         if (s3dtext::scanFloats(rest, tail, 2, nullptr) != 2)
-            GTFO("Can't parse light from S3D file.");
-        attenStart = tail[0] < 0.0f ? 0.0f : tail[0];
-        attenEnd = tail[1] < 0.0f ? 0.0f : tail[1];
-        deriveAttenuation();
+            return failReason("omni light \"%s\" lacks its attenuation", readName);
+        light.attenStart = tail[0] < 0.0f ? 0.0f : tail[0];
+        light.attenEnd = tail[1] < 0.0f ? 0.0f : tail[1];
+        light.deriveAttenuation();
     } else {
-        GTFO("Unknown light type!");
+        if (unknownType) *unknownType = true;
+        return failReason("light \"%s\" has the unknown type %d", readName, lightType);
     }
+    return true;
+}
+
+void C3DSLight::importS3D(std::FILE* file) {
+    bool unknownType = false;
+    if (s3dtext::readLightRecord(file, *this, &unknownType)) return;
+    if (unknownType) GTFO("Unknown light type!");
+    GTFO("Can't parse light from S3D file.");
 }
 
 void C3DSLight::exportLC(std::FILE* file) const {
@@ -72,38 +84,46 @@ void C3DSLight::exportLC(std::FILE* file) const {
         std::fprintf(file, ",%g,%g\n", double(attenStart), double(attenEnd));
 }
 
-void C3DSCamera::importS3D(std::FILE* file) {
-    reset();
+bool s3dtext::readCameraRecord(std::FILE* file, C3DSCamera& camera) {
+    camera.reset();
     std::string line;
     char readName[SET_NAME_SIZE];
-    size_t at = std::string::npos;
-    if (s3dtext::readLine(file, line))
-        at = s3dtext::readQuotedName(line, readName, sizeof readName);
+    if (!s3dtext::readLine(file, line)) return failReason("a camera record is missing");
+    const size_t at = s3dtext::readQuotedName(line, readName, sizeof readName);
+    if (at == std::string::npos) return failReason("a camera record without a quoted name");
     float values[7];
-    if (at == std::string::npos || s3dtext::scanFloats(line.c_str() + at, values, 7, nullptr) != 7)
-        GTFO("File is corrupt in C3DSCamera::importS3D");
+    if (s3dtext::scanFloats(line.c_str() + at, values, 7, nullptr) != 7)
+        return failReason("camera \"%s\" lacks its position, angles or field of view", readName);
     // A field of view outside (0, pi) gives no lens.
-    if (!(values[6] > 0.0f && values[6] < PI)) GTFO("File is corrupt in C3DSCamera::importS3D");
+    if (!(values[6] > 0.0f && values[6] < PI))
+        return failReason("camera \"%s\" has the field of view %g, not within (0, pi)", readName,
+                          double(values[6]));
     // The set file keeps one word of a camera name: blanks become '_', and a nameless camera
     // gets a name.
-    std::snprintf(name, sizeof name, "%s", readName[0] != 0 ? readName : NAMELESS_CAMERA);
-    for (char* c = name; *c != 0; ++c)
+    std::snprintf(camera.name, sizeof camera.name, "%s",
+                  readName[0] != 0 ? readName : NAMELESS_CAMERA);
+    for (char* c = camera.name; *c != 0; ++c)
         if (*c == ' ' || *c == '\t' || *c == '"') *c = '_';
-    pos = CVector(values[0], values[1], values[2]);
-    orient = CVector(values[3], values[5], values[4]); // the file gives pitch, bank, heading
-    fov = FILM_HALF_WIDTH / std::tan(values[6] * 0.5f);
+    camera.pos = CVector(values[0], values[1], values[2]);
+    camera.orient = CVector(values[3], values[5], values[4]); // the file gives pitch, bank, heading
+    camera.fov = FILM_HALF_WIDTH / std::tan(values[6] * 0.5f);
     for (int c = 0; c < 3; ++c) {
         float column[3];
         if (!s3dtext::readLine(file, line) ||
             s3dtext::scanFloats(line.c_str(), column, 3, nullptr) != 3)
-            GTFO("File is corrupt in C3DSCamera::importS3D");
-        for (int r = 0; r < 3; ++r) vmat.m[r][c] = column[r];
+            return failReason("camera \"%s\": matrix column %d is missing or short", readName, c);
+        for (int r = 0; r < 3; ++r) camera.vmat.m[r][c] = column[r];
     }
     float position[3];
     if (!s3dtext::readLine(file, line) ||
         s3dtext::scanFloats(line.c_str(), position, 3, nullptr) != 3)
-        GTFO("File is corrupt in C3DSCamera::importS3D");
-    vmat.setRotation(orient);
+        return failReason("camera \"%s\": the position line is missing or short", readName);
+    camera.vmat.setRotation(camera.orient);
+    return true;
+}
+
+void C3DSCamera::importS3D(std::FILE* file) {
+    if (!s3dtext::readCameraRecord(file, *this)) GTFO("File is corrupt in C3DSCamera::importS3D");
 }
 
 void C3DSCamera::exportLC(std::FILE* file) const {

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <string>
 
+class C3DSLight;
+class C3DSCamera;
+
 namespace s3dtext {
 
 // The next line without its line break (LF or CRLF); false at the end of the file with nothing
@@ -23,5 +26,15 @@ size_t readQuotedName(const std::string& text, char* out, size_t size);
 // range are clamped; a float that is not finite ends the values.
 int scanInts(const char* text, int* values, int count, size_t* used);
 int scanFloats(const char* text, float* values, int count, size_t* used);
+
+// A light record of an S3D scene or .lc file (one line: quoted name, type, position, colour, then
+// a spot light's direction or an omni light's attenuation) into light; false with the reason
+// recorded (foundation/failreason.h) when it is missing or malformed, *unknownType (may be null)
+// telling a type that is neither spot nor omni. C3DSLight::importS3D is its fatal form.
+bool readLightRecord(std::FILE* file, C3DSLight& light, bool* unknownType);
+// A camera record (the name line with position, angles and field of view, three matrix columns,
+// the position) into camera; false with the reason recorded. C3DSCamera::importS3D is its fatal
+// form.
+bool readCameraRecord(std::FILE* file, C3DSCamera& camera);
 
 } // namespace s3dtext

@@ -112,6 +112,11 @@ void defaultGroundItem(CMorvexSet& set) {
 }
 
 void groundTypesItem(const CMorvexSet& set) {
+    // The browser starts in the ground-types folder, made when it is missing.
+    if (!makeFolder(groundTypeDirectory)) {
+        gEdTools->error("Can't create the ground type folder %s", groundTypeDirectory);
+        return;
+    }
     char path[MAX_PATH_SIZE];
     groundTypeStartPath(set, path);
     if (gEdTools->browseForFile("Select ground type file to edit", "*.txt", path, 1))
@@ -167,7 +172,7 @@ void setEditorMenu(CMorvexSet* set) {
             fogEditor(*set);
             break;
         case 'C':
-            set->buildThumbnails(1);
+            if (hasGeometryName(*set, "No thumbs to build")) set->buildThumbnails(1);
             break;
         case 'D':
             defaultGroundItem(*set);

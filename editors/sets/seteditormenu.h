@@ -36,5 +36,9 @@ extern int32_t gViewerCoverageBuilds;
 // MAX_PATH_SIZE bytes).
 void groundTypeStartPath(const CMorvexSet& set, char* out);
 
+// True when the set's geometry name gives the base name its files are named by (.thm, .zth,
+// .lc); else an error box "<refusal>: the set has no geometry yet." and false.
+bool hasGeometryName(const CMorvexSet& set, const char* refusal);
+
 // The weather type after H: the next of 0, 1, 2, after 2 back to 0.
 int32_t nextWeatherType(int32_t type);

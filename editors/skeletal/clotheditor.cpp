@@ -5,12 +5,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "editors/skeletal/modelviewer.h"
 #include "editors/skeletal/morpheditor.h"
+#include "editors/skeletal/skeletonmenu.h"
 #include "foundation/gtfo.h"
 #include "foundation/input.h"
+#include "foundation/readstop.h"
 #include "foundation/screendevice.h"
 #include "foundation/strutil.h"
 #include "foundation/winproc.h"
@@ -221,6 +225,17 @@ void CClothEditorMenu::run() {
 void CClothEditorMenu::loadCloth() {
     char name[MAX_PATH_SIZE] = {};
     if (!gEdTools->chooseFile("Load cloth file", "models", "*.cth", name, 0)) return;
+    // Read into a cloth of its own first: a file the reader refuses is a box, and the cloth in
+    // the editor stays.
+    {
+        std::unique_ptr<CCloth> check(new (std::nothrow) CCloth);
+        if (!check) GTFO("CClothEditorMenu::loadCloth - out of memory");
+        std::string failure;
+        if (!tryReading([&] { check->load(name); }, &failure)) {
+            gEdTools->error("%s", failure.c_str());
+            return;
+        }
+    }
     cloth->load(name);
     copyString(clothPath, sizeof clothPath, name);
 }
@@ -241,6 +256,7 @@ void CClothEditorMenu::saveCloth() {
 void CClothEditorMenu::chooseModel() {
     char name[MAX_PATH_SIZE] = {};
     if (!gEdTools->chooseFile("Select deformable model", "models", "*.dfm", name, 0)) return;
+    if (!deformableModelIsReadable(name)) return;
     CDeformableModelInstance& instance = clothEditorInstance();
     instance.setModelName(name);
     instance.preCache();

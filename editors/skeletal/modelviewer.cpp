@@ -566,10 +566,11 @@ void CModelViewer::itemTester() {
         switch (choice) {
         case 0: {
             char name[MAX_PATH_SIZE] = {};
-            if (gEdTools->chooseFile("Select model to position", "models", "*.kfm", name, 0))
-                item.load(name);
-            else if (item.polyCount <= 0)
-                return;
+            std::string failure;
+            if (gEdTools->chooseFile("Select model to position", "models", "*.kfm", name, 0)) {
+                if (!item.tryLoad(name, &failure)) gEdTools->error("%s", failure.c_str());
+            }
+            if (item.polyCount <= 0) return;
             break;
         }
         case 1: {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "editors/skeletal/modelviewer.h"
+#include "editors/skeletal/skeletonmenu.h"
 #include "foundation/fileio.h"
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
@@ -67,6 +68,8 @@ void CMorphEditor::run() {
     char names[2][MAX_PATH_SIZE] = {};
     if (!gEdTools->chooseFile("Select 1st model file", "models", "*.dfm", names[0], 0)) return;
     if (!gEdTools->chooseFile("Select 2nd model file", "models", "*.dfm", names[1], 0)) return;
+    for (const char* name : names)
+        if (!deformableModelIsReadable(name)) return;
     gEdTools->showStatus("Loading...");
     for (int s = 0; s < 2; ++s) instances[s].setModelName(names[s]);
     runLoaded();

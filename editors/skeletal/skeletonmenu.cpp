@@ -1,6 +1,7 @@
 // skeletonmenu.cpp - the skeleton system's menu and viewModel.
 #include "editors/skeletal/skeletonmenu.h"
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "editors/skeletal/motionscript.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/screendevice.h"
 #include "raster/backend.h"
 #include "raster/keyboardclear.h"
@@ -17,10 +19,29 @@
 #include "skeletal/cloth.h"
 #include "skeletal/deformable.h"
 #include "skeletal/modelmanager.h"
+#include "skeletal/skeleton.h"
 #include "editors/skeletal/skeleditsettings.h"
 #include "ui/edtools.h"
 
+bool deformableModelIsReadable(const char* name) {
+    std::unique_ptr<CDeformableModel> model(new (std::nothrow) CDeformableModel);
+    std::unique_ptr<CSkeleton> skeleton(new (std::nothrow) CSkeleton);
+    if (!model || !skeleton) GTFO("viewModel - out of memory!");
+    std::string failure;
+    if (tryReading(
+            [&] {
+                model->load(name);
+                skeleton->load(model->skeletonFile);
+                model->setSkeleton(skeleton.get());
+            },
+            &failure))
+        return true;
+    gEdTools->error("%s", failure.c_str());
+    return false;
+}
+
 void viewModel(const char* name) {
+    if (!deformableModelIsReadable(name)) return;
     CDeformableModelInstance* instance = new (std::nothrow) CDeformableModelInstance;
     if (!instance) GTFO("viewModel - out of memory!");
     instance->setModelName(name);

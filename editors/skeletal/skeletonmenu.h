@@ -13,5 +13,11 @@ void skeletonEditorMenu();
 // when the compiler succeeded (a save that fails is an error box and leaves the old file).
 // Escape at either question does nothing.
 void compileMotionScriptFromMenu();
-// Views the model of that file name (models\<name>) in the model viewer.
+// Views the model of that file name (models\<name>) in the model viewer. A model file or
+// skeleton that its reader refuses (missing, damaged, cut off) is an error box naming the file
+// with the reader's reason, and the menu goes on.
 void viewModel(const char* name);
+// Reads models\<name> and the skeleton it names into objects of their own, as a model pool would
+// load them: false, after an error box naming the file with the reader's reason, when a reader
+// refuses either (the editors check a model the user chose before they load it).
+bool deformableModelIsReadable(const char* name);

@@ -12,6 +12,7 @@
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/strutil.h"
 #include "scene/models/textlines.h"
 #include "scene/world/georeader.h"
@@ -115,7 +116,7 @@ bool partsAreSound(const CKeyFramedModel& m) {
 }
 
 // The text reader's stop: a refused text file names itself on the report's second line.
-[[noreturn]] void stopTextRead(const char* path) { GTFO("%s\n%s", TEXT_READ_ERROR, path); }
+[[noreturn]] void stopTextRead(const char* path) { READ_STOP("%s\n%s", TEXT_READ_ERROR, path); }
 
 // ---------------------------------------------------------------------------------------------
 // The binary form
@@ -142,13 +143,14 @@ void CKeyFramedModel::load(const char* modelName) {
     if (std::strlen(shown) >= size_t(KFM_NAME_SIZE)) {
         failReason("the name has %zu characters, at most %d fit", std::strlen(shown),
                    KFM_NAME_SIZE - 1);
-        GTFO("Can't open keyframed model %s", shown);
+        READ_STOP("Can't open keyframed model %s", shown);
     }
     int64_t size = -1;
-    std::FILE* file = openInDir(MODEL_FOLDER, shown, "rb", &size);
+    CReadFile opened(openInDir(MODEL_FOLDER, shown, "rb", &size));
+    std::FILE* file = opened.get();
     if (!file) {
         recordOpenFailure();
-        GTFO("Can't open keyframed model %s", shown);
+        READ_STOP("Can't open keyframed model %s", shown);
     }
     copyString(name, sizeof name, shown);
     // One open: a text model is read from its bytes with its CR LFs joined, as a text stream
@@ -168,7 +170,7 @@ void CKeyFramedModel::load(const char* modelName) {
         if (!text) readBinary(reader, path);
     }
     if (text) readText(file);
-    DEBUG_FCLOSE(file);
+    opened.close();
     computeBounds();
     for (STextureRef& texture : textures) texture.hint = 0;
     if (frameCount == 1) calcNormals();
@@ -184,12 +186,12 @@ void CKeyFramedModel::readText(std::FILE* file) {
     const int32_t version = text.lineValue("version");
     if (version < FIRST_TEXT_VERSION) {
         failReason("the text form has versions %d to %d", FIRST_TEXT_VERSION, KFM_TEXT_VERSION);
-        GTFO("KFM file is invalid version %d", version);
+        READ_STOP("KFM file is invalid version %d", version);
     }
     if (version > KFM_TEXT_VERSION) {
         failReason("the text form has versions %d to %d", FIRST_TEXT_VERSION, KFM_TEXT_VERSION);
-        GTFO("KFM file is version %d, this .exe can only handle up to version %d", version,
-             KFM_TEXT_VERSION);
+        READ_STOP("KFM file is version %d, this .exe can only handle up to version %d", version,
+                  KFM_TEXT_VERSION);
     }
     text.skipLine();
     text.valueLine("counts");
@@ -204,7 +206,7 @@ void CKeyFramedModel::readText(std::FILE* file) {
     text.comma();
     c.frames = text.number();
     text.endOfLine();
-    if (!countsAreSound(c)) GTFO("%s\n%s", TEXT_READ_ERROR, path.c_str());
+    if (!countsAreSound(c)) READ_STOP("%s\n%s", TEXT_READ_ERROR, path.c_str());
     const int64_t needed =
         neededBytes(c, MIN_VERTEX_LINE, MIN_POLY_LINE, MIN_TEXTURE_LINE, MIN_PART_LINE);
     if (needed > text.bytesLeft())
@@ -258,7 +260,8 @@ void CKeyFramedModel::readText(std::FILE* file) {
             poly.cornerCount = values[1];
             for (int k = 0; k < poly.cornerCount; ++k)
                 for (int w = 0; w < 3; ++w) poly.corner[k][w] = values[2 + 3 * k + w];
-            if (!polyIsSound(poly, i, vertexCount)) GTFO("%s\n%s", TEXT_READ_ERROR, path.c_str());
+            if (!polyIsSound(poly, i, vertexCount))
+                READ_STOP("%s\n%s", TEXT_READ_ERROR, path.c_str());
             continue;
         }
         text.valueLine("polygon");
@@ -273,7 +276,7 @@ void CKeyFramedModel::readText(std::FILE* file) {
                 poly.corner[k][w] = text.number();
             }
         text.endOfLine();
-        if (!polyIsSound(poly, i, vertexCount)) GTFO("%s\n%s", TEXT_READ_ERROR, path.c_str());
+        if (!polyIsSound(poly, i, vertexCount)) READ_STOP("%s\n%s", TEXT_READ_ERROR, path.c_str());
     }
     if (envMapList) {
         if (polyCount > 0) {
@@ -309,7 +312,7 @@ void CKeyFramedModel::readText(std::FILE* file) {
         parts[i].polyCount = text.number();
         text.endOfLine();
     }
-    if (!partsAreSound(*this)) GTFO("%s\n%s", TEXT_READ_ERROR, path.c_str());
+    if (!partsAreSound(*this)) READ_STOP("%s\n%s", TEXT_READ_ERROR, path.c_str());
     if (std::ferror(file)) text.fail("the file could not be read");
     if (useCollisionList) buildCollisionTriList();
 }
@@ -320,7 +323,7 @@ void CKeyFramedModel::readBinary(CGeoReader& reader, const std::string& path) {
     if (version < FIRST_BINARY_VERSION || version > LAST_BINARY_VERSION) {
         failReason("the binary form has versions %d and %d", FIRST_BINARY_VERSION,
                    LAST_BINARY_VERSION);
-        GTFO("KFM file is invalid version %d", version);
+        READ_STOP("KFM file is invalid version %d", version);
     }
     SCounts c;
     c.vertices = reader.readInt("vertexCount");
@@ -329,11 +332,11 @@ void CKeyFramedModel::readBinary(CGeoReader& reader, const std::string& path) {
     c.parts = reader.readInt("partCount");
     c.frames = reader.readInt("frameCount");
     const int32_t useCollisionList = version == 4 ? reader.readInt("useCollisionListFlag") : 0;
-    if (!countsAreSound(c)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
+    if (!countsAreSound(c)) READ_STOP("%s\n%s", BINARY_READ_ERROR, path.c_str());
     reader.require(
         neededBytes(c, 12, BINARY_POLY_BYTES + 4, BINARY_TEXTURE_BYTES, BINARY_PART_BYTES),
         "the model");
-    if (!frameCountIsSound(c)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
+    if (!frameCountIsSound(c)) READ_STOP("%s\n%s", BINARY_READ_ERROR, path.c_str());
     // Every value of the three arrays is read, straight from the file: they need not be
     // cleared, and they are placed for that read. The int32 values of the positions and of the
     // polygons' records:
@@ -357,7 +360,7 @@ void CKeyFramedModel::readBinary(CGeoReader& reader, const std::string& path) {
                     "polygon");
     for (int32_t i = 0; i < polyCount; ++i)
         if (!polyIsInRange(polys[i], vertexCount) && !polyIsSound(polys[i], i, vertexCount))
-            GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
+            READ_STOP("%s\n%s", BINARY_READ_ERROR, path.c_str());
     reader.readInts(polyTexture, polyCount, INT_PIECE, "texture indices");
     std::memset(textures, 0, sizeof textures);
     for (int32_t i = 0; i < textureCount; ++i) {
@@ -373,8 +376,8 @@ void CKeyFramedModel::readBinary(CGeoReader& reader, const std::string& path) {
         parts[i].vertexCount = reader.readInt("part vertexCount");
         parts[i].polyCount = reader.readInt("part polyCount");
     }
-    if (!partsAreSound(*this)) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
-    if (reader.failed()) GTFO("%s\n%s", BINARY_READ_ERROR, path.c_str());
+    if (!partsAreSound(*this)) READ_STOP("%s\n%s", BINARY_READ_ERROR, path.c_str());
+    if (reader.failed()) READ_STOP("%s\n%s", BINARY_READ_ERROR, path.c_str());
     if (useCollisionList) buildCollisionTriList();
 }
 
@@ -385,6 +388,16 @@ void CKeyFramedModel::readBinary(CGeoReader& reader, const std::string& path) {
 void CKeyFramedModel::saveText(const char* path) {
     std::string failure;
     if (!trySaveText(path, &failure)) GTFO("%s", failure.c_str());
+}
+
+int CKeyFramedModel::tryLoad(const char* modelName, std::string* failure) {
+    // The file is read once into a model of its own: a refusal leaves this one as it was.
+    {
+        CKeyFramedModel check;
+        if (!tryReading([&] { check.load(modelName); }, failure)) return 0;
+    }
+    load(modelName);
+    return 1;
 }
 
 int CKeyFramedModel::trySaveText(const char* path, std::string* failure) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "foundation/debugmem.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/strutil.h"
 #include "raster/pipeline3d.h"
 #include "raster/renderer.h"
@@ -152,8 +154,8 @@ void CKeyFramedModel::allocate(int32_t newVertexCount, int32_t newPolyCount,
     textureCount = newTextureCount;
     partCount = newPartCount;
     frameCount = newFrameCount;
-    if (textureCount > KFM_MAX_TEXTURES) GTFO("Too many materials!");
-    if (partCount > KFM_MAX_PARTS) GTFO("Too many parts!");
+    if (textureCount > KFM_MAX_TEXTURES) READ_STOP("Too many materials!");
+    if (partCount > KFM_MAX_PARTS) READ_STOP("Too many parts!");
     const bool counted = vertexCount >= 0 && polyCount >= 0 && textureCount >= 0 &&
                          partCount >= 0 && frameCount >= 0;
     if (!counted ||
@@ -338,9 +340,8 @@ void CKeyFramedModel::writeTextureRefs(std::FILE* file, int withoutRaw) const {
 
 void writeModelRefsByName(std::FILE* file, const char* name) {
     std::fprintf(file, "models\\%s\n", name);
-    CKeyFramedModel* model = new (std::nothrow) CKeyFramedModel;
+    std::unique_ptr<CKeyFramedModel> model(new (std::nothrow) CKeyFramedModel);
     if (!model) GTFO("Out of memory.");
     model->load(name);
     model->writeTextureRefs(file, 0);
-    delete model;
 }

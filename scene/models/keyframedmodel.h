@@ -95,6 +95,10 @@ public:
     // the vertex normals of a single-frame model. "Can't open keyframed model %s" when the file
     // does not open or the name has 256 characters or more.
     void load(const char* modelName);
+    // load without its stops for a file it refuses (a missing, damaged or cut-off file), for the
+    // editors: 1 when loaded; else 0 with load's fatal text and the reader's reason in failure
+    // (foundation/readstop.h), the model left as it was.
+    int tryLoad(const char* modelName, std::string* failure);
     // The two encodings, from an open file or the binary reader over it (load's caller names
     // the file; the reports name models\<name>, as path does). Every count, index and length is checked before use: a refused file stops
     // with "Error reading KFM model" (text) or "Error reading keyframed model file" (binary),
@@ -190,7 +194,8 @@ public:
     // the vertices of every frame and the optional "matProp" opacities. Cancelling the texture
     // questions frees the model. Fatal: "Can't open %s", "%s is corrupt!" (also for a negative
     // count and a vertex index outside the vertices), "Can't import S3D file version %d, I can
-    // only do up to version %d.", "Invalid matProp format!".
+    // only do up to version %d.", "Invalid matProp format!"; these are refusals an editor may
+    // take as a report (foundation/readstop.h), the model then half read: the editor frees it.
     void importS3D(const char* path);
     // Writes the model as an S3D scene (version 103) to the program path `path` through a
     // temporary file; the error box "Can't create %s" when it cannot be written.

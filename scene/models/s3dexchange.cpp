@@ -11,6 +11,7 @@
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "foundation/safesave.h"
 #include "foundation/strutil.h"
 #include "scene/models/keyframedmodel.h"
@@ -33,7 +34,7 @@ constexpr double MIN_VERTEX_LINE = 5;
 
 enum ETextureChoice { eDontCopy, eCopyFromFolder, eCopyFromScenePath };
 
-[[noreturn]] void stopCorrupt(const char* path) { GTFO("%s is corrupt!", path); }
+[[noreturn]] void stopCorrupt(const char* path) { READ_STOP("%s is corrupt!", path); }
 
 // The S3D counts line.
 struct SS3DCounts {
@@ -65,7 +66,7 @@ void CKeyFramedModel::importS3D(const char* path) {
     std::FILE* file = openInDir(nullptr, target.c_str(), "rb");
     if (!file) {
         recordOpenFailure();
-        GTFO("Can't open %s", target.c_str());
+        READ_STOP("Can't open %s", target.c_str());
     }
     CSceneText text(file, target.c_str(), stopCorrupt);
     DEBUG_FCLOSE(file);
@@ -75,8 +76,8 @@ void CKeyFramedModel::importS3D(const char* path) {
     const int32_t version = text.lineValue("version");
     if (version < FIRST_VERSION || version > LAST_VERSION) {
         failReason("the model import reads versions %d and %d", FIRST_VERSION, LAST_VERSION);
-        GTFO("Can't import S3D file version %d, I can only do up to version %d.", version,
-             LAST_VERSION);
+        READ_STOP("Can't import S3D file version %d, I can only do up to version %d.", version,
+                  LAST_VERSION);
     }
 
     // 2. The counts, the model and its one part.
@@ -223,7 +224,7 @@ void CKeyFramedModel::importS3D(const char* path) {
         if (lines != 3 + 3 * textureCount) {
             failReason("line %lld: matProp has %d lines, %d textures need %d", text.lineNumber(),
                        lines, textureCount, 3 + 3 * textureCount);
-            GTFO("Invalid matProp format!");
+            READ_STOP("Invalid matProp format!");
         }
         for (int i = 0; i < 3; ++i) text.skipLine();
         std::vector<int32_t> opacity(size_t(textureCount), 0);

@@ -10,6 +10,7 @@
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
+#include "foundation/readstop.h"
 #include "scene/world/triangle.h"
 
 CGeoReader::CGeoReader(std::FILE* file, const char* name, const char* readError,
@@ -193,7 +194,7 @@ void CGeoReader::readInts(int32_t* out, int64_t count, int64_t piece, const char
 void CGeoReader::shortRead(size_t length, const char* what, size_t available) {
     failReason("%s: %zu bytes at byte %lld, only %zu could be read", what, length,
                (long long)mPosition, available);
-    GTFO("%s\n%s", mReadError, mName);
+    READ_STOP("%s\n%s", mReadError, mName);
 }
 
 void CGeoReader::read(void* out, size_t length, const char* what) {
@@ -222,5 +223,5 @@ void CGeoReader::corrupt(const char* format, ...) {
     std::vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
     failReason("%s", reason);
-    GTFO("%s\n%s", mCorruptError, mName);
+    READ_STOP("%s\n%s", mCorruptError, mName);
 }

@@ -372,12 +372,9 @@ void CMorvexRaytrace::save(const char* name) const {
     if (!name || !staysInsideFolder(name) || std::strlen(name) + 6 >= sizeof path)
         GTFO("CMorvexRaytrace::save - Unable to save file");
     joinPath(path, "data", name);
-    // openInDir's write mode makes the data folder when it is missing; the file it makes is the
-    // temporary file the safe save then writes.
-    const std::string temporary = std::string(name) + ".tmp";
-    std::FILE* probe = openInDir("data", temporary.c_str(), "wb");
-    if (!probe) GTFO("CMorvexRaytrace::save - Unable to save file");
-    DEBUG_FCLOSE(probe);
+    // The data folder is made when it is missing; the safe save makes its temporary file there
+    // and renames it over the old file, or removes it.
+    if (!makeFolder("data")) GTFO("CMorvexRaytrace::save - Unable to save file");
     CSafeSave safe(path);
     std::FILE* file = safe.open("wb");
     if (!file) GTFO("CMorvexRaytrace::save - Unable to save file");

@@ -1,7 +1,8 @@
 // lcmerge_fuzz.cpp - fuzz target of the camera editor's backdrop merge ("Merge2"): each input is
 // models\case.lc, merged into a set of two cameras whose backdrops are generated for each input.
 // A file that merges leaves every backdrop whole (an image of 307,200 bytes and a palette of
-// 768); a refused one stops with its report (the end of that input).
+// 768); a refused one is an error box (answered from the headless frame hook with Escape), and
+// the backdrops stay as they were.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +12,14 @@
 #include "editors/sets/cameraeditor.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
+#include "platform/headless.h"
 #include "sets/set.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "ui/edtools.h"
 
 namespace {
 
+constexpr int KEY_ESCAPE = 1;
 const char* const CAMERAS[2] = {"cam0", "cam1"};
 
 // The set: two cameras, at (0, 8, -6) and (5, 8, -6), both pitched by 0.45, each with a
@@ -46,23 +50,34 @@ long sizeOf(const std::string& name) {
     return size;
 }
 
+// Closes whatever box is shown.
+void answer(uint32_t, void*) {
+    if (gEdToolsState.windowCount <= 0) return;
+    plat::headless::injectKey(KEY_ESCAPE, true);
+    plat::headless::injectKey(KEY_ESCAPE, false);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CToolkit::prepare();
     fuzz::putFile("models/case.lc", std::string(reinterpret_cast<const char*>(data), size));
-    fuzz::runInput([] {
-        fuzz::CToolkit toolkit;
-        prepareSet();
-        mergeBackdrops(gSet, "case.lc");
-        for (const char* name : CAMERAS) {
-            if (sizeOf(std::string(name) + ".raw") != BACKDROP_IMAGE_BYTES ||
-                sizeOf(std::string(name) + ".act") != BACKDROP_PALETTE_BYTES) {
-                std::fprintf(stderr, "lcmerge_fuzz: the backdrop of %s is damaged\n", name);
-                std::abort();
+    fuzz::runInput(
+        [] {
+            fuzz::CToolkit toolkit;
+            prepareSet();
+            plat::headless::setFrameHook(answer, nullptr);
+            mergeBackdrops(gSet, "case.lc");
+            plat::headless::setFrameHook(nullptr, nullptr);
+            for (const char* name : CAMERAS) {
+                if (sizeOf(std::string(name) + ".raw") != BACKDROP_IMAGE_BYTES ||
+                    sizeOf(std::string(name) + ".act") != BACKDROP_PALETTE_BYTES) {
+                    std::fprintf(stderr, "lcmerge_fuzz: the backdrop of %s is damaged\n", name);
+                    std::abort();
+                }
             }
-        }
-    });
+        },
+        [] { plat::headless::setFrameHook(nullptr, nullptr); });
     return 0;
 }
 

@@ -70,6 +70,32 @@ TEST_F(FileManagerBuilders, AnUnknownTagStopsTheBuilder) {
     EXPECT_FALSE(testhome::exists("BAD.POD"));
 }
 
+TEST_F(FileManagerBuilders, AModelLineWhoseFileIsRefusedStopsTheBuilderWithABox) {
+    testhome::writeFile("level.lst", "old\n");
+    testhome::writeFile("models/cut.kfm", "// .KFM version\n8\n// counts\n25,16,1,1,1\n");
+    testhome::writeFile("models/cut.dfm", "// version\n7\n// counts\n1,1,");
+    testhome::writeFile("models/cut.cth", "// version\n3\n// mesh\n");
+    const struct {
+        const char* line;
+        const char* box;
+    } cases[] = {
+        {"kfm: cut.kfm", "Error reading KFM model models\\cut.kfm models\\cut.kfm: line"},
+        {"dfm: cut.dfm", "Deformable model file is corrupt models\\cut.dfm models\\cut.dfm: line"},
+        {"cth: cut.cth", "CCloth::load - Bad cloth file models\\cut.cth models\\cut.cth: line"},
+        {"kfm: missing.kfm", "Can't open keyframed model missing.kfm"},
+    };
+    for (const auto& c : cases) {
+        testhome::writeFile("LEVEL.VOX", std::string("art\\door.raw\n") + c.line + "\n");
+        dialogs::CDialogDriver driver;
+        chooseResponseFile(driver).on(c.box, "enter");
+        buildPodFromExtendedResponseFile();
+        EXPECT_TRUE(driver.finished()) << c.line << ": " << driver.pending();
+        EXPECT_TRUE(driver.unexpected().empty()) << c.line << ": " << driver.pending();
+        EXPECT_FALSE(testhome::exists("LEVEL.POD")) << c.line;
+        EXPECT_EQ(testhome::readFile("level.lst"), "old\n") << c.line;
+    }
+}
+
 TEST_F(FileManagerBuilders, AMissionLineListsTheMissionAndItsActorsFiles) {
     missiontest::install();
     testhome::writeFile("art/door.raw", "door");
@@ -163,15 +189,16 @@ TEST_F(FileManagerBuilders, TheMenuTakesLowerCaseKeysForTheSoundTools) {
     fileManagerMenu();
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_TRUE(driver.unexpected().empty()) << driver.pending();
-    // r: the length tool ran on the source's mp3 (the source's folder joined with the program's
-    // separator), which holds no MPEG frame, so it wrote no definition and reported the file;
-    // the refresh went on copying.
-    const std::string mp3 = source + "\\song.mp3";
+    // r: the mp3 was copied, and the length tool ran on the copy in the sound folder, which
+    // holds no MPEG frame, so it wrote no definition and reported the file. The user's folder
+    // is only read.
+    const std::string mp3 = "sound\\song.mp3";
     EXPECT_TRUE(driver.wasShown("Computing length of " + mp3));
     EXPECT_NE(testhome::readFile(SOUND_ERROR_LOG)
                   .find("Msg: storeMp3LengthInSfx - no MPEG audio frames in " + mp3),
               std::string::npos);
     EXPECT_FALSE(testhome::exists(source + "/song.sfx"));
+    EXPECT_FALSE(testhome::exists("sound/song.sfx"));
     EXPECT_EQ(testhome::readFile("sound/song.mp3"), "mp3");
     EXPECT_EQ(testhome::readFile("level.lst"), "sound\\song.mp3\n");
     // q: the folder check looked for orphaned definitions, then found no output in this test

@@ -1,7 +1,7 @@
 // soundtools_test.cpp - grimedit headless on a copy of the sample folder runs the file manager's
 // sound tools: Ctrl+D and Enter (the pod.ini pick list: every archive mounted), then R with the
-// source folder srcsound, whose MP3 gets its length in a new .sfx before both are copied into
-// the sound folder; then Q, the check of the sound folder, over fixtures that give each of its
+// source folder srcsound, whose MP3 is copied into the sound folder and gets its length in a new
+// .sfx beside the copy (the source folder is only read); then Q, the check of the sound folder, over fixtures that give each of its
 // findings once, and shows them in its pick list; Escape three times leaves the list, the file
 // manager and the front end. Sound goes through SDL's disk driver into a file (the display
 // cannot open, so the program runs headless on its own), where both test plays of the check are
@@ -170,9 +170,11 @@ TEST(SoundToolsRun, RefreshCopiesTheLengthAlongAndTheCheckListsEveryProblem) {
     EXPECT_FALSE(fs::exists(home + "/gtfo.txt")) << testhome::readFile(home + "/gtfo.txt");
     EXPECT_FALSE(fs::exists(home + "/memdbg.txt")) << testhome::readFile(home + "/memdbg.txt");
 
-    // R: the length, computed in the source folder, was copied along with the MP3.
-    EXPECT_EQ(testhome::readFile(home + "/srcsound/b.sfx"), length);
+    // R: the MP3 was copied and its length stored beside the copy; the source folder is as it
+    // was, and the MP3s that were already in the sound folder have no new definitions.
+    EXPECT_FALSE(fs::exists(home + "/srcsound/b.sfx"));
     EXPECT_EQ(testhome::readFile(sound + "b.sfx"), length);
+    EXPECT_FALSE(fs::exists(sound + "c.sfx"));
     EXPECT_EQ(testhome::readFile(sound + "b.mp3"), mp3);
 
     // Q: exactly the five problems, in the order found; b.mp3 and c.wav played without one.

@@ -15,6 +15,7 @@
 #include "sets/set.h"
 #include "tests/scene/scenerig.h"
 #include "tests/editors/sets/seteditortest.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 
@@ -155,16 +156,37 @@ TEST_F(CameraEditor, Merge2CopiesMatchesAndListsMissingSources) {
     EXPECT_EQ(gSet.cameraCount, 2);
 }
 
-TEST_F(CameraEditor, FatalStopsInAChild) {
-    testhome::writeFile("models/v2.lc", lcFile(2, {}));
-    testhome::SChildRun run = testhome::runForked([] {
-        mergeLCFile(gSet, "v2.lc");
-        return 0;
-    });
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Can't merge version 2 LC file"), std::string::npos) << run.err;
+TEST_F(CameraEditor, AnLcFileTheMergeRefusesIsABoxAndTheSetStays) {
+    const std::string two = lcFile(1, {{"a", CVector(0, 8, -6)}, {"b", CVector(2, 8, -6)}});
+    const struct {
+        std::string file;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {lcFile(2, {}), "Can't merge version 2 LC file", "models\\bad.lc: version 2"},
+        {two.substr(0, two.rfind("0,0,1")), "File is corrupt in C3DSCamera::importS3D",
+         "models\\bad.lc: camera \"b\": matrix column 2 is missing or short"},
+    };
+    for (const auto& c : cases) {
+        testhome::writeFile("models/bad.lc", c.file);
+        for (bool backdrops : {false, true}) {
+            dialogs::CDialogDriver driver;
+            driver.on(c.text, "enter");
+            if (backdrops)
+                EXPECT_TRUE(mergeBackdrops(gSet, "bad.lc").empty());
+            else
+                mergeLCFile(gSet, "bad.lc");
+            EXPECT_TRUE(driver.finished()) << c.text << ": " << driver.pending();
+            ASSERT_FALSE(driver.shown().empty());
+            EXPECT_NE(driver.shown().back().find(c.reason), std::string::npos)
+                << driver.shown().back();
+            EXPECT_EQ(gSet.cameraCount, 1);
+        }
+    }
+}
 
-    run = testhome::runForked([this] {
+TEST_F(CameraEditor, FatalStopsInAChild) {
+    testhome::SChildRun run = testhome::runForked([this] {
         setScreenResolution(800, 600, 32);
         script({{1, "down 24"}, {20, "key 1"}});
         editCamera(gSet, 0);

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,49 @@ TEST_F(GroundTypeList, OneTextureInTwoCasesIsOneEntry) {
     // Importing does not empty the list; a missing file adds nothing.
     gGroundTypeList.import("missing.txt");
     EXPECT_EQ(gGroundTypeList.count, 3);
+}
+
+TEST_F(GroundTypeList, EveryNameReadsBackAsItself) {
+    const struct {
+        const char* path;
+        const char* name; // null: refused
+    } cases[] = {
+        {"f..raw", "f"},       {"C:\\art\\Wall.raw", "Wall"},
+        {"a:b.c: d.raw", "b"}, {"art\\ \tpad.raw", "pad"},
+        {"...", nullptr},      {"a,b.raw", nullptr},
+    };
+    for (const auto& c : cases) {
+        gGroundTypeList.clear();
+        std::string failure;
+        ASSERT_EQ(gGroundTypeList.addChecked(c.path, 3, &failure), c.name != nullptr) << c.path;
+        if (!c.name) {
+            EXPECT_THAT(failure, testing::HasSubstr("has no name to add to CGroundTypeList!"));
+            continue;
+        }
+        EXPECT_STREQ(gGroundTypeList.names[0], c.name) << c.path;
+        const std::string written =
+            std::string(gGroundTypeList.names[0]) + ", " + groundTypeName(3) + "\n";
+        testhome::writeFile("back.txt", written);
+        gGroundTypeList.clear();
+        ASSERT_TRUE(gGroundTypeList.importChecked("back.txt", &failure)) << failure;
+        ASSERT_EQ(gGroundTypeList.count, 1);
+        EXPECT_STREQ(gGroundTypeList.names[0], c.name) << c.path;
+    }
+}
+
+TEST_F(GroundTypeList, EveryTypeReadsBackAsItself) {
+    for (int32_t type = 0; type <= GROUND_TYPE_LAST; ++type)
+        gGroundTypeList.add(("t" + std::to_string(type)).c_str(), type);
+    std::FILE* file = std::fopen(testhome::hostFile("back.txt").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(gGroundTypeList.write(file));
+    std::fclose(file);
+    EXPECT_NE(testhome::readFile("back.txt").find("t11, bd\n"), std::string::npos);
+    gGroundTypeList.clear();
+    gGroundTypeList.import("back.txt");
+    ASSERT_EQ(gGroundTypeList.count, GROUND_TYPE_LAST + 1);
+    for (int32_t type = 0; type <= GROUND_TYPE_LAST; ++type)
+        EXPECT_EQ(gGroundTypeList.types[type], type);
 }
 
 TEST_F(GroundTypeList, FatalStops) {

@@ -167,9 +167,18 @@ TEST_F(SetImport, ManyCamerasAreRefusedOnlyWhenCamerasAreImported) {
     gSet.cameraCount = 1;
     import(scene, "NYYN");
     EXPECT_EQ(gSet.lightCount, 2);
-    EXPECT_THAT(
-        testhome::fatalTextOf([&] { import(scene, "NNNY"); }),
-        testing::HasSubstr("Scene contains 251 cameras.  Maximum number of cameras is 250."));
+    // Chosen by the user's answer: a box, and the set stays as it was.
+    testhome::writeFile("scene.s3d", scene);
+    dialogs::CDialogDriver driver;
+    for (char a : std::string("NNNY")) driver.on("", std::string("type:") + a);
+    driver.on("Scene contains 251 cameras.  Maximum number of cameras is 250.", "enter");
+    std::FILE* file = DEBUG_FOPEN("scene.s3d", "rt");
+    ASSERT_NE(file, nullptr);
+    gSet.importS3D(file);
+    DEBUG_FCLOSE(file);
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_EQ(gSet.cameraCount, 1);
+    EXPECT_EQ(gSet.lightCount, 2);
 }
 
 TEST_F(SetImport, FormatFaultsStop) {
@@ -223,6 +232,44 @@ TEST_F(SetImport, ImportSetChoosesTheSceneAndDeletesTheOldThumbnails) {
     EXPECT_FALSE(testhome::exists("data/HALL.zth"));
     EXPECT_FALSE(testhome::exists("data/HALL.thm"));
     EXPECT_EQ(gSet.cameraCount, 2);
+}
+
+TEST_F(SetImport, ADamagedSceneIsABoxBeforeTheQuestionsAndTheSetStays) {
+    // What the reader says of each: the import's text, then the file and the reason.
+    const struct {
+        std::string scene;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"hello\nworld\n", "S3D file \\", "BAD.S3D: line 2: no version number"},
+        {roomScene().substr(0, roomScene().find("// vertex list")), "ends early",
+         "BAD.S3D: the file ends at line"},
+        {edited("1, 0,0,0, 2,1,1, 1,1,0", "1, 0,0,0, 8,1,1, 1,1,0"),
+         "File is corrupt on poly 0 of 12", "polygon 0: a texture below 2"},
+        {edited("\"spot\",0,", "\"spot\",4,"), "Unknown light type!",
+         "BAD.S3D: light \"spot\" has the unknown type 4"},
+        {edited("2,12,8,1,1,2,2", "2,12,8,1,2,2,2"), "Only single-frame scenes supported.",
+         "line 4: 2 frames"},
+    };
+    for (const auto& c : cases) {
+        testhome::writeFile("models/bad.s3d", c.scene);
+        gSet.cameraCount = 1;
+        gSet.lightCount = 0;
+        addLight("kept", eOmniLight);
+        dialogs::CDialogDriver driver;
+        driver.on("Import set", "enter");
+        driver.on(c.text, "enter");
+        gSet.importSet();
+        EXPECT_TRUE(driver.finished()) << c.text << ": " << driver.pending();
+        ASSERT_FALSE(driver.shown().empty());
+        EXPECT_THAT(driver.shown().back(), testing::HasSubstr(c.reason)) << c.text;
+        // No question was asked and nothing changed.
+        EXPECT_STREQ(gSet.geometryName, "room.geo");
+        EXPECT_EQ(gSet.cameraCount, 1);
+        ASSERT_EQ(gSet.lightCount, 1);
+        EXPECT_STREQ(gSet.lights[0].name, "kept");
+        EXPECT_FALSE(testhome::exists("data/BAD.geo"));
+    }
 }
 
 TEST_F(SetImport, ASceneNameTooLongForTheSetIsRefusedBeforeAnythingChanges) {

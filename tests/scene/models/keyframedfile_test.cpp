@@ -480,3 +480,32 @@ TEST_F(KfmFile, DamagedBinaryFilesStopWithTheReadError) {
         m.load("empty.kfm"), testing::ExitedWithCode(1),
         testing::HasSubstr("Fatal: Error reading keyframed model file\nmodels\\empty.kfm\n"));
 }
+
+// The editors' load: a file the reader refuses (cut off in either encoding, missing) gives
+// load's report with the reason, and the model keeps what it held; a sound file loads.
+TEST_F(KfmFile, TryLoadReportsARefusedFileAndKeepsTheModel) {
+    const SModel want = kfmtest::flaggedModel();
+    testhome::writeFile("models/good.kfm", kfmtest::text(want, 8));
+    const std::string text = kfmtest::text(want, 8), binary = kfmtest::binary(want, 4);
+    testhome::writeFile("models/cuttext.kfm", text.substr(0, text.size() / 2));
+    testhome::writeFile("models/cutbinary.kfm", binary.substr(0, binary.size() / 2));
+    const struct {
+        const char* name;
+        const char* report;
+    } cases[] = {
+        {"cuttext.kfm", "Error reading KFM model\nmodels\\cuttext.kfm\n\nmodels\\cuttext.kfm: "},
+        {"cutbinary.kfm",
+         "Error reading keyframed model file\nmodels\\cutbinary.kfm\n\nmodels\\cutbinary.kfm: "},
+        {"missing.kfm", "Can't open keyframed model missing.kfm\n\nmodels\\missing.kfm: "},
+    };
+    CKeyFramedModel m;
+    std::string failure;
+    ASSERT_EQ(m.tryLoad("good.kfm", &failure), 1) << failure;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m.tryLoad(c.name, &failure), 0);
+        EXPECT_EQ(failure.rfind(c.report, 0), 0u) << failure;
+        EXPECT_STREQ(m.name, "good.kfm");
+        expectSame(m, want);
+    }
+}
