@@ -9,12 +9,15 @@ namespace {
 
 constexpr int SIDE = 64;
 
-// A blob that fades from the centre, in a palette ramp from black to the tint.
-void addBlob(SampleFiles& files, const std::string& name, int red, int green, int blue) {
+// A blob that fades from the centre (with band: a stripe that fades from the middle column,
+// the same down the texture, the beam body), in a palette ramp from black to the tint.
+void addBlob(SampleFiles& files, const std::string& name, int red, int green, int blue,
+             bool band = false) {
     std::string texels(size_t(SIDE * SIDE), '\0');
     for (int y = 0; y < SIDE; ++y)
         for (int x = 0; x < SIDE; ++x) {
-            const double d = std::hypot(x - 31.5, y - 31.5) / 32.0;
+            const double d =
+                band ? std::fabs(x - 31.5) / 32.0 : std::hypot(x - 31.5, y - 31.5) / 32.0;
             const double v = d >= 1.0 ? 0.0 : (1.0 - d) * (1.0 - d);
             texels[size_t(y * SIDE + x)] = char(int(std::lround(v * 255.0)));
         }
@@ -67,11 +70,12 @@ void addFireEffects(SampleFiles& files) {
         const char* name;
         int red, green, blue;
     } blobs[] = {
-        {"bhole", 90, 90, 90},       {"spark", 255, 255, 220},   {"bluspark", 120, 160, 255},
-        {"grnspark", 120, 255, 120}, {"redspark", 255, 90, 90},  {"laser", 255, 60, 60},
-        {"beamfuzz", 255, 255, 255}, {"reticle", 255, 255, 255}, {"headlite", 255, 255, 240},
-        {"blast1", 255, 200, 120},   {"popcorn", 255, 230, 150}, {"raindrp1", 170, 190, 230}};
+        {"bhole", 90, 90, 90},       {"spark", 255, 255, 220},    {"bluspark", 120, 160, 255},
+        {"grnspark", 120, 255, 120}, {"redspark", 255, 90, 90},   {"laser", 255, 60, 60},
+        {"reticle", 255, 255, 255},  {"headlite", 255, 255, 240}, {"blast1", 255, 200, 120},
+        {"popcorn", 255, 230, 150},  {"raindrp1", 170, 190, 230}};
     for (const auto& b : blobs) addBlob(files, b.name, b.red, b.green, b.blue);
+    addBlob(files, "beamfuzz", 255, 255, 255, true);
     const char* const models[] = {"stake",    "fball",         "smfball",  "grnball",
                                   "gunflash", "dynamitestick", "debris01", "debris02",
                                   "debris03", "debris04",      "debris05"};

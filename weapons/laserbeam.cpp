@@ -37,8 +37,9 @@ void crossAxes(const CVector& axis, CVector& a, CVector& b) {
     b = vecCross(axis, a);
 }
 
-// The smallest radius that keeps a beam at the point at least one pixel wide on screen: half
-// the world size of one pixel at the point's depth, depth x 65536 / the projection's x scale.
+// The smallest radius that keeps a beam at the point at least one pixel wide on screen however
+// its edges fall between pixel centres: the world size of one pixel at the point's depth,
+// depth x 65536 / the projection's x scale (the beam is then two pixels across).
 float pixelRadiusAt(const CVector& point) {
     CVector camera, angles;
     gRenderer->getCameraPosition(camera);
@@ -48,7 +49,7 @@ float pixelRadiusAt(const CVector& point) {
     const float depth = vecDot(vecSub(point, camera), m.column(2));
     const int32_t scale = gScreen.projection.xScale;
     if (depth <= 0.0f || scale == 0) return 0.0f;
-    return 0.5f * depth * 65536.0f / std::fabs(float(scale));
+    return depth * 65536.0f / std::fabs(float(scale));
 }
 
 int32_t texelCoordinate(double texels) {
