@@ -14,6 +14,7 @@
 
 #include "actors/simrandom.h"
 #include "game/game.h"
+#include "raster/pipeline3d.h"
 #include "raster/renderer.h"
 #include "raster/texturecache.h"
 #include "scene/camera.h"
@@ -162,6 +163,17 @@ TEST_F(FireImage, GlareSpritesDrawOnlyInHaloMode) {
     const std::vector<uint32_t> halo = draw();
     EXPECT_GT(lit(halo), 0);
     EXPECT_NE(plain, halo);
+}
+
+TEST_F(FireImage, AFullSparkDrawsWithAnAlphaThatDoesNotWrap) {
+    const CVector v(0, 0, 0);
+    gFire.addSpark(CVector(0, 2, 2), &v, 0, 0x10000, 0, 0xffff);
+    gFire.sparks[0].brightness = 0x10000; // the most an adder's random factor can leave
+    draw();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(gVertexPool[i].fog, 0xbf00) << i;
+        EXPECT_LE(gVertexPool[i].fog, 0xffff) << i;
+    }
 }
 
 TEST_F(FireImage, InShadowModeOnlyTheModelEffectsDraw) {
