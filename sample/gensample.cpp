@@ -15,6 +15,7 @@
 
 #include "sample/clothmesh.h"
 #include "sample/cursors.h"
+#include "sample/fireeffects.h"
 #include "sample/fontgen.h"
 #include "sample/palette.h"
 #include "sample/pictures.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     addSkinnedModel(generated);
     addClothMesh(generated);
     addRoomScene(generated);
+    addFireEffects(generated);
 
     std::error_code error;
     fs::remove_all(out, error);

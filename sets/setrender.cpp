@@ -215,7 +215,7 @@ void CMorvexSet::setCameraView(int32_t index) {
         if (hasSky) setupSkyDome(skyName, skyParam);
         renderBackgroundActors(1);
         gGore->renderDecals(1, 0);
-        gFire.renderBulletHoles(1, 0);
+        gFire.renderBulletHoles(1, 1);
         if (!gWater.transparent) gWater.render(0);
         gSetCamera.endBackgroundScene();
         gSetCamera.endScene();
@@ -342,7 +342,11 @@ void CMorvexSet::render(int32_t lightsPrepared) {
     renderCustomActors();
     gSetCamera.setObjectFog(nullptr, nullptr);
     gGore->renderParticles();
-    inEveryMirror(*this, [] { gGore->renderParticles(); });
+    gFire.renderParticles();
+    inEveryMirror(*this, [] {
+        gGore->renderParticles();
+        gFire.renderParticles();
+    });
     if (gWater.transparent) gWater.render(0);
     renderCustomActorsLate();
     if (groundPlane) renderGroundPlane(gGroundPhase, 1);
@@ -353,7 +357,7 @@ void CMorvexSet::render(int32_t lightsPrepared) {
 
     gSetCamera.beginBackgroundScene();
     gGore->renderDecals(0, 0);
-    gFire.renderBulletHoles(0, 0);
+    gFire.renderBulletHoles(0, 1);
     if (!gWater.transparent) gWater.render(0);
     for (int32_t i = 0; i < actors.count; ++i)
         if (isActorKindOf(actors.actors[i], gTypeCGlass.hash)) actors.actors[i]->renderBackground(0);
@@ -398,6 +402,7 @@ void CMorvexSet::renderStaticLights() {
             }
         }
         gGore->renderParticles();
+        gFire.renderParticles();
         light.endScene(&light);
         light.farDistance = far;
     }
@@ -416,6 +421,7 @@ void CMorvexSet::renderStaticLights() {
                 actor->renderRecord.renderFlags &= ~PASS_SPOT;
         }
         gGore->renderParticles();
+        gFire.renderParticles();
         gShadowLight = nullptr;
         light.endScene();
     }

@@ -20,10 +20,13 @@
 #include "raster/palette.h"
 #include "raster/pipeline3d.h"
 #include "raster/screen.h"
+#include "raster/texturecache.h"
+#include "scene/models/keyframedmanager.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 #include "ui/bitfont.h"
 #include "ui/fonttable.h"
+#include "weapons/firesystem.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -115,6 +118,23 @@ TEST_F(SampleLoadTest, MessageTableLoadsWithBitmapFonts) {
     loadMessageTable("msglist.txt");
     EXPECT_EQ(gOsFontFlag, 0);
     EXPECT_STREQ(translate("Press any key to continue..."), "Press any key to continue...");
+}
+
+// The fire system's models bind and every effect texture it names loads.
+TEST_F(SampleLoadTest, FireEffectModelsAndTexturesLoad) {
+    allocTextureCache();
+    gFire.loadTextures();
+    EXPECT_NE(gFire.stakeModel.getModelPtr(), nullptr);
+    EXPECT_NE(gFire.gunFlashModel.getModelPtr(), nullptr);
+    for (CKeyFramedModelInstance& m : gFire.fireballModels) EXPECT_NE(m.getModelPtr(), nullptr);
+    for (CKeyFramedModelInstance& m : gFire.debrisModels) EXPECT_NE(m.getModelPtr(), nullptr);
+    const char* const names[] = {"SPFB0050.RAW", "SPFB0089.RAW", "GRNSPARK.RAW", "REDSPARK.RAW",
+                                 "LASER.RAW",    "BEAMFUZZ.RAW", "RETICLE.RAW",  "HEADLITE.RAW",
+                                 "ZG01100.RAW",  "ZG01157.RAW",  "BLAST1.RAW",   "POPCORN.RAW",
+                                 "RAINDRP1.RAW"};
+    for (const char* name : names) EXPECT_GE(gTextureCache->load(name), 0) << name;
+    freeAllKeyFramedModels();
+    freeTextureCache();
 }
 
 // The quick map, built by the engine from the screen palette, finds for everyday colours an

@@ -30,15 +30,10 @@ struct SBleed {
 };
 std::vector<SBleed> sBleeds;
 std::vector<std::string> sSounds;
-int sShards = 0;
 int sExplosions = 0;
 void hookBleed(const CVector& at, const CVector* direction, int count, int bloodType) {
     sBleeds.push_back(
         {at, direction ? *direction : CVector(0, 0, 0), direction != nullptr, count, bloodType});
-}
-void hookGlass(const CVector&, const CVector&, const CVector&, const float*, const float*,
-               STextureRef*, int32_t) {
-    ++sShards;
 }
 void hookExplode(const CVector&, float size, float value, float blast) {
     if (size == 2.0f && value == 1500.0f && blast == 4.0f) ++sExplosions;
@@ -84,10 +79,11 @@ protected:
         chartest::writeModel("Bip01 head");
         sBleeds.clear();
         sSounds.clear();
-        sShards = sExplosions = 0;
+        gFire.reset();
+        sExplosions = 0;
         const SGoreTestHooks gore{hookBleed, nullptr, nullptr, nullptr};
         setGoreTestHooks(&gore);
-        const SFireTestHooks fire{hookGlass, nullptr, hookExplode};
+        const SFireTestHooks fire{hookExplode};
         setFireTestHooks(&fire);
         setSoundPlayAtTestHook(hookPlayAt);
         bind(mNpc, "npc1");
@@ -116,11 +112,11 @@ TEST_F(CharacterDamage, ShatteringNeedsAnAmountAndLeavesShardsAndNoActor) {
     damage.damageKind = 5;
     damage.amount = 0.0f;
     mNpc.takeDamage(damage);
-    EXPECT_EQ(sShards, 0);
+    EXPECT_EQ(gFire.glassNext, 0);
     EXPECT_NE(mNpc.wasCreated, 2);
     damage.amount = 1.0f;
     mNpc.takeDamage(damage);
-    EXPECT_EQ(sShards, 2) << "both visible triangles of LOD 0";
+    EXPECT_EQ(gFire.glassNext, 2) << "both visible triangles of LOD 0";
     EXPECT_EQ(mNpc.wasCreated, 2);
     EXPECT_EQ(mNpc.getDeathState(), 2);
     ASSERT_FALSE(sSounds.empty());

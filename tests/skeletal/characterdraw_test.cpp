@@ -1,6 +1,7 @@
 // characterdraw_test.cpp - the character's drawing passes against a recording route (the burnt
 // body only through the burn pass, the glow of a burning one, the shock pass), voice spacing,
-// footsteps on motion events and visible breath (smoke and sound names watched by their hooks).
+// footsteps on motion events and visible breath (smoke read from the fire system's ring, sound
+// names watched by their hook).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,8 +39,13 @@ SfxHandle hookPlayAt(const void*, const char* sound, const CVector&) {
 }
 std::vector<float> sPuffTimes;
 float sClock = 0.0f;
-void hookSmoke(const CVector&, float size, const CVector* direction, int32_t colour) {
-    if (size == 0.5f && colour == 32768 && direction) sPuffTimes.push_back(sClock);
+// Notes the breath puffs the fire system's smoke ring took since the ring position from.
+void notePuffs(int32_t from) {
+    for (int32_t i = from; i != gFire.smokeNext; i = (i + 1) % FIRE_SMOKE_COUNT) {
+        const CSmokeParticle& puff = gFire.smoke[i];
+        if (puff.size == 0.5f && puff.opacity == 32768 && puff.velocity.length() > 0.0f)
+            sPuffTimes.push_back(sClock);
+    }
 }
 
 // A character that records its footsteps.
@@ -61,14 +67,12 @@ protected:
         sSounds.clear();
         sPuffTimes.clear();
         setSoundPlayAtTestHook(hookPlayAt);
-        const SFireTestHooks fire{nullptr, hookSmoke, nullptr};
-        setFireTestHooks(&fire);
+        gFire.reset();
         setCharacterDrawRoute(&mRoute);
     }
     void TearDown() override {
         setCharacterDrawRoute(nullptr);
         setSoundPlayAtTestHook(nullptr);
-        setFireTestHooks(nullptr);
         gWater.height = 0.0f;
         gSit->deleteAllActors();
         gSit->init();
@@ -160,7 +164,9 @@ TEST_F(CharacterDraw, BreathPuffsInColdSetsAndHoldsItsPhaseUnderWater) {
     const auto breathe = [&](float seconds) {
         for (int i = 0; i < int(seconds / 0.05f + 0.5f); ++i) {
             sClock += 0.05f;
+            const int32_t from = gFire.smokeNext;
             npc.updateBreath(0.05f);
+            notePuffs(from);
         }
     };
     gSet.currentFog.temperature = 40.0f;

@@ -1,5 +1,5 @@
 // dismember_test.cpp - cutting parts of a skinned model into a body part, the exact ray test on
-// the visible skin and shattering into glass shards (the fire system watched through its hooks).
+// the visible skin and shattering into glass shards (read from the fire system's glass ring).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,10 +25,26 @@ struct SShard {
     STextureRef* texture;
     int32_t shade;
 };
-std::vector<SShard> sShards;
-void hookGlass(const CVector& c0, const CVector& c1, const CVector& c2, const float* u,
-               const float* v, STextureRef* texture, int32_t shade) {
-    sShards.push_back({c0, c1, c2, {u[0], u[1], u[2]}, {v[0], v[1], v[2]}, texture, shade});
+// The shards the fire system's glass ring took since its last reset (none advanced yet, so each
+// still sits at its centre).
+std::vector<SShard> shards() {
+    std::vector<SShard> out;
+    for (int32_t i = 0; i < gFire.glassNext; ++i) {
+        const CGlassParticle& g = gFire.glass[i];
+        SShard s{vecAdd(g.position, g.corners[0]),
+                 vecAdd(g.position, g.corners[1]),
+                 vecAdd(g.position, g.corners[2]),
+                 {},
+                 {},
+                 g.texture,
+                 g.shade};
+        for (int k = 0; k < 3; ++k) {
+            s.u[k] = float(g.u[k]);
+            s.v[k] = float(g.v[k]);
+        }
+        out.push_back(s);
+    }
+    return out;
 }
 
 // 24.8 points of the test model's six LOD-0 vertices, given in world units.
@@ -49,12 +65,9 @@ protected:
         testhome::startWithEmptyProgramFolder();
         gSit->init();
         dfmtest::fillModel(mModel);
-        sShards.clear();
-        const SFireTestHooks hooks{hookGlass, nullptr, nullptr};
-        setFireTestHooks(&hooks);
+        gFire.reset();
     }
     void TearDown() override {
-        setFireTestHooks(nullptr);
         gSit->init();
         freeAllSkeletons();
     }
@@ -162,22 +175,23 @@ TEST_F(Dismember, ShatterMakesShardsOfVisibleTrianglesAndOpenWounds) {
         size_t shards;
     };
     for (const SCase& c : {SCase{1, 1, 2}, SCase{1, 0, 2}, SCase{0, 1, 1}, SCase{0, 0, 0}}) {
-        sShards.clear();
+        gFire.reset();
         int32_t visible[INSTANCE_PARTS] = {c.body, c.head};
         mModel.shatter(CVector(10, 0, 0), CVector(0, 0, 0), 0, pts.p, visible, sets);
-        EXPECT_EQ(sShards.size(), c.shards) << c.body << c.head;
+        EXPECT_EQ(shards().size(), c.shards) << c.body << c.head;
     }
     // The open wound's cap: u and v x 256; the regular triangle's as stored, in the world.
-    sShards.clear();
+    gFire.reset();
     int32_t visible[INSTANCE_PARTS] = {1, 0};
     mModel.shatter(CVector(10, 0, 0), CVector(0, 0, 0), 0, pts.p, visible, sets);
-    ASSERT_EQ(sShards.size(), 2u);
-    EXPECT_FLOAT_EQ(sShards[0].u[0], 3.0f);
-    EXPECT_FLOAT_EQ(sShards[0].c1.x, 11.0f);
-    EXPECT_EQ(sShards[0].texture, &mModel.textureSets[1][0]);
-    EXPECT_EQ(sShards[0].shade, 65535);
-    EXPECT_FLOAT_EQ(sShards[1].u[1], 256.0f);
-    EXPECT_FLOAT_EQ(sShards[1].v[0], 4.0f * 256.0f);
+    const std::vector<SShard> made = shards();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_FLOAT_EQ(made[0].u[0], 3.0f);
+    EXPECT_FLOAT_EQ(made[0].c1.x, 11.0f);
+    EXPECT_EQ(made[0].texture, &mModel.textureSets[1][0]);
+    EXPECT_EQ(made[0].shade, 65535);
+    EXPECT_FLOAT_EQ(made[1].u[1], 256.0f);
+    EXPECT_FLOAT_EQ(made[1].v[0], 4.0f * 256.0f);
 }
 
 TEST_F(Dismember, TheScratchTablesTakeTheLargestLodTheModelFileAllows) {
@@ -206,8 +220,9 @@ TEST_F(Dismember, TheScratchTablesTakeTheLargestLodTheModelFileAllows) {
         big.exactRayTrace(0, CVector(0.25f, -1, 0.25f), CVector(0.25f, 1, 0.25f), corners, visible);
     EXPECT_FLOAT_EQ(hit, 0.5f);
     big.shatter(CVector(0, 0, 0), CVector(0, 0, 0), 0, corners, visible, sets);
-    ASSERT_EQ(sShards.size(), 1u);
-    EXPECT_FLOAT_EQ(sShards[0].c1.x, 1.0f);
+    const std::vector<SShard> made = shards();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_FLOAT_EQ(made[0].c1.x, 1.0f);
 }
 
 } // namespace
