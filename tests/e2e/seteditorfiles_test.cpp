@@ -1,7 +1,7 @@
 // seteditorfiles_test.cpp - grimedit headless on a copy of the sample folder: the set editor's
 // Load of a set file its reader refuses, and its Save of a set that has no geometry yet (a spot
 // light "lamp" added in the light editor, then S as "myset"), each answer an error box that Enter
-// closes; the editor goes on, every menu is left with Escape and the run ends with exit code 0
+// closes; the editor goes on (and asks "Save changes?" when it is left with the light unsaved), every menu is left with Escape and the run ends with exit code 0
 // and no gtfo.txt. The refused save writes no file.
 #include <gtest/gtest.h>
 
@@ -43,9 +43,10 @@ constexpr const char* SAVE_SCRIPT = "10 down 29\n"
                                     "140 key 28\n"
                                     "155 key 28\n" // closes the error box
                                     "170 key 1\n"  // leaves the light editor
-                                    "185 key 1\n"  // leaves the set editor
-                                    "195 key 1\n"  // leaves the debug/editor menu
-                                    "205 key 1\n"; // leaves the front end
+                                    "185 key 1\n"  // the set editor asks "Save changes?"
+                                    "195 char n\n" // No: leaves the set editor
+                                    "205 key 1\n"  // leaves the debug/editor menu
+                                    "215 key 1\n"; // leaves the front end
 
 TEST(SetEditorFiles, ALoadTheReaderRefusesIsABoxAndTheEditorGoesOn) {
     testhome::CTempFolder temp;

@@ -197,8 +197,7 @@ TEST_F(CameraEditor, FatalStopsInAChild) {
 }
 
 TEST_F(CameraEditor, ANameTheSetFileCannotCarryIsRefusedWithABox) {
-    gSet.resetLights();       // the editor builds its scene itself
-    gSet.geometryName[0] = 0; // no thumbnails to build
+    gSet.resetLights(); // the editor builds its scene itself
     // "1. Add new camera" named "Camera 1": the box (Enter); Escape.
     script({{3, "char 1"},
             {6, "char Camera"},
@@ -208,7 +207,6 @@ TEST_F(CameraEditor, ANameTheSetFileCannotCarryIsRefusedWithABox) {
             {20, "key 28"},
             {40, "key 1"}});
     cameraEditor(gSet);
-    copyString(gSet.geometryName, sizeof gSet.geometryName, "room.geo");
     EXPECT_EQ(gSet.cameraCount, 1);
     EXPECT_STREQ(gEdToolsState.messages[eEdError],
                  "\"Camera 1\" can't name a camera: one word, without blanks, quotes, \\, / or :");
