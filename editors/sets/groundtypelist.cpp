@@ -150,8 +150,11 @@ bool CGroundTypeList::importChecked(const char* path, std::string* failure) {
             return false;
         }
         if (!addChecked(name, type, failure)) {
-            if (failure)
-                *failure += "\n" + std::string(path) + " line " + std::to_string(lineNumber);
+            if (failure) {
+                char where[MAX_PATH_SIZE + 32];
+                std::snprintf(where, sizeof where, "\n%s line %d", path, lineNumber);
+                *failure += where;
+            }
             return false;
         }
     }
