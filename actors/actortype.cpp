@@ -122,6 +122,11 @@ SActorType* actorTypeAt(int index) {
     return index >= 0 && index < sTypeCount ? sTypes[index] : nullptr;
 }
 
+void dropActorTypesAfter(int count) {
+    registerActorClasses();
+    if (count >= 0 && count < sTypeCount) sTypeCount = count;
+}
+
 CMorvexActor* createActor(const char* className) {
     const SActorType* record = findActorType(className);
     if (!record) {

@@ -44,6 +44,9 @@ SActorType* findActorType(const char* name);
 // order of the class version list of mission files.
 int actorTypeCount();
 SActorType* actorTypeAt(int index);
+// Drops the records registered after the first `count` (no effect when there are no more): a
+// test that registered classes of its own puts the registry back as it found it.
+void dropActorTypesAfter(int count);
 
 // A new actor of the named class (fatal when unknown, abstract or out of memory).
 CMorvexActor* createActor(const char* className);

@@ -7,17 +7,18 @@
 #include "actors/actorio.h"
 #include "actors/actortype.h"
 #include "actors/rigidbox.h"
+#include "tests/actors/testclass.h"
 
 namespace boxtest {
 
 inline int32_t gVersionCBoxHolder = 1;
 inline SActorType gTypeCBoxHolder;
 
-// The class record, registered on first use (abstract: tests make holders themselves).
+// The class record, registered on use (abstract: tests make holders themselves).
 inline SActorType* boxHolderType() {
-    static SActorType* type = registerActorType(&gTypeCBoxHolder, "CBoxHolder", nullptr,
-                                                &gVersionCBoxHolder, 1, &gTypeCMorvexActor);
-    return type;
+    static int place = -1;
+    return actortest::registeredTestClass(gTypeCBoxHolder, place, "CBoxHolder",
+                                          &gVersionCBoxHolder);
 }
 
 class CBoxHolder : public CMorvexActor {

@@ -29,6 +29,18 @@ private:
     SActorType* mType;
 };
 
+// Every test of the program leaves the class registry as it found it: the classes a test
+// registered for itself (CWidget, CBoxHolder) are dropped when it ends, so that the program's
+// table and the class list of a mission file hold the program's classes whatever ran before.
+class CRegistryPutBack : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { mCount = actorTypeCount(); }
+    void OnTestEnd(const testing::TestInfo&) override { dropActorTypesAfter(mCount); }
+    int mCount = 0;
+};
+
+[[maybe_unused]] const bool sRegistryPutBack =
+    (testing::UnitTest::GetInstance()->listeners().Append(new CRegistryPutBack), true);
+
 } // namespace
 
 TEST(ActorRegistry, TheProgramsClassesInTheirOrder) {

@@ -91,6 +91,11 @@ public:
         gEventList.init();
         gSet.characters.count = 0;
         gSet.actors.count = 0;
+        // Every list of the set lets go of the world's actors, which die with it.
+        for (SActorList* list : {&gSet.enemies, &gSet.targets, &gSet.wayPoints,
+                                 &gSet.collisionList, &gSet.selfDrawn})
+            list->clear();
+        gSet.dispList.clear();
         gSet.cameraCount = 0;
         gHeroCount = 0;
         gHeros[0] = nullptr;

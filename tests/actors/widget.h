@@ -15,6 +15,7 @@
 #include "scene/models/keyframedinstance.h"
 #include "skeletal/cloth.h"
 #include "skeletal/deformable.h"
+#include "tests/actors/testclass.h"
 #include "tests/skeletal/skeletal_testutil.h"
 #include "tests/support/textdamage.h"
 
@@ -23,11 +24,10 @@ namespace widgettest {
 inline int32_t gVersionCWidget = 1;
 inline SActorType gTypeCWidget;
 
-// The class record, registered on first use (abstract: tests make widgets themselves).
+// The class record, registered on use (abstract: tests make widgets themselves).
 inline SActorType* widgetType() {
-    static SActorType* type = registerActorType(&gTypeCWidget, "CWidget", nullptr, &gVersionCWidget,
-                                                1, &gTypeCMorvexActor);
-    return type;
+    static int place = -1;
+    return actortest::registeredTestClass(gTypeCWidget, place, "CWidget", &gVersionCWidget);
 }
 
 class CWidget : public CMorvexActor {

@@ -34,6 +34,12 @@ using refusal::stops;
 // The record
 // ---------------------------------------------------------------------------------------------
 
+// Empties the program folder when the test that holds it ends: the archives, pod.ini and
+// settings a test wrote would meet the tests after it (a pod.ini that no mount survives).
+struct SFolderClearedAfter {
+    ~SFolderClearedAfter() { testhome::clearProgramFolder(); }
+};
+
 TEST(FailReason, ScopesNameTheFileOfTheReason) {
     clearFailReason();
     EXPECT_STREQ(pendingFailReason(), "");
@@ -120,6 +126,7 @@ std::string edited(const std::string& built, Edit edit) {
 
 TEST(ArchiveReasons, EveryRefusalSaysWhichBytesAreWrong) {
     testhome::clearProgramFolder();
+    const SFolderClearedAfter cleared;
     resetFileInfoHooksForTest();
     const std::string pod2 = buildPod2(twoMembers());
     const std::string pod3 = buildPod3(twoMembers(), 500);
@@ -228,6 +235,7 @@ TEST(ArchiveReasons, EveryRefusalSaysWhichBytesAreWrong) {
 
 TEST(ArchiveReasonsDeathTest, MountingADamagedArchiveStopsWithItsReason) {
     testhome::clearProgramFolder();
+    const SFolderClearedAfter cleared;
     resetFileInfoHooksForTest();
     std::string damaged = buildPod2(twoMembers());
     set32(damaged, 88, 1000);
@@ -244,6 +252,7 @@ TEST(ArchiveReasonsDeathTest, MountingADamagedArchiveStopsWithItsReason) {
 }
 
 TEST(PodIniReasonsDeathTest, EachFaultOfTheListIsNamed) {
+    const SFolderClearedAfter cleared;
     resetFileInfoHooksForTest();
     const auto podIni = [](std::string text) {
         return [=] {
@@ -281,6 +290,7 @@ TEST(PodIniReasonsDeathTest, EachFaultOfTheListIsNamed) {
 
 TEST(SettingsReasons, MakingAFileWritableSaysWhyItCannot) {
     testhome::clearProgramFolder();
+    const SFolderClearedAfter cleared;
     testhome::writeFile("kept.ini", "[Graphics]\n");
     EXPECT_TRUE(makeFileWritable("kept.ini"));
     EXPECT_STREQ(pendingFailReason(), "");
@@ -294,6 +304,7 @@ TEST(SettingsReasons, MakingAFileWritableSaysWhyItCannot) {
 
 TEST(SettingsReasonsDeathTest, TheSettingsReadPathStopsWithItsReasons) {
     testhome::clearProgramFolder();
+    const SFolderClearedAfter cleared;
     settingsfile::writeSettings("[Graphics]\n[Sound]\n[Control]\n[Debug]\n[Editor]\n");
     EXPECT_EXIT(
         {
@@ -318,6 +329,7 @@ TEST(SettingsReasonsDeathTest, TheSettingsReadPathStopsWithItsReasons) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(MessageTableReasonsDeathTest, TheLineAndTheRuleItBreaksAreNamed) {
+    const SFolderClearedAfter cleared;
     const std::string header = "; table\n0\n; fonts\n0\n; face\n\"Sans\"\n";
     std::string fiveHundredAndOne;
     for (int i = 0; i < 501; ++i)

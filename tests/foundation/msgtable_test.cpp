@@ -1,6 +1,7 @@
 // msgtable_test.cpp - the message table (loading, limits, lookup) and decryptMessage.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <cstring>
@@ -54,6 +55,20 @@ std::vector<char> scramble(const std::string& plain, uint8_t key) {
     return out;
 }
 
+// For a test that loads a table in this process: when it ends, a table of no entries takes the
+// loaded one's place and the OS font's flag and face are back as found, so that the texts of the
+// tests after pass through untranslated.
+struct STableGoneAfter {
+    const int32_t flag = gOsFontFlag;
+    const std::string face = gOsFontFace;
+    ~STableGoneAfter() {
+        loadMessageTable(writeTable("none.txt", "").c_str());
+        std::remove(testhome::hostFile("none.txt").c_str());
+        gOsFontFlag = flag;
+        std::snprintf(gOsFontFace, sizeof gOsFontFace, "%s", face.c_str());
+    }
+};
+
 } // namespace
 
 TEST(MsgTableTest, WithoutATableTextsPassThrough) {
@@ -71,6 +86,7 @@ TEST(MsgTableTest, WithoutATableTextsPassThrough) {
 }
 
 TEST(MsgTableTest, AnUnsortedTableTranslatesExactKeysOnly) {
+    const STableGoneAfter gone;
     const std::string path = writeTable(
         "unsorted.txt",
         entry("Quit", "Beenden") + "   " + entry("Windows is reporting ", "Windows meldet ") +
@@ -107,6 +123,7 @@ TEST(MsgTableTest, AnUnsortedTableTranslatesExactKeysOnly) {
 }
 
 TEST(MsgTableTest, CrlfTablesAndBlankLinesParse) {
+    const STableGoneAfter gone;
     const std::string path =
         writeTable("crlf.txt", "\r\n\"Yes\", \"Ja\"\r\n\r\n\"No\", \"Nein\"\r\n", 0, "Sans",
                    "; comment\r\n0\r\n\r\n\r\n; flag\r\n%d\r\n; face\r\n\"%s\"\r\n");
@@ -117,6 +134,7 @@ TEST(MsgTableTest, CrlfTablesAndBlankLinesParse) {
 }
 
 TEST(MsgTableTest, FieldLengthsAtTheirLimitsLoad) {
+    const STableGoneAfter gone;
     const std::string key(127, 'k');
     const std::string value(255, 'v');
     const std::string path =

@@ -50,6 +50,8 @@ std::string order(const CPod& pods) {
 
 class PodTest : public testing::Test {
 protected:
+    // The folder's archives are what a test mounts: it starts from none.
+    void SetUp() override { testhome::startWithEmptyProgramFolder(); }
     void TearDown() override {
         mPods.dismountAll();
         testhome::clearProgramFolder();

@@ -90,7 +90,15 @@ std::vector<std::string> corpus(const std::string& valid) {
     return images;
 }
 
-class PodReplayTest : public testing::TestWithParam<SSeed> {};
+class PodReplayTest : public testing::TestWithParam<SSeed> {
+protected:
+    // The exercise's file hook goes with the test: the tests after look files up without it.
+    void SetUp() override {
+        resetFileInfoHooksForTest();
+        addGetFileInfoHook(podexercise::exerciseHook);
+    }
+    void TearDown() override { resetFileInfoHooksForTest(); }
+};
 
 TEST_P(PodReplayTest, DamagedArchivesNeverCrashOrReadOutside) {
     testhome::clearProgramFolder();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "raster/displaylist.h"
@@ -171,10 +172,16 @@ private:
     screentest::CMappedScreen mScreen{64, 48, 32};
 };
 
+// The model an input is working on (null when none).
+int32_t*& stagedModel() {
+    static int32_t* sStaged = nullptr;
+    return sStaged;
+}
+
 // What every reader does with a model that loaded.
 void readAll(const char* name) {
     CModelStage stage;
-    int32_t* model = loadModel(name);
+    int32_t* model = stagedModel() = loadModel(name);
     SModelBounds bounds;
     loadModelBounds(&bounds, model);
     for (const int32_t* p = model; *p != 0; p += MRGLSize(p) / 4) {}
@@ -182,20 +189,25 @@ void readAll(const char* name) {
     paletteManager manager(1024, 1000);
     manager.addModelTextures(model);
     if (model[0] != MRGL_KEY_FRAME) recomputeKeyFrameNormals(model);
-    freeModel(model);
+    freeModel(std::exchange(stagedModel(), nullptr));
 }
 
 void execute(const char* name, bool fast) {
     CModelStage stage;
-    int32_t* model = loadModel(name);
+    int32_t* model = stagedModel() = loadModel(name);
     renderPrimList(model);
     if (fast) renderModel(model);
     renderPrimList(model);
-    freeModel(model);
+    freeModel(std::exchange(stagedModel(), nullptr));
 }
 
-// Runs one input: 0 when every step ran, 1 when the fatal report stopped it.
-int runOne(const std::function<void()>& body) { return replay::runInProcess(body); }
+// Runs one input: 0 when every step ran, 1 when the fatal report stopped it. After a stop the
+// staged model is freed through freeModel before its blocks are released, so that the loaded
+// data of its key-frame records (kept by record address) goes with it: a later model loaded at
+// the same address would otherwise meet base models and frames that are gone.
+int runOne(const std::function<void()>& body) {
+    return replay::runInProcess(body, [] { freeModel(std::exchange(stagedModel(), nullptr)); });
+}
 
 class ModelReplay : public testing::Test {
 protected:

@@ -45,6 +45,26 @@ void useTexture(const uint8_t* texels, const uint8_t* opacity, int side) {
     gTextureLog2Side = log2;
 }
 
+// The current texture as the span routines read it, to be put back as it was found.
+struct SCurrentTexture {
+    const uint8_t* texels = gCurrentTexels;
+    const uint8_t* opacity = gCurrentOpacity;
+    int32_t side = gCurrentTextureSide;
+    int32_t uShift = gTextureUShift, vShift = gTextureVShift, log2Side = gTextureLog2Side;
+    uint32_t uMask = gTextureUMask, vMask = gTextureVMask;
+
+    void putBack() const {
+        gCurrentTexels = texels;
+        gCurrentOpacity = opacity;
+        gCurrentTextureSide = side;
+        gTextureUShift = uShift;
+        gTextureVShift = vShift;
+        gTextureLog2Side = log2Side;
+        gTextureUMask = uMask;
+        gTextureVMask = vMask;
+    }
+};
+
 SEdge edgeAt(int32_t x, int32_t depth = 0) {
     SEdge e{};
     e.x = x << 16;
@@ -67,9 +87,10 @@ protected:
         for (int i = 0; i < 256; ++i) gTextureColors32[i] = uint32_t(i) * 0x010101u;
         for (int i = 0; i < 256; ++i) gTextureColors16[i] = uint16_t(i * 257);
     }
+    // The texture the test found comes back: the fixture's texels die with it.
     void TearDown() override {
         mScreen.reset();
-        useTexture(mEmpty, nullptr, 32);
+        mFound.putBack();
         rastertest::resetRasterState();
     }
     // Fills every pixel of the frame with value and every Z entry with depth.
@@ -92,7 +113,7 @@ protected:
 
     std::unique_ptr<CMappedScreen> mScreen;
     std::vector<uint8_t> mTexels;
-    const uint8_t mEmpty[32 * 32] = {};
+    const SCurrentTexture mFound;
 };
 
 // ---------------------------------------------------------------------------------------------

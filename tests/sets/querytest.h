@@ -49,8 +49,21 @@ public:
     int segmentDamages = 0;
 };
 
+// The set forgets the actor before it goes (its lists rebuilt without it), so that no test after
+// meets it in the set's lists once it is freed.
 struct SActorDeleter {
-    void operator()(CShapeActor* actor) const { destroyActor(actor); }
+    void operator()(CShapeActor* actor) const {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < gSet.actors.count; ++i)
+            if (gSet.actors.actors[i] != actor) gSet.actors.actors[kept++] = gSet.actors.actors[i];
+        if (kept != gSet.actors.count) {
+            gSet.actors.count = kept;
+            gSet.buildActorLists();
+            gSet.buildCollisionList();
+            gSet.resetRayQuery();
+        }
+        destroyActor(actor);
+    }
 };
 using ActorPtr = std::unique_ptr<CShapeActor, SActorDeleter>;
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -52,7 +54,11 @@ protected:
     }
     void TearDown() override {
         omniCount = visibleSpotCount = pointLightCount = 0;
+        // The fixed light back at its start, for the tests after.
         gSet.fixedLightMode = 0;
+        std::copy(std::begin(FIXED_LIGHT_DIRECTION), std::end(FIXED_LIGHT_DIRECTION),
+                  gSet.fixedLightDirection);
+        gSet.fixedLightAmbient = FIXED_LIGHT_AMBIENT;
         freeAllKeyFramedModels();
         freeTextureCache();
         mScreen.reset();

@@ -21,7 +21,9 @@ constexpr const char* PARTS = "Select which part(s) to dismember";
 
 class BodyPartEdit : public edtest::CToolkitTest {
 protected:
+    // The models offered are those of the folder: the test's model alone.
     void SetUp() override {
+        testhome::startWithEmptyProgramFolder();
         edtest::CToolkitTest::SetUp();
         freeAllSkeletons();
         gSit->init();

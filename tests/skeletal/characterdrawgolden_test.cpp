@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "actors/simrandom.h"
+#include "foundation/crandom.h"
 #include "raster/backend.h"
 #include "raster/fixedmath.h"
 #include "raster/renderer.h"
@@ -49,6 +51,10 @@ void fillFigure(CDeformableModel& m) {
 class CharacterDrawGolden : public drawtest::CDrawingTest {
 protected:
     void SetUp() override {
+        // The shock pass picks its bolt texture at random: the generators as a fresh process has
+        // them.
+        grimSrand(1);
+        setSimRandomSeed(0);
         CDrawingTest::SetUp();
         freeAllSkeletons();
         kfmtest::writeTexture("stone", 4, 200, 190, 170);

@@ -36,6 +36,7 @@ protected:
         initSinCosTables();
         clearFrameBuffer();
         setWindow(0, 0, 639, 479);
+        mZoom = gRenderer->getZoom(); // aim sets the spot view's lens
         aim(0);
         skeltest::fillControllerList(mList);
         mController.setMotionList(&mList);
@@ -51,6 +52,7 @@ protected:
         destroyActor(mActor);
         gMotionDebugFlag = 0;
         gRenderer->setShadowMode(0);
+        gRenderer->setZoom(mZoom); // the lens the test found, which the drawing tests after keep
         CToolkitTest::TearDown();
     }
     // The camera 12 units from a target `x` units to the right of the actor.
@@ -72,6 +74,7 @@ protected:
     CMotionList mList;
     CMotionController mController;
     CBoxActor* mActor = nullptr;
+    float mZoom = 0.0f;
 };
 
 TEST_F(MotionDebug, ThreeLinesAboveTheActorGolden) {
