@@ -11,7 +11,6 @@
 #include "actors/actor.h"
 #include "actors/actorclasses.h"
 #include "foundation/crandom.h"
-#include "sets/set.h"
 #include "sound/sample.h"
 #include "sound/sfx.h"
 #include "sound/sound.h"
