@@ -17,8 +17,10 @@
 // The coding loops move bits by amounts held in registers and count leading bits on every code;
 // the x86-64 baseline does each in several instructions, later processors (x86-64-v3) in one.
 // Built with GCC for x86-64, each loop is compiled twice and the program takes the version the
-// processor runs (chosen once, when the program loads); elsewhere it is compiled once.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// processor runs (chosen once, when the program loads); elsewhere it is compiled once. A
+// ThreadSanitizer build compiles it once too: the chooser runs while the program is loaded,
+// before the sanitizer's runtime is ready for the instrumented code GCC gives it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define LZW_LOOP_VERSIONS __attribute__((target_clones("default", "arch=x86-64-v3")))
 #else
 #define LZW_LOOP_VERSIONS
