@@ -319,11 +319,10 @@ TEST_F(Script, InventoryItemsAreRemovedAndDestroyed) {
 // An actor the mission destroys is forgotten by everyone who held it before the next read: the
 // trigger that looked it up by name, the script's focus and its speaker (under AddressSanitizer a
 // read of the freed actor stops the test).
-TEST_F(Script, ADestroyedActorIsForgottenByTheTriggerAndTheScript) {
-    missiontest::gDestroyed.clear();
-    CMorvexActor* key = missiontest::place("CCrate", "key1");
-    CMorvexActor* npc = missiontest::place("CZombie", "npc");
-    CTrigger trigger;
+namespace {
+
+// A trigger "t1" that key1 sets off ("on", "off"), added to the mission.
+void watchForKey1(CTrigger& trigger) {
     copyString(trigger.name, sizeof trigger.name, "t1");
     trigger.whoTriggers = TRIGGER_BY_ACTOR;
     copyString(trigger.actorTriggerName, sizeof trigger.actorTriggerName, "key1");
@@ -331,6 +330,16 @@ TEST_F(Script, ADestroyedActorIsForgottenByTheTriggerAndTheScript) {
     copyString(trigger.offName, sizeof trigger.offName, "off");
     trigger.updateOrientation();
     gSit->addActor(&trigger);
+}
+
+} // namespace
+
+TEST_F(Script, ADestroyedActorIsForgottenByTheTriggerAndTheScript) {
+    missiontest::gDestroyed.clear();
+    CMorvexActor* key = missiontest::place("CCrate", "key1");
+    CMorvexActor* npc = missiontest::place("CZombie", "npc");
+    CTrigger trigger;
+    watchForKey1(trigger);
     trigger.process();
     ASSERT_EQ(trigger.namedActor, key);
 
@@ -368,13 +377,7 @@ TEST_F(Script, RemovingEveryItemDestroysThemWithTheStepsDeletions) {
     CMorvexActor* key = missiontest::place("CCrate", "key1");
     missiontest::place("CCrate", "key2");
     CTrigger trigger;
-    copyString(trigger.name, sizeof trigger.name, "t1");
-    trigger.whoTriggers = TRIGGER_BY_ACTOR;
-    copyString(trigger.actorTriggerName, sizeof trigger.actorTriggerName, "key1");
-    copyString(trigger.onName, sizeof trigger.onName, "on");
-    copyString(trigger.offName, sizeof trigger.offName, "off");
-    trigger.updateOrientation();
-    gSit->addActor(&trigger);
+    watchForKey1(trigger);
     trigger.process();
     ASSERT_EQ(trigger.namedActor, key);
 

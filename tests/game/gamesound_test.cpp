@@ -38,14 +38,7 @@ std::string playing(SfxHandle handle) {
 }
 
 // The names of the sounds playing now.
-std::vector<std::string> playing() {
-    std::vector<std::string> out;
-    for (SfxHandle h = firstSfxHandle(); h != 0; h = nextSfxHandle(h)) {
-        SampleInfo info;
-        if (getSfxSampleInfo(h, &info)) out.push_back(info.name);
-    }
-    return out;
-}
+std::vector<std::string> playing() { return soundtest::playingSounds(); }
 
 class SoundGame : public soundtest::CSoundTest {
 protected:

@@ -16,14 +16,7 @@ namespace {
 std::string wav() { return soundtest::makeWav(8, 1, 8000, soundtest::rampPcm(8, 1, 2205)); }
 
 // The names of the sounds playing now.
-std::vector<std::string> playing() {
-    std::vector<std::string> out;
-    for (SfxHandle h = firstSfxHandle(); h != 0; h = nextSfxHandle(h)) {
-        SampleInfo info;
-        if (getSfxSampleInfo(h, &info)) out.push_back(info.name);
-    }
-    return out;
-}
+std::vector<std::string> playing() { return soundtest::playingSounds(); }
 
 class SplashMusic : public soundtest::CSoundTest {
 protected:

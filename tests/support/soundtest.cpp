@@ -483,4 +483,13 @@ void CSoundTest::startHardware(EHardware kind) {
 
 std::string CSoundTest::consoleLog() { return testhome::readFile("console.txt"); }
 
+std::vector<std::string> playingSounds() {
+    std::vector<std::string> out;
+    for (SfxHandle h = firstSfxHandle(); h != 0; h = nextSfxHandle(h)) {
+        SampleInfo info;
+        if (getSfxSampleInfo(h, &info)) out.push_back(info.name);
+    }
+    return out;
+}
+
 } // namespace soundtest

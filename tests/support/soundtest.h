@@ -199,4 +199,7 @@ protected:
     std::unique_ptr<CHardwareHarness> mHarness;
 };
 
+// The sample names of the sound effects playing now, in slot order.
+std::vector<std::string> playingSounds();
+
 } // namespace soundtest
