@@ -10,8 +10,10 @@
 
 #include "actors/actorclasses.h"
 #include "actors/actorio.h"
+#include "actors/eventlist.h"
 #include "actors/propertylist.h"
 #include "foundation/debugmem.h"
+#include "foundation/strutil.h"
 #include "props/actordestination.h"
 #include "props/boxactor.h"
 #include "props/lightactor.h"
@@ -64,6 +66,17 @@ protected:
 };
 
 constexpr float STEP = propworld::FRAME_SECONDS;
+
+// A box that records the sounds it starts at itself (none of them plays: the sound system is
+// closed, so each has stopped by the next step).
+class CListeningBox : public CBoxActor {
+public:
+    int playSound(const char* name) override {
+        started.push_back(name);
+        return int(started.size());
+    }
+    std::vector<std::string> started;
+};
 
 // The class keys of a version-3 box of weight 10 (no rigid box block yet).
 const char VERSION3_BODY[] = "\t\"question.kfm\"    // modelName\n"
@@ -171,6 +184,19 @@ TEST_F(BoxActor, AWeightlessBoxAnimatesAndSpinsButNeverFalls) {
     EXPECT_NEAR(b->orient.y, 20.0f * 2 * STEP * BOX_SPIN_FACTOR, 1e-6f);
     EXPECT_NEAR(b->orient.z, -30.0f * 2 * STEP * BOX_SPIN_FACTOR, 1e-6f);
     EXPECT_FLOAT_EQ(b->location.y, 5.0f);
+}
+
+TEST_F(BoxActor, TheLoopSoundStartsAgainOnceItStopped) {
+    CListeningBox b;
+    copyString(b.name, sizeof b.name, "Hum");
+    b.model.setModelName("question.kfm");
+    b.setup();
+    step(&b);
+    EXPECT_TRUE(b.started.empty()) << "no loop sound named";
+    copyString(b.loopWavName, sizeof b.loopWavName, "hum.wav");
+    for (int i = 0; i < 3; ++i) step(&b);
+    EXPECT_EQ(b.started, std::vector<std::string>(3, "hum.wav"));
+    EXPECT_EQ(b.loopSoundHandle, 3u);
 }
 
 TEST_F(BoxActor, AWeightedBoxFallsOntoTheFloorAndRests) {
@@ -314,6 +340,15 @@ TEST_F(BoxActor, SheetRowsFollowTheModelPickupAndPushing) {
         EXPECT_EQ(has(rows, "push sound"), c.constrain) << c.pushable;
         EXPECT_TRUE(has(rows, "Block virtual director"));
     }
+}
+
+TEST_F(BoxActor, DeletingABoxStopsItsLoopSoundForGood) {
+    CBoxActor* b = box();
+    copyString(b->loopWavName, sizeof b->loopWavName, "hum.wav");
+    b->loopSoundHandle = 0;
+    gEventList.raiseEventList("deleteActor(Box)");
+    EXPECT_EQ(b->wasCreated, 2);
+    EXPECT_STREQ(b->loopWavName, "");
 }
 
 TEST_F(BoxActor, ExtractLinesNameTheModelAndItsTexture) {
