@@ -61,9 +61,16 @@ protected:
     }
 };
 
+constexpr int ENTER_KEY = 28;
+
 void pressEscape(uint32_t, void*) {
     plat::headless::injectKey(ESC_KEY, true);
     plat::headless::injectKey(ESC_KEY, false);
+}
+
+void pressEnter(uint32_t, void*) {
+    plat::headless::injectKey(ENTER_KEY, true);
+    plat::headless::injectKey(ENTER_KEY, false);
 }
 
 TEST_F(LightActor, FlashlightsAndLanternsComeBackOffAndCarried) {
@@ -174,6 +181,42 @@ TEST_F(LightActor, AnUnknownTypeShowsQuestionMarksAndActsAsASpotLight) {
     l->light.enabled = 0;
     step(l);
     EXPECT_EQ(dynamicCount, 0);
+}
+
+TEST_F(LightActor, TheSpotLightTurnsWithTheActorAndSitsAtItsLightPoint) {
+    CLightActor* l = light(LIGHT_TYPE_LANTERN, CVector(2, 0, -1));
+    l->orient = CVector(0, 0.5f, 0);
+    l->setup();
+    l->light.enabled = 1;
+    step(l);
+    ASSERT_EQ(dynamicCount, 1);
+    CVector at;
+    l->localToWorld(at, l->bLightPos);
+    EXPECT_NEAR(l->light.position.x, at.x, 1e-5f);
+    EXPECT_NEAR(l->light.position.z, at.z, 1e-5f);
+    // Forward: the lantern's 15 degrees down, then the actor's heading.
+    CMatrix tilt;
+    tilt.setRotation(CVector(LANTERN_PITCH, 0, 0));
+    CVector tilted, expected;
+    tilt.transformVector(tilted, CVector(0, 0, 1));
+    l->rotateToWorld(expected, tilted);
+    const CVector forward = l->light.orientation.column(2);
+    EXPECT_NEAR(forward.x, expected.x, 1e-5f);
+    EXPECT_NEAR(forward.y, expected.y, 1e-5f);
+    EXPECT_NEAR(forward.z, expected.z, 1e-5f);
+    EXPECT_LT(forward.y, 0.0f) << "pointing down";
+}
+
+TEST_F(LightActor, TheTypeListPicksTheCurrentTypesRow) {
+    plat::headless::setFrameHook(pressEnter, nullptr);
+    for (int32_t type :
+         {LIGHT_TYPE_FLASHLIGHT, LIGHT_TYPE_LANTERN, LIGHT_TYPE_GLOBE, LIGHT_TYPE_CUSTOM})
+        EXPECT_EQ(CLightActor::pickLightType("Pick", 1, type), type);
+    EXPECT_EQ(CLightActor::pickLightType("Pick", 0, LIGHT_TYPE_CUSTOM), LIGHT_TYPE_FLASHLIGHT)
+        << "without its row Custom selects the first";
+    CLightActor* l = light(LIGHT_TYPE_LANTERN);
+    EXPECT_EQ(l->editorCreate(), 1);
+    EXPECT_EQ(l->lightType, LIGHT_TYPE_LANTERN);
 }
 
 TEST_F(LightActor, CancellingTheTypeListCancelsThePlacing) {
