@@ -67,17 +67,6 @@ protected:
 
 constexpr float STEP = propworld::FRAME_SECONDS;
 
-// A box that records the sounds it starts at itself (none of them plays: the sound system is
-// closed, so each has stopped by the next step).
-class CListeningBox : public CBoxActor {
-public:
-    int playSound(const char* name) override {
-        started.push_back(name);
-        return int(started.size());
-    }
-    std::vector<std::string> started;
-};
-
 // The class keys of a version-3 box of weight 10 (no rigid box block yet).
 const char VERSION3_BODY[] = "\t\"question.kfm\"    // modelName\n"
                              "\t10    // weightInPounds\n"
@@ -187,16 +176,18 @@ TEST_F(BoxActor, AWeightlessBoxAnimatesAndSpinsButNeverFalls) {
 }
 
 TEST_F(BoxActor, TheLoopSoundStartsAgainOnceItStopped) {
-    CListeningBox b;
-    copyString(b.name, sizeof b.name, "Hum");
-    b.model.setModelName("question.kfm");
-    b.setup();
-    step(&b);
-    EXPECT_TRUE(b.started.empty()) << "no loop sound named";
-    copyString(b.loopWavName, sizeof b.loopWavName, "hum.wav");
-    for (int i = 0; i < 3; ++i) step(&b);
-    EXPECT_EQ(b.started, std::vector<std::string>(3, "hum.wav"));
-    EXPECT_EQ(b.loopSoundHandle, 3u);
+    CBoxActor* b = box("question.kfm", CVector(3, 1, 2));
+    b->setup();
+    step(b);
+    EXPECT_TRUE(propworld::gEffectStarts.empty()) << "no loop sound named";
+    copyString(b->loopWavName, sizeof b->loopWavName, "hum.wav");
+    for (int i = 0; i < 3; ++i) step(b); // none of them plays on: each step starts it again
+    ASSERT_EQ(propworld::gEffectStarts.size(), 3u);
+    for (const propworld::SEffectStart& start : propworld::gEffectStarts) {
+        EXPECT_EQ(start.name, "hum.wav");
+        EXPECT_FLOAT_EQ(start.position.x, 3.0f);
+    }
+    EXPECT_EQ(b->loopSoundHandle, 3u);
 }
 
 TEST_F(BoxActor, AWeightedBoxFallsOntoTheFloorAndRests) {

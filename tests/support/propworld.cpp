@@ -19,6 +19,7 @@
 #include "scene/filter.h"
 #include "scene/models/keyframedmanager.h"
 #include "sets/set.h"
+#include "sound/sound.h"
 #include "tests/actors/missiontest.h"
 #include "tests/actors/widget.h"
 #include "tests/sets/querytest.h"
@@ -26,7 +27,18 @@
 
 namespace propworld {
 
+std::vector<SEffectStart> gEffectStarts;
+
 namespace {
+
+SfxHandle recordPlayAt(const void*, const char* sound, const CVector& position) {
+    SEffectStart start;
+    start.name = sound;
+    start.position = position;
+    start.handle = uint32_t(gEffectStarts.size() + 1);
+    gEffectStarts.push_back(start);
+    return start.handle;
+}
 
 constexpr int TEXTURE_SIDE = 32;
 constexpr int FILTER_SIDE = 64;
@@ -152,9 +164,13 @@ void CPropWorld::SetUp() {
     setSimRandomSeed(SEED);
     grimSrand(SEED);
     makeLightFilters();
+    gEffectStarts.clear();
+    setSoundPlayAtTestHook(recordPlayAt);
 }
 
 void CPropWorld::TearDown() {
+    setSoundPlayAtTestHook(nullptr);
+    gEffectStarts.clear();
     for (CMorvexActor* actor : mOwned) {
         forget(actor);
         gSit->unlinkActor(actor);

@@ -1,6 +1,8 @@
 // propworld.h - the test world of the props' tests: a one-set mission over a flat floor at y = 0,
 // the mission's test classes (a hero through the CStranger record, tests/actors/missiontest.h),
-// a test character that records the harm offered to it, a fixed frame time, seeded generators,
+// a test character that records the harm offered to it (kills included), the sound effects
+// started at positions, events raised (the event list's pending events), a fixed frame time,
+// seeded generators,
 // and generated keyframed model fixtures (frames, vertices, collision triangles or none, one
 // texture) with the lantern filters, written into the program folder.
 //
@@ -39,6 +41,16 @@ std::string kfmText(const SKfmFixture& fixture);
 // Writes every fixture, the texture (32 x 32, .raw and .act) and "lantern0.raw" ..
 // "lantern7.raw" (64 x 64 each) into the program folder.
 void writeFixtures();
+
+// One sound effect an actor started at a position (CSound::playAt, recorded in place of playing:
+// nothing sounds, and no handle of it is ever playing).
+struct SEffectStart {
+    std::string name;
+    CVector position{0.0f, 0.0f, 0.0f};
+    uint32_t handle = 0; // 1, 2, ... in the order of the test's starts
+};
+// The starts of the current test, in order.
+extern std::vector<SEffectStart> gEffectStarts;
 
 // One record of harm offered to a test character.
 struct SHarm {
