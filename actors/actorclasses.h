@@ -15,7 +15,7 @@
 
 #define GRIM_ACTOR_CLASSES(X)                                                                      \
     X(CMorvexActor, none, 7, abstract)                                                             \
-    X(CActorDestination, CMorvexActor, 4, forward)                                                 \
+    X(CActorDestination, CMorvexActor, 4, built)                                                   \
     X(CAmmo, CMorvexActor, 1, forward)                                                             \
     X(CAmmoBox, CMorvexActor, 4, forward)                                                          \
     X(CAnvil, CMorvexActor, 1, forward)                                                            \
@@ -24,7 +24,7 @@
     X(CBat, CMorvexActor, 4, forward)                                                              \
     X(CBattery, CMorvexActor, 1, forward)                                                          \
     X(CBodyPart, CMorvexActor, 5, built)                                                           \
-    X(CBoxActor, CMorvexActor, 15, forward)                                                        \
+    X(CBoxActor, CMorvexActor, 15, built)                                                          \
     X(CChain, CMorvexActor, 4, forward)                                                            \
     X(CCharacter, CMorvexActor, 6, abstract)                                                       \
     X(CCrate, CMorvexActor, 2, forward)                                                            \
@@ -122,7 +122,7 @@
     X(CTommyGun, CWeapon, 1, forward)                                                              \
     X(CTurret, CWeapon, 2, forward)                                                                \
     X(CFilmProjector, CActorDestination, 2, forward)                                               \
-    X(CLightActor, CBoxActor, 2, forward)                                                          \
+    X(CLightActor, CBoxActor, 2, built)                                                            \
     X(CTempleStone, CBoxActor, 1, forward)                                                         \
     X(CConveyor, CPlatform, 2, forward)                                                            \
     X(CMineCar, CPlatform, 1, forward)                                                             \

@@ -20,6 +20,7 @@
 #include "game/game.h"
 #include "game/herotable.h"
 #include "game/netgame.h"
+#include "props/boxactor.h"
 #include "props/lever.h"
 #include "sets/set.h"
 #include "sets/setlight.h"
@@ -185,8 +186,13 @@ int cmdDeleteActor(CEventList& list, const char* args) {
     if (!actor) return list.checkOnly() ? 0 : 1; // a missing actor fails only the check
     if (list.checkOnly() || actor == ACTOR_NOT_PRESENT) return 1;
     actor->wasCreated = 2;
-    // STAND-IN: the box actor and the chain empty their looping sound names and kill their
-    // sounds here once they are built; until then no actor of those classes exists.
+    if (CMorvexActor* box = actorCast(actor, gTypeCBoxActor.hash)) {
+        auto* boxActor = static_cast<CBoxActor*>(box);
+        boxActor->loopWavName[0] = 0; // not started again
+        killSfx(boxActor->loopSoundHandle);
+    }
+    // STAND-IN: the chain empties its two sound names and kills its sound here once it is
+    // built; until then no chain exists.
     return 1;
 }
 

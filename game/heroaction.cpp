@@ -192,7 +192,7 @@ int CHero::grabOperable() {
     if (isHoldingAnything()) return 0;
     if (pushedObject) return 1;
     forEachOfClass<CBoxActor>(gSet.actors, gTypeCBoxActor, [&](CBoxActor* box) {
-        if (!box->pushable || box->holder) return false;
+        if (!box->canBePushed || box->pushedByActor) return false;
         CBoundingBox3D bounds;
         box->getBoundingBox(bounds);
         CVector centre, p;
@@ -204,7 +204,7 @@ int CHero::grabOperable() {
         if (p.z - r > BOX_REACH || p.y < BOX_LOW || p.y > BOX_HIGH ||
             std::fabs(headingOf(p)) > BOX_HEADING)
             return false;
-        box->holder = this;
+        box->pushedByActor = this;
         box->startHeldSound();
         pushedObject = box;
         return true;
@@ -216,8 +216,8 @@ void CHero::releaseOperable() {
     if (!pushedObject) return;
     if (CMorvexActor* actor = actorCast(pushedObject, gTypeCBoxActor.hash)) {
         CBoxActor* box = static_cast<CBoxActor*>(actor);
-        if (box->holder == this) {
-            box->holder = nullptr;
+        if (box->pushedByActor == this) {
+            box->pushedByActor = nullptr;
             box->stopHeldSound();
         }
     }

@@ -20,6 +20,7 @@
 #include "sample/palette.h"
 #include "sample/pictures.h"
 #include "sample/podwriter.h"
+#include "sample/propmodels.h"
 #include "sample/roomscene.h"
 #include "sample/samplefiles.h"
 #include "sample/skinnedmodel.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     addClothMesh(generated);
     addRoomScene(generated);
     addFireEffects(generated);
+    addPropModels(generated);
 
     std::error_code error;
     fs::remove_all(out, error);

@@ -255,13 +255,13 @@ TEST_F(HeroAction, APushableBoxIsTakenWithinReach) {
     for (const SCase& c : {SCase{1.3f, 1, 0}, SCase{1.1f, 0, 0}, SCase{1.1f, 1, 1}}) {
         gSet.actors.clear();
         CTestBox box;
-        box.pushable = c.pushable;
+        box.canBePushed = c.pushable;
         put(box, "box", CVector(0, 0, c.nearSide + r), gSet.actors);
         EXPECT_EQ(mHero->grabOperable(), c.taken) << c.nearSide;
-        EXPECT_EQ(box.holder, c.taken ? mHero : nullptr);
+        EXPECT_EQ(box.pushedByActor, c.taken ? mHero : nullptr);
         EXPECT_EQ(mHero->grabOperable(), c.taken) << "held already";
         mHero->releaseOperable();
-        EXPECT_EQ(box.holder, nullptr);
+        EXPECT_EQ(box.pushedByActor, nullptr);
         EXPECT_EQ(mHero->pushedObject, nullptr);
     }
 }
@@ -275,9 +275,9 @@ TEST_F(HeroAction, ASelectedTrapWithoutADestinationIsItsOwnUseTarget) {
     EXPECT_EQ(mHero->useTarget, trap);
 
     CActorDestination other, socket;
-    copyString(other.actorClass, sizeof other.actorClass, "CGun");
+    copyString(other.destClass, sizeof other.destClass, "CGun");
     put(other, "other", CVector(0, 2, 2), gSet.actors);
-    copyString(socket.actorClass, sizeof socket.actorClass, "CTrap");
+    copyString(socket.destClass, sizeof socket.destClass, "CTrap");
     put(socket, "socket", CVector(0, 2, 2), gSet.actors);
     socket.orient = CVector(0.0f, 1.0f, 0.0f);
     EXPECT_EQ(mHero->findUseTarget(), 1);

@@ -17,10 +17,14 @@
 #include "foundation/fileio.h"
 #include "foundation/msgtable.h"
 #include "foundation/podfile.h"
+#include "foundation/strutil.h"
+#include "props/boxactor.h"
+#include "props/lightactor.h"
 #include "raster/palette.h"
 #include "raster/pipeline3d.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
+#include "scene/filter.h"
 #include "scene/models/keyframedmanager.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
@@ -133,6 +137,30 @@ TEST_F(SampleLoadTest, FireEffectModelsAndTexturesLoad) {
                                  "ZG01100.RAW",  "ZG01157.RAW",  "BLAST1.RAW",   "POPCORN.RAW",
                                  "RAINDRP1.RAW"};
     for (const char* name : names) EXPECT_GE(gTextureCache->load(name), 0) << name;
+    freeAllKeyFramedModels();
+    freeTextureCache();
+}
+
+// The props' models bind with their textures: a box with its default model, a flashlight and a
+// lantern set up from their types (the lantern reading the eight flicker kernels).
+TEST_F(SampleLoadTest, PropModelsAndLanternKernelsLoad) {
+    allocTextureCache();
+    makeLightFilters();
+    CBoxActor box;
+    copyString(box.name, sizeof box.name, "Box");
+    box.setup();
+    EXPECT_EQ(box.model.getModelPtr()->polyCount, 6);
+    for (int32_t type : {LIGHT_TYPE_FLASHLIGHT, LIGHT_TYPE_LANTERN}) {
+        CLightActor light;
+        copyString(light.name, sizeof light.name, "Light");
+        light.lightType = type;
+        light.setup();
+        EXPECT_GT(light.bLightPos.z, 0.0f) << type;
+    }
+    EXPECT_TRUE(lanternFiltersLoaded());
+    for (int i = 0; i < LANTERN_FILTER_COUNT; ++i) EXPECT_EQ(lanternFilter(i)->width, 64) << i;
+    for (const char* name : {"QUESTION.RAW", "FLASHLIT.RAW", "LANTERN.RAW"})
+        EXPECT_GE(gTextureCache->load(name), 0) << name;
     freeAllKeyFramedModels();
     freeTextureCache();
 }
