@@ -298,3 +298,20 @@ TEST_F(Pickups, EditorSheetsStepTheAmmunitionTypesAndHideTheBoxSettingsBehindAnI
     EXPECT_NE(entryNamed(withItem, "Inventory item"), nullptr);
     EXPECT_EQ(withItem.count + 3, open.count);
 }
+
+TEST_F(Pickups, ExtractListsNameTheBatteryAndMaskModelsAndSkipStockAmmunition) {
+    auto listed = [](CMorvexActor& actor) {
+        std::FILE* list = std::tmpfile();
+        actor.addFilesToExtractList(list);
+        const std::string text = widgettest::streamText(list);
+        std::fclose(list);
+        return text;
+    };
+    CBattery battery;
+    CGasMask mask;
+    EXPECT_EQ(listed(battery), "MODELS\\question.kfm\n");
+    EXPECT_EQ(listed(mask), "MODELS\\gasmask.kfm\n");
+    CAmmo ammo;
+    ammo.setWeaponClass("CTommyGun");
+    EXPECT_EQ(listed(ammo), "");
+}
