@@ -144,8 +144,8 @@ void CMorvexMission::unlinkActor(CMorvexActor* actor) {
 }
 
 void CMorvexMission::removeActor(CMorvexActor* actor, int destroy) {
-    gFire.actorDeleted(actor); // the bullet holes stuck to it go with it
     unlinkActor(actor);
+    gFire.actorDeleted(actor); // the bullet holes stuck to it go with it
     if (destroy) destroyActor(actor);
 }
 
