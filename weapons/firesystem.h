@@ -281,6 +281,14 @@ public:
     // The decal pass into the open background scene: all = 1 draws every decal (marking resting
     // stakes baked); all = 0 only the decals waiting to be baked, whose flag markBaked clears.
     void renderBulletHoles(int32_t all, int32_t markBaked);
+    // A new hole 0.1 off the surface at the hit point (stuck to the actor when one is given).
+    void addBulletHole(const CVector& hitPoint, const CVector& normal, CMorvexActor* actor);
+    // The holes stuck to an actor take their world position from its transform (step 9).
+    void moveAttachedBulletHoles();
+    // Draws one hole: a free one full bright, a stuck one lit by the set with its normal.
+    void renderBulletHole(const CBulletHole& hole);
+    // The actor is being deleted: the holes stuck to it go (the others keep their order).
+    void actorDeleted(CMorvexActor* actor);
     // Binds the effect models and preloads the effect textures (a mission's resources load).
     void loadTextures();
     // 1 when any muzzle flash is in its fading step (state 1), else 0.
@@ -353,14 +361,6 @@ public:
     // the point is in the camera's range, and now and then a ricochet sound 0.17 s later.
     void ricochet(const CVector& hitPoint, const CVector& normal, int32_t groundType,
                   CMorvexActor* actorHit);
-    // A new hole 0.1 off the surface at the hit point (stuck to the actor when one is given).
-    void addBulletHole(const CVector& hitPoint, const CVector& normal, CMorvexActor* actor);
-    // The holes stuck to an actor take their world position from its transform (step 9).
-    void moveAttachedBulletHoles();
-    // Draws one hole: a free one full bright, a stuck one lit by the set with its normal.
-    void renderBulletHole(const CBulletHole& hole);
-    // The actor is being deleted: the holes stuck to it go (the others keep their order).
-    void actorDeleted(CMorvexActor* actor);
     // Starts an explosion at the position with the size, the damage and the crater size.
     // STAND-IN: explosions, blast and craters replace this; until then nothing explodes.
     void explode(const CVector& position, float size, float damage, float craterSize);
