@@ -40,13 +40,24 @@ inline void writeModel(const std::string& name, const char* texture = "bhole.raw
     testhome::writeFile("models/" + name, t);
 }
 
-// The fire system's models written and bound (loadTextures).
+// The fire system's models written and bound as its loadTextures binds them (without its
+// textures, which the tests that draw write themselves).
 inline void bindFireModels() {
     for (const char* m : {"stake.kfm", "fball.kfm", "smfball.kfm", "grnball.kfm", "gunflash.kfm",
                           "dynamitestick.kfm", "debris01.kfm", "debris02.kfm", "debris03.kfm",
                           "debris04.kfm", "debris05.kfm", "question.kfm", "shell.kfm"})
         writeModel(m);
-    gFire.loadTextures();
+    const auto bind = [](CKeyFramedModelInstance& instance, const char* name) {
+        instance.setModelName(name);
+        instance.preCache();
+    };
+    bind(gFire.stakeModel, "stake.kfm");
+    bind(gFire.fireballModels[0], "fball.kfm");
+    bind(gFire.fireballModels[1], "smfball.kfm");
+    bind(gFire.fireballModels[2], "grnball.kfm");
+    bind(gFire.gunFlashModel, "gunflash.kfm");
+    for (int i = 0; i < 5; ++i)
+        bind(gFire.debrisModels[i], ("debris0" + std::to_string(i + 1) + ".kfm").c_str());
 }
 
 // The sounds played at a point since the last clear, with where.
