@@ -23,8 +23,8 @@ constexpr int DEBRIS_COUNT = 10;
 constexpr float DEBRIS_SPEED = 30.0f;
 constexpr float CRATER_BAKE_DELAY = 0.1f;
 constexpr float CRATER_SMOKE_PERIOD = 0.2f;
-constexpr float CRATER_LIFT = 0.15f;    // of a corner above its floor
-constexpr float CRATER_FLATTEN = 1.0f;  // a corner further from the centre's height is flattened
+constexpr float CRATER_LIFT = 0.15f;     // of a corner above its floor
+constexpr float CRATER_FLATTEN = 1.0f;   // a corner further from the centre's height is flattened
 constexpr float TOSS_MIN_FUSE = 0.0001f; // of addToss
 constexpr float TOSS_DEFAULT_FUSE = 5.0f;
 constexpr float TOSS_WEIGHT = 1.0f;
@@ -115,7 +115,8 @@ int CFireSystem::getBlastAt(const CVector& point, float radius, CVector* directi
         const float d = away.length();
         if (!(d < e.size * 0.5f + radius)) continue;
         if (direction)
-            *direction = d > 0.0f ? vecScale(away, BLAST_PUSH / d) : CVector(0.0f, BLAST_PUSH, 0.0f);
+            *direction =
+                d > 0.0f ? vecScale(away, BLAST_PUSH / d) : CVector(0.0f, BLAST_PUSH, 0.0f);
         if (strength) *strength = e.damage;
         return 1;
     }
@@ -182,8 +183,8 @@ void CCrater::render() const {
 
 // --- Thrown dynamite ---------------------------------------------------------------------------
 
-void CFireSystem::addToss(const CVector& position, const CVector& angles,
-                          const CVector& velocity, float fuse, SfxHandle sound) {
+void CFireSystem::addToss(const CVector& position, const CVector& angles, const CVector& velocity,
+                          float fuse, SfxHandle sound) {
     CToss& toss = takeRing(tosses, tossNext);
     lockSound();
     toss.create(0, position, angles, velocity, fuse < TOSS_MIN_FUSE ? TOSS_MIN_FUSE : fuse);

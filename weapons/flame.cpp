@@ -145,8 +145,7 @@ void CFlame::step(float dt) {
     if (soundOwner) {
         if (!torchSound || !isSfxPlaying(torchSound)) {
             char sound[40];
-            std::snprintf(sound, sizeof sound, "torch.wav * %f",
-                          double(randomFloat(0.95f, 1.05f)));
+            std::snprintf(sound, sizeof sound, "torch.wav * %f", double(randomFloat(0.95f, 1.05f)));
             pushSfxOptions();
             setNextSfxStartPos(randomFloat(0.0f, 1.0f), SFX_POS_FRACTION);
             torchSound = gSound.playAt(this, sound, at);
@@ -220,12 +219,13 @@ int CFlame::renderTransparent() {
             const CVector across(std::cos(heading) * halfWidth, 0.0f,
                                  -std::sin(heading) * halfWidth);
             const CVector top(base.x, base.y + height, base.z);
-            const SFireCorner corners[4] = {{vecSub(base, across), uLeft << 16, TEX_HI << 16, alpha},
-                                            {vecAdd(base, across), uRight << 16, TEX_HI << 16, alpha},
-                                            {vecAdd(top, across), uRight << 16, TEX_LO << 16, alpha},
-                                            {vecSub(top, across), uLeft << 16, TEX_LO << 16, alpha}};
-            SFirePolygon polygon{corners, 4,         picture,            eFireWhite,
-                                 base,    {0, 0, 0}, eFireAdditiveAlpha, 0xffff};
+            const SFireCorner corners[4] = {
+                {vecSub(base, across), uLeft << 16, TEX_HI << 16, alpha},
+                {vecAdd(base, across), uRight << 16, TEX_HI << 16, alpha},
+                {vecAdd(top, across), uRight << 16, TEX_LO << 16, alpha},
+                {vecSub(top, across), uLeft << 16, TEX_LO << 16, alpha}};
+            SFirePolygon polygon{
+                corners, 4, picture, eFireWhite, base, {0, 0, 0}, eFireAdditiveAlpha, 0xffff};
             drawFirePolygon(polygon);
         }
     }
@@ -297,7 +297,7 @@ void CFlame::archive() {
     if (version >= 2) {
         ioInt(&whichFlame, "whichFlame");
         // The kind picks the flame's pictures.
-        if (whichFlame < 0 || whichFlame >= FLAME_KIND_COUNT)
+        if (gActorIo.mode == ACTOR_IO_READ && (whichFlame < 0 || whichFlame >= FLAME_KIND_COUNT))
             propertyIoError("Integer value", "whichFlame");
         ioFloat(&globeScalar, "globeScalar");
     }

@@ -12,9 +12,9 @@
 #include "scene/pointlight.h"
 #include "sound/sfx.h"
 
-constexpr int FLAME_EVENT_SIZE = 100; // the on and off conditions (99 characters)
-constexpr int FLAME_KIND_COUNT = 5;   // whichFlame 0..4
-constexpr int FLAME_FRAMES = 8;       // sprite pictures of each kind
+constexpr int FLAME_EVENT_SIZE = 100;   // the on and off conditions (99 characters)
+constexpr int FLAME_KIND_COUNT = 5;     // whichFlame 0..4
+constexpr int FLAME_FRAMES = 8;         // sprite pictures of each kind
 constexpr float FLAME_SIZE_RATE = 4.0f; // editor sizing, units per second of frame time
 constexpr float FLAME_MIN_SIZE = 0.1f;
 
@@ -77,7 +77,7 @@ public:
     int32_t flameState = 1;   // 1 burning, 0 out
     char onEvent[FLAME_EVENT_SIZE] = {};
     char offEvent[FLAME_EVENT_SIZE] = {};
-    float intensity = 0.5f;  // light brightness 0..1
+    float intensity = 0.5f;   // light brightness 0..1
     float randomness = 0.05f; // flicker range of the brightness
     int32_t burnHero = 0;
     int32_t burnEnemy = 0;

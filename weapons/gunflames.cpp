@@ -23,7 +23,7 @@ constexpr float GUN_FLAME_LIFE = 2.0f;
 constexpr float GUN_FLAME_SPREAD = 0.0524f; // rad, about 3 degrees
 constexpr float GUN_FLAME_FRAMES = 20.0f;
 constexpr int GUN_FLAME_FIRST_PICTURE = 190; // "fr46190.raw"
-constexpr float BURN_REACH = 50.0f;         // of a hero, for a character to be listed
+constexpr float BURN_REACH = 50.0f;          // of a hero, for a character to be listed
 constexpr float BURN_DISTANCE_SQUARED = 25.0f;
 constexpr int MAX_BURN_CHARACTERS = 50;
 constexpr int MAX_BURN_CANS = 150;
@@ -269,13 +269,13 @@ void CLightningBolt::render() {
     const int32_t uLeft = mirrored ? 248 : 8, uRight = mirrored ? 8 : 248;
     CVector right, up, toward;
     fireFacingAxes(right, up, toward);
-    const auto draw = [&](const CVector (&at)[4]) {
+    const auto draw = [&](const CVector(&at)[4]) {
         const SFireCorner corners[4] = {{at[0], uLeft << 16, 248 << 16, 0},
                                         {at[1], uRight << 16, 248 << 16, 0},
                                         {at[2], uRight << 16, 8 << 16, 0},
                                         {at[3], uLeft << 16, 8 << 16, 0}};
-        SFirePolygon polygon{corners,  4,         texture,            eFireWhite,
-                             position, {0, 0, 0}, eFireAdditiveShade, 0xffff};
+        SFirePolygon polygon{
+            corners, 4, texture, eFireWhite, position, {0, 0, 0}, eFireAdditiveShade, 0xffff};
         drawFirePolygon(polygon);
     };
     if (kind == 0) {
@@ -346,8 +346,8 @@ void CTrail::render() {
     float shade = opacity * 65535.0f;
     if (shade < 0.0f) shade = 0.0f;
     if (shade > 65535.0f) shade = 65535.0f;
-    SFirePolygon polygon{corners,  4,         texture,            eFireWhite,
-                         position, {0, 0, 0}, eFireAdditiveShade, int32_t(shade)};
+    SFirePolygon polygon{
+        corners, 4, texture, eFireWhite, position, {0, 0, 0}, eFireAdditiveShade, int32_t(shade)};
     drawFirePolygon(polygon);
 }
 

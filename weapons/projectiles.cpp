@@ -19,16 +19,16 @@
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-constexpr float STAKE_BACK = 0.7f;     // from the hit point along the stake's forward axis
-constexpr float STAKE_SPEED = 10.0f;   // of a bouncing stake before its reflection
-constexpr float STAKE_WEIGHT = 2.0f;   // of a bouncing stake's body
+constexpr float STAKE_BACK = 0.7f;   // from the hit point along the stake's forward axis
+constexpr float STAKE_SPEED = 10.0f; // of a bouncing stake before its reflection
+constexpr float STAKE_WEIGHT = 2.0f; // of a bouncing stake's body
 constexpr float STAKE_THUD_DELAY = 0.23f;
 constexpr int32_t GROUND_WATER = 6;
 constexpr int32_t FIREBALL_SMOKE_PERIOD = 0x1000; // 1/16 s, 16.16
 constexpr float FIREBALL_LIGHT_RADIUS = 8.0f;
 constexpr float FIREBALL_GLOW[3] = {4.0f, 0.5f, 0.666f}; // half-sizes by type
-constexpr float FIXED_TURN = 65536.0f;                  // a fixed angle's full turn
-constexpr float ROCK_FIXED_SPEED = 32767.7f;            // the speed's fixed-point scale
+constexpr float FIXED_TURN = 65536.0f;                   // a fixed angle's full turn
+constexpr float ROCK_FIXED_SPEED = 32767.7f;             // the speed's fixed-point scale
 constexpr float SHELL_LIFE = 3.0f;
 constexpr int SHELL_SPIN_STOP = 4; // bounces after which a shell no longer spins
 constexpr int32_t TEX_LO = 8, TEX_HI = 248;

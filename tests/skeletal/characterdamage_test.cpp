@@ -40,7 +40,8 @@ int bodyExplosions() {
     int count = 0;
     for (const CExplosion& e : gFire.explosions)
         if (e.life > 0.0f && e.size == 2.0f && e.damage == 1500.0f) ++count;
-    const CCrater& crater = gFire.craters[(gFire.craterNext + FIRE_CRATER_COUNT - 1) % FIRE_CRATER_COUNT];
+    const CCrater& crater =
+        gFire.craters[(gFire.craterNext + FIRE_CRATER_COUNT - 1) % FIRE_CRATER_COUNT];
     if (!crater.active || crater.corners[1].x - crater.centre.x != 4.0f) return -1;
     return count;
 }

@@ -158,7 +158,8 @@ TEST_F(Explosions, AFuseOfZeroEndsAtTheFirstAdvanceThroughTheAdderAndAfterFiveSe
     for (int i = 0; i < 5 * 60 - 1; ++i) toss.step(effecttest::DT);
     EXPECT_GT(toss.fuse, 0.0f);
     EXPECT_EQ(liveExplosions(), 0);
-    EXPECT_EQ(gFire.sparkNext, (5 * 60 - 1) % FIRE_SPARK_COUNT) << "a spark at the lit end each step";
+    EXPECT_EQ(gFire.sparkNext, (5 * 60 - 1) % FIRE_SPARK_COUNT)
+        << "a spark at the lit end each step";
     for (int i = 0; i < 2; ++i)
         if (toss.fuse > 0.0f) toss.step(effecttest::DT);
     EXPECT_LE(toss.fuse, 0.0f);

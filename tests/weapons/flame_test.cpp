@@ -90,8 +90,8 @@ TEST_F(Flame, OfTorchesWithinFiveOnlyOneCracklesAndSmallOrGlobelessOnesNever) {
         float globe;
         bool crackles;
     } const places[] = {
-        {{-2, 0, 6}, {1, 2, 1}, 1.0f, true},      {{-1, 0, 7}, {1, 2, 1}, 1.0f, false},
-        {{0, 0, 6}, {1, 2, 1}, 1.0f, false},      {{3, 0, 30}, {1, 2, 1}, 1.0f, true},
+        {{-2, 0, 6}, {1, 2, 1}, 1.0f, true},           {{-1, 0, 7}, {1, 2, 1}, 1.0f, false},
+        {{0, 0, 6}, {1, 2, 1}, 1.0f, false},           {{3, 0, 30}, {1, 2, 1}, 1.0f, true},
         {{8, 0, 30}, {0.5f, 0.5f, 0.5f}, 1.0f, false}, {{-8, 0, 30}, {1, 2, 1}, 0.0f, false},
     };
     std::vector<CFlame> flames(std::size(places));

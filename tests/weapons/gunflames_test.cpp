@@ -91,7 +91,8 @@ TEST_F(GunFlames, OfFiftyOneLiveCharactersNearAHeroTheLastInListOrderNeverBurns)
         chartest::CTestNPC& n = crowd.npcs[size_t(i)];
         char name[16];
         std::snprintf(name, sizeof name, "npc%d", i);
-        effecttest::bindCharacter(n, name, CVector(0.05f * float(i % 10), 0, 0.05f * float(i / 10)));
+        effecttest::bindCharacter(n, name,
+                                  CVector(0.05f * float(i % 10), 0, 0.05f * float(i / 10)));
         n.canBurn = 1;
         actors.push_back(&n);
     }
@@ -168,8 +169,13 @@ TEST_F(GunFlames, ATrailLineHasEightSpritesASizeUnitAndAShortOneOneAtItsStart) {
     struct SCase {
         float length, size;
         int sprites;
-    } const cases[] = {{0.1f, 1.0f, 1}, {0.0f, 1.0f, 1}, {2.0f, 1.0f, 17}, {3.0f, 0.5f, 49},
-                       {1.0f, 0.0f, 0},  {1.0f, -1.0f, 0}, {100.0f, 1.0f, FIRE_TRAIL_COUNT}};
+    } const cases[] = {{0.1f, 1.0f, 1},
+                       {0.0f, 1.0f, 1},
+                       {2.0f, 1.0f, 17},
+                       {3.0f, 0.5f, 49},
+                       {1.0f, 0.0f, 0},
+                       {1.0f, -1.0f, 0},
+                       {100.0f, 1.0f, FIRE_TRAIL_COUNT}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.length);
         gFire.reset();
