@@ -68,6 +68,10 @@ STextureRef* flamePicture(int32_t kind, int frame) {
 
 STextureRef sHaloTexture = fireTextureRef("GLOW1.RAW");
 
+// The renderer's global fade, 0 .. 0xffff, which flame sprites take off their opacity.
+// STAND-IN: the renderer's global fade; until the renderer keeps one nothing is faded.
+int32_t rendererGlobalFade() { return 0; }
+
 // The flame's box in world coordinates is in view.
 bool boxVisible(CMorvexActor& actor) {
     CBoundingBox3D local, world;
@@ -208,7 +212,7 @@ int CFlame::renderTransparent() {
         gRenderer->getCameraAngles(camera);
         const bool level = std::fabs(camera.x) <= PI / 4.0f;
         const int quads = level ? 1 : 3;
-        int32_t alpha = 0xffff;
+        int32_t alpha = 0xffff - rendererGlobalFade();
         if (!level) alpha /= 2;
         if (kind == FLAME_CANDLE) alpha /= 2;
         if (kind == FLAME_GHOSTLY) alpha /= 4;
