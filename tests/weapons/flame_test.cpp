@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "actors/eventlist.h"
+#include "actors/propertylist.h"
 #include "foundation/frametime.h"
 #include "foundation/input.h"
 #include "tests/actors/widget.h"
@@ -166,6 +168,28 @@ TEST_F(Flame, CtrlAndTheSlewKeysSizeItAndTheHelpSaysSo) {
     EXPECT_FLOAT_EQ(flame.flameSize.x, 0.1f);
     CMorvexActor plain;
     EXPECT_EQ(flame.showEditorHelp(40), plain.showEditorHelp(40) + 22);
+}
+
+// The labels a property sheet adds after the actor base's.
+std::vector<std::string> ownLabels(CMorvexActor& actor) {
+    CMorvexActor plain;
+    CActorPropertyList base, list;
+    plain.buildPropertyList(&base);
+    actor.buildPropertyList(&list);
+    std::vector<std::string> names;
+    for (int i = base.count; i < list.count; ++i) names.push_back(list.entries[i].name);
+    return names;
+}
+
+TEST_F(Flame, TheSheetsListTheFlamesAndTheCansSettingsInOrder) {
+    CFlame flame;
+    EXPECT_EQ(ownLabels(flame),
+              (std::vector<std::string>{"Flame type", "Globe scalar", "On event", "Off event",
+                                        "Flame state", "Intensity", "Randomness",
+                                        "Catch hero on fire", "Catch enemies on fire"}));
+    CFlameCan can;
+    EXPECT_EQ(ownLabels(can), (std::vector<std::string>{"Model file (.kfm)", "Time to explode",
+                                                        "On fire", "Event to catch on fire"}));
 }
 
 TEST_F(Flame, ItStoresItsOffEventUnderASecondOnEventKeyAndRefusesAnUnknownKind) {
