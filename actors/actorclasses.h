@@ -34,8 +34,8 @@
     X(CDrip, CMorvexActor, 6, forward)                                                             \
     X(CEmitter, CMorvexActor, 7, forward)                                                          \
     X(CFilmReel, CMorvexActor, 2, forward)                                                         \
-    X(CFlame, CMorvexActor, 7, forward)                                                            \
-    X(CFlameCan, CMorvexActor, 1, forward)                                                         \
+    X(CFlame, CMorvexActor, 7, built)                                                              \
+    X(CFlameCan, CMorvexActor, 1, built)                                                           \
     X(CFlies, CMorvexActor, 3, forward)                                                            \
     X(CFrankenstienMachine, CMorvexActor, 1, forward)                                              \
     X(CGasMask, CMorvexActor, 1, built)                                                            \

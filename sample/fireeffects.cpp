@@ -76,8 +76,19 @@ void addFireEffects(SampleFiles& files) {
         {"popcorn", 255, 230, 150},  {"raindrp1", 170, 190, 230}};
     for (const auto& b : blobs) addBlob(files, b.name, b.red, b.green, b.blue);
     addBlob(files, "beamfuzz", 255, 255, 255, true);
+    // The flame actor's pictures: torch, candle and blue flame, and the candle's halo.
+    const struct {
+        const char* prefix;
+        int red, green, blue;
+    } flames[] = {{"f", 255, 150, 40}, {"can", 255, 210, 120}, {"bf", 80, 140, 255}};
+    for (const auto& f : flames)
+        for (int i = 100; i <= 1500; i += 200) {
+            std::snprintf(name, sizeof name, "%s%04d", f.prefix, i);
+            addBlob(files, name, f.red, f.green, f.blue);
+        }
+    addBlob(files, "glow1", 255, 230, 170);
     const char* const models[] = {"stake",    "fball",         "smfball",  "grnball",
                                   "gunflash", "dynamitestick", "debris01", "debris02",
-                                  "debris03", "debris04",      "debris05"};
+                                  "debris03", "debris04",      "debris05", "question"};
     for (const char* m : models) addModel(files, m, "bhole.raw");
 }

@@ -114,7 +114,7 @@ void CCharacter::setup() {
                 igniteBone(bone);
         for (int i = 0; i < fireCount; ++i) {
             fires[i].size = 2.0f;
-            flames[i].flameKind = 4;
+            flames[i].whichFlame = 4;
         }
     }
     clothList.load();

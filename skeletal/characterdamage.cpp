@@ -164,7 +164,7 @@ void CCharacter::igniteBone(int bone) {
         flame.location.y = world.y;
         flame.location.z = world.z;
         flame.flameSize = CVector(0.25f, 0.5f, 0.25f);
-        flame.flameKind = fireFlameKind;
+        flame.whichFlame = fireFlameKind;
         // The flame burns from the start; it has no crackling sound of its own.
         flame.flameState = 1;
         flame.torchSound = 0;

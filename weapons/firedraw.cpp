@@ -2,12 +2,15 @@
 // colouring of the corners, and the draw call of each blend.
 #include "weapons/firedraw.h"
 
+#include <cstdio>
+
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
 #include "raster/rastersettings.h"
 #include "raster/renderer.h"
 #include "raster/scanconvert.h"
 #include "scene/camera.h"
+#include "scene/models/keyframedinstance.h"
 #include "sets/set.h"
 
 namespace {
@@ -44,10 +47,43 @@ void fireFacingAxes(CVector& right, CVector& up, CVector& towardCamera) {
 void fireSquare(SFireCorner (&corners)[4], const CVector& centre, const CVector& right,
                 const CVector& up, float half, int32_t u0, int32_t v0, int32_t u1, int32_t v1,
                 int32_t alpha) {
+    fireQuad(corners, centre, right, up, half, half, u0, v0, u1, v1, alpha);
+}
+
+STextureRef fireTextureRef(const char* name) {
+    STextureRef ref{TEXTURE_REF_TYPE, 0, {}};
+    std::snprintf(ref.name, sizeof ref.name, "%s", name);
+    return ref;
+}
+
+bool drawFireModel(CKeyFramedModelInstance* instance, const CVector& at, const CVector& angles) {
+    if (!instance) return false;
+    CKeyFramedModel* model = instance->getModelPtr();
+    CMatrix turn;
+    turn.setRotation(angles);
+    CBoundingBox3D world;
+    world.clear();
+    for (int corner = 0; corner < 8; ++corner) {
+        CVector local, turned;
+        model->bounds.getCorner(local, corner);
+        turn.transformVector(turned, local);
+        world.addPoint(CVector(at.x + turned.x, at.y + turned.y, at.z + turned.z));
+    }
+    if (!world.isVisible()) return false;
+    gSet.setLightSources(&at, &angles, &model->bounds.minimum, &model->bounds.maximum, &turn);
+    gRenderer->pushTransform(angles, &at);
+    instance->draw(0.0f, -1);
+    gRenderer->popTransform();
+    return true;
+}
+
+void fireQuad(SFireCorner (&corners)[4], const CVector& centre, const CVector& right,
+              const CVector& up, float halfWidth, float halfHeight, int32_t u0, int32_t v0,
+              int32_t u1, int32_t v1, int32_t alpha) {
     static const float SIGNS[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     const int32_t uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
     for (int i = 0; i < 4; ++i) {
-        const float a = SIGNS[i][0] * half, b = SIGNS[i][1] * half;
+        const float a = SIGNS[i][0] * halfWidth, b = SIGNS[i][1] * halfHeight;
         corners[i].at =
             CVector(centre.x + right.x * a + up.x * b, centre.y + right.y * a + up.y * b,
                     centre.z + right.z * a + up.z * b);

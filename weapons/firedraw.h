@@ -10,8 +10,9 @@
 #include <cstdint>
 
 #include "foundation/vecmath.h"
+#include "raster/texturecache.h"
 
-struct STextureRef;
+class CKeyFramedModelInstance;
 
 // a x b / 65536 in 64 bits, for 16.16 brightness or opacity (up to 0x10000) times a factor of
 // up to 0xffff (the product overflows 32 bits).
@@ -68,3 +69,16 @@ void fireFacingAxes(CVector& right, CVector& up, CVector& towardCamera);
 void fireSquare(SFireCorner (&corners)[4], const CVector& centre, const CVector& right,
                 const CVector& up, float half, int32_t u0, int32_t v0, int32_t u1, int32_t v1,
                 int32_t alpha);
+// The same with half-width halfWidth along right and half-height halfHeight along up.
+void fireQuad(SFireCorner (&corners)[4], const CVector& centre, const CVector& right,
+              const CVector& up, float halfWidth, float halfHeight, int32_t u0, int32_t v0,
+              int32_t u1, int32_t v1, int32_t alpha);
+
+// A texture reference by file name (no cache hint yet).
+STextureRef fireTextureRef(const char* name);
+
+// Draws the model (frame 0, the renderer's default mode) at the world point turned by the
+// angles, lit by the set's light sources there: false, with nothing drawn, for a null instance
+// or when the model's box is out of view. An unbound instance is fatal (the model instance's
+// report).
+bool drawFireModel(CKeyFramedModelInstance* instance, const CVector& at, const CVector& angles);

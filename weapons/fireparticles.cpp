@@ -9,6 +9,7 @@
 #include "raster/texturecache.h"
 #include "sets/set.h"
 #include "weapons/firedraw.h"
+#include "weapons/firepool.h"
 #include "weapons/firesystem.h"
 
 namespace {
@@ -23,12 +24,6 @@ constexpr float RAIN_HALF = 0.125f;
 constexpr float SHARD_SPEED = 10.0f; // per unit of the shard's c0-c2 distance
 constexpr int32_t TEX_LO = 8, TEX_HI = 248;
 
-STextureRef textureRef(const char* name) {
-    STextureRef ref{TEXTURE_REF_TYPE, 0, {}};
-    std::snprintf(ref.name, sizeof ref.name, "%s", name);
-    return ref;
-}
-
 // The 40 smoke frames, named on first use.
 STextureRef* smokeTexture(int index) {
     static STextureRef frames[SMOKE_FRAMES];
@@ -37,25 +32,17 @@ STextureRef* smokeTexture(int index) {
         for (int i = 0; i < SMOKE_FRAMES; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "SPFB%04d.RAW", 50 + i);
-            frames[i] = textureRef(name);
+            frames[i] = fireTextureRef(name);
         }
         named = true;
     }
     return &frames[index];
 }
 
-STextureRef sSparkTextures[3] = {textureRef("SPARK.RAW"), textureRef("BLUSPARK.RAW"),
-                                 textureRef("GRNSPARK.RAW")};
-STextureRef sPopcornTexture = textureRef("POPCORN.RAW");
-STextureRef sRainTexture = textureRef("RAINDRP1.RAW");
-
-// Takes the record at a ring position and moves the position on.
-template <typename T, int N>
-T& takeRing(T (&pool)[N], int32_t& next) {
-    T& record = pool[next];
-    next = next + 1 == N ? 0 : next + 1;
-    return record;
-}
+STextureRef sSparkTextures[3] = {fireTextureRef("SPARK.RAW"), fireTextureRef("BLUSPARK.RAW"),
+                                 fireTextureRef("GRNSPARK.RAW")};
+STextureRef sPopcornTexture = fireTextureRef("POPCORN.RAW");
+STextureRef sRainTexture = fireTextureRef("RAINDRP1.RAW");
 
 } // namespace
 

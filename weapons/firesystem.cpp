@@ -17,7 +17,6 @@ CFireSystem gFire;
 
 namespace {
 
-SFireTestHooks sHooks{nullptr};
 void (*sAdvanceHook)(int) = nullptr;
 
 constexpr int STATE_LINE_SIZE = 256;
@@ -33,10 +32,6 @@ float wrapScroll(float value, float delta, float period) {
 }
 
 } // namespace
-
-void setFireTestHooks(const SFireTestHooks* hooks) {
-    sHooks = hooks ? *hooks : SFireTestHooks{nullptr};
-}
 
 void setFireAdvanceTestHook(void (*hook)(int)) { sAdvanceHook = hook; }
 
@@ -57,6 +52,7 @@ void CFireSystem::reset() {
     for (CExplosion& e : explosions) e.life = 0.0f;
     for (CToss& t : tosses) t.fuse = 0.0f;
     for (CCrater& c : craters) c = CCrater{};
+    for (CCrater& c : replacedCraters) c = CCrater{};
     for (CGunFlame& f : gunFlames) f.life = 0.0f;
     for (CLightningBolt& b : bolts) b.life = 0.0f;
     for (CTrail& t : trails) t.life = 0.0f;
@@ -77,24 +73,42 @@ void CFireSystem::advance() {
     stepBegins(3);
     for (CSpark& s : sparks)
         if (s.life > 0.0f) s.update();
-    // STAND-IN: gun flames, muzzle flashes, lightning bolts and trails step the flashes (4), the
-    // bullet trails (7), the gun flames (11), the bolts and trails (12); stakes, fireballs,
-    // rocks and shells step the stakes (5), fireballs and rocks (8) and shells (13); explosions,
-    // blast and craters step explosions, tosses and craters (10). Until then none of those
-    // records is ever live.
     stepBegins(4);
+    for (CMuzzleFlash& m : muzzleFlashes)
+        if (m.state > 0) m.step();
     stepBegins(5);
+    for (int i = 0; i < stakeCount; ++i)
+        if (stakes[i].body.awake) stakes[i].body.simulate(dt);
     stepBegins(6);
     for (CGlassParticle& g : glass)
         if (g.life > 0.0f) g.update();
     stepBegins(7);
+    for (CBulletTrail& t : bulletTrails)
+        if (t.counter > 0) --t.counter;
     stepBegins(8);
+    for (CFireball& f : fireballs)
+        if (f.life > 0.0f) f.update();
+    for (CRock& r : rocks)
+        if (r.life > 0.0f) r.update();
     stepBegins(9);
     moveAttachedBulletHoles();
     stepBegins(10);
+    for (CExplosion& e : explosions)
+        if (e.life > 0.0f) e.step(dt);
+    for (CToss& t : tosses)
+        if (t.fuse > 0.0f) t.step(dt);
+    for (CCrater& c : craters)
+        if (c.active) c.step(dt);
     stepBegins(11);
+    advanceGunFlames(dt);
     stepBegins(12);
+    for (CLightningBolt& b : bolts)
+        if (b.life > 0.0f) b.step(dt);
+    for (CTrail& t : trails)
+        if (t.life > 0.0f) t.step(dt);
     stepBegins(13);
+    for (CShell& s : shells)
+        if (s.life > 0.0f) s.update();
     for (CPopcorn& p : popcorn)
         if (p.life > 0.0f) p.update();
     for (CRainDrop& r : rainDrops)
@@ -102,22 +116,39 @@ void CFireSystem::advance() {
 }
 
 void CFireSystem::renderParticles() {
-    // STAND-IN: stakes, fireballs, rocks and shells draw their models here (also while shadows
-    // are drawn); until then none is ever live.
+    for (int i = 0; i < stakeCount; ++i)
+        if (!stakes[i].baked) stakes[i].render();
+    for (CRock& r : rocks)
+        if (r.life > 0.0f) r.render();
+    for (CFireball& f : fireballs)
+        if (f.life > 0.0f) f.render();
+    for (CShell& s : shells)
+        if (s.life > 0.0f) s.render();
     if (gRenderer->getShadowMode()) return;
     gSet.setLightSources(nullptr, nullptr, nullptr, nullptr, nullptr);
     for (int i = 0; i < bulletHoleCount; ++i)
         if (bulletHoles[i].actor) renderBulletHole(bulletHoles[i]);
-    // STAND-IN: gun flames, muzzle flashes, lightning bolts and trails draw their flashes, bullet
-    // trails, gun flames, bolts and trails, and explosions, blast and craters their explosions
-    // and tosses here; until then none is ever live.
     for (CSmokeParticle& s : smoke)
         if (s.active) s.render();
+    for (CMuzzleFlash& m : muzzleFlashes)
+        if (m.state > 1) m.render();
     renderLaserBeams();
     for (CSpark& s : sparks)
         if (s.life > 0.0f) s.render();
     for (CGlassParticle& g : glass)
         if (g.life > 0.0f) g.render();
+    for (CBulletTrail& t : bulletTrails)
+        if (t.counter > 0) t.render();
+    for (CExplosion& e : explosions)
+        if (e.life > 0.0f) e.render();
+    for (CToss& t : tosses)
+        if (t.fuse > 0.0f) t.render();
+    for (CGunFlame& f : gunFlames)
+        if (f.life > 0.0f) f.render();
+    for (CLightningBolt& b : bolts)
+        if (b.life > 0.0f) b.render();
+    for (CTrail& t : trails)
+        if (t.life > 0.0f) t.render();
     for (CPopcorn& p : popcorn)
         if (p.life > 0.0f) p.render();
     for (CRainDrop& r : rainDrops)
@@ -125,18 +156,27 @@ void CFireSystem::renderParticles() {
 }
 
 void CFireSystem::renderBulletHoles(int32_t all, int32_t markBaked) {
-    // STAND-IN: stakes, fireballs, rocks and shells draw the resting stakes, and explosions,
-    // blast and craters the craters; until then the pass only keeps their baking flags.
     for (int i = 0; i < bulletHoleCount; ++i) {
         CBulletHole& hole = bulletHoles[i];
         if (hole.actor || !(all || hole.isNew)) continue;
         renderBulletHole(hole);
         if (!all && markBaked) hole.isNew = 0;
     }
-    for (int i = 0; i < stakeCount; ++i)
-        if (all && !stakes[i].body.awake) stakes[i].baked = 1;
-    for (CCrater& crater : craters)
-        if (!all && crater.active && crater.waiting && markBaked) crater.waiting = 0;
+    for (int i = 0; i < stakeCount; ++i) {
+        CStake& stake = stakes[i];
+        if (all && !stake.body.awake) stake.baked = 1;
+        if (all && stake.baked) stake.render();
+    }
+    for (CCrater& old : replacedCraters) {
+        if (!old.active) continue;
+        if (!all) old.render();
+        if (markBaked) old.active = 0;
+    }
+    for (CCrater& crater : craters) {
+        if (!crater.active || (!all && !crater.waiting)) continue;
+        crater.render();
+        if (!all && markBaked) crater.waiting = 0;
+    }
 }
 
 void CFireSystem::loadTextures() {
@@ -308,29 +348,3 @@ int CFireSystem::loadState(std::FILE* file) {
     }
     return 1;
 }
-
-// --- Least forms of the effects built elsewhere ------------------------------------------------
-
-// STAND-IN: stakes, fireballs, rocks and shells replace these four.
-void CFireSystem::addStake(const CVector&, const CVector&, const CVector&, int32_t) {}
-void CFireSystem::addFireball(const CVector&, const CVector*, int32_t, SfxHandle) {}
-void CFireSystem::addRock(const CVector&, const CVector*, CKeyFramedModelInstance*) {}
-void CFireSystem::ejectShell(const CVector&, const CVector&, const CVector*,
-                             CKeyFramedModelInstance*) {}
-
-// STAND-IN: gun flames, muzzle flashes, lightning bolts and trails replace these seven.
-void CFireSystem::addMuzzleFlash(const CVector&, const CMatrix&) {}
-void CFireSystem::addGunFlames(const CVector&, const CVector&, int32_t, int32_t) {}
-void CFireSystem::addLightningBolt(const CVector&, float, int32_t, float) {}
-void CFireSystem::addLightningBoltBetween(const CVector&, const CVector&, int32_t, float, float) {}
-void CFireSystem::addTrail(const CVector&, float, float, float, STextureRef*) {}
-void CFireSystem::addTrailLine(const CVector&, const CVector&, float, float, float, STextureRef*) {}
-void CFireSystem::addBulletTrail(const CVector&, const CVector&, CKeyFramedModelInstance*, float) {}
-
-// STAND-IN: explosions, blast and craters replace these four.
-void CFireSystem::explode(const CVector& position, float size, float damage, float craterSize) {
-    if (sHooks.explode) sHooks.explode(position, size, damage, craterSize);
-}
-int CFireSystem::getBlastAt(const CVector&, float, CVector*, float*) { return 0; }
-void CFireSystem::addToss(const CVector&, const CVector&, const CVector&, float, SfxHandle) {}
-void CFireSystem::addCrater(const CVector&, float) {}

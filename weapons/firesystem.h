@@ -88,6 +88,9 @@ class CStake {
 public:
     int32_t baked = 0; // drawn into the camera's background
     CBox body;
+
+    // "stake.kfm" at the body's place, lit; nothing when its box is out of view.
+    void render();
 };
 
 // A spark: an additive sprite with three trailing squares, fading by its fade rate on a clock
@@ -105,12 +108,18 @@ public:
     int onHit(const CVector& normal) override;
 };
 
+// A gun's flash: drawn in the frame after firing, then one fading step with a smoke puff.
 class CMuzzleFlash {
 public:
     int32_t state = 0; // 2 just fired, 1 fading, 0 off
     CVector position{0.0f, 0.0f, 0.0f};
     float angles[3] = {0.0f, 0.0f, 0.0f};
     SPointLight light;
+
+    // state - 1 (not below 0); the step from 2 to 1 leaves a smoke puff of 0.6.
+    void step();
+    // State 2 only: "gunflash.kfm" three times about a random roll, additive, full bright.
+    void render();
 };
 
 // A tumbling textured triangle of a broken surface.
@@ -129,6 +138,7 @@ public:
     int onHit(const CVector& normal) override;
 };
 
+// A chain of models along a shot, shown for two steps.
 class CBulletTrail {
 public:
     CVector start{0.0f, 0.0f, 0.0f};
@@ -136,26 +146,40 @@ public:
     CKeyFramedModelInstance* model = nullptr;
     float spacing = 0.0f;
     int32_t counter = 0; // live while above 0
+
+    // The model turned along the shot at the trunc(L / spacing) (2..100) inner points, L the
+    // shot's length less the model's depth; nothing when L <= 0 or without a bound model.
+    void render();
 };
 
-// STAND-IN: stakes, fireballs, rocks and shells replace the base behaviour of this record.
+// A burning ball: it fades, spins, lights and smokes (type 0), hurts the characters it passes
+// and bursts on its first contact (types 0 and 2; type 1 bounces). Its sound follows its
+// position and velocity, which it writes under the sound lock.
 class CFireball : public CParticle {
 public:
-    int32_t brightness = 0;
-    int32_t fadeRate = 0;
+    int32_t brightness = 0; // 16.16
+    int32_t fadeRate = 0;   // 16.16 brightness lost per second
     int32_t started = 0;
-    int32_t type = 0; // 0 big, 1 small, 2 green
-    int32_t smokeClock = 0;
+    int32_t type = 0;         // 0 big, 1 small, 2 green
+    int32_t smokeClock = 0;   // 16.16 seconds
     int32_t spin[2] = {0, 0}; // 65536 a full turn
     SPointLight light;
     SfxHandle sound = 0;
+
+    void update() override;
+    void render() override;
+    int onHit(const CVector& normal) override;
 };
 
-// STAND-IN: stakes, fireballs, rocks and shells replace the base behaviour of this record.
+// A rock or a piece of explosion debris, spinning with its speed; it bounces for its 5 s.
 class CRock : public CParticle {
 public:
-    int32_t spin[2] = {0, 0};
+    int32_t spin[2] = {0, 0}; // 65536 a full turn
     CKeyFramedModelInstance* model = nullptr;
+
+    void update() override;
+    void render() override;
+    int onHit(const CVector& normal) override;
 };
 
 // One beam of the current step.
@@ -177,24 +201,42 @@ public:
     void render();
 };
 
+// An explosion: an animated sprite over one second, a blast zone for its first half.
 class CExplosion {
 public:
     CVector position{0.0f, 0.0f, 0.0f};
-    float life = 0.0f;
+    float life = 0.0f; // 1.0 at start
     float size = 0.0f;
     float damage = 0.0f;
     int32_t mirrored = 0;
+
+    // Life 1.0, the camera's shake, the mirror choice and ten debris rocks.
+    void start(const CVector& at, float explosionSize, float explosionDamage);
+    void step(float dt);
+    // The frame of the 27 (every second picture of the list), additive, half shade.
+    void render();
 };
 
+// A lit dynamite stick flying as a rigid box until its fuse burns down.
 class CToss {
 public:
-    int32_t type = 0;
+    int32_t type = 0; // 0 (a dynamite stick) is the only type
     CKeyFramedModelInstance model;
     CBox body;
     float fuse = 0.0f; // live while above 0
     SfxHandle sound = 0;
+
+    // Fatal "CToss::create - invalid toss type." for a type other than 0; a fuse of 0 or less
+    // becomes 5.0; the body a cuboid of the model's box, weight 1.0, spinning (3 pi, 0, 0).
+    void create(int32_t tossType, const CVector& position, const CVector& angles,
+                const CVector& velocity, float tossFuse);
+    // The fuse burns; at its end an explosion (16, 100, 4) and the fuse sound stops; else the
+    // body moves (under the sound lock) and throws a spark from the lit end.
+    void step(float dt);
+    void render();
 };
 
+// A scorch decal baked into the camera's background, smoking while it lasts.
 class CCrater {
 public:
     int32_t active = 0;
@@ -205,28 +247,44 @@ public:
     CVector smokePoints[3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
     CVector corners[4] = {
         {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+
+    // The bake delay's count-down and the smoke of its three points every 0.2 s.
+    void step(float dt);
+    // Two "BLAST1.RAW" triangles over the corners (decal pass); nothing while inactive.
+    void render() const;
 };
 
+// A flame thrower's sprite: it slows, rises, smokes, may burn what it passes, and turns from
+// white to orange as it fades over its 2 s.
 class CGunFlame {
 public:
     float life = 0.0f;
     CVector position{0.0f, 0.0f, 0.0f};
     CVector velocity{0.0f, 0.0f, 0.0f};
     float frame = 0.0f;   // 0 .. 20
-    int32_t burnMode = 0; // 0 harmless, 1 marked characters, 2 every character
+    int32_t burnMode = 0; // 0 harmless, 1 characters that can burn, 2 every character
+
+    // One step of dt; the burn check runs against the fire system's burn lists.
+    void update(float dt);
+    void render();
 };
 
 class CLightningBolt {
 public:
     int32_t kind = 0; // 0 at a point, 1 between two points
     CVector position{0.0f, 0.0f, 0.0f};
-    float size = 0.0f;
-    float life = 0.0f;
+    float size = 0.0f; // kind 0: the bolt's height
+    float life = 0.0f; // 0.25 s at start
     float width = 0.0f;
     CVector end{0.0f, 0.0f, 0.0f};
     float endWidth = 0.0f;
+
+    void step(float dt);
+    // A random one of the six bolt textures, mirrored at random, additive.
+    void render();
 };
 
+// A fading sprite that shrinks with its opacity.
 class CTrail {
 public:
     CVector position{0.0f, 0.0f, 0.0f};
@@ -236,15 +294,22 @@ public:
     float initialLife = 0.0f;
     float initialOpacity = 0.0f;
     STextureRef* texture = nullptr;
+
+    void step(float dt);
+    void render();
 };
 
-// STAND-IN: stakes, fireballs, rocks and shells replace the base behaviour of this record.
+// An ejected shell casing: it tumbles, bounces with less spin each time and clinks once.
 class CShell : public CParticle {
 public:
     float angles[3] = {0.0f, 0.0f, 0.0f};
     float spin[2] = {0.0f, 0.0f}; // rad/s of the first two angles
     int32_t bounceCount = 0;
     CKeyFramedModelInstance* model = nullptr;
+
+    void update() override;
+    void render() override;
+    int onHit(const CVector& normal) override;
 };
 
 // A popcorn spark: the base particle, drawn as a small additive sprite.
@@ -296,6 +361,10 @@ public:
     // Draws the step's beams ("LASER.RAW" selected first) and leaves the renderer's additive
     // mode off and its shade full; part of renderParticles.
     void renderLaserBeams();
+    // Step 11 of advance: when any gun flame lives, the burn lists (the live characters within
+    // 50 of a hero, at most 50, and the fuel cans, at most 150) are built once, then every live
+    // gun flame updates.
+    void advanceGunFlames(float dt);
 
     // Writes the "Fire state" block (the craters) in the "C" locale.
     void saveState(std::FILE* file) const;
@@ -329,27 +398,37 @@ public:
                         float spotIntensity, const CVector* spotNormal, float duration, int red,
                         int green, int blue);
 
-    // STAND-IN: stakes, fireballs, rocks and shells replace these; until then nothing is added.
+    // A stake where a flying one met a surface of the ground type: none in water (6); on hard
+    // ground (0, 1, 2, 5, 8) one that bounces off awake; elsewhere one stuck asleep with
+    // "a-wood?.wav" 0.23 s later. Needs "stake.kfm" bound (loadTextures).
     void addStake(const CVector& hitPoint, const CVector& angles, const CVector& normal,
                   int32_t groundType);
+    // type 0 big, 1 small, 2 green; sound (playing, or 0) follows the fireball from now on.
     void addFireball(const CVector& position, const CVector* velocity, int32_t type,
                      SfxHandle sound);
+    // model: drawn by the rock, not owned (may be null: nothing drawn).
     void addRock(const CVector& position, const CVector* velocity, CKeyFramedModelInstance* model);
+    // A shell living 3 s; model not owned (may be null: nothing drawn, the "44" clink).
     void ejectShell(const CVector& position, const CVector& angles, const CVector* velocity,
                     CKeyFramedModelInstance* model);
-    // STAND-IN: gun flames, muzzle flashes, lightning bolts and trails replace these; until then
-    // nothing is added.
+    // A flash at the position with the rotation's angles and a point light for this frame.
     void addMuzzleFlash(const CVector& position, const CMatrix& rotation);
+    // count flame sprites from the nozzle along the angles; burnMode 0 harmless, 1 burns
+    // characters that can burn, 2 every character (heroes forced).
     void addGunFlames(const CVector& position, const CVector& angles, int32_t count,
                       int32_t burnMode);
-    // The next of 10 bolts at the position, size world units high.
+    // The next of 10 bolts at the position, size world units high; half-width width, or
+    // size x 0.25 when width <= 0. shake non-zero shakes the camera (100, 1.0 s).
     void addLightningBolt(const CVector& position, float size, int32_t shake, float width);
     void addLightningBoltBetween(const CVector& from, const CVector& to, int32_t shake, float width,
                                  float endWidth);
+    // texture not owned; it must outlive the trail.
     void addTrail(const CVector& position, float size, float opacity, float life,
                   STextureRef* texture);
+    // trunc(length x 8 / size + 1) trails evenly from `from`; none for a size of 0 or less.
     void addTrailLine(const CVector& from, const CVector& to, float size, float opacity, float life,
                       STextureRef* texture);
+    // model not owned; it must outlive the two steps.
     void addBulletTrail(const CVector& start, const CVector& end, CKeyFramedModelInstance* model,
                         float spacing);
     // Traces a laser shot (weapons/shot.h) from start along the full beam vector (direction times
@@ -361,17 +440,20 @@ public:
     // the point is in the camera's range, and now and then a ricochet sound 0.17 s later.
     void ricochet(const CVector& hitPoint, const CVector& normal, int32_t groundType,
                   CMorvexActor* actorHit);
-    // Starts an explosion at the position with the size, the damage and the crater size.
-    // STAND-IN: explosions, blast and craters replace this; until then nothing explodes.
+    // Starts an explosion at the position with the size, the damage and the crater size
+    // ("xplode?.wav @ 6.0" and a crater of craterSize there).
     void explode(const CVector& position, float size, float damage, float craterSize);
-    // The blast (also known as applyBlast): 1 when the point lies inside a live explosion
-    // within radius, with the push direction and damage (either may be null); deals no damage
-    // itself.
-    // STAND-IN: explosions, blast and craters replace this; until then no explosion exists (0).
+    // The blast (also known as applyBlast): 1 when the point lies within size x 0.5 + radius of
+    // an explosion in its first half second (the first such in pool order), with the push
+    // (the direction away from its centre, 40 long; (0, 40, 0) at the very centre) and its
+    // damage (either may be null); 0 and the outputs untouched otherwise. Deals no damage.
     int getBlastAt(const CVector& point, float radius, CVector* direction, float* strength);
-    // STAND-IN: explosions, blast and craters replace these; until then nothing is added.
+    // A lit dynamite stick (fuse raised to at least 0.0001 s); sound (playing, or 0) follows its
+    // body from now on and stops when it explodes.
     void addToss(const CVector& position, const CVector& angles, const CVector& velocity,
                  float fuse, SfxHandle sound);
+    // A crater on the floor under the position, size its half-width; the record's previous
+    // crater is kept to be drawn once more into the background by the next decal pass.
     void addCrater(const CVector& position, float size);
 
     // The pools and their ring positions, in build order.
@@ -419,6 +501,11 @@ public:
     // The beam texture scroll counters: the first 0..256 at 256 per second, the second 0..128 at
     // 512 per second.
     float beamScroll[2] = {0.0f, 0.0f};
+    // The three clink channels of the shells (the last clink of each, or 0).
+    SfxHandle shellClinks[3] = {0, 0, 0};
+    // Per crater record, the crater it held before its reuse (active while the next decal pass
+    // of new decals has still to draw it once more into the background).
+    CCrater replacedCraters[FIRE_CRATER_COUNT];
 
     // The effect models: "stake.kfm", the fireballs of types 0..2, "gunflash.kfm", the debris.
     CKeyFramedModelInstance stakeModel;
@@ -433,9 +520,3 @@ extern CFireSystem gFire;
 // Test support: a function that advance calls with each step number (1..13) as the step begins
 // (null for none).
 void setFireAdvanceTestHook(void (*hook)(int step));
-// Test support: functions that the least forms hand each call to (null for none).
-struct SFireTestHooks {
-    void (*explode)(const CVector& position, float size, float damage, float craterSize);
-};
-// STAND-IN: goes with explode's least form.
-void setFireTestHooks(const SFireTestHooks* hooks);

@@ -133,9 +133,13 @@ public:
     int explosions = 0;
 };
 
+// A can that is never set up: the actor base's box stands in for its model's.
 class CTestCan : public CFlameCan {
 public:
     void ignite() override { ++ignitions; }
+    CBoundingBox3D& getBoundingBox(CBoundingBox3D& box) override {
+        return CMorvexActor::getBoundingBox(box);
+    }
     int ignitions = 0;
 };
 

@@ -30,13 +30,20 @@ struct SBleed {
 };
 std::vector<SBleed> sBleeds;
 std::vector<std::string> sSounds;
-int sExplosions = 0;
 void hookBleed(const CVector& at, const CVector* direction, int count, int bloodType) {
     sBleeds.push_back(
         {at, direction ? *direction : CVector(0, 0, 0), direction != nullptr, count, bloodType});
 }
-void hookExplode(const CVector&, float size, float value, float blast) {
-    if (size == 2.0f && value == 1500.0f && blast == 4.0f) ++sExplosions;
+// The live explosions of the fire system's pool of size 2 and damage 1500 whose crater (the
+// newest) is 4 wide each side of its centre.
+int bodyExplosions() {
+    int count = 0;
+    for (const CExplosion& e : gFire.explosions)
+        if (e.life > 0.0f && e.size == 2.0f && e.damage == 1500.0f) ++count;
+    const CCrater& crater =
+        gFire.craters[(gFire.craterNext + FIRE_CRATER_COUNT - 1) % FIRE_CRATER_COUNT];
+    if (!crater.active || crater.corners[1].x - crater.centre.x != 4.0f) return -1;
+    return count;
 }
 SfxHandle hookPlayAt(const void*, const char* sound, const CVector&) {
     sSounds.push_back(sound);
@@ -80,17 +87,14 @@ protected:
         sBleeds.clear();
         sSounds.clear();
         gFire.reset();
-        sExplosions = 0;
         const SGoreTestHooks gore{hookBleed, nullptr, nullptr, nullptr};
         setGoreTestHooks(&gore);
-        const SFireTestHooks fire{hookExplode};
-        setFireTestHooks(&fire);
         setSoundPlayAtTestHook(hookPlayAt);
         bind(mNpc, "npc1");
     }
     void TearDown() override {
         setGoreTestHooks(nullptr);
-        setFireTestHooks(nullptr);
+        gFire.reset();
         setSoundPlayAtTestHook(nullptr);
         gSit->deleteAllActors();
         gSit->init();
@@ -150,7 +154,7 @@ TEST_F(CharacterDamage, BurstingSendsEveryPartOffAtTheDirectionsSpeed) {
     bind(other, "npc2");
     damage.damageKind = 3;
     other.takeDamage(damage);
-    EXPECT_EQ(sExplosions, 1);
+    EXPECT_EQ(bodyExplosions(), 1);
     EXPECT_EQ(other.wasCreated, 2);
 }
 
@@ -183,7 +187,7 @@ TEST_F(CharacterDamage, FiresAreLaidAlongTheBoneUpToFifty) {
         EXPECT_EQ(mNpc.fires[i].size, 0.5f);
         EXPECT_EQ(mNpc.flames[i].flameState, 1);
         EXPECT_EQ(mNpc.flames[i].torchSound, 0u);
-        EXPECT_EQ(mNpc.flames[i].flameKind, 2);
+        EXPECT_EQ(mNpc.flames[i].whichFlame, 2);
         EXPECT_FLOAT_EQ(mNpc.flames[i].flameSize.y, 0.5f);
     }
     mNpc.fireCount = 49;

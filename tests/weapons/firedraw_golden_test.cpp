@@ -2,53 +2,13 @@
 // a fixed camera with generated textures: smoke, sparks of three colours, a glass shard, popcorn
 // and rain; a constant-radius beam, a cone beam and an arc with its spot; and the shadow mode,
 // in which only the model effects draw (none here, so nothing).
-#include "tests/raster/renderer_testutil.h"
-#include "tests/raster/screen_testutil.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "actors/simrandom.h"
-#include "game/game.h"
-#include "raster/pipeline3d.h"
-#include "raster/renderer.h"
-#include "raster/texturecache.h"
-#include "scene/camera.h"
-#include "sets/set.h"
-#include "tests/sets/querytest.h"
-#include "tests/support/golden.h"
-#include "tests/support/testhome.h"
-#include "weapons/firesystem.h"
+#include "tests/weapons/fireimage.h"
 
 namespace {
 
-constexpr int WIDTH = 160, HEIGHT = 120;
-
-// A 64 x 64 texture: a round blob with rings (a count per texture), or with rings < 0 a band
-// across its width the same down its height (a beam's fuzz), in a palette tinted per name.
-void writeTexture(const std::string& name, int rings, int red, int green, int blue) {
-    std::vector<uint8_t> texels(64 * 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const double d =
-                rings < 0 ? std::fabs(x - 31.5) / 32.0 : std::hypot(x - 31.5, y - 31.5) / 32.0;
-            const double v =
-                d >= 1.0 ? 0.0 : (1.0 - d) * (0.7 + 0.3 * std::cos(d * rings * 3.14159));
-            texels[size_t(y * 64 + x)] = uint8_t(std::lround(v * 255.0));
-        }
-    std::vector<uint8_t> palette(768);
-    for (int i = 0; i < 256; ++i) {
-        palette[size_t(i * 3)] = uint8_t(red * i / 255);
-        palette[size_t(i * 3 + 1)] = uint8_t(green * i / 255);
-        palette[size_t(i * 3 + 2)] = uint8_t(blue * i / 255);
-    }
-    testhome::writeFile("art/" + name + ".raw", texels);
-    testhome::writeFile("art/" + name + ".act", palette);
-}
+using fireimage::HEIGHT;
+using fireimage::WIDTH;
+using fireimage::writeTexture;
 
 void writeFireTextures() {
     for (int i = 50; i <= 89; ++i) {
@@ -68,49 +28,12 @@ void writeFireTextures() {
     writeTexture("HEADLITE", 0, 255, 255, 255);
 }
 
-class FireImage : public testing::Test {
+class FireImage : public fireimage::CFireImageTest {
 protected:
     void SetUp() override {
-        testhome::startWithEmptyProgramFolder();
-        querytest::resetWorld([] { querytest::addFloor(-10.0f, -40.0f, 40.0f, 1); });
+        CFireImageTest::SetUp();
         writeFireTextures();
-        allocTextureCache();
-        rastertest::resetRasterState();
-        mScreen = std::make_unique<screentest::CMappedScreen>(WIDTH, HEIGHT, 32);
-        screentest::resetRenderer();
-        gSetCamera.ambient = 0xFFFF; // no set light: the full ambient lights the lit effects
-        gSet.windVector = CVector(0, 0, 0);
-        gGame->simulating = 1;
-        setSimRandomSeed(4242);
-        gGame->slamDT(1.0f / 60.0f);
-        gFire.reset();
-        gFire.advance();
-        gFire.beamScroll[0] = gFire.beamScroll[1] = 0.0f; // the beams' texture from its start
     }
-    void TearDown() override {
-        gFire.reset();
-        gFire.advance();
-        gGame->simulating = 0;
-        gGame->haloMode = 0;
-        gSetCamera.ambient = 0;
-        mScreen.reset();
-        freeTextureCache();
-    }
-    // The camera at (0, 2, -4) looking along +z, then the fire system's drawing.
-    std::vector<uint32_t> draw() {
-        CMorvexRenderer& r = *gRenderer;
-        r.setCameraPosition(CVector(0.0f, 2.0f, -4.0f));
-        r.setCameraAngles(CVector(0.0f, 0.0f, 0.0f));
-        r.translate(CVector(0.0f, 0.0f, 0.0f));
-        gFire.renderParticles();
-        return mScreen->rgb();
-    }
-    static int lit(const std::vector<uint32_t>& rgb) {
-        int n = 0;
-        for (uint32_t p : rgb) n += p != 0;
-        return n;
-    }
-    std::unique_ptr<screentest::CMappedScreen> mScreen;
 };
 
 void addParticles() {
@@ -157,8 +80,7 @@ TEST_F(FireImage, GlareSpritesDrawOnlyInHaloMode) {
     gFire.addLaserBeam(CVector(0, 2, -6), CVector(0, 2, 20), 1.0f, 255, 255, 255, 0.4f);
     gGame->haloMode = 0;
     const std::vector<uint32_t> plain = draw();
-    mScreen.reset();
-    mScreen = std::make_unique<screentest::CMappedScreen>(WIDTH, HEIGHT, 32);
+    clearScreen();
     gGame->haloMode = 1;
     const std::vector<uint32_t> halo = draw();
     EXPECT_GT(lit(halo), 0);
