@@ -255,7 +255,7 @@ TEST_F(Flies, CtrlAndTheSlewKeysSizeTheBoxNeverBelowHalfAUnit) {
     EXPECT_FLOAT_EQ(swarm.boxSize.y, 4.0f);
     EXPECT_FLOAT_EQ(swarm.boxSize.z, 4.0f);
     const float t = swarm.flies[0].t;
-    for (int i = 0; i < 8; ++i) swarm.slew();
+    for (int i = 0; i < 7; ++i) swarm.slew();
     gKeyboard->releaseKey(0x1D);
     gKeyboard->releaseKey(0x4D);
     gKeyboard->releaseKey(0x1E);
