@@ -14,7 +14,9 @@
 #include "raster/hwdriver.h"
 #include "raster/pipeline3d.h"
 #include "raster/projectpoint.h"
+#include "raster/rastersettings.h"
 #include "raster/renderer.h"
+#include "raster/scanconvert.h"
 #include "raster/screen.h"
 #include "raster/spline.h"
 
@@ -66,8 +68,20 @@ void drawHardwareFly(const SVertex48& at, int32_t alpha) {
         v.fog = alpha;
         face[FACE_CORNERS + i * FACE_TEX_STRIDE] = i;
     }
+    // The corners are placed on the screen already: no clipping (which would project them
+    // again) and no facing test.
+    CMorvexRenderer& renderer = *gRenderer;
+    const int32_t clipping = renderer.clipping;
+    const int32_t culling = renderer.faceCulling;
+    const int32_t winding = gRaster.screenCullingState;
+    renderer.setClipping(0);
+    renderer.faceCulling = 0;
+    setScreenCullingState(0);
     // STAND-IN: the renderer's plain texture replaces the current texture here.
-    gRenderer->drawVertexAlphaFace(face);
+    renderer.drawVertexAlphaFace(face);
+    setScreenCullingState(winding);
+    renderer.faceCulling = culling;
+    renderer.setClipping(clipping);
 }
 
 // A fly in software: at 32 bits per pixel, where it is nearer than the depth buffer, the pixel
