@@ -1,8 +1,9 @@
 // goredraw_golden_test.cpp - golden images of the blood system and the fly swarm at 32 bits per
 // pixel from a fixed camera with generated textures: floor and wall splats, pools at their first
 // and last frames and footprints drawn by the decal pass; droplets in flight; nothing at all
-// while "bloodFlag" is off; which decals the pass marks baked; and a swarm of 200 flies over a
-// generated floor in software, which shows no fly at 16 bits per pixel.
+// while "bloodFlag" is off; which decals the pass marks baked; a loaded wall splat's drip
+// starting again; and a swarm of 200 flies over a generated floor in software, which shows no
+// fly at 16 bits per pixel.
 #include "tests/raster/renderer_testutil.h"
 #include "tests/raster/screen_testutil.h"
 
@@ -214,6 +215,21 @@ TEST_F(GoreImage, ThePassMarksDecalsBakedOnceTheyHaveStoppedChanging) {
     for (int i = 0; i < 10; ++i) gGore->advance();
     decals(0, 1);
     EXPECT_EQ(gGore->pools[0].baked, 1);
+}
+
+TEST_F(GoreImage, ALoadedWallSplatRunsItsDripAgainFromTheFifthFrame) {
+    const CVector facing(0, 0, -1);
+    gGore->addSplat(CVector(0, 1.5f, 4), &facing, 0);
+    gGore->splats[0].variant = 2;
+    for (int i = 0; i < 60; ++i) gGore->advance(); // 1 s: frame 12
+    std::FILE* block = std::tmpfile();
+    gGore->saveState(block);
+    std::rewind(block);
+    ASSERT_EQ(gGore->loadState(block), 1);
+    std::fclose(block);
+    decals(1, 0);
+    EXPECT_GE(gTextureCache->find(0, "BVSP3-05.RAW"), 0);
+    EXPECT_LT(gTextureCache->find(0, "BVSP3-13.RAW"), 0);
 }
 
 // --- The fly swarm ------------------------------------------------------------------------------
