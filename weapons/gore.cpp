@@ -94,11 +94,6 @@ T& takeRing(T (&pool)[N], int32_t& next, int32_t* count) {
     return record;
 }
 
-void fixedPosition(const CVector& at, int32_t (&out)[3]) {
-    out[0] = int32_t(at.x * 256.0f);
-    out[1] = int32_t(at.y * 256.0f);
-    out[2] = int32_t(at.z * 256.0f);
-}
 
 // Pitch and heading that turn the forward axis onto the direction.
 float pitchOf(const CVector& d) { return -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)); }
@@ -313,7 +308,7 @@ void CGore::addBloodPool(const CVector& position, int bloodType) {
     p.variant = randomInt(0, BLOOD_VARIANTS - 1);
     p.position = CVector(position.x, gSet.getFloorHeight(position, 0.0f) + POOL_LIFT, position.z);
     p.age = 0.0f;
-    fixedPosition(p.position, p.fixedPosition);
+    fixedPointOf(p.position, p.fixedPosition);
 }
 
 void CGore::addSplat(const CVector& position, const CVector* wallNormal, int bloodType) {
@@ -323,7 +318,7 @@ void CGore::addSplat(const CVector& position, const CVector* wallNormal, int blo
     s.position = position;
     s.bloodType = bloodType;
     s.age = 0.0f;
-    fixedPosition(position, s.fixedPosition);
+    fixedPointOf(position, s.fixedPosition);
     if (wallNormal) {
         const CVector& n = *wallNormal;
         s.kind = 1;
