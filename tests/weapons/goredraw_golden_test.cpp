@@ -2,8 +2,8 @@
 // pixel from a fixed camera with generated textures: floor and wall splats, pools at their first
 // and last frames and footprints drawn by the decal pass; droplets in flight; nothing at all
 // while "bloodFlag" is off; which decals the pass marks baked; a loaded wall splat's drip
-// starting again; and a swarm of 200 flies over a generated floor in software, which shows no
-// fly at 16 bits per pixel.
+// starting again; a swarm of 200 flies over a generated floor in software, which shows no fly
+// at 16 bits per pixel; and the swarm's editor help.
 #include "tests/raster/renderer_testutil.h"
 #include "tests/raster/screen_testutil.h"
 
@@ -322,4 +322,16 @@ TEST_F(FlyImage, AtSixteenBitsNoFlyShowsAndAnEmptySwarmOnlyReportsItsBox) {
     gRenderer->setShadowMode(1);
     EXPECT_EQ(mSwarm.render(), 0);
     gRenderer->setShadowMode(0);
+}
+
+TEST(FlyHelp, TheSizingLineFollowsTheBaseHelpAfterABlankLine) {
+    screentest::CMappedScreen screen(400, 160, 32);
+    gScreen.textWrap = 0;
+    const int32_t column = gEditorTextColumn;
+    gEditorTextColumn = 4;
+    CFlies swarm;
+    EXPECT_EQ(swarm.showEditorHelp(2), 2 + 11 * 12); // the base help's 10 lines, a blank, one
+    gEditorTextColumn = column;
+    gScreen.textWrap = 1;
+    golden::expectImage("weapons/flies_help", 400, 160, screen.rgb());
 }
