@@ -243,6 +243,7 @@ protected:
         querytest::resetWorld([] { querytest::addFloor(-10.0f, -40.0f, 40.0f, 1); });
         rastertest::resetRasterState();
         screentest::resetRenderer();
+        gGame->simulating = 1; // the simulation generator, seeded
         setSimRandomSeed(120);
         gGame->slamDT(1.0f / 60.0f);
         mSwarm.count = MAX_FLIES;
@@ -251,6 +252,7 @@ protected:
         mSwarm.setup();
         for (int i = 0; i < 20; ++i) mSwarm.process();
     }
+    void TearDown() override { gGame->simulating = 0; }
     // The generated floor: a grey ground whose right half lies nearer than any fly in the
     // depth buffer; then the swarm drawn from (0, 2, -4) looking along +z. The render's answer
     // into visible.
