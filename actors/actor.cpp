@@ -29,6 +29,7 @@
 #include "sound/sound.h"
 #include "ui/edtools.h"
 #include "weapons/flies.h"
+#include "weapons/gore.h"
 #include "weapons/shot.h"
 
 int32_t gEditorTextColumn = 8;
@@ -339,7 +340,7 @@ void CMorvexActor::detachBeam(CMorvexActor*) { CHECK_ACTOR(this); }
 CFlies* CMorvexActor::getFlies(float a, float b) {
     CHECK_ACTOR(this);
     if (CFlies* flies = CFlies::findFollowing(this)) return flies;
-    return addFlies(this, a, b);
+    return gGore->addFlies(this, int(a), b, nullptr);
 }
 
 void CMorvexActor::laserHit(SLaserInfo& info) {

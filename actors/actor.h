@@ -139,7 +139,8 @@ public:
     // Offered new angles by the hero that holds the reflector; non-zero when accepted.
     virtual int reflectBeam(CVector& angles, const SPlayerControls* controls);
     virtual void detachBeam(CMorvexActor* source);
-    // The fly swarm following the actor, else a new one (a, b passed on); null when none.
+    // The fly swarm of the current set following the actor, else a new one gathering a flies at
+    // pace b (CGore::addFlies); null when none.
     virtual CFlies* getFlies(float a, float b);
     virtual int pointInCylinder(const CVector& localPoint, float extraRadius);
     virtual int rayHitsCylinder(const CVector& start, const CVector& end, CVector* hitOut);

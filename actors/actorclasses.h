@@ -36,7 +36,7 @@
     X(CFilmReel, CMorvexActor, 2, forward)                                                         \
     X(CFlame, CMorvexActor, 7, built)                                                              \
     X(CFlameCan, CMorvexActor, 1, built)                                                           \
-    X(CFlies, CMorvexActor, 3, forward)                                                            \
+    X(CFlies, CMorvexActor, 3, built)                                                              \
     X(CFrankenstienMachine, CMorvexActor, 1, forward)                                              \
     X(CGasMask, CMorvexActor, 1, built)                                                            \
     X(CGlass, CMorvexActor, 6, forward)                                                            \

@@ -144,6 +144,10 @@ void CMorvexMission::unlinkActor(CMorvexActor* actor) {
 }
 
 void CMorvexMission::removeActor(CMorvexActor* actor, int destroy) {
+    // Whoever holds an actor about to be freed forgets it first.
+    if (actor && destroy)
+        for (CMorvexActor* other = firstActor; other; other = other->next)
+            if (other != actor) other->actorDeleted(actor);
     unlinkActor(actor);
     gFire.actorDeleted(actor); // the bullet holes stuck to it go with it
     if (destroy) destroyActor(actor);
@@ -291,12 +295,7 @@ void CMorvexMission::process() {
         for (size_t i = 0; i < deleteQueue.size(); ++i) {
             const SPendingDeletion pending = deleteQueue[i];
             CHECK_ACTOR(pending.actor);
-            if (pending.destroy) {
-                // Whoever holds the actor forgets it before it is freed.
-                for (CMorvexActor* other = firstActor; other; other = other->next)
-                    if (other != pending.actor) other->actorDeleted(pending.actor);
-                gScript.actorDeleted(pending.actor);
-            }
+            if (pending.destroy) gScript.actorDeleted(pending.actor);
             removeActor(pending.actor, pending.destroy);
         }
         deleteQueue.clear();

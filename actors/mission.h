@@ -67,7 +67,8 @@ public:
     // Takes the actor out of the list and clears its links (null is ignored); an actor that is
     // not in the list is left alone. Validates the actor and every member passed.
     void unlinkActor(CMorvexActor* actor);
-    // unlinkActor, then destroyActor when destroy is non-zero.
+    // unlinkActor, then destroyActor when destroy is non-zero; an actor to be destroyed is first
+    // offered to every other actor's actorDeleted.
     void removeActor(CMorvexActor* actor, int destroy);
     // Removes and destroys every actor; the set's lists emptied, no heroes, not prepared, the
     // set's obstacles cleared, no pending deletion.

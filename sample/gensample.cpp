@@ -17,6 +17,7 @@
 #include "sample/cursors.h"
 #include "sample/fireeffects.h"
 #include "sample/fontgen.h"
+#include "sample/goreeffects.h"
 #include "sample/palette.h"
 #include "sample/pictures.h"
 #include "sample/podwriter.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     addRoomScene(generated);
     addFireEffects(generated);
     addPropModels(generated);
+    addGoreEffects(generated);
 
     std::error_code error;
     fs::remove_all(out, error);

@@ -214,7 +214,7 @@ void CMorvexSet::setCameraView(int32_t index) {
         gSetCamera.beginBackgroundScene();
         if (hasSky) setupSkyDome(skyName, skyParam);
         renderBackgroundActors(1);
-        gGore->renderDecals(1, 0);
+        gGore->renderDecals(1, 1);
         gFire.renderBulletHoles(1, 1);
         if (!gWater.transparent) gWater.render(0);
         gSetCamera.endBackgroundScene();
@@ -356,7 +356,7 @@ void CMorvexSet::render(int32_t lightsPrepared) {
     drawDynamicLightEffect(*this, &CMorvexLight::drawGlow);
 
     gSetCamera.beginBackgroundScene();
-    gGore->renderDecals(0, 0);
+    gGore->renderDecals(0, 1);
     gFire.renderBulletHoles(0, 1);
     if (!gWater.transparent) gWater.render(0);
     for (int32_t i = 0; i < actors.count; ++i)

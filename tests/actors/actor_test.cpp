@@ -23,6 +23,7 @@
 #include "skeletal/damage.h"
 #include "tests/support/fatalchild.h"
 #include "tests/support/testhome.h"
+#include "weapons/flies.h"
 #include "weapons/shot.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -224,7 +225,16 @@ TEST(Actor, BaseAnswers) {
     EXPECT_EQ(actor.getUseDistance(&carrier, CVector(0, 0, 0)), -1.0f);
     EXPECT_EQ(actor.editorCreate(), 1);
     EXPECT_EQ(actor.getPath(), nullptr);
-    EXPECT_EQ(actor.getFlies(1.0f, 2.0f), nullptr);
+    // A swarm of the actor's set follows it from the first ask on.
+    const int32_t set = gSit->currentSet;
+    gSit->currentSet = actor.location.set;
+    CFlies* swarm = actor.getFlies(50.0f, 25.0f);
+    ASSERT_NE(swarm, nullptr);
+    EXPECT_EQ(swarm->followActor, &actor);
+    EXPECT_EQ(swarm->gatherCount, 50);
+    EXPECT_EQ(actor.getFlies(50.0f, 25.0f), swarm);
+    gSit->removeActor(swarm, 1);
+    gSit->currentSet = set;
     EXPECT_EQ(actor.playSound("door.wav"), 0);
 
     actor.bloodOnFeet = 77;

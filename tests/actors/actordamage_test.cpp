@@ -1,9 +1,11 @@
 // actordamage_test.cpp - the actor base's stick shape, contact and beam damage and footsteps:
 // which actors a blade's tip or beam reaches and what each gets, the friendly-to-hero rule, the
 // blood sprayed, the console line of a damaged trigger, and the footprints and sound names of
-// footsteps (the blood system and the sound names are watched through their test hooks).
+// footsteps (the blood system's pools are read; the sound names are watched through their test
+// hook).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,36 +29,20 @@ using namespace querytest;
 
 namespace {
 
-// --- What the blood system and the sound names were asked --------------------------------------
+// --- What the blood system holds and the sound names asked -------------------------------------
 
-struct SBleed {
-    CVector at, direction;
-    int count, bloodType;
-};
-struct SPrint {
-    int kind;
-    int32_t shade;
-    int bloodType;
-};
-std::vector<SBleed> sBleeds;
-std::vector<SPrint> sPrints;
 std::vector<std::string> sSounds;
-int sPoolAnswers = 0; // the next this many pool queries stand in a pool
-int32_t sPoolKind = 0;
 SfxHandle sHandle = 0;
 
-void hookBleed(const CVector& at, const CVector* direction, int count, int bloodType) {
-    sBleeds.push_back({at, direction ? *direction : CVector(0, 0, 0), count, bloodType});
+// The live droplets, in ring order.
+std::vector<const CBloodParticle*> droplets() {
+    std::vector<const CBloodParticle*> out;
+    for (int i = 0; i < gGore->particleNext; ++i)
+        if (gGore->particles[i].life > 0.0f) out.push_back(&gGore->particles[i]);
+    return out;
 }
-void hookFootstep(const CVector&, const CVector&, int kind, int32_t shade, int bloodType) {
-    sPrints.push_back({kind, shade, bloodType});
-}
-int hookPool(const CVector&, int32_t* kind) {
-    if (sPoolAnswers <= 0) return 0;
-    --sPoolAnswers;
-    if (kind) *kind = sPoolKind;
-    return 1;
-}
+
+float speedOf(const CVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 SfxHandle hookPlayAt(const void*, const char* sound, const CVector&) {
     sSounds.push_back(sound);
     return sHandle;
@@ -177,13 +163,9 @@ class ActorDamage : public testing::Test {
 protected:
     void SetUp() override {
         resetWorld([] { buildPit(3.0f); });
-        sBleeds.clear();
-        sPrints.clear();
         sSounds.clear();
-        sPoolAnswers = 0;
         sHandle = 0;
-        const SGoreTestHooks hooks{hookBleed, hookFootstep, hookPool, nullptr};
-        setGoreTestHooks(&hooks);
+        gGore->reset();
         setSoundPlayAtTestHook(hookPlayAt);
         setListenerPos(0.0, 0.0, 0.0);
         std::memset(gConsole->text, 0, sizeof gConsole->text);
@@ -192,7 +174,7 @@ protected:
         copyString(blade.name, sizeof blade.name, "blade");
     }
     void TearDown() override {
-        setGoreTestHooks(nullptr);
+        gGore->reset();
         setSoundPlayAtTestHook(nullptr);
         gSet.actors.clear();
         gSet.buildCollisionList();
@@ -239,22 +221,28 @@ TEST_F(ActorDamage, ContactPassReachesCharactersWithinTwoOfTheTip) {
     EXPECT_EQ(far.taken, 0.0f);
     EXPECT_EQ(friendly.offered, 0);
     EXPECT_EQ(hero.offered, 0);
-    ASSERT_EQ(sBleeds.size(), 1u) << "only an applied amount bleeds";
-    EXPECT_EQ(sBleeds[0].count, 5) << "trunc(9 x 0.5 + 1)";
-    EXPECT_NEAR(sBleeds[0].at.z, 3.0f, 1e-6f);
-    EXPECT_NEAR(sBleeds[0].direction.z, 1.0f, 1e-6f);
+    // Only an applied amount bleeds: trunc(9 x 0.5 + 1) droplets from the tip along the blade
+    // (a unit direction: speed 1, within pi/4 of +z in pitch and heading).
+    ASSERT_EQ(droplets().size(), 5u);
+    for (const CBloodParticle* drop : droplets()) {
+        EXPECT_NEAR(drop->position.z, 3.0f, 1e-6f);
+        EXPECT_NEAR(speedOf(drop->velocity), 1.0f, 1e-5f);
+        EXPECT_GT(drop->velocity.z, 0.49f);
+        EXPECT_EQ(drop->bloodType, 0);
+    }
     EXPECT_EQ(blade.hits, std::vector<CMorvexActor*>{&near});
 
     // Carried by someone else, the friendly one is hurt too, with its own blood.
     CVictim ally;
     blade.carrier = &ally;
-    sBleeds.clear();
+    gGore->reset();
     blade.amount = 5.0f;
     blade.dealDamage(0);
     EXPECT_EQ(friendly.taken, 5.0f);
-    ASSERT_EQ(sBleeds.size(), 3u); // near, friendly and the hero now
-    EXPECT_EQ(sBleeds[1].count, 3) << "trunc(5 x 0.5 + 1)";
-    EXPECT_EQ(sBleeds[1].bloodType, 1);
+    // Near, friendly and the hero now, trunc(5 x 0.5 + 1) each.
+    const std::vector<const CBloodParticle*> drops = droplets();
+    ASSERT_EQ(drops.size(), 9u);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(drops[size_t(i)]->bloodType, i / 3 == 1 ? 1 : 0) << i;
 }
 
 TEST_F(ActorDamage, ContactPassDamagesAcceptingTriggersAndBreaksGlass) {
@@ -374,12 +362,12 @@ TEST_F(ActorDamage, BeamPassesTriggersAndSetsOffCratesAndCans) {
 TEST_F(ActorDamage, FootstepOutOfEarshotDoesNothing) {
     CShapeActor walker;
     put(walker, CVector(101, 0, 0));
-    sPoolAnswers = 1;
+    gGore->addBloodPool(walker.position(), 0);
     sHandle = 77;
     EXPECT_EQ(walker.footstep(1.0f), 0);
     EXPECT_EQ(walker.footstepAt(CVector(0, 0, 0), 1.0f), 0);
     EXPECT_EQ(walker.playFootstep(walker.position(), GROUND_DIRT, 1.0f), 0);
-    EXPECT_TRUE(sPrints.empty());
+    EXPECT_EQ(gGore->footstepCount, 0);
     EXPECT_TRUE(sSounds.empty());
     EXPECT_EQ(walker.bloodOnFeet, 0);
     put(walker, CVector(100, 0, 0));
@@ -390,17 +378,19 @@ TEST_F(ActorDamage, BloodyPrintsFadeOverEightSteps) {
     CShapeActor walker;
     put(walker, CVector(-5, 0, 1));
     placeAll({&walker});
-    sPoolAnswers = 1;
-    sPoolKind = 1;
-    for (int i = 0; i < 9; ++i) walker.footstep(0.5f);
-    ASSERT_EQ(sPrints.size(), 9u);
+    // One step in a green pool, then out of it.
+    gGore->addBloodPool(walker.position(), 1);
+    walker.footstep(0.5f);
+    gGore->poolCount = 0;
+    for (int i = 1; i < 9; ++i) walker.footstep(0.5f);
+    ASSERT_EQ(gGore->footstepCount, 9);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(sPrints[i].kind, FOOTPRINT_BLOODY);
-        EXPECT_EQ(sPrints[i].shade, 65535 - 8192 * i);
-        EXPECT_EQ(sPrints[i].bloodType, 1);
+        EXPECT_EQ(gGore->footsteps[i].bloody, 1);
+        EXPECT_EQ(gGore->footsteps[i].shade, 65535 - 8192 * i);
+        EXPECT_EQ(gGore->footsteps[i].bloodType, 1);
     }
-    EXPECT_EQ(sPrints[8].kind, FOOTPRINT_PLAIN) << "dirt, no blood left";
-    EXPECT_EQ(sPrints[8].shade, 16384);
+    EXPECT_EQ(gGore->footsteps[8].bloody, 0) << "dirt, no blood left";
+    EXPECT_EQ(gGore->footsteps[8].shade, 16384);
     EXPECT_EQ(walker.bloodOnFeet, 0);
     EXPECT_EQ(sSounds[0], "footstep-str-!-dt-?.wav @ 0.500000");
     EXPECT_EQ(gSet.ignoreCount, 0);
@@ -412,7 +402,7 @@ TEST_F(ActorDamage, FootstepSoundNamesTheGround) {
     sHandle = 4242;
     EXPECT_EQ(walker.playFootstep(walker.position(), GROUND_CONCRETE, 1.0f), 4242);
     EXPECT_EQ(sSounds.back(), "footstep-str-!-ct-?.wav @ 1.000000");
-    EXPECT_TRUE(sPrints.empty()) << "no plain print off dirt";
+    EXPECT_EQ(gGore->footstepCount, 0) << "no plain print off dirt";
     gWater.height = 2.0f;
     walker.playFootstep(walker.position(), GROUND_CONCRETE, 1.0f);
     EXPECT_EQ(sSounds.back(), "footstep-str-!-wt-?.wav @ 1.000000");

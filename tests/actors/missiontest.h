@@ -132,7 +132,7 @@ inline void fillBlood() {
     gGore->pools[0] = SBloodPool{1, CVector(1.5f, 0.1f, -2.0f), 0, 3, 1.25f, {384, 25, -512}};
     gGore->splatCount = 1;
     gGore->splats[0] = SBloodSplat{
-        0, CVector(3, 4, 5), 1, 1, {0.5f, 1.0f, 0.0f}, 2, {768, 1024, 1280}, {0, 65535, 0}};
+        0, CVector(3, 4, 5), 1, 1, {0.5f, 1.0f, 0.0f}, 0.0f, 2, {768, 1024, 1280}, {0, 65535, 0}};
 }
 
 // Saves world\<path>: a hero placeholder "Start" and count - 1 crates "Crate<i>" with a rule

@@ -7,6 +7,7 @@
 // is drawn in with the font it is drawn in.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "ui/bitfont.h"
 #include "ui/fonttable.h"
 #include "weapons/firesystem.h"
+#include "weapons/gore.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -162,6 +164,25 @@ TEST_F(SampleLoadTest, PropModelsAndLanternKernelsLoad) {
     for (const char* name : {"QUESTION.RAW", "FLASHLIT.RAW", "LANTERN.RAW"})
         EXPECT_GE(gTextureCache->load(name), 0) << name;
     freeAllKeyFramedModels();
+    freeTextureCache();
+}
+
+// Every texture the blood system names loads: the droplets' grid, the first and last of each
+// kind of splat, drip and pool frame, and the footprint.
+TEST_F(SampleLoadTest, GoreTexturesLoad) {
+    allocTextureCache();
+    gGore->loadTextures();
+    const char* const names[] = {"BGLOB.RAW",    "BHSP1.RAW",    "BHSP4.RAW",    "BVSP1-01.RAW",
+                                 "BVSP4-16.RAW", "BPOL1-01.RAW", "BPOL4-29.RAW", "FOOTSTEP.RAW"};
+    for (const char* name : names) {
+        EXPECT_GE(gTextureCache->load(name), 0) << name;
+        std::string file = name;
+        for (char& c : file) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const fs::path art = fs::path(testhome::programFolder()) / "art";
+        std::error_code error;
+        EXPECT_EQ(fs::file_size(art / file, error), 64u * 64u) << name;
+        EXPECT_TRUE(fs::exists(art / (file.substr(0, file.size() - 4) + ".act"))) << name;
+    }
     freeTextureCache();
 }
 

@@ -1,7 +1,8 @@
 // characterdamage_test.cpp - what hurts a character: the damage record's kinds (shattering,
 // bursting into body parts, stakes), hits in the cylinder and along a segment, fires laid along
 // bones, their growth and spread, the charred body falling apart, and parts cut off with their
-// stakes and fires (the fire system, the blood and the sound names watched through their hooks).
+// stakes and fires (the fire system and the sound names watched through their hooks, the blood
+// read from its pools).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,16 +24,13 @@ namespace {
 
 using chartest::CTestNPC;
 
-struct SBleed {
-    CVector at, direction;
-    bool directed;
-    int count, bloodType;
-};
-std::vector<SBleed> sBleeds;
 std::vector<std::string> sSounds;
-void hookBleed(const CVector& at, const CVector* direction, int count, int bloodType) {
-    sBleeds.push_back(
-        {at, direction ? *direction : CVector(0, 0, 0), direction != nullptr, count, bloodType});
+// The live blood droplets, in ring order.
+std::vector<const CBloodParticle*> droplets() {
+    std::vector<const CBloodParticle*> out;
+    for (int i = 0; i < gGore->particleNext; ++i)
+        if (gGore->particles[i].life > 0.0f) out.push_back(&gGore->particles[i]);
+    return out;
 }
 // The live explosions of the fire system's pool of size 2 and damage 1500 whose crater (the
 // newest) is 4 wide each side of its centre.
@@ -84,16 +82,14 @@ protected:
         chartest::freshStart();
         gEventList.init();
         chartest::writeModel("Bip01 head");
-        sBleeds.clear();
+        gGore->reset();
         sSounds.clear();
         gFire.reset();
-        const SGoreTestHooks gore{hookBleed, nullptr, nullptr, nullptr};
-        setGoreTestHooks(&gore);
         setSoundPlayAtTestHook(hookPlayAt);
         bind(mNpc, "npc1");
     }
     void TearDown() override {
-        setGoreTestHooks(nullptr);
+        gGore->reset();
         gFire.reset();
         setSoundPlayAtTestHook(nullptr);
         gSit->deleteAllActors();
@@ -146,8 +142,7 @@ TEST_F(CharacterDamage, BurstingSendsEveryPartOffAtTheDirectionsSpeed) {
     EXPECT_EQ(mNpc.modelInstance.partVisible[0], 0);
     EXPECT_EQ(mNpc.modelInstance.partVisible[1], 0);
     EXPECT_EQ(mNpc.wasCreated, 2);
-    ASSERT_EQ(sBleeds.size(), 1u);
-    EXPECT_EQ(sBleeds[0].count, 100);
+    EXPECT_EQ(droplets().size(), 100u);
 
     // An explosion first asks the fire system for its blast.
     CTestNPC other;
@@ -171,9 +166,10 @@ TEST_F(CharacterDamage, HitsInTheCylinderAndAlongASegment) {
     ASSERT_EQ(mNpc.records.size(), 2u);
     EXPECT_FLOAT_EQ(mNpc.records[1].hitPoint.y, 2.0f) << "the midpoint of the local ends";
     EXPECT_NEAR(hit.z, -2.0f, 1e-4f) << "the cylinder's side";
-    ASSERT_EQ(sBleeds.size(), 1u);
-    EXPECT_EQ(sBleeds[0].count, 5);
-    EXPECT_NEAR(lengthOf(sBleeds[0].direction), 10.0f, 1e-4f);
+    // trunc(10 x 0.4) + 1 droplets at the damage's speed.
+    ASSERT_EQ(droplets().size(), 5u);
+    for (const CBloodParticle* drop : droplets())
+        EXPECT_NEAR(lengthOf(drop->velocity), 10.0f, 1e-4f);
 }
 
 TEST_F(CharacterDamage, FiresAreLaidAlongTheBoneUpToFifty) {
