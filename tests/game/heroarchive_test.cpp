@@ -12,6 +12,7 @@
 #include "tests/skeletal/skeletal_testutil.h"
 #include "tests/support/testhome.h"
 #include "weapons/gore.h"
+#include "weapons/weapon.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -99,9 +100,9 @@ TEST_F(HeroArchive, TheVersionsKeysAndTheInventoryBlock) {
     EXPECT_EQ(back->controlType, 1);
     EXPECT_EQ(back->AITask, HERO_TASK_GUARD);
     EXPECT_EQ(back->isWearingGasMask, 2);
-    ASSERT_EQ(back->inventory.itemCount(), 2);
+    ASSERT_EQ(back->inventory.itemCount, 2);
     EXPECT_EQ(static_cast<CTestCrate*>(back->inventory.findByName("Lamp"))->count, 3);
-    EXPECT_STREQ(back->inventory.getCurrentItem()->name, "Your_weapon");
+    EXPECT_STREQ(back->inventory.getCurrentWeapon()->name, "Your_weapon");
     gSit->save("second.msn");
     EXPECT_EQ(testhome::readFile("world/second.msn"), first);
 
@@ -123,7 +124,7 @@ TEST_F(HeroArchive, TheVersionsKeysAndTheInventoryBlock) {
     EXPECT_EQ(hero()->isWearingGasMask, 0);
     EXPECT_EQ(hero()->AITask, HERO_TASK_GUARD);
     EXPECT_EQ(hero()->doorToOpen, gSit->findActor("Door"));
-    EXPECT_EQ(hero()->inventory.itemCount(), 0);
+    EXPECT_EQ(hero()->inventory.itemCount, 0);
 
     // Version 4: the character's keys, motion and parts, then "grabbedBy", which clears the
     // grab type; nothing after it.
