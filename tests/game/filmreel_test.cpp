@@ -56,6 +56,7 @@ protected:
         gEventList.init();
         gSit->release();
         gFrameSeconds = 0.0f;
+        freeAllKeyFramedModels();
     }
     // The reel into the projector's place.
     void insert(CFilmReel& reel) {
@@ -171,4 +172,5 @@ TEST(FilmReel, ClassesAndPickUp) {
     EXPECT_EQ(reel->getCarrier(), nullptr);
     destroyActor(reel);
     destroyActor(projector);
+    freeAllKeyFramedModels();
 }

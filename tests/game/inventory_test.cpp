@@ -106,6 +106,7 @@ protected:
         gInventoryItemHooks = {};
         gInventoryLightOn = 0;
         for (const SSavedFactory& saved : mSaved) saved.type->factory = saved.factory;
+        freeAllKeyFramedModels();
     }
     CInventory& inventory() { return mHero->inventory; }
     CWeapon* gun() { return static_cast<CWeapon*>(inventory().items[0]); }
