@@ -59,7 +59,7 @@ CBattery* asBattery(CMorvexActor* item) {
 
 // STAND-IN: the weapon base class's weaponState, ammoType and model replace these; until then
 // every weapon holds ammunition of type 0, lies around and has no model.
-int32_t ammoTypeOf(CWeapon*) { return 0; }
+int32_t ammoTypeOf(CWeapon* weapon) { return weaponAmmoType(weapon); }
 void setAmmoType(CWeapon*, int32_t) {}
 int32_t weaponStateOf(CWeapon*) { return 0; }
 CKeyFramedModelInstance* weaponModel(CWeapon*) { return nullptr; }
@@ -789,6 +789,8 @@ const char* getItemDescription(CMorvexActor* item) {
     std::snprintf(sDescription, sizeof sDescription, "Add to dict: %s", model);
     return sDescription;
 }
+
+int32_t weaponAmmoType(CWeapon*) { return 0; }
 
 int isWeaponOfType(CMorvexActor* weapon, int group) {
     switch (group) {
