@@ -41,7 +41,6 @@ constexpr float SWITCH_STEP_SECONDS = 0.1f;
 constexpr float BATTERY_BASE_SECONDS = 30.0f;
 constexpr float BATTERY_RECHARGE_SECONDS = 120.0f;
 constexpr float HEALTH_NOT_NEEDED = 98.0f; // hit points above which no health item is used
-constexpr int WEAPON_STATE_IN_HAND = 2;
 constexpr int32_t GAS_MASK_WORN = 2;
 
 // --- Item classes ---------------------------------------------------------------------------
@@ -56,13 +55,6 @@ CAmmo* asAmmo(CMorvexActor* item) { return static_cast<CAmmo*>(actorCast(item, g
 CBattery* asBattery(CMorvexActor* item) {
     return static_cast<CBattery*>(actorCast(item, gTypeCBattery.hash));
 }
-
-// STAND-IN: the weapon base class's weaponState, ammoType and model replace these; until then
-// every weapon holds ammunition of type 0, lies around and has no model.
-int32_t ammoTypeOf(CWeapon* weapon) { return weaponAmmoType(weapon); }
-void setAmmoType(CWeapon*, int32_t) {}
-int32_t weaponStateOf(CWeapon*) { return 0; }
-CKeyFramedModelInstance* weaponModel(CWeapon*) { return nullptr; }
 
 int32_t keyMaskOf(CMorvexActor* key) {
     return gInventoryItemHooks.keyMask ? gInventoryItemHooks.keyMask(key) : 0;
@@ -303,7 +295,7 @@ int CInventory::addAmmo(CAmmo* ammo) {
         for (int i = 0; i < itemCount; ++i) {
             CWeapon* weapon = asWeapon(items[i]);
             if (!weapon || !equalFolded(weapon->getTypeName(), ammo->weaponClassName) ||
-                ammoTypeOf(weapon) != ammo->ammoType)
+                weapon->ammoType != ammo->ammoType)
                 continue;
             addRounds(weapon, ammo->ammoCount);
             gSit->markActorToDelete(ammo, 1);
@@ -311,7 +303,7 @@ int CInventory::addAmmo(CAmmo* ammo) {
             return 1;
         }
         CWeapon* weapon = makeWeapon(ammo->weaponClassName, ammo->ammoCount, owner);
-        setAmmoType(weapon, ammo->ammoType);
+        weapon->ammoType = ammo->ammoType;
         items[itemCount++] = weapon;
         gSit->markActorToDelete(ammo, 1);
         consolePrintf(gConsole,
@@ -342,7 +334,7 @@ int CInventory::addWeapon(CWeapon* weapon) {
     for (int i = 0; i < itemCount; ++i) {
         CWeapon* same = asWeapon(items[i]);
         if (!same || std::strcmp(same->getTypeName(), className) != 0 ||
-            ammoTypeOf(same) != ammoTypeOf(weapon))
+            same->ammoType != weapon->ammoType)
             continue;
         addRounds(same, weapon->ammoCount);
         consolePrintf(gConsole, "Found same weapon, increasing ammoCount\n");
@@ -354,7 +346,7 @@ int CInventory::addWeapon(CWeapon* weapon) {
         CAmmo* ammo = asAmmo(items[i]);
         if (!ammo || std::strcmp(ammo->weaponClassName, className) != 0) continue;
         CWeapon* made = makeWeapon(className, ammo->ammoCount, owner);
-        setAmmoType(made, ammo->ammoType);
+        made->ammoType = ammo->ammoType;
         made->onAddedToInventory(this);
         destroyActor(ammo);
         items[i] = made;
@@ -471,7 +463,7 @@ void CInventory::toggleDetails() {
 void CInventory::updateAmmoStore() {
     if (!currentWeapon || !ammoStore) return;
     ammoStore->ammoCount = currentWeapon->ammoCount;
-    ammoStore->ammoType = ammoTypeOf(currentWeapon);
+    ammoStore->ammoType = currentWeapon->ammoType;
     copyString(ammoStore->weaponClassName, sizeof ammoStore->weaponClassName,
                currentWeapon->getTypeName());
 }
@@ -589,7 +581,7 @@ void CInventory::process() {
     }
     for (int i = 0; i < itemCount; ++i) {
         CWeapon* gun = asWeapon(items[i]);
-        if (gun && isKind(gun, gTypeCLightGun) && weaponStateOf(gun) != WEAPON_STATE_IN_HAND &&
+        if (gun && isKind(gun, gTypeCLightGun) && gun->weaponState != WEAPON_STATE_HAND &&
             gInventoryItemHooks.processLightGun)
             gInventoryItemHooks.processLightGun(gun, dt);
     }
@@ -758,7 +750,7 @@ void CInventory::load(std::FILE* file) {
 // --- Item queries ---------------------------------------------------------------------------
 
 CKeyFramedModelInstance* getModel(CMorvexActor* item) {
-    if (CWeapon* weapon = asWeapon(item)) return weaponModel(weapon);
+    if (CWeapon* weapon = asWeapon(item)) return &weapon->model;
     if (CAmmo* ammo = asAmmo(item)) return &ammo->model;
     const bool hooked = isKind(item, gTypeCKeyActor) || isKind(item, gTypeCBoxActor) ||
                         isKind(item, gTypeCHealthItem);
@@ -789,8 +781,6 @@ const char* getItemDescription(CMorvexActor* item) {
     std::snprintf(sDescription, sizeof sDescription, "Add to dict: %s", model);
     return sDescription;
 }
-
-int32_t weaponAmmoType(CWeapon*) { return 0; }
 
 int isWeaponOfType(CMorvexActor* weapon, int group) {
     switch (group) {

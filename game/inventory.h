@@ -191,9 +191,6 @@ CKeyFramedModelInstance* getModel(CMorvexActor* item);
 // its next call.
 const char* getItemName(CMorvexActor* item);
 const char* getItemDescription(CMorvexActor* item);
-// The weapon's ammunition type.
-// STAND-IN: the weapon base class's ammoType replaces this; until then every weapon holds type 0.
-int32_t weaponAmmoType(CWeapon* weapon);
 // 1 when the weapon is of the group (WEAPON_GROUP_*; WEAPON_GROUP_ANY: every weapon).
 int isWeaponOfType(CMorvexActor* weapon, int group);
 

@@ -124,7 +124,7 @@ CAlphaBitmap* ammoIcon(CWeapon* weapon) {
         return &sHud.icons[eShotShell];
     if (!isActorKindOf(weapon, gTypeCGun.hash)) return nullptr;
     // By the type's name: 3 Silver, 7 Lithium, 8 Mercury, 1 Holy.
-    switch (weaponAmmoType(weapon)) {
+    switch (weapon->ammoType) {
     case 1:
         return &sHud.icons[eHoly];
     case 3:

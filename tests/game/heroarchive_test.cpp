@@ -11,6 +11,7 @@
 #include "tests/skeletal/charactertest.h"
 #include "tests/skeletal/skeletal_testutil.h"
 #include "tests/support/testhome.h"
+#include "tests/weapons/weapontest.h"
 #include "weapons/gore.h"
 #include "weapons/weapon.h"
 
@@ -31,6 +32,7 @@ protected:
         gSit->init();
         gGore->reset();
         chartest::writeStakeModel();
+        weapontest::writeBoxModel("gat.kfm"); // the default gun's, bound by the hero's set-up
         skeltest::addMotion(mList, "STAND", 0, 0, 2);
         skeltest::addState(mList, "STAND");
     }
@@ -38,6 +40,7 @@ protected:
         gSit->release();
         gGore->reset();
         missiontest::gHeroArchive = false;
+        freeAllKeyFramedModels();
     }
     // A mission of a placeholder, a hero (holding the door and the crate given) and a door crate, saved as
     // world\<file>; its text.

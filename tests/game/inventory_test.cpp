@@ -163,6 +163,26 @@ TEST_F(Inventory, PickedUpAmmunitionAndWeaponsMerge) {
     EXPECT_EQ(queued[0].destroy, 1);
     EXPECT_EQ(gSit->findActor("Pack"), nullptr);
 
+    // Ammunition of another type for the carried gun makes a second gun; selectNextAmmo
+    // switches between the two.
+    consoleOpenLog(gConsole);
+    CAmmo* silver = ammo("CGun", 12, 3, "Silver");
+    EXPECT_EQ(inventory().addItem(silver, 0), 1);
+    EXPECT_EQ(log.text(),
+              "Found new type of ammo for existing weapon.  Making new weapon for it\n");
+    ASSERT_EQ(itemClasses(), (Strings{"CGun", "CGun"}));
+    auto* second = static_cast<CWeapon*>(inventory().items[1]);
+    EXPECT_EQ(second->ammoCount, 12);
+    EXPECT_EQ(second->ammoType, 3);
+    EXPECT_EQ(second->carrier, mHero);
+    EXPECT_EQ(endStep().size(), 1u);
+    inventory().selectNextAmmo(1);
+    EXPECT_EQ(inventory().getCurrentWeapon(), second);
+    EXPECT_EQ(inventory().ammoStore->ammoType, 3);
+    inventory().selectNextAmmo(1);
+    EXPECT_EQ(inventory().getCurrentWeapon(), gun());
+    inventory().removeItem(second, 1);
+
     // Ammunition for a weapon not carried stays an item; a second pack of its kind joins it.
     auto* first = ammo("CTommyGun", 30, 0, "Clip1");
     EXPECT_EQ(inventory().addItem(first, 0), 1);
@@ -186,6 +206,7 @@ TEST_F(Inventory, PickedUpAmmunitionAndWeaponsMerge) {
     EXPECT_EQ(itemClasses(), (Strings{"CGun", "CTommyGun", "CTommyGun"}));
     EXPECT_EQ(static_cast<CWeapon*>(inventory().items[1])->ammoCount, 35);
     EXPECT_EQ(static_cast<CWeapon*>(inventory().items[2])->ammoCount, 40);
+    EXPECT_EQ(static_cast<CWeapon*>(inventory().items[2])->ammoType, 1);
     EXPECT_EQ(log.text(), "Converting existing ammo for CTommyGun to weapon\n"
                           "Converting existing ammo for CTommyGun to weapon\n");
     queued = endStep();
@@ -224,7 +245,7 @@ TEST_F(Inventory, PickedUpAmmunitionAndWeaponsMerge) {
     EXPECT_EQ(log.text(), "Found dynamite.  Creating weapon for it.\n");
     ASSERT_EQ(itemClasses(), (Strings{"CGun", "CTommyGun", "CTommyGun", "CDynamite"}));
     EXPECT_EQ(static_cast<CWeapon*>(inventory().items[3])->ammoCount, 3);
-    EXPECT_STREQ(gGame->lastMessage, "You've found : Add to dict: ");
+    EXPECT_STREQ(gGame->lastMessage, "You've found : Add to dict: gat.kfm");
     EXPECT_EQ(endStep().size(), 1u);
 }
 

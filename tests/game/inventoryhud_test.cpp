@@ -122,6 +122,11 @@ TEST_F(InventoryHud, TheWeaponPanelInShortAndDetailedForm) {
     golden::expectImage("game/inventoryhud_ammoname", 240, 120, overlay(inventory(), 240, 120));
     inventory().showDetails = 1;
     golden::expectImage("game/inventoryhud_detailed", 240, 120, overlay(inventory(), 240, 120));
+    // A gun of type 3 (Silver) shows the silver bullet.
+    inventory().showDetails = 0;
+    inventory().ammoNameTime = 0.0f;
+    static_cast<CWeapon*>(inventory().items[0])->ammoType = 3;
+    golden::expectImage("game/inventoryhud_silver", 240, 120, overlay(inventory(), 240, 120));
 }
 
 TEST_F(InventoryHud, ALightGunShowsItsChargeAndAMeleeWeaponNothing) {
