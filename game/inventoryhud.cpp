@@ -241,6 +241,7 @@ void drawItemModel(CMorvexActor* item, int x, int y, int size, float yaw, int32_
     gRenderer->setZoom(HUD_CAMERA_ZOOM);
     gRenderer->setCameraAngles(CVector(0.0f, 0.0f, 0.0f));
     gRenderer->setCameraPosition(CVector(0.0f, 0.0f, -2.0f * radius));
+    gRenderer->translate(CVector(0.0f, 0.0f, 0.0f));
     gRenderer->pushTransform(angles, nullptr);
     gRenderer->pushTransform(CVector(0.0f, 0.0f, 0.0f), &centre);
     if (intensity >= OPAQUE_INTENSITY) {

@@ -57,17 +57,19 @@ void addIcon(SampleFiles& files, const std::string& name, int red, int green, in
         [](int x, int y) { return std::hypot(x - 11.5, y - 11.5) <= 11.0 ? 255 : 0; });
 }
 
-// One upright triangle, half a unit across, with the texture (keyframed model text version 8).
+// Two upright triangles crossed at right angles, half a unit across, with the texture (keyframed
+// model text version 8), so that the model shows from every side.
 void addModel(SampleFiles& files, const std::string& name, const char* texture) {
     std::string t = "// .KFM version\n8\n";
-    t += "// vertexCount,polyCount,textureCount,partCount,frameCount\n3,1,1,1,1\n";
+    t += "// vertexCount,polyCount,textureCount,partCount,frameCount\n5,2,1,1,1\n";
     t += "// useCollisionListFlag\n0\n// transparentPixelFlag\n0\n";
     t += "// disableBackfaceCulling\n1\n// envMapListFlag\n0\n";
-    t += "// vertex list: x,y,z\n-64,0,0\n64,0,0\n0,128,0\n";
+    t += "// vertex list: x,y,z\n-64,0,0\n64,0,0\n0,128,0\n0,0,-64\n0,0,64\n";
     t += "// poly list: textureIndex, n, verts(index,x2s,y2s)\n";
     t += "0,3, 0,0,4194304, 1,4194304,4194304, 2,2097152,0\n";
+    t += "0,3, 3,0,4194304, 4,4194304,4194304, 2,2097152,0\n";
     t += std::string("// texture list\n") + texture + "\n";
-    t += "// part list (vertexCount, polyCount)\n3,1\n";
+    t += "// part list (vertexCount, polyCount)\n5,2\n";
     addSampleFile(files, "models/" + name, t);
 }
 
@@ -116,6 +118,7 @@ void addInventoryArt(SampleFiles& files) {
                   "\"filmreel.kfm\", \"Film reel\", \"A reel of film for a projector.\"\n");
     addModel(files, "filmreel.kfm", "INV3D.RAW");
     addModel(files, "gatbullet.kfm", "INV3D.RAW");
+    addModel(files, "gat.kfm", "INV3D.RAW");
     addSampleFile(files, "movie3/movie3.txt", std::to_string(MOVIE_FRAMES) + "\n");
     std::string frames(size_t(MOVIE_FRAMES * MOVIE_FRAME_BYTES), '\0');
     for (int f = 0; f < MOVIE_FRAMES; ++f)
