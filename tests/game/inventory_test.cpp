@@ -54,6 +54,9 @@ public:
     ~CTestBattery() override { sDestroyed.push_back(name); }
 };
 
+// The game message shown last (the game object keeps its text).
+const char* shownMessage() { return gGame->lastMessage; }
+
 template <class T>
 CMorvexActor* make() {
     return new (__FILE__, __LINE__) T();
@@ -90,7 +93,7 @@ protected:
         };
         gInventoryLightOn = 0;
         gGame->letterboxMode = 0;
-        gGame->lastMessage[0] = 0;
+        gGame->displayMessage("", 0.0f);
         sDestroyed.clear();
         mHero = static_cast<CTestHero*>(missiontest::place("CStranger", "Hero"));
         mHero->giveDefaultWeapon(); // the test hero drops it when made
@@ -245,7 +248,7 @@ TEST_F(Inventory, PickedUpAmmunitionAndWeaponsMerge) {
     EXPECT_EQ(log.text(), "Found dynamite.  Creating weapon for it.\n");
     ASSERT_EQ(itemClasses(), (Strings{"CGun", "CTommyGun", "CTommyGun", "CDynamite"}));
     EXPECT_EQ(static_cast<CWeapon*>(inventory().items[3])->ammoCount, 3);
-    EXPECT_STREQ(gGame->lastMessage, "You've found : Add to dict: gat.kfm");
+    EXPECT_STREQ(shownMessage(), "You've found : Add to dict: gat.kfm");
     EXPECT_EQ(endStep().size(), 1u);
 }
 
@@ -303,12 +306,12 @@ TEST_F(Inventory, KeysOpenTheirLocksAndTheConditionsAsk) {
     weapontest::CHeardSounds sounds;
     EXPECT_EQ(inventory().useKey(0, 1), 1) << "mask 0 needs no key";
     EXPECT_EQ(inventory().useKey(4, 1), 0);
-    EXPECT_STREQ(gGame->lastMessage, "You need the right key");
+    EXPECT_STREQ(shownMessage(), "You need the right key");
     auto* key = place<CTestKey>("CKeyActor", "Key");
     key->keyMask = 1 | 4;
     ASSERT_EQ(inventory().addItem(key, 0), 1);
     EXPECT_EQ(inventory().useKey(4, 1), 1);
-    EXPECT_STREQ(gGame->lastMessage, "You used a key.");
+    EXPECT_STREQ(shownMessage(), "You used a key.");
     ASSERT_EQ(weapontest::played().size(), 1u);
     EXPECT_EQ(weapontest::played()[0].name, "key-unlock.wav");
     EXPECT_EQ(inventory().useKey(2, 0), 0);
@@ -336,7 +339,7 @@ TEST_F(Inventory, HealthItemsAreUsedOnlyWhenNeeded) {
     mHero->hitPoints = 50.0f;
     EXPECT_EQ(inventory().select(health), 0);
     EXPECT_FLOAT_EQ(mHero->hitPoints, 75.0f);
-    EXPECT_STREQ(gGame->lastMessage, "You have used : Add to dict: .");
+    EXPECT_STREQ(shownMessage(), "You have used : Add to dict: .");
     inventory().autoUseHealth(); // the last charge: removed and destroyed
     EXPECT_EQ(itemClasses(), Strings{"CGun"});
     inventory().autoUseHealth();
@@ -386,11 +389,11 @@ TEST_F(Inventory, TheHudTimersRunDownOnlyForTheLocalHero) {
     other->inventory.showWeaponHud(1);
     EXPECT_FLOAT_EQ(other->inventory.weaponHudTime, 0.0f);
     ASSERT_EQ(other->inventory.addItem(place("CCrate", "Box"), 1), 1);
-    EXPECT_STREQ(gGame->lastMessage, "");
+    EXPECT_STREQ(shownMessage(), "");
     // Nor during a cinematic.
     gGame->letterboxMode = 1;
     ASSERT_EQ(inventory().addItem(place("CCrate", "Box2"), 1), 1);
-    EXPECT_STREQ(gGame->lastMessage, "");
+    EXPECT_STREQ(shownMessage(), "");
     gGame->letterboxMode = 0;
     gFrameSeconds = 0.0f;
 }
