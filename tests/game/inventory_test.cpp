@@ -340,10 +340,24 @@ TEST_F(Inventory, HealthItemsAreUsedOnlyWhenNeeded) {
     EXPECT_EQ(inventory().select(health), 0);
     EXPECT_FLOAT_EQ(mHero->hitPoints, 75.0f);
     EXPECT_STREQ(shownMessage(), "You have used : Add to dict: .");
-    inventory().autoUseHealth(); // the last charge: removed and destroyed
+    auto* spare = place<CTestHealth>("CHealthItem", "Spare");
+    ASSERT_EQ(inventory().addItem(spare, 0), 1);
+    inventory().selectNextItem(1);
+    inventory().selectNextItem(1);
+    ASSERT_EQ(inventory().currentItem, spare);
+    mHero->hitPoints = 50.0f;
+    inventory().autoUseHealth(); // the selected one first
+    EXPECT_EQ(spare->useCount, 1);
+    mHero->hitPoints = 50.0f;
+    inventory().autoUseHealth(); // its last charge: removed and destroyed
+    EXPECT_EQ(itemClasses(), (Strings{"CGun", "CHealthItem"}));
+    EXPECT_EQ(inventory().currentItem, nullptr);
+    mHero->hitPoints = 50.0f;
+    inventory().autoUseHealth(); // then the first in the list
     EXPECT_EQ(itemClasses(), Strings{"CGun"});
     inventory().autoUseHealth();
-    EXPECT_EQ(log.text(), "Auto use health\nno more auto health left\n");
+    EXPECT_EQ(log.text(), "Auto use selected health\nAuto use selected health\nAuto use health\n"
+                          "no more auto health left\n");
 }
 
 TEST_F(Inventory, TheBatteryDrainsAndRecharges) {

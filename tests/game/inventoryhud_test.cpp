@@ -9,10 +9,12 @@
 
 #include "actors/mission.h"
 #include "foundation/fileio.h"
+#include "foundation/frametime.h"
 #include "foundation/strutil.h"
 #include "foundation/screendevice.h"
 #include "foundation/winproc.h"
 #include "game/game.h"
+#include "game/customkeys.h"
 #include "game/herotable.h"
 #include "game/inventory.h"
 #include "game/inventoryhud.h"
@@ -23,6 +25,7 @@
 #include "tests/actors/missiontest.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
+#include "ui/bitfont.h"
 #include "ui/fonttable.h"
 #include "weapons/weapon.h"
 
@@ -165,4 +168,28 @@ TEST_F(InventoryHud, NothingForAnotherHeroNorDuringACinematic) {
     EXPECT_TRUE(blank(overlay(inventory(), 0, 0)));
     gGame->letterboxMode = 0;
     EXPECT_FALSE(blank(overlay(inventory(), 0, 0)));
+}
+
+TEST_F(InventoryHud, TheFoundMessageAndTheUsageHintNameTheBoundKeys) {
+    auto* pistol = new (__FILE__, __LINE__) CHudWeapon<&gTypeCGun>();
+    copyString(pistol->name, sizeof pistol->name, "Second");
+    pistol->ammoType = 2; // another type: the pistol is a second item
+    ASSERT_EQ(inventory().addItem(pistol, 1), 1);
+    EXPECT_STREQ(gGame->lastMessage, "You've found : Pistol");
+    const std::string hint = std::string("Select your Pistol with ") +
+                             deviceName(gGame->keyNextWeapon) + " and " +
+                             deviceName(gGame->keyPrevWeapon) + ".";
+    EXPECT_EQ(inventory().hintText, hint);
+    EXPECT_FLOAT_EQ(inventory().hintTime, 0.025f * float(gMediumFont->getTextWidth(hint.c_str())));
+    EXPECT_GT(inventory().hintTime, 1.0f);
+
+    // The hint shows at the bottom left in the large font until its time has run out.
+    inventory().weaponHudTime = 0.0f;
+    EXPECT_FALSE(blank(golden::cutImage(overlay(inventory(), 0, 0), 640, {0, 400, 320, 479})));
+    gFrameSeconds = inventory().hintTime;
+    inventory().process();
+    gFrameSeconds = 0.0f;
+    EXPECT_STREQ(inventory().hintText, "");
+    inventory().weaponHudTime = 0.0f; // armed again by the step: the gun's count changed
+    EXPECT_TRUE(blank(overlay(inventory(), 0, 0)));
 }
