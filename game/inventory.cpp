@@ -424,7 +424,7 @@ void CInventory::selectNextItem(int step) {
         return;
     }
     int at = start;
-    for (;;) {
+    for (int tried = 0; tried < INVENTORY_MAX_ITEMS; ++tried) {
         at += step;
         if (at >= itemCount) at = 0;
         if (at < 0) at = itemCount - 1;
