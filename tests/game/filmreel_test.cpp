@@ -174,3 +174,11 @@ TEST(FilmReel, ClassesAndPickUp) {
     destroyActor(projector);
     freeAllKeyFramedModels();
 }
+
+TEST_F(FilmProjector, AnotherActorInPlaceStopsTheProgram) {
+    CFilmProjector taken;
+    taken.location = mProjector.location;
+    mProjector.destActor = &taken;
+    EXPECT_DEATH(mProjector.process(), "CFilmProjector::Need to put CFilmReel in place");
+    mProjector.destActor = nullptr;
+}
