@@ -18,6 +18,7 @@
 #include "sample/fireeffects.h"
 #include "sample/fontgen.h"
 #include "sample/goreeffects.h"
+#include "sample/inventoryart.h"
 #include "sample/palette.h"
 #include "sample/pictures.h"
 #include "sample/podwriter.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     addFireEffects(generated);
     addPropModels(generated);
     addGoreEffects(generated);
+    addInventoryArt(generated);
 
     std::error_code error;
     fs::remove_all(out, error);
