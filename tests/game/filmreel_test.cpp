@@ -58,8 +58,9 @@ protected:
         gFrameSeconds = 0.0f;
         freeAllKeyFramedModels();
     }
-    // The reel into the projector's place.
-    void insert(CFilmReel& reel) {
+    // The reel into the projector's place; the projector plays from the step after the one in
+    // which its destination found the reel there.
+    void insert(CMorvexActor& reel) {
         reel.location = mProjector.location;
         mProjector.destActor = &reel;
     }
@@ -78,6 +79,8 @@ TEST_F(FilmProjector, APlacedReelPlaysItsMovieAndTakingItAwayEndsIt) {
     EXPECT_EQ(gMovieScreen.frameCount, 0);
 
     insert(mReel);
+    step();
+    EXPECT_EQ(mProjector.running, 0) << "the destination has just found the reel";
     step();
     EXPECT_EQ(mProjector.running, 1);
     EXPECT_EQ(gMovieScreen.frameCount, 2);
@@ -100,6 +103,7 @@ TEST_F(FilmProjector, APlacedReelPlaysItsMovieAndTakingItAwayEndsIt) {
 TEST_F(FilmProjector, AnotherReelPlaysButRaisesNoKeyEvent) {
     weapontest::CHeardSounds sounds;
     insert(mOther);
+    step();
     gEventList.init();
     step();
     EXPECT_EQ(gMovieScreen.frameCount, 1);
@@ -115,6 +119,7 @@ TEST_F(FilmProjector, AnActorAwayFromThePlaceDoesNotPlay) {
     EXPECT_EQ(mProjector.running, 0);
     mReel.location.x -= 0.05f;
     mReel.location.z += 0.2f;
+    step();
     step();
     EXPECT_EQ(mProjector.running, 1) << "0.2 off on two axes is in place";
 }
@@ -177,8 +182,8 @@ TEST(FilmReel, ClassesAndPickUp) {
 
 TEST_F(FilmProjector, AnotherActorInPlaceStopsTheProgram) {
     CFilmProjector taken;
-    taken.location = mProjector.location;
-    mProjector.destActor = &taken;
+    insert(taken);
+    step();
     EXPECT_DEATH(mProjector.process(), "CFilmProjector::Need to put CFilmReel in place");
     mProjector.destActor = nullptr;
 }
