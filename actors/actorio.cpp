@@ -10,6 +10,7 @@
 #include "actors/mission.h"
 #include "actors/rigidbox.h"
 #include "actors/rulelist.h"
+#include "foundation/decimal.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "scene/models/keyframedinstance.h"
@@ -112,7 +113,7 @@ bool readFloat(float* out) {
     if (*first == '+' && first[1] != '-' && first[1] != '+') ++first;
     const char* last = token + length;
     float value = 0;
-    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    const auto result = fromCharsDecimal(first, last, value);
     if (result.ec != std::errc() || result.ptr != last) return false;
     *out = value;
     return true;
