@@ -62,10 +62,16 @@ bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Skips blanks and line ends.
-void skipSpace() {
+// Skips blanks and line ends; the character after them, taken (EOF at the end of the file).
+int takeAfterSpace() {
     int c;
     while ((c = nextChar()) != EOF && isSpace(c)) {}
+    return c;
+}
+
+// Skips blanks and line ends.
+void skipSpace() {
+    const int c = takeAfterSpace();
     if (c != EOF) std::ungetc(c, gActorIo.file);
 }
 
@@ -78,19 +84,15 @@ bool skipLine() {
 }
 
 // After skipping blanks and line ends, the next character must be c.
-bool expectChar(char c) {
-    skipSpace();
-    return nextChar() == c;
-}
+bool expectChar(char c) { return takeAfterSpace() == c; }
 
 // After skipping blanks and line ends, the characters that `allowed` accepts; their count, 0
 // when there are none or more than TOKEN_SIZE - 1.
 template <typename Allowed>
 size_t readToken(char (&out)[TOKEN_SIZE], Allowed allowed) {
-    skipSpace();
     size_t n = 0;
     int c;
-    while ((c = nextChar()) != EOF && allowed(c)) {
+    for (c = takeAfterSpace(); c != EOF && allowed(c); c = nextChar()) {
         if (n + 1 >= TOKEN_SIZE) return 0;
         out[n++] = char(c);
     }
@@ -137,10 +139,9 @@ bool readInt(int32_t* out) {
 
 enum EQuoted { eQuotedOk, eQuotedBad, eQuotedTooLong };
 
-// After skipping blanks and line ends: a double quote, the text (possibly empty) and the closing
-// double quote. A text of size or more characters is refused, never cut.
-EQuoted readQuoted(char* out, size_t size) {
-    if (!expectChar('"')) return eQuotedBad;
+// The rest of a quoted text, its opening double quote taken: the text (possibly empty) and the
+// closing double quote. A text of size or more characters is refused, never cut.
+EQuoted readQuotedRest(char* out, size_t size) {
     size_t n = 0;
     int c;
     while ((c = nextChar()) != EOF && c != '"') {
@@ -150,6 +151,11 @@ EQuoted readQuoted(char* out, size_t size) {
     if (c == EOF) return eQuotedBad;
     out[n] = 0;
     return eQuotedOk;
+}
+
+// After skipping blanks and line ends: a double quote, then as readQuotedRest.
+EQuoted readQuoted(char* out, size_t size) {
+    return expectChar('"') ? readQuotedRest(out, size) : eQuotedBad;
 }
 
 // A quoted text into a field of size bytes, or the property error.
@@ -209,10 +215,9 @@ int32_t readListCount(int32_t maximum, const char* description, const char* name
 bool readBlockLine(char brace, char (&className)[ACTOR_TYPE_NAME_SIZE],
                    char (&actorName)[BLOCK_NAME_SIZE]) {
     if (!expectChar(brace)) return false;
-    skipSpace();
     size_t n = 0;
     int c;
-    while ((c = nextChar()) != EOF && !isSpace(c)) {
+    for (c = takeAfterSpace(); c != EOF && !isSpace(c); c = nextChar()) {
         if (n + 1 >= sizeof className) return false;
         className[n++] = char(c);
     }
@@ -387,12 +392,10 @@ void ioActorPointer(CMorvexActor** reference, const char* name) {
         if (std::ferror(gActorIo.file)) propertyIoError("Actor pointer", name);
         return;
     }
-    skipSpace();
-    const int c = nextChar();
+    const int c = takeAfterSpace();
     if (c == '"') {
-        std::ungetc(c, gActorIo.file);
         char target[REFERENCE_SIZE];
-        if (readQuoted(target, sizeof target) != eQuotedOk || target[0] == 0) fail();
+        if (readQuotedRest(target, sizeof target) != eQuotedOk || target[0] == 0) fail();
         if (equalFolded(target, "(none)")) {
             *reference = nullptr;
         } else {

@@ -61,6 +61,30 @@ inline constexpr uint64_t POW10_INT[9] = {1,      10,      100,      1000,     1
            32;
 }
 
+// The run of 1 to 8 decimal digits at p (ended by a non-digit or by last) and its value; false
+// when p starts no digit or more than 8 follow. p + 16 must be readable.
+[[gnu::always_inline]] inline bool quickDigits(const char* p, const char* last, int& count,
+                                               uint64_t& value) {
+#if defined(__SSE2__)
+    const __m128i offsets =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    const unsigned digitBits = unsigned(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets)));
+    int run = std::countr_zero(~digitBits); // at most 16
+    if (run > last - p) run = int(last - p);
+    if (run < 1 || run > 8) return false;
+    count = run;
+    value = digitsValue(p, run);
+    return true;
+#else
+    (void)p;
+    (void)last;
+    (void)count;
+    (void)value;
+    return false;
+#endif
+}
+
 // The quick form at first, "[-]digits[.digits]" with 1 to 8 digits before the point and, with a
 // point, 1 to 8 after it, the whole within 15 bytes and ended by no 'e' or 'E': true, with the
 // sign, the digits as one integer and the count after the point; first + 24 must be readable.

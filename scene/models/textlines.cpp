@@ -205,6 +205,12 @@ int CSceneText::peekInts(int32_t* out, int max) {
         if (negative) ++p;
         const char* const digits = p;
         int32_t value = 0;
+        int run;
+        uint64_t quick;
+        if (end - p >= 16 && decimal_detail::quickDigits(p, end, run, quick)) {
+            p += run;
+            value = int32_t(quick);
+        }
         while (p < end && unsigned(*p - '0') < 10u && p - digits < 9)
             value = value * 10 + (*p++ - '0');
         if (p == digits || (p < end && unsigned(*p - '0') < 10u)) return -1;
@@ -242,6 +248,12 @@ bool CSceneText::peekReals(int32_t* ints, int intCount, float* reals, int realCo
             if (p < lineEnd && (*p == '-' || *p == '+')) ++p;
             const char* const digits = p;
             int64_t value = 0;
+            int run;
+            uint64_t quick;
+            if (textEnd - p >= 16 && decimal_detail::quickDigits(p, lineEnd, run, quick)) {
+                p += run;
+                value = int64_t(quick);
+            }
             while (p < lineEnd && unsigned(*p - '0') < 10u && p - digits < 10)
                 value = value * 10 + (*p++ - '0');
             if (p == digits || (p < lineEnd && unsigned(*p - '0') < 10u)) return false;
