@@ -141,6 +141,21 @@ std::string foldedName(const char* name) {
     return key;
 }
 
+// world\<path> as a stream that reads as its text-mode stream: opened in binary mode when the
+// file holds no CR (both modes then read alike, and the file layer's copy of the whole file for a
+// text-mode open is spared), else in text mode. Null when it does not open.
+std::FILE* openMissionText(const char* path) {
+    std::FILE* file = openInDir("world", path, "rb");
+    if (!file) return nullptr;
+    char chunk[16384];
+    bool carriageReturn = false;
+    for (size_t got; !carriageReturn && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        carriageReturn = std::memchr(chunk, '\r', got) != nullptr;
+    if (!carriageReturn && !std::ferror(file) && std::fseek(file, 0, SEEK_SET) == 0) return file;
+    DEBUG_FCLOSE(file);
+    return openInDir("world", path, "rt");
+}
+
 } // namespace
 
 void CMorvexMission::indexActorNames() {
@@ -169,7 +184,7 @@ void CMorvexMission::tableAdd(CMorvexActor* actor) {
 }
 
 void CMorvexMission::load(const char* path, int keepWorld) {
-    std::FILE* file = openInDir("world", path, "rt");
+    std::FILE* file = openMissionText(path);
     if (!file) {
         recordOpenFailure();
         GTFO("CMorvexMission::load - Unable to open file");
