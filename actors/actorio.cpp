@@ -130,6 +130,19 @@ bool readInt(int32_t* out) {
     const char* first = token;
     if (*first == '+' && first[1] != '-' && first[1] != '+') ++first;
     const char* last = token + length;
+    // The plain form, a '-' or not and one to nine digits, is taken here; from_chars decides
+    // the rest.
+    const bool negative = *first == '-';
+    const char* const digits = first + (negative ? 1 : 0);
+    if (last > digits && last - digits <= 9) {
+        int32_t value = 0;
+        const char* p = digits;
+        for (; p < last && *p >= '0' && *p <= '9'; ++p) value = value * 10 + (*p - '0');
+        if (p == last) {
+            *out = negative ? -value : value;
+            return true;
+        }
+    }
     int32_t value = 0;
     const auto result = std::from_chars(first, last, value);
     if (result.ec != std::errc() || result.ptr != last) return false;
