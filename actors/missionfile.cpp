@@ -166,7 +166,9 @@ void CMorvexMission::indexActorNames() {
 
 void CMorvexMission::forgetActorNames() {
     mActorNamesOn = false;
-    mActorNames.clear();
+    // Every actor that leaves the list comes here: an empty index is not cleared again (a clear
+    // wipes every bucket, as many as the largest mission had actors).
+    if (!mActorNames.empty()) mActorNames.clear();
 }
 
 CMorvexActor* CMorvexMission::findIndexed(const char* name) const {
