@@ -35,6 +35,22 @@ void joinLineEnds(Bytes& text) {
 
 std::FILE* sBinaryTextStream = nullptr; // the innermost CBinaryTextStream's stream
 
+// The value of the decimal digits at p, at most maxDigits (9 or 10) of them before last; p moves
+// past them. Eight are taken at once where the text (ending at textEnd) has 16 bytes from p.
+int64_t takeDigits(const char*& p, const char* last, const char* textEnd, int maxDigits) {
+    const char* const digits = p;
+    int64_t value = 0;
+    int run;
+    uint64_t quick;
+    if (textEnd - p >= 16 && decimal_detail::quickDigits(p, last, run, quick)) {
+        p += run;
+        value = int64_t(quick);
+    }
+    while (p < last && unsigned(*p - '0') < 10u && p - digits < maxDigits)
+        value = value * 10 + (*p++ - '0');
+    return value;
+}
+
 } // namespace
 
 CBinaryTextStream::CBinaryTextStream(std::FILE* file) : mOuter(sBinaryTextStream) {
@@ -204,15 +220,7 @@ int CSceneText::peekInts(int32_t* out, int max) {
         const bool negative = p < end && *p == '-';
         if (negative) ++p;
         const char* const digits = p;
-        int32_t value = 0;
-        int run;
-        uint64_t quick;
-        if (end - p >= 16 && decimal_detail::quickDigits(p, end, run, quick)) {
-            p += run;
-            value = int32_t(quick);
-        }
-        while (p < end && unsigned(*p - '0') < 10u && p - digits < 9)
-            value = value * 10 + (*p++ - '0');
+        const int32_t value = int32_t(takeDigits(p, end, end, 9));
         if (p == digits || (p < end && unsigned(*p - '0') < 10u)) return -1;
         out[count++] = negative ? -value : value;
         blanks();
@@ -247,15 +255,7 @@ bool CSceneText::peekReals(int32_t* ints, int intCount, float* reals, int realCo
             const bool negative = p < lineEnd && *p == '-';
             if (p < lineEnd && (*p == '-' || *p == '+')) ++p;
             const char* const digits = p;
-            int64_t value = 0;
-            int run;
-            uint64_t quick;
-            if (textEnd - p >= 16 && decimal_detail::quickDigits(p, lineEnd, run, quick)) {
-                p += run;
-                value = int64_t(quick);
-            }
-            while (p < lineEnd && unsigned(*p - '0') < 10u && p - digits < 10)
-                value = value * 10 + (*p++ - '0');
+            int64_t value = takeDigits(p, lineEnd, textEnd, 10);
             if (p == digits || (p < lineEnd && unsigned(*p - '0') < 10u)) return false;
             value = negative ? -value : value;
             if (value < INT32_MIN || value > INT32_MAX) return false;
