@@ -37,7 +37,8 @@ std::FILE* sBinaryTextStream = nullptr; // the innermost CBinaryTextStream's str
 
 // The value of the decimal digits at p, at most maxDigits (9 or 10) of them before last; p moves
 // past them. Eight are taken at once where the text (ending at textEnd) has 16 bytes from p.
-int64_t takeDigits(const char*& p, const char* last, const char* textEnd, int maxDigits) {
+[[gnu::always_inline]] inline int64_t takeDigits(const char*& p, const char* last,
+                                                 const char* textEnd, int maxDigits) {
     const char* const digits = p;
     int64_t value = 0;
     int run;
