@@ -10,6 +10,7 @@
 #include "actors/mission.h"
 #include "actors/rigidbox.h"
 #include "actors/rulelist.h"
+#include "foundation/decimal.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "scene/models/keyframedinstance.h"
@@ -61,10 +62,16 @@ bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Skips blanks and line ends.
-void skipSpace() {
+// Skips blanks and line ends; the character after them, taken (EOF at the end of the file).
+int takeAfterSpace() {
     int c;
     while ((c = nextChar()) != EOF && isSpace(c)) {}
+    return c;
+}
+
+// Skips blanks and line ends.
+void skipSpace() {
+    const int c = takeAfterSpace();
     if (c != EOF) std::ungetc(c, gActorIo.file);
 }
 
@@ -77,19 +84,15 @@ bool skipLine() {
 }
 
 // After skipping blanks and line ends, the next character must be c.
-bool expectChar(char c) {
-    skipSpace();
-    return nextChar() == c;
-}
+bool expectChar(char c) { return takeAfterSpace() == c; }
 
 // After skipping blanks and line ends, the characters that `allowed` accepts; their count, 0
 // when there are none or more than TOKEN_SIZE - 1.
 template <typename Allowed>
 size_t readToken(char (&out)[TOKEN_SIZE], Allowed allowed) {
-    skipSpace();
     size_t n = 0;
     int c;
-    while ((c = nextChar()) != EOF && allowed(c)) {
+    for (c = takeAfterSpace(); c != EOF && allowed(c); c = nextChar()) {
         if (n + 1 >= TOKEN_SIZE) return 0;
         out[n++] = char(c);
     }
@@ -112,7 +115,7 @@ bool readFloat(float* out) {
     if (*first == '+' && first[1] != '-' && first[1] != '+') ++first;
     const char* last = token + length;
     float value = 0;
-    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    const auto result = fromCharsDecimal(first, last, value);
     if (result.ec != std::errc() || result.ptr != last) return false;
     *out = value;
     return true;
@@ -127,6 +130,19 @@ bool readInt(int32_t* out) {
     const char* first = token;
     if (*first == '+' && first[1] != '-' && first[1] != '+') ++first;
     const char* last = token + length;
+    // The plain form, a '-' or not and one to nine digits, is taken here; from_chars decides
+    // the rest.
+    const bool negative = *first == '-';
+    const char* const digits = first + (negative ? 1 : 0);
+    if (last > digits && last - digits <= 9) {
+        int32_t value = 0;
+        const char* p = digits;
+        for (; p < last && *p >= '0' && *p <= '9'; ++p) value = value * 10 + (*p - '0');
+        if (p == last) {
+            *out = negative ? -value : value;
+            return true;
+        }
+    }
     int32_t value = 0;
     const auto result = std::from_chars(first, last, value);
     if (result.ec != std::errc() || result.ptr != last) return false;
@@ -136,10 +152,9 @@ bool readInt(int32_t* out) {
 
 enum EQuoted { eQuotedOk, eQuotedBad, eQuotedTooLong };
 
-// After skipping blanks and line ends: a double quote, the text (possibly empty) and the closing
-// double quote. A text of size or more characters is refused, never cut.
-EQuoted readQuoted(char* out, size_t size) {
-    if (!expectChar('"')) return eQuotedBad;
+// The rest of a quoted text, its opening double quote taken: the text (possibly empty) and the
+// closing double quote. A text of size or more characters is refused, never cut.
+EQuoted readQuotedRest(char* out, size_t size) {
     size_t n = 0;
     int c;
     while ((c = nextChar()) != EOF && c != '"') {
@@ -149,6 +164,11 @@ EQuoted readQuoted(char* out, size_t size) {
     if (c == EOF) return eQuotedBad;
     out[n] = 0;
     return eQuotedOk;
+}
+
+// After skipping blanks and line ends: a double quote, then as readQuotedRest.
+EQuoted readQuoted(char* out, size_t size) {
+    return expectChar('"') ? readQuotedRest(out, size) : eQuotedBad;
 }
 
 // A quoted text into a field of size bytes, or the property error.
@@ -208,10 +228,9 @@ int32_t readListCount(int32_t maximum, const char* description, const char* name
 bool readBlockLine(char brace, char (&className)[ACTOR_TYPE_NAME_SIZE],
                    char (&actorName)[BLOCK_NAME_SIZE]) {
     if (!expectChar(brace)) return false;
-    skipSpace();
     size_t n = 0;
     int c;
-    while ((c = nextChar()) != EOF && !isSpace(c)) {
+    for (c = takeAfterSpace(); c != EOF && !isSpace(c); c = nextChar()) {
         if (n + 1 >= sizeof className) return false;
         className[n++] = char(c);
     }
@@ -386,12 +405,10 @@ void ioActorPointer(CMorvexActor** reference, const char* name) {
         if (std::ferror(gActorIo.file)) propertyIoError("Actor pointer", name);
         return;
     }
-    skipSpace();
-    const int c = nextChar();
+    const int c = takeAfterSpace();
     if (c == '"') {
-        std::ungetc(c, gActorIo.file);
         char target[REFERENCE_SIZE];
-        if (readQuoted(target, sizeof target) != eQuotedOk || target[0] == 0) fail();
+        if (readQuotedRest(target, sizeof target) != eQuotedOk || target[0] == 0) fail();
         if (equalFolded(target, "(none)")) {
             *reference = nullptr;
         } else {

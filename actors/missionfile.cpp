@@ -141,6 +141,21 @@ std::string foldedName(const char* name) {
     return key;
 }
 
+// world\<path> as a stream that reads as its text-mode stream: opened in binary mode when the
+// file holds no CR (both modes then read alike, and the file layer's copy of the whole file for a
+// text-mode open is spared), else in text mode. Null when it does not open.
+std::FILE* openMissionText(const char* path) {
+    std::FILE* file = openInDir("world", path, "rb");
+    if (!file) return nullptr;
+    char chunk[16384];
+    bool carriageReturn = false;
+    for (size_t got; !carriageReturn && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        carriageReturn = std::memchr(chunk, '\r', got) != nullptr;
+    if (!carriageReturn && !std::ferror(file) && std::fseek(file, 0, SEEK_SET) == 0) return file;
+    DEBUG_FCLOSE(file);
+    return openInDir("world", path, "rt");
+}
+
 } // namespace
 
 void CMorvexMission::indexActorNames() {
@@ -151,7 +166,9 @@ void CMorvexMission::indexActorNames() {
 
 void CMorvexMission::forgetActorNames() {
     mActorNamesOn = false;
-    mActorNames.clear();
+    // Every actor that leaves the list comes here: an empty index is not cleared again (a clear
+    // wipes every bucket, as many as the largest mission had actors).
+    if (!mActorNames.empty()) mActorNames.clear();
 }
 
 CMorvexActor* CMorvexMission::findIndexed(const char* name) const {
@@ -169,7 +186,7 @@ void CMorvexMission::tableAdd(CMorvexActor* actor) {
 }
 
 void CMorvexMission::load(const char* path, int keepWorld) {
-    std::FILE* file = openInDir("world", path, "rt");
+    std::FILE* file = openMissionText(path);
     if (!file) {
         recordOpenFailure();
         GTFO("CMorvexMission::load - Unable to open file");

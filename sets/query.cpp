@@ -156,21 +156,33 @@ uint32_t CMorvexSet::currentRayShapeKey() {
     return rayShapeKey;
 }
 
-bool CMorvexSet::rayMisses(int32_t position, CMorvexActor* actor, uint32_t key,
-                           const CBoundingBox3D& cull) {
+namespace {
+
+// Makes a stale ray shape entry again for the actor at its placement (apart from rayMisses's
+// every-segment path).
+template <typename Entry>
+[[gnu::noinline]] void makeRayShape(const CMorvexSet& set, Entry& cached, CMorvexActor* actor,
+                                    uint32_t key, const float (&placement)[12]) {
+    SCollisionInfo shape = queryShape(set, set.rayType);
+    cached.actor = actor;
+    cached.key = key;
+    std::memcpy(cached.placement, placement, sizeof placement);
+    cached.type = actor->getCollisionType(shape);
+    if (cached.type >= 1 && cached.type <= 3)
+        actor->getCollisionShape(cached.box, shape, cached.type);
+}
+
+} // namespace
+
+// Inline in traceActors, its only caller.
+[[gnu::always_inline]] inline bool CMorvexSet::rayMisses(int32_t position, CMorvexActor* actor,
+                                                         uint32_t key, const CBoundingBox3D& cull) {
     SRayShape& cached = rayShapes[size_t(position)];
     float placement[12];
     placementOf(actor, placement);
     if (cached.key != key || cached.actor != actor ||
-        std::memcmp(cached.placement, placement, sizeof placement) != 0) {
-        SCollisionInfo shape = queryShape(*this, rayType);
-        cached.actor = actor;
-        cached.key = key;
-        std::memcpy(cached.placement, placement, sizeof placement);
-        cached.type = actor->getCollisionType(shape);
-        if (cached.type >= 1 && cached.type <= 3)
-            actor->getCollisionShape(cached.box, shape, cached.type);
-    }
+        std::memcmp(cached.placement, placement, sizeof placement) != 0)
+        makeRayShape(*this, cached, actor, key, placement);
     // Any other type goes on to the actor's own test (and its fatal report).
     if (cached.type == 0) return true;
     if (cached.type < 1 || cached.type > 3) return false;
@@ -269,8 +281,16 @@ float CMorvexSet::traceActors(float tMin, const CVector& start, const CVector& e
     if (rayShapes.size() < size_t(collisionList.count))
         rayShapes.resize(size_t(collisionList.count));
     SCollisionInfo shape = queryShape(*this, rayType);
+    constexpr int32_t AHEAD = 8; // actors whose placement is fetched ahead of its test
     for (int32_t i = 0; i < collisionList.count; ++i) {
         CMorvexActor* actor = collisionList.actors[i];
+        if (i + AHEAD < collisionList.count) {
+            // The placement rayMisses compares lies in the actor's own block, one or two cache
+            // lines of its own: fetching it early lets the passes over actors overlap.
+            const CMorvexActor* next = collisionList.actors[i + AHEAD];
+            __builtin_prefetch(&next->location);
+            __builtin_prefetch(reinterpret_cast<const char*>(&next->matrix + 1) - 1);
+        }
         if (isIgnored(actor) || rayMisses(i, actor, key, cull)) continue;
         shape.deformableModelInstancePtr = nullptr;
         shape.keyFramedModelInstancePtr = nullptr;

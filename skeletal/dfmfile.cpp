@@ -36,6 +36,14 @@ int32_t numberIn(CSceneText& text, int32_t lo, int32_t hi, const char* what) {
     return n;
 }
 
+// The corners of a triangle line (texture, then index, u, v for each) lie within the LOD's
+// vertexCount vertices.
+bool cornersFit(const int32_t (&values)[10], int32_t vertexCount) {
+    for (int c = 0; c < 3; ++c)
+        if (values[1 + 3 * c] < 0 || values[1 + 3 * c] >= vertexCount) return false;
+    return true;
+}
+
 } // namespace
 
 void CDeformableModel::load(const char* path) {
@@ -43,11 +51,12 @@ void CDeformableModel::load(const char* path) {
     if (!contentNameIsUsable(MODELS_FOLDER, path, MODEL_NAME_SIZE))
         READ_STOP("CDeformableModel::load - Can't open %s", path);
     copyString(name, sizeof name, path);
-    CReadFile file(openInDir(MODELS_FOLDER, path, "rt"));
+    CReadFile file(openInDir(MODELS_FOLDER, path, "rb"));
     if (!file.get()) {
         recordOpenFailure();
         READ_STOP("CDeformableModel::load - Can't open %s", path);
     }
+    const CBinaryTextStream binary(file.get());
     loadStream(file.get());
 }
 
@@ -183,10 +192,24 @@ void CDeformableModel::loadStream(std::FILE* file) {
     for (int32_t lod = 0; lod < lodCount; ++lod)
         for (int32_t i = 0; i < vertexCount[lod]; ++i) {
             SVert& v = vertexList[lod][i];
-            text.valueLine("vertex");
-            v.boneCount = uint8_t(numberIn(text, 1, MAX_VERTEX_BONES, "vertex bone count"));
-            text.endOfLine();
+            int32_t n;
+            if (text.peekInts(&n, 1) == 1 && n >= 1 && n <= MAX_VERTEX_BONES) {
+                text.takeLine("vertex");
+                v.boneCount = uint8_t(n);
+            } else {
+                text.valueLine("vertex");
+                v.boneCount = uint8_t(numberIn(text, 1, MAX_VERTEX_BONES, "vertex bone count"));
+                text.endOfLine();
+            }
             for (int32_t k = 0; k < v.boneCount; ++k) {
+                float values[4];
+                if (text.peekReals(&n, 1, values, 4) && n >= 0 && n < bones) {
+                    text.takeLine("vertex bone");
+                    v.boneIndex[k] = uint8_t(n);
+                    v.weight[k] = values[0];
+                    v.boneLocal[k] = CVector(values[1], values[2], values[3]);
+                    continue;
+                }
                 text.valueLine("vertex bone");
                 if (bones == 0) text.fail("a vertex bone, but the model has no bones");
                 v.boneIndex[k] = uint8_t(numberIn(text, 0, bones - 1, "vertex bone"));
@@ -205,6 +228,18 @@ void CDeformableModel::loadStream(std::FILE* file) {
     for (int32_t lod = 0; lod < lodCount; ++lod)
         for (int32_t i = 0; i < triCount[lod] + capTriCount[lod]; ++i) {
             SPackedTriangle& tri = triList[lod][i];
+            int32_t values[10];
+            if (text.peekInts(values, 10) == 10 && values[0] >= 0 && values[0] < textureCount &&
+                cornersFit(values, vertexCount[lod])) {
+                text.takeLine("triangle");
+                triTexture[lod][i] = values[0];
+                for (int c = 0; c < 3; ++c) {
+                    tri.index[c] = uint16_t(values[1 + 3 * c]);
+                    tri.u[c] = uint16_t(values[2 + 3 * c] >> 8);
+                    tri.v[c] = uint16_t(values[3 + 3 * c] >> 8);
+                }
+                continue;
+            }
             text.valueLine("triangle");
             if (textureCount == 0) text.fail("a triangle, but the model has no textures");
             triTexture[lod][i] = numberIn(text, 0, textureCount - 1, "texture index");

@@ -35,6 +35,12 @@ bool contentNameIsUsable(const char* folder, const char* name, size_t fieldSize)
 }
 
 void readVectorLine(CSceneText& text, const char* what, CVector& v) {
+    float xyz[3];
+    if (text.peekReals(nullptr, 0, xyz, 3)) {
+        text.takeLine(what);
+        v = CVector(xyz[0], xyz[1], xyz[2]);
+        return;
+    }
     text.valueLine(what);
     v.x = text.finiteFloat();
     text.comma();

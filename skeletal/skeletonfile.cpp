@@ -39,11 +39,12 @@ void CSkeleton::load(const char* path) {
     if (!contentNameIsUsable(DATA_FOLDER, path, SKELETON_NAME_SIZE))
         READ_STOP("CSkeleton::load - Can't open %s", path);
     copyString(name, sizeof name, path);
-    CReadFile file(openInDir(DATA_FOLDER, path, "rt"));
+    CReadFile file(openInDir(DATA_FOLDER, path, "rb"));
     if (!file.get()) {
         recordOpenFailure();
         READ_STOP("CSkeleton::load - Can't open %s", path);
     }
+    const CBinaryTextStream binary(file.get());
     loadStream(file.get());
 }
 
@@ -113,6 +114,15 @@ void CSkeleton::loadStream(std::FILE* file) {
     const int64_t rotationCount = int64_t(frameCount) * boneCount;
     for (int64_t i = 0; i < rotationCount; ++i) {
         CQuat& q = rotations[i];
+        float wxyz[4];
+        if (text.peekReals(nullptr, 0, wxyz, 4)) {
+            text.takeLine("rotation");
+            q.w = wxyz[0];
+            q.x = wxyz[1];
+            q.y = wxyz[2];
+            q.z = wxyz[3];
+            continue;
+        }
         text.valueLine("rotation");
         q.w = text.finiteFloat();
         text.comma();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/debugmem.h"
+#include "foundation/decimal.h"
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
@@ -32,7 +33,34 @@ void joinLineEnds(Bytes& text) {
     text.resize(size_t(to - begin));
 }
 
+std::FILE* sBinaryTextStream = nullptr; // the innermost CBinaryTextStream's stream
+
+// The value of the decimal digits at p, at most maxDigits (9 or 10) of them before last; p moves
+// past them. Eight are taken at once where the text (ending at textEnd) has 16 bytes from p.
+[[gnu::always_inline]] inline int64_t takeDigits(const char*& p, const char* last,
+                                                 const char* textEnd, int maxDigits) {
+    const char* const digits = p;
+    int64_t value = 0;
+    int run;
+    uint64_t quick;
+    if (textEnd - p >= 16 && decimal_detail::quickDigits(p, last, run, quick)) {
+        p += run;
+        value = int64_t(quick);
+    }
+    while (p < last && unsigned(*p - '0') < 10u && p - digits < maxDigits)
+        value = value * 10 + (*p++ - '0');
+    return value;
+}
+
 } // namespace
+
+CBinaryTextStream::CBinaryTextStream(std::FILE* file) : mOuter(sBinaryTextStream) {
+    sBinaryTextStream = file;
+}
+
+CBinaryTextStream::~CBinaryTextStream() { sBinaryTextStream = mOuter; }
+
+bool CBinaryTextStream::marks(std::FILE* file) { return file && file == sBinaryTextStream; }
 
 CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop, bool joinCrLf)
     : mPath(path), mStop(stop) {
@@ -47,6 +75,7 @@ CSceneText::CSceneText(std::FILE* file, const char* path, StopFn stop, bool join
         std::memcpy(mText.data() + at, chunk, got);
     }
     if (std::ferror(file)) fail("the file could not be read");
+    if (CBinaryTextStream::marks(file)) joinLineEnds(mText);
     if (joinCrLf) joinLineEnds(mText);
 }
 
@@ -112,7 +141,7 @@ double CSceneText::real() {
     if (p < mLineEnd && *p == '+' && p + 1 < mLineEnd && p[1] != '-') ++p;
     double value = 0.0;
     const std::from_chars_result r =
-        std::from_chars(p, mLineEnd, value, std::chars_format::general);
+        fromCharsDecimal(p, mLineEnd, value, mText.data() + mText.size());
     if (r.ec == std::errc::result_out_of_range) fail("%s: a number out of range", mWhat);
     if (r.ec != std::errc() || r.ptr == p) fail("%s: a number expected", mWhat);
     mCursor = r.ptr;
@@ -192,9 +221,7 @@ int CSceneText::peekInts(int32_t* out, int max) {
         const bool negative = p < end && *p == '-';
         if (negative) ++p;
         const char* const digits = p;
-        int32_t value = 0;
-        while (p < end && unsigned(*p - '0') < 10u && p - digits < 9)
-            value = value * 10 + (*p++ - '0');
+        const int32_t value = int32_t(takeDigits(p, end, end, 9));
         if (p == digits || (p < end && unsigned(*p - '0') < 10u)) return -1;
         out[count++] = negative ? -value : value;
         blanks();
@@ -203,14 +230,60 @@ int CSceneText::peekInts(int32_t* out, int max) {
         ++p;
     }
     mPeekEnd = p;
+    mPeekNext = p < end ? p + 1 : end;
     return count;
+}
+
+bool CSceneText::peekReals(int32_t* ints, int intCount, float* reals, int realCount) {
+    const char* const textEnd = mText.data() + mText.size();
+    const char* p = mText.data() + mAt;
+    if (p >= textEnd) return false;
+    const char* next = static_cast<const char*>(std::memchr(p, '\n', size_t(textEnd - p)));
+    const char* lineEnd = next ? next : textEnd;
+    next = next ? next + 1 : textEnd;
+    while (lineEnd > p && lineEnd[-1] == '\r') --lineEnd; // as nextLine takes the line
+    const auto blanks = [&p, lineEnd] {
+        while (p < lineEnd && (*p == ' ' || *p == '\t')) ++p;
+    };
+    for (int i = 0; i < intCount + realCount; ++i) {
+        if (i > 0) {
+            blanks();
+            if (p == lineEnd || *p != ',') return false;
+            ++p;
+        }
+        blanks();
+        if (i < intCount) { // number(): a sign, then digits within 32 bits
+            const bool negative = p < lineEnd && *p == '-';
+            if (p < lineEnd && (*p == '-' || *p == '+')) ++p;
+            const char* const digits = p;
+            int64_t value = takeDigits(p, lineEnd, textEnd, 10);
+            if (p == digits || (p < lineEnd && unsigned(*p - '0') < 10u)) return false;
+            value = negative ? -value : value;
+            if (value < INT32_MIN || value > INT32_MAX) return false;
+            ints[i] = int32_t(value);
+            continue;
+        }
+        // real() and finiteFloat()
+        if (p < lineEnd && *p == '+' && p + 1 < lineEnd && p[1] != '-') ++p;
+        double value = 0.0;
+        const std::from_chars_result r = fromCharsDecimal(p, lineEnd, value, textEnd);
+        if (r.ec != std::errc() || r.ptr == p || !(std::fabs(value) <= double(FLT_MAX)))
+            return false;
+        reals[i - intCount] = float(value);
+        p = r.ptr;
+    }
+    blanks();
+    if (p != lineEnd) return false;
+    mPeekEnd = lineEnd;
+    mPeekNext = next;
+    return true;
 }
 
 void CSceneText::takeLine(const char* what) {
     mWhat = what;
     mLine = mText.data() + mAt;
     mLineEnd = mCursor = mPeekEnd;
-    mAt = size_t(mPeekEnd - mText.data()) + (mPeekEnd < mText.data() + mText.size() ? 1 : 0);
+    mAt = size_t(mPeekNext - mText.data());
     ++mLineNumber;
 }
 

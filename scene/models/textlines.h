@@ -20,6 +20,8 @@ public:
     // Reads what is left of file. path names the file in the reports and must outlive the
     // reader; stop ends the program with the reader's fatal text. joinCrLf: every CR LF of the
     // file becomes LF before anything is read, as a text-mode stream gives it (lone CRs stay).
+    // A stream that a CBinaryTextStream marks has its CR LF joined first, so that it reads as
+    // the text-mode stream of the same file (and then once more with joinCrLf).
     CSceneText(std::FILE* file, const char* path, StopFn stop, bool joinCrLf = false);
 
     int64_t bytesLeft() const { return int64_t(mText.size() - mAt); }
@@ -70,6 +72,13 @@ public:
     // the line as valueLine and the readers of every value would have. Every line that passes
     // here gives the same values through those readers.
     int peekInts(int32_t* out, int max);
+    // The quick path of the lines of reals: the next line read as intCount decimal integers
+    // (blanks and a sign before each allowed, as number() takes them) and then realCount reals
+    // (as finiteFloat() takes and rounds them), all comma-separated, blanks around the commas,
+    // nothing else on the line; false when the line has any other form or a value that those
+    // readers would refuse (then they take the line and say why). Nothing moves until
+    // takeLine(what). Every line that passes here gives the same values through those readers.
+    bool peekReals(int32_t* ints, int intCount, float* reals, int realCount);
     void takeLine(const char* what);
     // The whole line as a string into out (size bytes): a line that does not fit or holds a zero
     // byte fails with "<what> <index>: a <kind> of N characters, at most M fit" or "<what>
@@ -107,5 +116,22 @@ private:
     const char* mCursor = nullptr;
     const char* mWhat = "";
     long long mLineNumber = 0;
-    const char* mPeekEnd = nullptr; // the line end peekInts found
+    const char* mPeekEnd = nullptr;  // the line end peekInts or peekReals found
+    const char* mPeekNext = nullptr; // and where the line after it starts
+};
+
+// While it lives, marks a stream that a loader opened in binary mode ("rb", which spares the file
+// layer the copy of the whole file that a text-mode open makes) where its stream form expects a
+// text-mode stream: a CSceneText of that stream joins its CR LF as the text mode would have.
+// Marks nest; main thread only.
+class CBinaryTextStream {
+public:
+    explicit CBinaryTextStream(std::FILE* file);
+    ~CBinaryTextStream();
+    CBinaryTextStream(const CBinaryTextStream&) = delete;
+    CBinaryTextStream& operator=(const CBinaryTextStream&) = delete;
+    static bool marks(std::FILE* file);
+
+private:
+    std::FILE* mOuter;
 };

@@ -152,6 +152,29 @@ TEST_F(ActorTextBox, MissingReferenceWarnsOnceAndReadsNull) {
                  "a bug report...)");
 }
 
+TEST_F(ActorText, IntegersReadWhole) {
+    const struct {
+        const char* text;
+        int32_t value;
+    } good[] = {{"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+                {"0000000012", 12},         {"-0", 0},
+                {"+123456789", 123456789},  {"-987654321", -987654321}};
+    for (const auto& c : good) {
+        CWidget back;
+        loadText(back, replaced(mText, "\t-7    // count\n", std::string("\t") + c.text + "\n"));
+        EXPECT_EQ(back.count, c.value) << c.text;
+    }
+    for (const char* bad : {"2147483648", "-2147483649", "+-5", "1-2", "--1", "12+", "-"}) {
+        EXPECT_THAT(testhome::fatalTextOf([&] {
+                        CWidget back;
+                        loadText(back, replaced(mText, "\t-7    // count\n",
+                                                std::string("\t") + bad + "\n"));
+                    }),
+                    HasSubstr("Property description: count\nProperty type: Integer value\n"))
+            << bad;
+    }
+}
+
 TEST_F(ActorText, MalformedBlocksAndValuesStopWithTheirTexts) {
     struct SCase {
         std::string text;

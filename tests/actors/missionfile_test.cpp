@@ -262,3 +262,40 @@ TEST_F(MissionFile, LoadingTimeGrowsWithTheActorCount) {
     const double small = bestLoad("small.msn", 200), large = bestLoad("large.msn", 2000);
     EXPECT_LT(large, 20.0 * small) << "200 actors: " << small << " s, 2,000: " << large << " s";
 }
+
+// A file with CR LF line ends (every line or some, CR CR LF after the root name) loads as the
+// file with LF alone: the same actors and values, saved again byte for byte the same.
+TEST_F(MissionFile, CrLfLineEndsLoadAsLfAlone) {
+    copyString(gSit->rootName, sizeof gSit->rootName, "castle");
+    auto* crate = static_cast<CTestCrate*>(place("CCrate", "Crate1", 2.0f));
+    crate->count = 7;
+    copyString(crate->label, sizeof crate->label, "fragile");
+    crate->rules.insert(0, "isDead(Zombie1)", "raise(open)");
+    place("CHeroPlaceholder", "Start");
+    gSit->save("lf.msn");
+    const std::string lf = testhome::readFile("world/lf.msn");
+    const auto crlf = [&lf](size_t every) {
+        std::string out;
+        size_t line = 0;
+        for (const char c : lf) {
+            if (c == '\n' && line++ % every == 0) out += '\r';
+            out += c;
+        }
+        return out;
+    };
+    std::string doubled = crlf(1);
+    doubled.replace(doubled.find("castle\r\n"), 8, "castle\r\r\n");
+    for (const std::string& text : {lf, crlf(1), crlf(3), doubled}) {
+        gSit->release();
+        gGore->reset();
+        loadText(text);
+        ASSERT_EQ(gSit->countActors(), 2);
+        const auto* back = static_cast<CTestCrate*>(gSit->findActor("Crate1"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->count, 7);
+        EXPECT_STREQ(back->label, "fragile");
+        EXPECT_STREQ(back->rules.events[0], "raise(open)");
+        gSit->save("again.msn");
+        EXPECT_EQ(testhome::readFile("world/again.msn"), lf);
+    }
+}
