@@ -46,7 +46,7 @@ const SSettingKey SETTING_KEYS[] = {
     {"Graphics", "nudityFlag", &gGame->nudityFlag, FILTERED_AND_KEPT},
     {"Graphics", "foulLanguageFlag", &gGame->foulLanguageFlag, FILTERED_AND_KEPT},
     {"Graphics", "shadowFlag", &gGame->shadowFlag, eSettingKeptUnderFilter},
-    {"Graphics", "ostrikFlag", &gGame->ostrikFlag, eSettingContentFilter},
+    {"Graphics", "ostrikFlag", &gGame->vintleFlag, eSettingContentFilter},
     {"Graphics", "currentBoard", &currentBoard, eSettingResetBeforeRead, 0},
 
     {.section = "Sound", .read = loadSoundSettings, .write = saveSoundSettings},

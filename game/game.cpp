@@ -27,16 +27,16 @@ void CGame::passLightSwitches() const {
     gLightSwitches.debugText = debugTextFlag;
 }
 
-void CGame::startFrameTimer() { frameStart = readClock(); }
+void CGame::startFrameTimer() { lastClock = readClock(); }
 
 void CGame::updateFrameTime() {
     constexpr int32_t MAX_STEP = 0x4000; // 0.25 s in 16.16
     const uint32_t now = readClock();
-    const int32_t ticks = int32_t(now - frameStart); // the clock wraps; differences do not
+    const int32_t ticks = int32_t(now - lastClock); // the clock wraps; differences do not
     const int32_t step = std::clamp(ticks / 18, 0, MAX_STEP);
-    gFrameTime = int32_t(double(step) * double(gameSpeed));
+    gFrameTime = int32_t(double(step) * double(timeFactor));
     gFrameSeconds = float(double(gFrameTime) / 65536.0);
-    frameStart = now;
+    lastClock = now;
 }
 
 void CGame::setDefaultKeys() {
@@ -82,7 +82,7 @@ void CGame::displayBitmap(const char*, int, int) {}
 
 // STAND-IN: the game loop's messages replace this; until then the text is only stored.
 void CGame::displayMessage(const char* text, float) {
-    copyString(lastMessage, sizeof lastMessage, text ? text : "");
+    copyString(messageText, sizeof messageText, text ? text : "");
 }
 
 // STAND-IN: the game loop's health bar replaces this.

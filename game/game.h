@@ -25,7 +25,7 @@ public:
     // Remembers the clock's tick count now as the start of the next frame.
     void startFrameTimer();
     // Takes the step since the start of the frame: (ticks now - start) / 18 in 16.16 seconds,
-    // 0 when negative, at most 0x4000 (0.25 s), scaled by the game speed; stores it as the global
+    // 0 when negative, at most 0x4000 (0.25 s), scaled by timeFactor; stores it as the global
     // frame time gFrameTime (16.16 seconds) and in seconds as gFrameSeconds, and starts
     // the next frame.
     void updateFrameTime();
@@ -55,10 +55,7 @@ public:
     // into the global frame time gFrameTime.
     void slamDT(float seconds);
 
-    uint32_t frameStart = 0; // clock ticks at the start of the frame
-    // STAND-IN: the game loop's speed setting replaces this constant; until then frames step at
-    // the speed of the clock.
-    float gameSpeed = 1.0f;
+    uint32_t lastClock = 0; // clock ticks at the last frame-time update
 
     // Video mode of the game.
     int32_t gamePIXX = 640;
@@ -67,12 +64,13 @@ public:
     int32_t gamma = 0x10000; // 16.16
     int32_t haloMode = 0;
     int32_t subtitleMode = 1;
-    // Content switches; ostrikFlag, when set at load, forces blood, nudity and foul language off.
+    // Content switches; vintleFlag (settings key ostrikFlag), when set at load, forces blood,
+    // nudity and foul language off.
     int32_t bloodFlag = 1;
     int32_t nudityFlag = 1;
     int32_t foulLanguageFlag = 1;
     int32_t shadowFlag = 1;
-    int32_t ostrikFlag = 0;
+    int32_t vintleFlag = 0;
 
     // Key bindings (input key codes), in this order.
     int32_t keyWalk = 0;
@@ -121,7 +119,7 @@ public:
 
     int32_t letterboxMode = 0; // the cinematic bars (0 off, 1 on, 2 bottom), set by the script
     // STAND-IN: the game loop and the front end set these; until then they stay 0.
-    int32_t loadingSavedGame = 0; // 1 while a saved game is being loaded
+    int32_t loadingSavedGameFlag = 0; // 1 while a saved game is being loaded
     int32_t showEndStats = 0;     // show the end-of-mission statistics when play ends
 
     int32_t headOfHorrorCheat = 0; // debug cheat switch (settings, section Debug)
@@ -129,7 +127,7 @@ public:
     // 1 while the simulation step runs, else 0: actors then draw their random numbers from the
     // simulation generator (actors/simrandom.h).
     // STAND-IN: the game loop's simulation step sets it; until then it stays 0.
-    int32_t simulating = 0;
+    int32_t simulatingFlag = 0;
 
     // STAND-IN: the game loop and its options set these two; until then they stay 0.
     // Dynamic lights: 0 off, 1 on, 2 on with glare. Moving spot lights, point lights without a
@@ -149,10 +147,10 @@ public:
     // STAND-IN: the game loop reads these; until then they are only stored.
     int32_t allowDamageFlag = 1;      // the hero can be hurt
     int32_t allowEnemyAttackFlag = 1; // monsters may attack
-    int32_t heroControlsOff = 0;      // the player's controls do not reach the hero
+    int32_t controlsLockedFlag = 0;      // the player's controls do not reach the hero
     int32_t alternativeView = 0;      // the player's alternative view is on
-    float timeFactor = 1.0f;          // game time per real time
-    int32_t missionEndRequest = 0;    // 1 act finished, 2 roll the credits
+    float timeFactor = 1.0f;          // game time per real time; scales the frame step
+    int32_t missionEndKind = 0;    // 1 act finished, 2 roll the credits
     int32_t runningOutCinematic = 0;  // the game steps a cinematic out without drawing
     // Clears the player's controls and key state.
     // STAND-IN: the game loop's controls replace this; until then it only counts its calls.
@@ -161,14 +159,14 @@ public:
     // Shows the text as a game message for the seconds.
     // STAND-IN: the game loop's messages replace this; until then the text is only stored.
     void displayMessage(const char* text, float seconds);
-    char lastMessage[256] = {};
+    char messageText[256] = {};
     // Start a screen fade in or out (isFadeDone says when it is over).
     // STAND-IN: the screen fades replace these; until then a fade is over at once.
     void beginFadeIn() {}
     void beginFadeOut() {}
 
     // STAND-IN: the game loop, its options and debug keys set these; until then they stay 0.
-    int32_t profilingLevel = 0; // 0 off, 1 totals, 2 per actor; the set's frame reports times
+    int32_t profileLevel = 0; // 0 off, else the set's frame reports times (at 2 per actor)
     int32_t heroView = 0;       // the view is taken from the local hero's head
     int32_t noDraw = 0;         // the set's model routes draw nothing
     int32_t enviroMapMode = 0;  // 1, 2: the set's model routes draw environment-mapped

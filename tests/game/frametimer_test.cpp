@@ -1,5 +1,5 @@
 // frametimer_test.cpp - the game's frame timer: the step from the frame's start in 16.16 seconds,
-// clamped to 0 .. 0.25 s, scaled by the game speed, in both frame times, each frame starting
+// clamped to 0 .. 0.25 s, scaled by the time factor, in both frame times, each frame starting
 // where the last one ended.
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ TEST(FrameTimer, StepsAreClampedScaledAndFollowEachOther) {
     };
     for (const auto& c : cases) {
         sTicks += c.advance;
-        game.gameSpeed = c.speed;
+        game.timeFactor = c.speed;
         game.updateFrameTime();
         EXPECT_EQ(gFrameTime, c.step) << c.advance;
         EXPECT_FLOAT_EQ(game.getFrameTime(), float(c.step) / 65536.0f) << c.advance;
