@@ -16,13 +16,13 @@
 #define GRIM_ACTOR_CLASSES(X)                                                                      \
     X(CMorvexActor, none, 7, abstract)                                                             \
     X(CActorDestination, CMorvexActor, 4, forward)                                                 \
-    X(CAmmo, CMorvexActor, 1, forward)                                                             \
-    X(CAmmoBox, CMorvexActor, 4, forward)                                                          \
+    X(CAmmo, CMorvexActor, 1, built)                                                               \
+    X(CAmmoBox, CMorvexActor, 4, built)                                                            \
     X(CAnvil, CMorvexActor, 1, forward)                                                            \
     X(CBackgroundActor, CMorvexActor, 2, forward)                                                  \
     X(CBarrier, CMorvexActor, 2, forward)                                                          \
     X(CBat, CMorvexActor, 4, forward)                                                              \
-    X(CBattery, CMorvexActor, 1, forward)                                                          \
+    X(CBattery, CMorvexActor, 1, built)                                                            \
     X(CBodyPart, CMorvexActor, 5, built)                                                           \
     X(CBoxActor, CMorvexActor, 15, forward)                                                        \
     X(CChain, CMorvexActor, 4, forward)                                                            \
@@ -38,7 +38,7 @@
     X(CFlameCan, CMorvexActor, 1, forward)                                                         \
     X(CFlies, CMorvexActor, 3, forward)                                                            \
     X(CFrankenstienMachine, CMorvexActor, 1, forward)                                              \
-    X(CGasMask, CMorvexActor, 1, forward)                                                          \
+    X(CGasMask, CMorvexActor, 1, built)                                                            \
     X(CGlass, CMorvexActor, 6, forward)                                                            \
     X(CGrave, CMorvexActor, 4, forward)                                                            \
     X(CHealthItem, CMorvexActor, 3, forward)                                                       \
