@@ -18,7 +18,6 @@ namespace {
 
 // The control scheme just read sets its default keys, so that a key absent from the file takes
 // the scheme's default.
-// STAND-IN: the option menus' control schemes give schemes 1 and 2 their own default keys.
 void setSchemeDefaultKeys(CIniFile&) { gGame->setDefaultKeys(); }
 
 void readMissionEditorOptions(CIniFile& ini) { gMission.readEditorOptions(ini); }
