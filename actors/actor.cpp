@@ -342,11 +342,11 @@ CFlies* CMorvexActor::getFlies(float a, float b) {
     return addFlies(this, a, b);
 }
 
-void CMorvexActor::laserHit(SShotInfo& shot) {
+void CMorvexActor::laserHit(SLaserInfo& info) {
     CHECK_ACTOR(this);
-    shot.continuation[0] = 0.0f;
-    shot.continuation[1] = shot.incomingAngle;
-    shot.continuation[2] = 0.0f;
+    info.passFraction = 0.0f;
+    info.passToken = info.incidence;
+    info.reflectFraction = 0.0f;
 }
 
 float CMorvexActor::customRayIntersect(const CVector&, const CVector&, CVector*) {

@@ -36,7 +36,7 @@ struct SCollisionReturnInfo;
 struct SDamageInfo;
 struct SIntersectXZCylinder;
 struct SReflectorInfo;
-struct SShotInfo;
+struct SLaserInfo;
 class CActorPropertyList;
 class CFlies;
 class CHero;
@@ -143,8 +143,9 @@ public:
     virtual CFlies* getFlies(float a, float b);
     virtual int pointInCylinder(const CVector& localPoint, float extraRadius);
     virtual int rayHitsCylinder(const CVector& start, const CVector& end, CVector* hitOut);
-    // The shot stops at the actor: continuation 0 and 2 become 0, 1 the incoming angle.
-    virtual void laserHit(SShotInfo& shot);
+    // The beam stops at the actor: passFraction and reflectFraction become 0, passToken the
+    // incidence.
+    virtual void laserHit(SLaserInfo& info);
     virtual float customRayIntersect(const CVector& start, const CVector& dir, CVector* normalOut);
     virtual int customIntersectCylinderXZ(SIntersectXZCylinder& query);
     virtual float customGetFloorHeight(const CVector& point, float radius, CVector* normalOut);

@@ -33,7 +33,7 @@
     X(CDoor, CMorvexActor, 11, forward)                                                            \
     X(CDrip, CMorvexActor, 6, forward)                                                             \
     X(CEmitter, CMorvexActor, 7, forward)                                                          \
-    X(CFilmReel, CMorvexActor, 2, forward)                                                         \
+    X(CFilmReel, CMorvexActor, 2, built)                                                           \
     X(CFlame, CMorvexActor, 7, forward)                                                            \
     X(CFlameCan, CMorvexActor, 1, forward)                                                         \
     X(CFlies, CMorvexActor, 3, forward)                                                            \
@@ -121,7 +121,7 @@
     X(CShovel, CWeapon, 1, forward)                                                                \
     X(CTommyGun, CWeapon, 1, forward)                                                              \
     X(CTurret, CWeapon, 2, forward)                                                                \
-    X(CFilmProjector, CActorDestination, 2, forward)                                               \
+    X(CFilmProjector, CActorDestination, 2, built)                                                 \
     X(CLightActor, CBoxActor, 2, forward)                                                          \
     X(CTempleStone, CBoxActor, 1, forward)                                                         \
     X(CConveyor, CPlatform, 2, forward)                                                            \

@@ -31,6 +31,7 @@
 #include "ui/edtools.h"
 #include "ui/fonttable.h"
 #include "ui/picklist.h"
+#include "weapons/firesystem.h"
 
 CMorvexMission gMission;
 CMorvexMission* const gSit = &gMission;
@@ -143,6 +144,7 @@ void CMorvexMission::unlinkActor(CMorvexActor* actor) {
 }
 
 void CMorvexMission::removeActor(CMorvexActor* actor, int destroy) {
+    gFire.actorDeleted(actor); // the bullet holes stuck to it go with it
     unlinkActor(actor);
     if (destroy) destroyActor(actor);
 }

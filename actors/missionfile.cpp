@@ -219,7 +219,7 @@ void CMorvexMission::saveBody(std::FILE* file) {
     int inventoryCount = 0;
     for (CMorvexActor* a = firstActor; a; a = a->next)
         if (CMorvexActor* hero = actorCast(a, gTypeCHero.hash))
-            inventoryCount += static_cast<CHero*>(hero)->inventory.itemCount();
+            inventoryCount += static_cast<CHero*>(hero)->inventory.itemCount;
     const int count = countActors();
     if (count + inventoryCount > MAX_MISSION_ACTORS) GTFO("Too many actors");
     std::fprintf(file, "// actor count\n%d\n", count);

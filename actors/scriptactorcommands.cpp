@@ -32,6 +32,7 @@
 #include "skeletal/character.h"
 #include "skeletal/motioncontroller.h"
 #include "skeletal/motionlist.h"
+#include "weapons/weapon.h"
 
 namespace {
 
@@ -422,11 +423,11 @@ int scriptCmdSelectWeapon(SScriptCall& call) {
     if (found <= 0) return found < 0 ? -1 : 1;
     if (checking()) return 1;
     CHero* hero = static_cast<CHero*>(actor);
-    CMorvexActor* start = hero->inventory.getCurrentItem();
+    CMorvexActor* start = hero->inventory.getCurrentWeapon();
     for (CMorvexActor* current = start; current;) {
         if (isActorKindOf(current, type->hash)) return 1;
         hero->inventory.selectNext(nullptr, 5, 1);
-        CMorvexActor* next = hero->inventory.getCurrentItem();
+        CMorvexActor* next = hero->inventory.getCurrentWeapon();
         if (!next) GTFO("script selectWeapon() command - hell froze.");
         if (next == start || next == current) break;
         current = next;
@@ -490,7 +491,8 @@ int scriptCmdRemoveAllItemsFromInventory(SScriptCall& call) {
     if (checking()) return 1;
     // Each item is destroyed at the end of the step with the mission's other deletions, as one
     // removed by name is, so that whoever holds it forgets it first.
-    while (CMorvexActor* item = hero->inventory.itemAt(0)) {
+    while (hero->inventory.itemCount > 0) {
+        CMorvexActor* item = hero->inventory.items[0];
         hero->inventory.removeItem(item, 0);
         gSit->markActorToDelete(item, 1);
     }

@@ -392,11 +392,11 @@ int CTrigger::processActionButton(CHero*) {
     return 1;
 }
 
-void CTrigger::laserHit(SShotInfo& shot) {
+void CTrigger::laserHit(SLaserInfo& info) {
     CHECK_ACTOR(this);
-    shot.continuation[0] = 1.0f;
-    shot.continuation[1] = shot.incomingAngle;
-    shot.continuation[2] = 1.0f;
+    info.passFraction = 1.0f;
+    info.passToken = info.incidence;
+    info.reflectFraction = 0.0f;
     if (whoTriggers == TRIGGER_BY_LASER && gSet.laserParams[0] == laserType) pendingHit = 1;
 }
 

@@ -61,9 +61,10 @@ public:
     float getUseDistance(CMorvexActor* user, const CVector& point) override;
     // Action-button triggers set the pending hit; 1 (the press is used up).
     int processActionButton(CHero* hero) override;
-    // The beam goes on past the trigger (continuations 1.0); a laser trigger of the set's
-    // current laser type (laserParams[0]) sets the pending hit.
-    void laserHit(SShotInfo& shot) override;
+    // The beam passes the trigger untouched (passFraction 1.0, passToken the incidence,
+    // reflectFraction 0); a laser trigger of the set's current laser type (laserParams[0]) sets
+    // the pending hit.
+    void laserHit(SLaserInfo& info) override;
     SActorType* getActorType() override;
     // The base's handling; the named and the triggering actor are forgotten when they go (the
     // named actor is looked up again by its name).

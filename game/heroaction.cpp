@@ -260,7 +260,7 @@ void CHero::releaseHoldTarget() {
 
 int CHero::findUseTarget() {
     useTarget = nullptr;
-    CMorvexActor* item = inventory.getCurrentItem();
+    CMorvexActor* item = inventory.currentItem;
     int found = 0;
     if (item) {
         forEachOfClass<CActorDestination>(
@@ -285,7 +285,7 @@ int CHero::findUseTarget() {
 }
 
 int CHero::useSelectedItem() {
-    CMorvexActor* item = inventory.getCurrentItem();
+    CMorvexActor* item = inventory.currentItem;
     if (!item) return 0;
     if (actorCast(item, gTypeCHealthItem.hash) || (!getDrawnWeapon() && !findUseTarget()))
         return inventory.select(item);

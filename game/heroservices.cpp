@@ -26,6 +26,12 @@ CMorvexActor* inventoryFindByName(CMorvexActor* actor, const char* actorName) {
     return hero ? hero->inventory.findByName(actorName) : nullptr;
 }
 
-// STAND-IN: CInventory replaces these two.
-bool inventoryHasItemOfType(CMorvexActor*, const char*) { return false; }
-bool inventoryUseKey(CMorvexActor*, int32_t, int32_t) { return false; }
+bool inventoryHasItemOfType(CMorvexActor* actor, const char* classExpression) {
+    CHero* hero = asHero(actor);
+    return hero && hero->inventory.hasItemOfType(classExpression);
+}
+
+bool inventoryUseKey(CMorvexActor* actor, int32_t keyMask, int32_t use) {
+    CHero* hero = asHero(actor);
+    return hero && hero->inventory.useKey(keyMask, use);
+}

@@ -13,7 +13,9 @@ int heroWeaponDrawn(CMorvexActor* hero);
 int32_t heroGasMaskState(CMorvexActor* hero);
 // The hero's inventory item of that actor name (CInventory::findByName), or null.
 CMorvexActor* inventoryFindByName(CMorvexActor* hero, const char* actorName);
-// STAND-IN: CInventory::hasItemOfType replaces this (until then: an empty inventory).
+// Whether the hero carries an item of the class expression (CInventory::hasItemOfType); false
+// for an actor that is not a hero.
 bool inventoryHasItemOfType(CMorvexActor* hero, const char* classExpression);
-// STAND-IN: CInventory::useKey replaces this (until then: an empty inventory, no key).
+// Whether a key of the hero's inventory opens the lock's mask (CInventory::useKey; use: with
+// its message and sound); false for an actor that is not a hero.
 bool inventoryUseKey(CMorvexActor* hero, int32_t keyMask, int32_t use);

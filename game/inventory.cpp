@@ -1,20 +1,631 @@
-// inventory.cpp - the least inventory: the items in order, the current one, their ownership and
-// the inventory block.
+// inventory.cpp - the inventory: taking items and merging ammunition and weapons, selection,
+// using items and keys, the battery, the HUD timers, the saved-game block, and the item text
+// table with the item queries.
 #include "game/inventory.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "actors/actor.h"
 #include "actors/actorclasses.h"
 #include "actors/actorio.h"
 #include "actors/actortype.h"
+#include "actors/eventlist.h"
 #include "actors/mission.h"
+#include "foundation/console.h"
+#include "foundation/debugmem.h"
+#include "foundation/fileio.h"
+#include "foundation/frametime.h"
 #include "foundation/gtfo.h"
+#include "foundation/msgtable.h"
 #include "foundation/strutil.h"
+#include "game/customkeys.h"
+#include "game/filmreel.h"
+#include "game/game.h"
+#include "game/hero.h"
+#include "game/herotable.h"
+#include "scene/models/keyframedinstance.h"
+#include "ui/bitfont.h"
+#include "ui/fonttable.h"
+#include "weapons/pickups.h"
+#include "weapons/weapon.h"
+
+SInventoryItemHooks gInventoryItemHooks = {};
+int32_t gInventoryLightOn = 0;
 
 namespace {
 
 constexpr int INVENTORY_LINE_SIZE = 256; // a line of the block: 255 characters
+constexpr int INVENTORY_NAME_SIZE = 100; // a name of the name list: 99 characters
+constexpr float SWITCH_STEP_SECONDS = 0.1f;
+constexpr float BATTERY_BASE_SECONDS = 30.0f;
+constexpr float BATTERY_RECHARGE_SECONDS = 120.0f;
+constexpr float HEALTH_NOT_NEEDED = 98.0f; // hit points above which no health item is used
+constexpr int32_t GAS_MASK_WORN = 2;
+
+// --- Item classes ---------------------------------------------------------------------------
+
+bool isKind(CMorvexActor* item, const SActorType& type) {
+    return isActorKindOf(item, type.hash) != 0;
+}
+CWeapon* asWeapon(CMorvexActor* item) {
+    return static_cast<CWeapon*>(actorCast(item, gTypeCWeapon.hash));
+}
+CAmmo* asAmmo(CMorvexActor* item) { return static_cast<CAmmo*>(actorCast(item, gTypeCAmmo.hash)); }
+CBattery* asBattery(CMorvexActor* item) {
+    return static_cast<CBattery*>(actorCast(item, gTypeCBattery.hash));
+}
+
+int32_t keyMaskOf(CMorvexActor* key) {
+    return gInventoryItemHooks.keyMask ? gInventoryItemHooks.keyMask(key) : 0;
+}
+
+// Adds rounds to a weapon; a CTommyGun never ends above its cap.
+void addRounds(CWeapon* weapon, int32_t rounds) {
+    weapon->ammoCount += rounds;
+    if (isKind(weapon, gTypeCTommyGun) && weapon->ammoCount > TOMMY_GUN_MAX_AMMO)
+        weapon->ammoCount = TOMMY_GUN_MAX_AMMO;
+}
+
+// A new weapon of the class, named uniquely, set up, loaded with the rounds, carried by owner.
+CWeapon* makeWeapon(const char* className, int32_t rounds, CHero* owner) {
+    CMorvexActor* actor = createActor(className);
+    CWeapon* weapon = asWeapon(actor);
+    if (!weapon) GTFO("CInventory::addItem - %s is no weapon", className);
+    gSit->assignDefaultName(weapon);
+    weapon->setup();
+    weapon->ammoCount = rounds;
+    weapon->setCarrier(owner);
+    return weapon;
+}
+
+// The game's frame step forced to seconds around one call, as the switch of weapons steps the
+// weapon put away.
+void stepActor(CMorvexActor* actor, float seconds) {
+    const int32_t frameTime = gFrameTime;
+    const float frameSeconds = gFrameSeconds;
+    gFrameSeconds = seconds;
+    gFrameTime = int32_t(double(seconds) * 65536.0);
+    actor->process();
+    gFrameTime = frameTime;
+    gFrameSeconds = frameSeconds;
+}
+
+// --- The item text table --------------------------------------------------------------------
+
+struct SItemText {
+    char model[ITEM_TEXT_SIZE];
+    char name[ITEM_TEXT_SIZE];
+    char description[ITEM_TEXT_SIZE];
+};
+SItemText sItemTexts[ITEM_TEXT_MAX];
+int sItemTextCount = 0;
+
+// One double-quoted field at p (blanks before it skipped) into out; false when there is none or
+// it does not fit.
+bool readQuoted(const char*& p, const char* end, char* out) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (p >= end || *p != '"') return false;
+    ++p;
+    int length = 0;
+    while (p < end && *p != '"' && *p != '\n') {
+        if (length >= ITEM_TEXT_SIZE - 1) return false;
+        out[length++] = *p++;
+    }
+    if (p >= end || *p != '"') return false;
+    ++p;
+    out[length] = 0;
+    return true;
+}
+
+const SItemText* findItemText(const char* model) {
+    for (int i = 0; i < sItemTextCount; ++i)
+        if (equalFolded(sItemTexts[i].model, model)) return &sItemTexts[i];
+    return nullptr;
+}
+
+const char* modelFileOf(CMorvexActor* item) {
+    CKeyFramedModelInstance* model = getModel(item);
+    return model ? model->modelName : "";
+}
+
+// The usage hint's pieces, each through the message table.
+void appendText(char* hint, const char* text) {
+    const size_t used = std::strlen(hint);
+    copyString(hint + used, INVENTORY_HINT_SIZE - used, text);
+}
+void appendTranslated(char* hint, const char* text) { appendText(hint, translate(text)); }
+void appendKey(char* hint, int32_t code) { appendText(hint, deviceName(code)); }
+
+// "Press <next> and <previous> to cycle through your inventory.  Press <use>".
+void cycleHint(char* hint) {
+    hint[0] = 0;
+    appendTranslated(hint, "Press ");
+    appendKey(hint, gGame->keyNextItem);
+    appendTranslated(hint, " and ");
+    appendKey(hint, gGame->keyPrevItem);
+    appendTranslated(hint, " to cycle through your inventory.  Press ");
+    appendKey(hint, gGame->keyUseItem);
+}
+
+// "Select your <weapon> with <next> and <previous>.".
+void selectHint(char* hint, const char* weaponName) {
+    appendTranslated(hint, "Select your ");
+    appendText(hint, weaponName);
+    appendTranslated(hint, " with ");
+    appendKey(hint, gGame->keyNextWeapon);
+    appendTranslated(hint, " and ");
+    appendKey(hint, gGame->keyPrevWeapon);
+    appendTranslated(hint, ".");
+}
+
+} // namespace
+
+// --- Life -----------------------------------------------------------------------------------
+
+CInventory::~CInventory() { clear(); }
+
+void CInventory::reset() {
+    clear();
+    if (!ammoStore) {
+        // The store is never drawn: its model is bound when the HUD first needs its name
+        // (ammoStoreName), so a hero is made where the ammunition models are not at hand.
+        ammoStore = asAmmo(createActor("CAmmo"));
+        if (!ammoStore) GTFO("CInventory::reset - no ammo store");
+        lastAmmoCount = 0;
+    }
+}
+
+void CInventory::clear() {
+    while (itemCount > 0) removeItem(items[itemCount - 1], !itemsNotOwned);
+    currentItem = nullptr;
+    itemsNotOwned = 0;
+    currentWeapon = nullptr;
+    destroyActor(ammoStore);
+    ammoStore = nullptr;
+}
+
+int CInventory::indexOf(const CMorvexActor* item) const {
+    for (int i = 0; i < itemCount; ++i)
+        if (items[i] == item) return i;
+    return -1;
+}
+
+bool CInventory::isLocalOwner() const {
+    return owner && gLocalHero == static_cast<CMorvexActor*>(owner);
+}
+
+// --- Taking items ---------------------------------------------------------------------------
+
+void CInventory::append(CMorvexActor* item) {
+    items[itemCount++] = item;
+    gSit->unlinkActor(item);
+    item->onAddedToInventory(this);
+}
+
+void CInventory::announce(CMorvexActor* item) {
+    if (!isLocalOwner() || gGame->letterboxMode != 0) return;
+    char text[INVENTORY_HINT_SIZE + 32];
+    CAmmo* ammo = asAmmo(item);
+    if (ammo)
+        std::snprintf(text, sizeof text, "You've found : %d %s", ammo->ammoCount,
+                      getItemName(item));
+    else
+        std::snprintf(text, sizeof text, "You've found : %s", getItemName(item));
+    gGame->displayMessage(text, INVENTORY_FOUND_SECONDS);
+
+    char hint[INVENTORY_HINT_SIZE] = {};
+    if (isKind(item, gTypeCHealthItem)) {
+        cycleHint(hint);
+        appendTranslated(hint, " to use this item to restore some health.");
+    }
+    if (isKind(item, gTypeCGasMask)) {
+        cycleHint(hint);
+        appendTranslated(hint, " to put on and off the mask.");
+    }
+    if (isKind(item, gTypeCKeyActor)) {
+        hint[0] = 0;
+        appendTranslated(hint, "With your guns put away, press ");
+        appendKey(hint, gGame->keyFire);
+        appendTranslated(hint, " to open a previously locked door.");
+    }
+    if (isKind(item, gTypeCBoxActor)) {
+        cycleHint(hint);
+        appendTranslated(hint, " to use this item.");
+    }
+    if (ammo) {
+        // The weapon's display name comes from a weapon of the class made for the purpose.
+        CMorvexActor* weapon = createActor(ammo->weaponClassName);
+        char weaponName[ITEM_TEXT_SIZE];
+        copyString(weaponName, sizeof weaponName, getItemName(weapon));
+        destroyActor(weapon);
+        hint[0] = 0;
+        appendTranslated(hint, "This ammo is for your ");
+        appendText(hint, weaponName);
+        appendTranslated(hint, ".  ");
+        selectHint(hint, weaponName);
+    }
+    if (isKind(item, gTypeCWeapon)) {
+        hint[0] = 0;
+        selectHint(hint, getItemName(item));
+    }
+    copyString(hintText, sizeof hintText, hint);
+    const int width = gMediumFont ? gMediumFont->getTextWidth(hintText) : 0;
+    hintTime = INVENTORY_HINT_SECONDS_PER_PIXEL * float(width);
+}
+
+int CInventory::addItem(CMorvexActor* item, int announceIt) {
+    CHECK_ACTOR(item);
+    if (itemCount >= INVENTORY_MAX_ITEMS) return 0;
+    if (item->getCarrier() != static_cast<CMorvexActor*>(owner)) {
+        item->dropAt(nullptr);
+        if (owner) item->setCarrier(owner);
+    }
+    if (announceIt) announce(item);
+    if (CAmmo* ammo = asAmmo(item)) {
+        if (addAmmo(ammo)) return 1;
+    } else if (CWeapon* weapon = asWeapon(item)) {
+        if (addWeapon(weapon)) return 1;
+    }
+    append(item);
+    if (CWeapon* weapon = asWeapon(item); weapon && !currentWeapon)
+        selectNext(weapon, WEAPON_GROUP_ANY, 1);
+    return 1;
+}
+
+// The merge rules of picked-up ammunition: 1 when it went into another item (it is deleted at
+// the end of the step), 0 when it stays an item of its own.
+int CInventory::addAmmo(CAmmo* ammo) {
+    ammo->setWeaponClass(ammo->weaponClassName);
+    for (int i = 0; i < itemCount; ++i) {
+        CAmmo* other = asAmmo(items[i]);
+        if (!other || std::strcmp(other->weaponClassName, ammo->weaponClassName) != 0 ||
+            other->ammoType != ammo->ammoType)
+            continue;
+        other->ammoCount += ammo->ammoCount;
+        consolePrintf(gConsole, "Found existing ammo, but no weapon\n");
+        gSit->markActorToDelete(ammo, 1);
+        return 1;
+    }
+    bool weaponCarried = false;
+    for (int i = 0; i < itemCount && !weaponCarried; ++i)
+        weaponCarried =
+            asWeapon(items[i]) && equalFolded(items[i]->getTypeName(), ammo->weaponClassName);
+    if (weaponCarried) {
+        for (int i = 0; i < itemCount; ++i) {
+            CWeapon* weapon = asWeapon(items[i]);
+            if (!weapon || !equalFolded(weapon->getTypeName(), ammo->weaponClassName) ||
+                weapon->ammoType != ammo->ammoType)
+                continue;
+            addRounds(weapon, ammo->ammoCount);
+            gSit->markActorToDelete(ammo, 1);
+            consolePrintf(gConsole, "Found weapon to put this ammo into\n");
+            return 1;
+        }
+        CWeapon* weapon = makeWeapon(ammo->weaponClassName, ammo->ammoCount, owner);
+        weapon->ammoType = ammo->ammoType;
+        items[itemCount++] = weapon;
+        gSit->markActorToDelete(ammo, 1);
+        consolePrintf(gConsole,
+                      "Found new type of ammo for existing weapon.  Making new weapon for it\n");
+        return 1;
+    }
+    if (std::strcmp(ammo->weaponClassName, "CDynamite") == 0) {
+        CWeapon* dynamite = makeWeapon("CDynamite", ammo->ammoCount, owner);
+        // The ammunition may still be in the mission's lists this step: it goes with the step's
+        // other deletions.
+        gSit->markActorToDelete(ammo, 1);
+        consolePrintf(gConsole, "Found dynamite.  Creating weapon for it.\n");
+        addItem(dynamite, 1);
+        return 1;
+    }
+    return 0;
+}
+
+// The merge rules of a picked-up weapon: 1 when it is dealt with, 0 when it is appended.
+int CInventory::addWeapon(CWeapon* weapon) {
+    if (isKind(weapon, gTypeCMelee)) {
+        items[itemCount++] = weapon;
+        gSit->markActorToDelete(weapon, 0);
+        weapon->onAddedToInventory(this);
+        return 1;
+    }
+    const char* className = weapon->getTypeName();
+    for (int i = 0; i < itemCount; ++i) {
+        CWeapon* same = asWeapon(items[i]);
+        if (!same || std::strcmp(same->getTypeName(), className) != 0 ||
+            same->ammoType != weapon->ammoType)
+            continue;
+        addRounds(same, weapon->ammoCount);
+        consolePrintf(gConsole, "Found same weapon, increasing ammoCount\n");
+        gSit->markActorToDelete(weapon, 1);
+        return 1;
+    }
+    int converted = 0;
+    for (int i = 0; i < itemCount; ++i) {
+        CAmmo* ammo = asAmmo(items[i]);
+        if (!ammo || std::strcmp(ammo->weaponClassName, className) != 0) continue;
+        CWeapon* made = makeWeapon(className, ammo->ammoCount, owner);
+        made->ammoType = ammo->ammoType;
+        made->onAddedToInventory(this);
+        destroyActor(ammo);
+        items[i] = made;
+        consolePrintf(gConsole, "Converting existing ammo for %s to weapon\n", className);
+        ++converted;
+    }
+    if (converted == 0) return 0;
+    gSit->markActorToDelete(weapon, 1);
+    return 1;
+}
+
+void CInventory::removeItem(CMorvexActor* item, int destroy) {
+    if (item == static_cast<CMorvexActor*>(currentWeapon)) currentWeapon = nullptr;
+    if (item == currentItem) currentItem = nullptr;
+    if (item == wornGasMask) wornGasMask = nullptr;
+    const int at = indexOf(item);
+    if (at < 0) return;
+    for (int j = at + 1; j < itemCount; ++j) items[j - 1] = items[j];
+    items[--itemCount] = nullptr;
+    if (destroy) destroyActor(item);
+}
+
+CMorvexActor* CInventory::findByName(const char* name) const {
+    for (int i = 0; i < itemCount; ++i)
+        if (equalFolded(items[i]->name, name)) return items[i];
+    return nullptr;
+}
+
+int CInventory::hasItemOfType(const char* classExpression) const {
+    for (int i = 0; i < itemCount; ++i)
+        if (isActorOfType(items[i], classExpression)) return 1;
+    return 0;
+}
+
+// --- Selection ------------------------------------------------------------------------------
+
+void CInventory::makeCurrent(CWeapon* weapon) {
+    if (weapon == currentWeapon) return;
+    if (currentWeapon) stepActor(currentWeapon, SWITCH_STEP_SECONDS);
+    currentWeapon = weapon;
+    updateAmmoStore();
+}
+
+void CInventory::selectNext(CMorvexActor* only, int group, int step) {
+    if (itemCount == 0) {
+        currentWeapon = nullptr;
+        return;
+    }
+    showWeaponHud(1);
+    int at = currentWeapon ? indexOf(currentWeapon) : itemCount;
+    if (at < 0) at = itemCount;
+    for (int tried = 0; tried < INVENTORY_MAX_ITEMS; ++tried) {
+        at += step;
+        if (at >= itemCount) at = 0;
+        if (at < 0) at = itemCount - 1;
+        CWeapon* weapon = asWeapon(items[at]);
+        if (!weapon || !isWeaponOfType(weapon, group) || (only && items[at] != only)) continue;
+        makeCurrent(weapon);
+        return;
+    }
+}
+
+void CInventory::selectNextItem(int step) {
+    showItemHud();
+    auto usable = [](CMorvexActor* item) {
+        return !isKind(item, gTypeCWeapon) && !isKind(item, gTypeCAmmo);
+    };
+    const int start = currentItem ? indexOf(currentItem) : -1;
+    if (start < 0) {
+        for (int i = 0; i < itemCount; ++i)
+            if (usable(items[i])) {
+                currentItem = items[i];
+                return;
+            }
+        return;
+    }
+    int at = start;
+    for (int tried = 0; tried < INVENTORY_MAX_ITEMS; ++tried) {
+        at += step;
+        if (at >= itemCount) at = 0;
+        if (at < 0) at = itemCount - 1;
+        if (at == start) return;
+        if (usable(items[at])) {
+            currentItem = items[at];
+            return;
+        }
+    }
+}
+
+void CInventory::selectNextAmmo(int step) {
+    showWeaponHud(1);
+    if (!currentWeapon) return;
+    int at = indexOf(currentWeapon);
+    if (at < 0) return;
+    for (int tried = 0; tried < INVENTORY_MAX_ITEMS; ++tried) {
+        at += step;
+        if (at >= itemCount) at = 0;
+        if (at < 0) at = itemCount - 1;
+        CWeapon* weapon = asWeapon(items[at]);
+        if (!weapon || std::strcmp(weapon->getTypeName(), currentWeapon->getTypeName()) != 0)
+            continue;
+        makeCurrent(weapon);
+        return;
+    }
+}
+
+void CInventory::toggleDetails() {
+    if (!isLocalOwner()) return;
+    showDetails = !showDetails;
+    if (itemHudTime > 0.0f) showItemHud();
+    if (weaponHudTime > 0.0f) showWeaponHud(0);
+}
+
+void CInventory::updateAmmoStore() {
+    if (!currentWeapon || !ammoStore) return;
+    ammoStore->ammoCount = currentWeapon->ammoCount;
+    ammoStore->ammoType = currentWeapon->ammoType;
+    copyString(ammoStore->weaponClassName, sizeof ammoStore->weaponClassName,
+               currentWeapon->getTypeName());
+}
+
+const char* CInventory::ammoStoreName() {
+    if (!ammoStore) return "";
+    ammoStore->setWeaponClass(ammoStore->weaponClassName);
+    return getItemName(ammoStore);
+}
+
+// --- Using items ----------------------------------------------------------------------------
+
+int CInventory::select(CMorvexActor* item) {
+    CHECK_ACTOR(item);
+    if (isKind(item, gTypeCAmmo)) {
+        if (!asAmmo(item)) GTFO("CInventory::select - Catch 22");
+        updateAmmoStore();
+        return 0;
+    }
+    if (CWeapon* weapon = asWeapon(item)) {
+        selectNext(weapon, WEAPON_GROUP_ANY, 1);
+        return 0;
+    }
+    if (isKind(item, gTypeCHealthItem)) {
+        CCharacter* hero = static_cast<CCharacter*>(actorCast(gLocalHero, gTypeCCharacter.hash));
+        if (!hero) return 0;
+        if (hero->hitPoints > HEALTH_NOT_NEEDED) return 1;
+        if (!gInventoryItemHooks.applyHealth) return 0;
+        char text[INVENTORY_HINT_SIZE + 32];
+        std::snprintf(text, sizeof text, "You have used : %s.", getItemName(item));
+        gGame->displayMessage(text, INVENTORY_HUD_SECONDS);
+        if (gInventoryItemHooks.applyHealth(item, hero) <= 0) {
+            removeItem(item, 1);
+            return 1;
+        }
+        return 0;
+    }
+    if (isKind(item, gTypeCGasMask)) {
+        if (owner)
+            owner->isWearingGasMask = owner->isWearingGasMask == GAS_MASK_WORN ? 0 : GAS_MASK_WORN;
+        wornGasMask = item;
+        return 0;
+    }
+    if (isKind(item, gTypeCBoxActor)) {
+        if (gInventoryItemHooks.boxUseEvent)
+            gEventList.raiseEventList(gInventoryItemHooks.boxUseEvent(item));
+        return 0;
+    }
+    return 0;
+}
+
+void CInventory::autoUseHealth() {
+    if (currentItem && isKind(currentItem, gTypeCHealthItem)) {
+        consolePrintf(gConsole, "Auto use selected health\n");
+        select(currentItem);
+        return;
+    }
+    for (int i = 0; i < itemCount; ++i) {
+        if (!isKind(items[i], gTypeCHealthItem)) continue;
+        select(items[i]);
+        consolePrintf(gConsole, "Auto use health\n");
+        return;
+    }
+    consolePrintf(gConsole, "no more auto health left\n");
+}
+
+int CInventory::useKey(int32_t lockMask, int announceIt) {
+    if (lockMask == 0) return 1;
+    for (int i = 0; i < itemCount; ++i) {
+        if (!isKind(items[i], gTypeCKeyActor) || (keyMaskOf(items[i]) & lockMask) == 0) continue;
+        if (announceIt) {
+            gGame->displayMessage("You used a key.", INVENTORY_HUD_SECONDS);
+            if (owner) owner->playSound("key-unlock.wav");
+        }
+        return 1;
+    }
+    if (announceIt) gGame->displayMessage("You need the right key", INVENTORY_HUD_SECONDS);
+    return 0;
+}
+
+void CInventory::removeKeys(int32_t mask) {
+    for (int i = 0; i < itemCount;) {
+        if (isKind(items[i], gTypeCKeyActor) && (keyMaskOf(items[i]) & mask) != 0)
+            removeItem(items[i], 1); // the next item moved into place i
+        else
+            ++i;
+    }
+}
+
+CMorvexActor* CInventory::getWornGasMask() const {
+    return wornGasMask && owner && owner->isWearingGasMask == GAS_MASK_WORN ? wornGasMask : nullptr;
+}
+
+// --- The step -------------------------------------------------------------------------------
+
+void CInventory::process() {
+    const float dt = gFrameSeconds;
+    if (currentWeapon) {
+        if (currentWeapon->ammoCount != lastAmmoCount && !isKind(currentWeapon, gTypeCLightGun))
+            showWeaponHud(0);
+        lastAmmoCount = currentWeapon->ammoCount;
+    }
+    if (gInventoryLightOn) {
+        float capacity = BATTERY_BASE_SECONDS;
+        for (int i = 0; i < itemCount; ++i)
+            if (CBattery* battery = asBattery(items[i])) capacity += battery->dischargeTime;
+        batteryStrength -= 100.0f * dt / capacity;
+        if (batteryStrength < 0.0f) batteryStrength = 0.0f;
+    } else {
+        float rate = 1.0f / BATTERY_RECHARGE_SECONDS;
+        for (int i = 0; i < itemCount; ++i)
+            if (CBattery* battery = asBattery(items[i])) rate += 1.0f / battery->rechargeTime;
+        batteryStrength += 100.0f * dt * rate;
+        if (batteryStrength > 100.0f) batteryStrength = 100.0f;
+    }
+    for (int i = 0; i < itemCount; ++i) {
+        CWeapon* gun = asWeapon(items[i]);
+        if (gun && isKind(gun, gTypeCLightGun) && gun->weaponState != WEAPON_STATE_HAND &&
+            gInventoryItemHooks.processLightGun)
+            gInventoryItemHooks.processLightGun(gun, dt);
+    }
+    for (float* timer : {&weaponHudTime, &itemHudTime, &healthHudTime, &ammoNameTime}) {
+        *timer -= dt;
+        if (*timer < 0.0f) *timer = 0.0f;
+    }
+    if (hintTime > 0.0f) {
+        hintTime -= dt;
+        if (hintTime <= 0.0f) {
+            hintTime = 0.0f;
+            hintText[0] = 0;
+        }
+    }
+}
+
+float CInventory::batteryLife(float seconds) const {
+    float rate = 1.0f / seconds;
+    for (int i = 0; i < itemCount; ++i)
+        if (CBattery* battery = asBattery(items[i])) rate += 1.0f / battery->rechargeTime;
+    return 1.0f / rate;
+}
+
+void CInventory::showWeaponHud(int withAmmoName) {
+    if (!isLocalOwner()) return;
+    weaponHudTime = INVENTORY_HUD_SECONDS;
+    itemHudTime = 0.0f;
+    if (withAmmoName) ammoNameTime = INVENTORY_HUD_SECONDS;
+}
+
+void CInventory::showItemHud() {
+    if (!isLocalOwner()) return;
+    itemHudTime = INVENTORY_HUD_SECONDS;
+    weaponHudTime = 0.0f;
+}
+
+void CInventory::showHealthGauge() {
+    if (!isLocalOwner()) return;
+    healthHudTime = INVENTORY_HUD_SECONDS;
+}
+
+// --- The saved-game block -------------------------------------------------------------------
+
+namespace {
 
 // The next line of the block into line (its end cut off); the property error of "inventory"
 // naming what at the end of the file or for a longer line.
@@ -46,105 +657,46 @@ bool validActorName(const char* name) {
     return true;
 }
 
-bool isWeapon(CMorvexActor* item) { return isActorKindOf(item, gTypeCWeapon.hash) != 0; }
-
 } // namespace
 
-CInventory::~CInventory() { reset(); }
-
-int CInventory::addItem(CMorvexActor* item, int) {
-    if (!item) return 0;
-    CHECK_ACTOR(item);
-    if (mCount >= INVENTORY_MAX_ITEMS) return 0;
-    gSit->unlinkActor(item);
-    mItems[mCount++] = item;
-    if (mCurrent < 0) mCurrent = 0;
-    return 1;
-}
-
-CMorvexActor* CInventory::findByName(const char* name) const {
-    for (int i = 0; i < mCount; ++i)
-        if (equalFolded(mItems[i]->name, name)) return mItems[i];
-    return nullptr;
-}
-
-void CInventory::removeItem(CMorvexActor* item, int destroy) {
-    for (int i = 0; i < mCount; ++i) {
-        if (mItems[i] != item) continue;
-        for (int j = i + 1; j < mCount; ++j) mItems[j - 1] = mItems[j];
-        mItems[--mCount] = nullptr;
-        if (mCount == 0)
-            mCurrent = -1;
-        else if (mCurrent >= mCount)
-            mCurrent = 0;
-        if (destroy) destroyActor(item);
-        return;
-    }
-}
-
-void CInventory::reset() {
-    // Items still in the mission's list are the mission's to destroy.
-    for (int i = 0; i < mCount; ++i) {
-        if (!mItemsNotOwned) destroyActor(mItems[i]);
-        mItems[i] = nullptr;
-    }
-    mCount = 0;
-    mCurrent = -1;
-    mItemsNotOwned = false;
-}
-
-CMorvexActor* CInventory::getCurrentItem() const {
-    return mCurrent >= 0 ? mItems[mCurrent] : nullptr;
-}
-
-void CInventory::selectNext(CMorvexActor* only, int, int step) {
-    const int n = mCount;
-    if (n == 0) return;
-    int at = mCurrent < 0 ? 0 : mCurrent;
-    for (int tried = 0; tried < n; ++tried) {
-        at = ((at + step) % n + n) % n;
-        CMorvexActor* item = mItems[at];
-        if (only && item != only) continue;
-        if (!isWeapon(item)) continue;
-        mCurrent = at;
-        return;
-    }
-}
-
-int CInventory::useKey(int32_t lockMask, int) { return lockMask == 0 ? 1 : 0; }
-
-int CInventory::select(CMorvexActor*) { return 0; }
-
 void CInventory::writeActorNames(std::FILE* file) {
-    for (int i = 0; i < mCount; ++i)
-        std::fprintf(file, "%s%s \"%s\"\n", gActorIo.indent, mItems[i]->getTypeName(),
-                     mItems[i]->name);
+    for (int i = 0; i < itemCount; ++i)
+        std::fprintf(file, "%s%s \"%s\"\n", gActorIo.indent, items[i]->getTypeName(),
+                     items[i]->name);
 }
 
 void CInventory::detachFromMission() {
-    for (int i = 0; i < mCount; ++i) gSit->unlinkActor(mItems[i]);
-    mItemsNotOwned = false;
+    for (int i = 0; i < itemCount; ++i) gSit->unlinkActor(items[i]);
+    itemsNotOwned = 0;
+}
+
+void CInventory::setupItems() {
+    if (itemsNotOwned) GTFO("CInventory::setupItems - we should own the items at this point!");
+    for (int i = 0; i < itemCount; ++i) {
+        CHECK_ACTOR(items[i]);
+        items[i]->setup();
+    }
 }
 
 void CInventory::save(std::FILE* file) {
-    CMorvexActor* current = getCurrentItem();
-    const int currentWeapon = current && isWeapon(current) ? mCurrent : -1;
+    const int current = currentWeapon ? indexOf(currentWeapon) : -1;
     std::fprintf(file, "%s{ // Inventory\n", gActorIo.indent);
     setIndent(1);
     const char* in = gActorIo.indent;
     std::fprintf(file, "%s// fileVersion\n%s%d\n", in, in, INVENTORY_FILE_VERSION);
-    std::fprintf(file, "%s// itemCount\n%s%d\n", in, in, itemCount());
-    std::fprintf(file, "%s// currentWeapon\n%s%d\n", in, in, currentWeapon);
+    std::fprintf(file, "%s// itemCount\n%s%d\n", in, in, itemCount);
+    std::fprintf(file, "%s// currentWeapon\n%s%d\n", in, in, current);
     std::fprintf(file, "%s// battery strength\n%s%f\n", in, in, double(batteryStrength));
     std::fprintf(file, "%s// actor name list\n", in);
     writeActorNames(file);
     std::fprintf(file, "%s// actor data list\n", in);
-    for (int i = 0; i < mCount; ++i) mItems[i]->save(file);
+    for (int i = 0; i < itemCount; ++i) items[i]->save(file);
     setIndent(-1);
     std::fprintf(file, "%s} // End inventory\n", gActorIo.indent);
 }
 
 void CInventory::load(std::FILE* file) {
+    clear();
     reset();
     char line[INVENTORY_LINE_SIZE];
     readBlockLine(file, line, "inventory start");
@@ -154,8 +706,8 @@ void CInventory::load(std::FILE* file) {
     const int32_t count = readIntLine(file, "itemCount");
     if (count < 0 || count > INVENTORY_MAX_ITEMS) propertyIoError("inventory", "itemCount");
     readBlockLine(file, line, "currentWeapon comment");
-    const int32_t currentWeapon = readIntLine(file, "currentWeapon");
-    if (currentWeapon >= count) propertyIoError("inventory", "currentWeapon");
+    const int32_t current = readIntLine(file, "currentWeapon");
+    if (current >= count) propertyIoError("inventory", "currentWeapon");
     if (fileVersion > 0) {
         readBlockLine(file, line, "battery strength comment");
         readBlockLine(file, line, "battery strength");
@@ -167,12 +719,14 @@ void CInventory::load(std::FILE* file) {
     }
     readBlockLine(file, line, "actor name list comment");
     const bool fromMission = gSit->readingInventory != 0;
+    itemsNotOwned = fromMission;
     for (int32_t i = 0; i < count; ++i) {
         readBlockLine(file, line, "actor name");
-        char className[100] = {};
-        char actorName[100] = {};
-        if (std::sscanf(line, " %99s \"%99[^\"]\"", className, actorName) != 2 ||
-            !validActorName(actorName))
+        char className[INVENTORY_NAME_SIZE] = {};
+        char actorName[INVENTORY_NAME_SIZE] = {};
+        int used = 0;
+        if (std::sscanf(line, " %99s \"%99[^\"]\"%n", className, actorName, &used) != 2 ||
+            used == 0 || !validActorName(actorName) || !findActorType(className))
             propertyIoError("inventory", "actor name");
         CMorvexActor* item = nullptr;
         if (fromMission) {
@@ -181,15 +735,98 @@ void CInventory::load(std::FILE* file) {
             item = createActor(className);
             copyString(item->name, sizeof item->name, actorName);
         }
-        mItems[mCount++] = item;
-        mItemsNotOwned = fromMission;
+        items[itemCount++] = item;
     }
     readBlockLine(file, line, "actor data list comment");
-    for (int i = 0; i < mCount; ++i) mItems[i]->load(file);
+    for (int i = 0; i < itemCount; ++i) items[i]->load(file);
     if (fileVersion > 1) readBlockLine(file, line, "inventory end");
-    mCurrent = mCount == 0 ? -1 : 0;
-    if (currentWeapon >= 0) {
-        if (!isWeapon(mItems[currentWeapon])) GTFO("CInventory::load - Can't find your weapon");
-        mCurrent = currentWeapon;
+    if (current >= 0) {
+        currentWeapon = asWeapon(items[current]);
+        if (!currentWeapon) GTFO("CInventory::load - Can't find your weapon");
     }
+    updateAmmoStore();
+}
+
+// --- Item queries ---------------------------------------------------------------------------
+
+CKeyFramedModelInstance* getModel(CMorvexActor* item) {
+    if (CWeapon* weapon = asWeapon(item)) return &weapon->model;
+    if (CAmmo* ammo = asAmmo(item)) return &ammo->model;
+    const bool hooked = isKind(item, gTypeCKeyActor) || isKind(item, gTypeCBoxActor) ||
+                        isKind(item, gTypeCHealthItem);
+    if (hooked)
+        return gInventoryItemHooks.itemModel ? gInventoryItemHooks.itemModel(item) : nullptr;
+    if (CGasMask* mask = static_cast<CGasMask*>(actorCast(item, gTypeCGasMask.hash)))
+        return &mask->model;
+    if (CFilmReel* reel = static_cast<CFilmReel*>(actorCast(item, gTypeCFilmReel.hash)))
+        return &reel->model;
+    if (isKind(item, gTypeCTrap))
+        return gInventoryItemHooks.itemModel ? gInventoryItemHooks.itemModel(item) : nullptr;
+    if (CBattery* battery = asBattery(item)) return &battery->model;
+    GTFO("getModel - Can't classify : %s", item ? item->name : "(null)");
+}
+
+const char* getItemName(CMorvexActor* item) {
+    static char sName[ITEM_TEXT_SIZE + 16];
+    const char* model = modelFileOf(item);
+    if (const SItemText* text = findItemText(model)) return text->name;
+    std::snprintf(sName, sizeof sName, "Add to dict: %s", model);
+    return sName;
+}
+
+const char* getItemDescription(CMorvexActor* item) {
+    static char sDescription[ITEM_TEXT_SIZE + 16];
+    const char* model = modelFileOf(item);
+    if (const SItemText* text = findItemText(model)) return text->description;
+    std::snprintf(sDescription, sizeof sDescription, "Add to dict: %s", model);
+    return sDescription;
+}
+
+int isWeaponOfType(CMorvexActor* weapon, int group) {
+    switch (group) {
+    case WEAPON_GROUP_PISTOL:
+        return isKind(weapon, gTypeCGun);
+    case WEAPON_GROUP_ASSAULT:
+        return isKind(weapon, gTypeCShotgun) || isKind(weapon, gTypeCCrossbow) ||
+               isKind(weapon, gTypeCTommyGun) || isKind(weapon, gTypeCElephantGun);
+    case WEAPON_GROUP_FLAME:
+        return isKind(weapon, gTypeCFlameThrower) || isKind(weapon, gTypeCLightGun);
+    case WEAPON_GROUP_MELEE:
+        return isKind(weapon, gTypeCMelee);
+    case WEAPON_GROUP_GRENADE:
+        return isKind(weapon, gTypeCDynamite);
+    case WEAPON_GROUP_ANY:
+        return isKind(weapon, gTypeCWeapon);
+    default:
+        return 0;
+    }
+}
+
+int parseItemTexts(const char* text, size_t size) {
+    sItemTextCount = 0;
+    const char* p = text;
+    const char* end = text + size;
+    while (p < end && sItemTextCount < ITEM_TEXT_MAX) {
+        SItemText& record = sItemTexts[sItemTextCount];
+        if (!readQuoted(p, end, record.model) || p >= end || *p++ != ',' ||
+            !readQuoted(p, end, record.name) || p >= end || *p++ != ',' ||
+            !readQuoted(p, end, record.description))
+            break;
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+        if (p < end && *p != '\n') break;
+        ++sItemTextCount;
+        if (p < end) ++p;
+    }
+    return sItemTextCount;
+}
+
+int loadItemTexts(const char* path) {
+    sItemTextCount = 0;
+    std::FILE* file = openInDir("", path, "rb");
+    if (!file) return 0;
+    // The table holds at most 100 lines of three 255-character fields and their quotes.
+    static char sText[ITEM_TEXT_MAX * (3 * ITEM_TEXT_SIZE + 16)];
+    const size_t size = std::fread(sText, 1, sizeof sText, file);
+    DEBUG_FCLOSE(file);
+    return parseItemTexts(sText, size);
 }

@@ -17,6 +17,7 @@
 #include "sample/cursors.h"
 #include "sample/fireeffects.h"
 #include "sample/fontgen.h"
+#include "sample/inventoryart.h"
 #include "sample/palette.h"
 #include "sample/pictures.h"
 #include "sample/podwriter.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     addClothMesh(generated);
     addRoomScene(generated);
     addFireEffects(generated);
+    addInventoryArt(generated);
 
     std::error_code error;
     fs::remove_all(out, error);

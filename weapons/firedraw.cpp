@@ -57,7 +57,7 @@ void fireSquare(SFireCorner (&corners)[4], const CVector& centre, const CVector&
     }
 }
 
-void drawFirePolygon(const SFirePolygon& polygon) {
+void drawFirePolygon(const SFirePolygon& polygon, const CVector* litNormal) {
     const int count = polygon.count;
     if (count < 3 || count > MAX_FACE_VERTICES || !polygon.texture) return;
     int32_t face[FACE_CORNERS + MAX_FACE_VERTICES * FACE_TEX_STRIDE] = {0, count, 0, 0, 0, 0};
@@ -72,6 +72,7 @@ void drawFirePolygon(const SFirePolygon& polygon) {
         if (polygon.lighting == eFireLit) {
             CVector right, up, toward;
             fireFacingAxes(right, up, toward);
+            if (litNormal) toward = *litNormal;
             const int32_t normal[3] = {int32_t(toward.x * 65535.0f), int32_t(toward.y * 65535.0f),
                                        int32_t(toward.z * 65535.0f)};
             gSet.lightVertexRun(at, normal, 0, count);

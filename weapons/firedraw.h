@@ -54,8 +54,9 @@ struct SFirePolygon {
     int32_t shade; // 16.16 flat shade of eFireTranslucent and eFireAdditiveShade
 };
 
-// Draws the polygon.
-void drawFirePolygon(const SFirePolygon& polygon);
+// Draws the polygon; litNormal, when given, is the normal eFireLit lights with in place of the
+// direction towards the camera.
+void drawFirePolygon(const SFirePolygon& polygon, const CVector* litNormal = nullptr);
 
 // The camera's right and up axes and the direction back towards the camera, for squares that
 // face it (the camera's pitch and heading, no bank).

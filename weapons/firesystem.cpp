@@ -79,9 +79,9 @@ void CFireSystem::advance() {
         if (s.life > 0.0f) s.update();
     // STAND-IN: gun flames, muzzle flashes, lightning bolts and trails step the flashes (4), the
     // bullet trails (7), the gun flames (11), the bolts and trails (12); stakes, fireballs,
-    // rocks and shells step the stakes (5), fireballs and rocks (8) and shells (13); shot tracing
-    // moves attached bullet holes (9); explosions, blast and craters step explosions, tosses and
-    // craters (10). Until then none of those records is ever live.
+    // rocks and shells step the stakes (5), fireballs and rocks (8) and shells (13); explosions,
+    // blast and craters step explosions, tosses and craters (10). Until then none of those
+    // records is ever live.
     stepBegins(4);
     stepBegins(5);
     stepBegins(6);
@@ -90,6 +90,7 @@ void CFireSystem::advance() {
     stepBegins(7);
     stepBegins(8);
     stepBegins(9);
+    moveAttachedBulletHoles();
     stepBegins(10);
     stepBegins(11);
     stepBegins(12);
@@ -105,9 +106,11 @@ void CFireSystem::renderParticles() {
     // are drawn); until then none is ever live.
     if (gRenderer->getShadowMode()) return;
     gSet.setLightSources(nullptr, nullptr, nullptr, nullptr, nullptr);
-    // STAND-IN: shot tracing draws the attached bullet holes here, gun flames, muzzle flashes,
-    // lightning bolts and trails their flashes, bullet trails, gun flames, bolts and trails, and
-    // explosions, blast and craters their explosions and tosses; until then none is ever live.
+    for (int i = 0; i < bulletHoleCount; ++i)
+        if (bulletHoles[i].actor) renderBulletHole(bulletHoles[i]);
+    // STAND-IN: gun flames, muzzle flashes, lightning bolts and trails draw their flashes, bullet
+    // trails, gun flames, bolts and trails, and explosions, blast and craters their explosions
+    // and tosses here; until then none is ever live.
     for (CSmokeParticle& s : smoke)
         if (s.active) s.render();
     renderLaserBeams();
@@ -122,13 +125,13 @@ void CFireSystem::renderParticles() {
 }
 
 void CFireSystem::renderBulletHoles(int32_t all, int32_t markBaked) {
-    // STAND-IN: shot tracing draws the free-standing bullet holes, stakes, fireballs, rocks and
-    // shells the resting stakes, and explosions, blast and craters the craters; until then the
-    // pass only keeps their baking flags.
+    // STAND-IN: stakes, fireballs, rocks and shells draw the resting stakes, and explosions,
+    // blast and craters the craters; until then the pass only keeps their baking flags.
     for (int i = 0; i < bulletHoleCount; ++i) {
         CBulletHole& hole = bulletHoles[i];
-        if (hole.actor) continue;
-        if (!all && hole.isNew && markBaked) hole.isNew = 0;
+        if (hole.actor || !(all || hole.isNew)) continue;
+        renderBulletHole(hole);
+        if (!all && markBaked) hole.isNew = 0;
     }
     for (int i = 0; i < stakeCount; ++i)
         if (all && !stakes[i].body.awake) stakes[i].baked = 1;
@@ -323,10 +326,6 @@ void CFireSystem::addLightningBoltBetween(const CVector&, const CVector&, int32_
 void CFireSystem::addTrail(const CVector&, float, float, float, STextureRef*) {}
 void CFireSystem::addTrailLine(const CVector&, const CVector&, float, float, float, STextureRef*) {}
 void CFireSystem::addBulletTrail(const CVector&, const CVector&, CKeyFramedModelInstance*, float) {}
-
-// STAND-IN: shot tracing and ricochets replace these two.
-void CFireSystem::traceShot(const CVector&, const CVector&, SLaserInfo&, int32_t) {}
-void CFireSystem::ricochet(const CVector&, const CVector&, int32_t, CMorvexActor*) {}
 
 // STAND-IN: explosions, blast and craters replace these four.
 void CFireSystem::explode(const CVector& position, float size, float damage, float craterSize) {

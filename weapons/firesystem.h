@@ -344,10 +344,23 @@ public:
                       STextureRef* texture);
     void addBulletTrail(const CVector& start, const CVector& end, CKeyFramedModelInstance* model,
                         float spacing);
-    // STAND-IN: shot tracing and ricochets replace these; until then nothing is traced or added.
+    // Traces a laser shot (weapons/shot.h) from start along the full beam vector (direction times
+    // range; callers pass depth 0): the actor hit may mirror it or let it through, each child one
+    // level deeper (nothing beyond depth 2); every piece becomes a beam segment. The caller's
+    // info keeps the hit fields and, on a friendly character hit first, the yellow colour.
     void traceShot(const CVector& start, const CVector& beam, SLaserInfo& info, int32_t depth);
+    // A bullet's hit: a hole on a wall (no second one within about 0.24), smoke and sparks when
+    // the point is in the camera's range, and now and then a ricochet sound 0.17 s later.
     void ricochet(const CVector& hitPoint, const CVector& normal, int32_t groundType,
                   CMorvexActor* actorHit);
+    // A new hole 0.1 off the surface at the hit point (stuck to the actor when one is given).
+    void addBulletHole(const CVector& hitPoint, const CVector& normal, CMorvexActor* actor);
+    // The holes stuck to an actor take their world position from its transform (step 9).
+    void moveAttachedBulletHoles();
+    // Draws one hole: a free one full bright, a stuck one lit by the set with its normal.
+    void renderBulletHole(const CBulletHole& hole);
+    // The actor is being deleted: the holes stuck to it go (the others keep their order).
+    void actorDeleted(CMorvexActor* actor);
     // Starts an explosion at the position with the size, the damage and the crater size.
     // STAND-IN: explosions, blast and craters replace this; until then nothing explodes.
     void explode(const CVector& position, float size, float damage, float craterSize);

@@ -195,11 +195,15 @@ TEST(Actor, BaseAnswers) {
     EXPECT_EQ(reflector.spanMax, 4.0f);
     for (float b : reflector.bounds) EXPECT_EQ(b, 0.0f);
 
-    SShotInfo shot{0.75f, {3.0f, 4.0f, 5.0f}};
+    SLaserInfo shot;
+    shot.incidence = 0.75f;
+    shot.passFraction = 3.0f;
+    shot.passToken = 4.0f;
+    shot.reflectFraction = 5.0f;
     actor.laserHit(shot);
-    EXPECT_EQ(shot.continuation[0], 0.0f);
-    EXPECT_EQ(shot.continuation[1], 0.75f);
-    EXPECT_EQ(shot.continuation[2], 0.0f);
+    EXPECT_EQ(shot.passFraction, 0.0f);
+    EXPECT_EQ(shot.passToken, 0.75f);
+    EXPECT_EQ(shot.reflectFraction, 0.0f);
 
     actor.location.set = 3;
     actor.setRemoved(3);

@@ -308,9 +308,9 @@ TEST_F(Script, InventoryItemsAreRemovedAndDestroyed) {
     CMorvexActor* key = missiontest::place("CCrate", "key1");
     mWorld->hero.inventory.addItem(key, 0);
     EXPECT_EQ(run("removeItemFromInventory($, nokey)"), 1);
-    EXPECT_EQ(mWorld->hero.inventory.itemCount(), 1);
+    EXPECT_EQ(mWorld->hero.inventory.itemCount, 1);
     EXPECT_EQ(run("removeItemFromInventory($, key1)"), 1);
-    EXPECT_EQ(mWorld->hero.inventory.itemCount(), 0);
+    EXPECT_EQ(mWorld->hero.inventory.itemCount, 0);
     gSit->process();
     ASSERT_EQ(missiontest::gDestroyed.size(), 1u);
     EXPECT_EQ(missiontest::gDestroyed[0], "key1");

@@ -245,12 +245,15 @@ TEST_F(TriggerTest, WeaponsQueriesAndHits) {
     laser.rayType = 3;
     laser.laserParams[0] = 1;
     EXPECT_EQ(mTrigger.getCollisionType(laser), 0);
-    SShotInfo shot = {0.7f, {0.0f, 0.0f, 0.0f}};
+    SLaserInfo shot;
+    shot.incidence = 0.7f;
+    shot.reflectFraction = 0.5f;
     gSet.laserParams[0] = 1;
     mTrigger.laserHit(shot);
-    EXPECT_EQ(shot.continuation[0], 1.0f);
-    EXPECT_EQ(shot.continuation[1], 0.7f);
-    EXPECT_EQ(shot.continuation[2], 1.0f);
+    // The beam passes untouched and is not mirrored.
+    EXPECT_EQ(shot.passFraction, 1.0f);
+    EXPECT_EQ(shot.passToken, 0.7f);
+    EXPECT_EQ(shot.reflectFraction, 0.0f);
     EXPECT_EQ(step(), -1);
     laser.laserParams[0] = 2;
     gSet.laserParams[0] = 2;

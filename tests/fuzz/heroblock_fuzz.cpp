@@ -67,12 +67,15 @@ CTestHero* newHero() {
 // Reads case.txt into a hero at the version, saves it, reads that into another and saves again.
 void roundTrip(int version) {
     CTestHero* first = newHero();
+    // In the mission, as a hero read from a file is: the carrier references of its items name it.
+    gSit->addActor(first);
     gVersionCHero = version;
     loadFromFile(*first, "case.txt");
     const std::string text = saveToFile(*first); // saving writes the current version
     CTestHero* back = newHero();
     loadFromFile(*back, "out.txt");
     if (saveToFile(*back) != text) std::abort();
+    gSit->unlinkActor(first);
     destroyActor(first);
     destroyActor(back);
 }

@@ -49,14 +49,14 @@ TEST_F(Hero, ConstructionGivesTheHerosSizesAndTheDefaultGun) {
     EXPECT_FLOAT_EQ(mHero->bodyHeight, 6.0f);
     EXPECT_EQ(mHero->getPath(), &mHero->pathMap);
     EXPECT_EQ(mHero->inventory.owner, mHero);
-    ASSERT_EQ(mHero->inventory.itemCount(), 1);
-    CMorvexActor* gun = mHero->inventory.getCurrentItem();
+    ASSERT_EQ(mHero->inventory.itemCount, 1);
+    CMorvexActor* gun = mHero->inventory.getCurrentWeapon();
     ASSERT_NE(actorCast(gun, gTypeCGun.hash), nullptr);
     EXPECT_STREQ(gun->name, "Your_weapon");
     EXPECT_EQ(static_cast<CGun*>(gun)->ammoCount, 100);
     // A second call replaces the gun (the first is destroyed with the reset).
     mHero->giveDefaultWeapon();
-    EXPECT_EQ(mHero->inventory.itemCount(), 1);
+    EXPECT_EQ(mHero->inventory.itemCount, 1);
 }
 
 TEST_F(Hero, TheSheetEndsWithTheMotionState) {

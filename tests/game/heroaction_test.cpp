@@ -202,10 +202,10 @@ TEST_F(HeroAction, AHandsItemGoesIntoTheInventory) {
     mHero->carryHands[1].item = crate;
     mHero->pocketHandItem(0);
     mHero->pocketHandItem(2);
-    EXPECT_EQ(mHero->inventory.itemCount(), 0) << "an empty hand and no hand give nothing";
+    EXPECT_EQ(mHero->inventory.itemCount, 0) << "an empty hand and no hand give nothing";
     mHero->pocketHandItem(1);
     EXPECT_EQ(mHero->carryHands[1].item, nullptr);
-    EXPECT_EQ(mHero->inventory.itemCount(), 1);
+    EXPECT_EQ(mHero->inventory.itemCount, 1);
     EXPECT_EQ(mHero->inventory.findByName("crate"), crate);
 
     // A full inventory refuses: the hand keeps its item.
@@ -217,7 +217,7 @@ TEST_F(HeroAction, AHandsItemGoesIntoTheInventory) {
     mHero->carryHands[0].item = extra;
     mHero->pocketHandItem(0);
     EXPECT_EQ(mHero->carryHands[0].item, extra);
-    EXPECT_EQ(mHero->inventory.itemCount(), INVENTORY_MAX_ITEMS);
+    EXPECT_EQ(mHero->inventory.itemCount, INVENTORY_MAX_ITEMS);
     mHero->carryHands[0].item = nullptr;
     destroyActor(extra);
 }
@@ -271,6 +271,7 @@ TEST_F(HeroAction, ASelectedTrapWithoutADestinationIsItsOwnUseTarget) {
     name(*trap, "trap");
     mHero->inventory.reset();
     mHero->inventory.addItem(trap, 0);
+    mHero->inventory.selectNextItem(1);
     EXPECT_EQ(mHero->findUseTarget(), 0);
     EXPECT_EQ(mHero->useTarget, trap);
 

@@ -11,7 +11,9 @@
 #include "tests/skeletal/charactertest.h"
 #include "tests/skeletal/skeletal_testutil.h"
 #include "tests/support/testhome.h"
+#include "tests/weapons/weapontest.h"
 #include "weapons/gore.h"
+#include "weapons/weapon.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
@@ -30,6 +32,7 @@ protected:
         gSit->init();
         gGore->reset();
         chartest::writeStakeModel();
+        weapontest::writeBoxModel("gat.kfm"); // the default gun's, bound by the hero's set-up
         skeltest::addMotion(mList, "STAND", 0, 0, 2);
         skeltest::addState(mList, "STAND");
     }
@@ -37,6 +40,7 @@ protected:
         gSit->release();
         gGore->reset();
         missiontest::gHeroArchive = false;
+        freeAllKeyFramedModels();
     }
     // A mission of a placeholder, a hero (holding the door and the crate given) and a door crate, saved as
     // world\<file>; its text.
@@ -99,9 +103,9 @@ TEST_F(HeroArchive, TheVersionsKeysAndTheInventoryBlock) {
     EXPECT_EQ(back->controlType, 1);
     EXPECT_EQ(back->AITask, HERO_TASK_GUARD);
     EXPECT_EQ(back->isWearingGasMask, 2);
-    ASSERT_EQ(back->inventory.itemCount(), 2);
+    ASSERT_EQ(back->inventory.itemCount, 2);
     EXPECT_EQ(static_cast<CTestCrate*>(back->inventory.findByName("Lamp"))->count, 3);
-    EXPECT_STREQ(back->inventory.getCurrentItem()->name, "Your_weapon");
+    EXPECT_STREQ(back->inventory.getCurrentWeapon()->name, "Your_weapon");
     gSit->save("second.msn");
     EXPECT_EQ(testhome::readFile("world/second.msn"), first);
 
@@ -123,7 +127,7 @@ TEST_F(HeroArchive, TheVersionsKeysAndTheInventoryBlock) {
     EXPECT_EQ(hero()->isWearingGasMask, 0);
     EXPECT_EQ(hero()->AITask, HERO_TASK_GUARD);
     EXPECT_EQ(hero()->doorToOpen, gSit->findActor("Door"));
-    EXPECT_EQ(hero()->inventory.itemCount(), 0);
+    EXPECT_EQ(hero()->inventory.itemCount, 0);
 
     // Version 4: the character's keys, motion and parts, then "grabbedBy", which clears the
     // grab type; nothing after it.

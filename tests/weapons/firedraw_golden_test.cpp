@@ -1,7 +1,8 @@
 // firedraw_golden_test.cpp - golden images of the fire system's drawing at 32 bits per pixel from
 // a fixed camera with generated textures: smoke, sparks of three colours, a glass shard, popcorn
-// and rain; a constant-radius beam, a cone beam and an arc with its spot; and the shadow mode,
-// in which only the model effects draw (none here, so nothing).
+// and rain; a constant-radius beam, a cone beam and an arc with its spot; the shadow mode, in
+// which only the model effects draw (none here, so nothing); the four bullet-hole variants on a
+// wall and a held weapon's aiming laser with its spot.
 #include "tests/raster/renderer_testutil.h"
 #include "tests/raster/screen_testutil.h"
 
@@ -22,7 +23,9 @@
 #include "tests/sets/querytest.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
+#include "tests/weapons/weapontest.h"
 #include "weapons/firesystem.h"
+#include "weapons/weapon.h"
 
 namespace {
 
@@ -66,6 +69,25 @@ void writeFireTextures() {
     writeTexture("BEAMFUZZ", -1, 255, 255, 255);
     writeTexture("RETICLE", 3, 255, 255, 255);
     writeTexture("HEADLITE", 0, 255, 255, 255);
+    // The bullet holes: 128 x 128, each quarter a dark blob with its own number of rings and
+    // tint, so that the variants tell apart.
+    std::vector<uint8_t> holes(128 * 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const int quarter = (x >= 64 ? 1 : 0) + (y >= 64 ? 2 : 0);
+            const double d = std::hypot(x % 64 - 31.5, y % 64 - 31.5) / 28.0;
+            const double v = d >= 1.0 ? 0.0 : 0.5 + 0.5 * std::cos(d * (quarter + 1) * 3.14159);
+            holes[size_t(y * 128 + x)] = uint8_t(quarter * 64 + int(std::lround(v * 63.0)));
+        }
+    std::vector<uint8_t> palette(768);
+    for (int i = 0; i < 256; ++i) {
+        const int level = (i % 64) * 4, quarter = i / 64;
+        palette[size_t(i * 3)] = uint8_t(quarter & 1 ? level : level / 2);
+        palette[size_t(i * 3 + 1)] = uint8_t(quarter & 2 ? level : level / 2);
+        palette[size_t(i * 3 + 2)] = uint8_t(level / 3);
+    }
+    testhome::writeFile("art/BHOLE.raw", holes);
+    testhome::writeFile("art/BHOLE.act", palette);
 }
 
 class FireImage : public testing::Test {
@@ -184,6 +206,43 @@ TEST_F(FireImage, InShadowModeOnlyTheModelEffectsDraw) {
     gRenderer->setShadowMode(0);
     golden::expectImage("weapons/fire_shadow", WIDTH, HEIGHT, rgb);
     EXPECT_EQ(lit(rgb), 0);
+}
+
+TEST_F(FireImage, TheFourBulletHoleVariantsOnAWall) {
+    const CVector wall(0, 0, -1); // facing the camera
+    for (int i = 0; i < 4; ++i) {
+        gFire.addBulletHole(CVector(-1.2f + 0.8f * float(i), 2.0f, -2.0f), wall, nullptr);
+        gFire.bulletHoles[i].variant = i;
+    }
+    CMorvexRenderer& r = *gRenderer;
+    r.setCameraPosition(CVector(0.0f, 2.0f, -4.0f));
+    r.setCameraAngles(CVector(0.0f, 0.0f, 0.0f));
+    r.translate(CVector(0.0f, 0.0f, 0.0f));
+    gFire.renderBulletHoles(1, 0);
+    const std::vector<uint32_t> rgb = mScreen->rgb();
+    golden::expectImage("weapons/bullet_holes", WIDTH, HEIGHT, rgb);
+    EXPECT_GT(lit(rgb), 300);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(gFire.bulletHoles[i].isNew, 1); // not marked baked
+}
+
+TEST_F(FireImage, AHeldWeaponsAimingLaserWithItsSpot) {
+    weapontest::writeBoxModel("gat.kfm");
+    freeAllKeyFramedModels();
+    weapontest::CTaker holder(&gTypeCNPC);
+    CGun gun;
+    // Away from the camera, so that the spot at the beam's end faces it.
+    gun.setPosition(CVector(-0.8f, 1.4f, -3.5f), CVector(0.05f, 0.3f, 0.0f));
+    gun.setup();
+    gun.setCarrier(&holder);
+    gun.setWeaponState(WEAPON_STATE_HAND);
+    gun.range = 3.0f;
+    gun.laserGreen = 60;
+    gun.traceBullet();
+    ASSERT_EQ(gFire.laserCount, 1);
+    const std::vector<uint32_t> rgb = draw();
+    golden::expectImage("weapons/aiming_laser", WIDTH, HEIGHT, rgb);
+    EXPECT_GT(lit(rgb), 100);
+    freeAllKeyFramedModels();
 }
 
 } // namespace

@@ -115,7 +115,7 @@ TEST_F(Pickups, TheBoxGivesItsItemOrFreshAmmunitionOnce) {
         box.item = mask;
         EXPECT_EQ(box.getPickupType(&hero), c.kindBefore);
         box.giveContents(&inventory);
-        ASSERT_EQ(inventory.itemCount(), c.given) << c.withItem << " " << c.rounds;
+        ASSERT_EQ(inventory.itemCount, c.given) << c.withItem << " " << c.rounds;
         EXPECT_EQ(box.ammoCount, 0);
         EXPECT_EQ(box.item, nullptr);
         EXPECT_EQ(box.getPickupType(&hero), 0);
@@ -130,7 +130,7 @@ TEST_F(Pickups, TheBoxGivesItsItemOrFreshAmmunitionOnce) {
             }
         }
         box.giveContents(&inventory); // the box gives once
-        EXPECT_EQ(inventory.itemCount(), c.given);
+        EXPECT_EQ(inventory.itemCount, c.given);
     }
 }
 
