@@ -74,20 +74,22 @@ void routeInventoryKeys(const CGame& game) {
     CHero* hero = localHero();
     if (!hero) return;
     CInventory& inventory = hero->inventory;
-    if (pressed(game.keyNextWeapon)) inventory.selectNext(nullptr, 5, 1);
-    if (pressed(game.keyPrevWeapon)) inventory.selectNext(nullptr, 5, -1);
+    if (pressed(game.keyNextWeapon)) inventory.selectNext(nullptr, WEAPON_GROUP_ANY, 1);
+    if (pressed(game.keyPrevWeapon)) inventory.selectNext(nullptr, WEAPON_GROUP_ANY, -1);
     const struct {
         int32_t key;
         int group;
-    } weapons[] = {{game.keyWeapon1, 0},
-                   {game.keyWeapon2, 1},
-                   {game.keyWeapon3, 2},
-                   {game.keyWeapon4, 4},
-                   {game.keyWeapon5, 3}};
+    } weapons[] = {{game.keyWeapon1, WEAPON_GROUP_PISTOL},
+                   {game.keyWeapon2, WEAPON_GROUP_ASSAULT},
+                   {game.keyWeapon3, WEAPON_GROUP_FLAME},
+                   {game.keyWeapon4, WEAPON_GROUP_GRENADE},
+                   {game.keyWeapon5, WEAPON_GROUP_MELEE}};
     for (const auto& w : weapons)
         if (pressed(w.key)) inventory.selectNext(nullptr, w.group, 1);
-    // STAND-IN: the inventory's selectNextItem, selectNextAmmo and toggleDetails take
-    // keyNextItem, keyPrevItem, keyNextAmmo and keyItemDesc here.
+    if (pressed(game.keyNextItem)) inventory.selectNextItem(1);
+    if (pressed(game.keyPrevItem)) inventory.selectNextItem(-1);
+    if (pressed(game.keyNextAmmo)) inventory.selectNextAmmo(1);
+    if (pressed(game.keyItemDesc)) inventory.toggleDetails();
 }
 
 // A quick-help line; y moves down one line and wraps into the next column.

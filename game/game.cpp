@@ -29,6 +29,7 @@
 #include "game/herolight.h"
 #include "game/herotable.h"
 #include "game/inventory.h"
+#include "game/inventoryhud.h"
 #include "game/loadscreen.h"
 #include "game/netgame.h"
 #include "game/options.h"
@@ -303,19 +304,17 @@ void CGame::showQueuedBitmap() {
 }
 
 void CGame::showInventoryHud() {
-    // STAND-IN: CInventory::showWeaponHud of the inventory replaces this; until then no panel
-    // is armed.
+    if (CHero* hero = localHero()) hero->inventory.showWeaponHud(0);
 }
 
 void CGame::showHealthGauge() {
-    // STAND-IN: CInventory::showHealthGauge of the inventory replaces this; until then no gauge
-    // is armed.
+    if (CHero* hero = localHero()) hero->inventory.showHealthGauge();
 }
 
 void CGame::loadLevelResources() {
     gSet.reloadTextures();
     gFire.loadTextures();
-    // STAND-IN: the inventory's loadInventoryImages joins here.
+    loadInventoryImages();
 }
 
 // --- The game loop --------------------------------------------------------------------------
@@ -552,7 +551,7 @@ int CGame::gameLoop() {
     gSet.resetLights();
     timeFactor = 1.0f;
     gGamePickList.freeAll();
-    // STAND-IN: the inventory's freeInventoryImages joins here.
+    freeInventoryImages();
     CHECK_HEAP();
     return result;
 }
