@@ -405,7 +405,8 @@ int CGame::gameLoop() {
     setGameRes();
     if (std::getenv("VELOCITY")) developerMode = 1;
 
-    if (gHeroLight.depthImage == nullptr) gHeroLight.init();
+    gHeroLight.freeBuffers();
+    gHeroLight.init();
     copyString(gHeroLight.name, sizeof gHeroLight.name, "Flashlight");
     gHeroLight.farDistance = FLASHLIGHT_RANGE;
     gHeroLight.enabled = 0;

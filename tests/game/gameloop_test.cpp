@@ -164,6 +164,17 @@ TEST_F(GameLoop, EscapeAfterDeathShowsGameOverAgainUntilAnswered) {
     EXPECT_LT(gGame->presentedFrames - before, 17); // ended by Escape, before the fade
 }
 
+TEST_F(GameLoop, EnterAfterDeathEndsThePassesAtOnce) {
+    hero->wasCreated = 2;
+    dialogs::CDialogDriver driver;
+    driver.on("", "enter");
+    driver.on("Game Over", "down|enter");
+    const int before = gGame->presentedFrames;
+    EXPECT_TRUE(play());
+    EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_LT(gGame->presentedFrames - before, 17);
+}
+
 TEST_F(GameLoop, WithoutInputTheFadeStartsFourSecondsAfterDeath) {
     hero->wasCreated = 2;
     dialogs::CDialogDriver driver;
