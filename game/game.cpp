@@ -110,18 +110,14 @@ uint32_t palettePixel(const uint8_t* rgb) {
     return r << 16 | g << 8 | b;
 }
 
-// Reads exactly size bytes of the art file into out: false (with the error box) when it does
-// not open or is short.
+// Reads exactly size bytes of the art file into out: false, with the error box "Can't open %s",
+// when it does not open or is shorter (it changed since its size was checked).
 bool readArtFile(const char* name, uint8_t* out, size_t size) {
     std::FILE* file = openInDir(ART_FOLDER, name, "rb");
-    if (!file) {
-        gEdTools->error("Can't open %s", name);
-        return false;
-    }
-    const size_t got = std::fread(out, 1, size, file);
-    DEBUG_FCLOSE(file);
+    const size_t got = file ? std::fread(out, 1, size, file) : 0;
+    if (file) DEBUG_FCLOSE(file);
     if (got != size) {
-        gEdTools->error("%s is %d bytes, but expected %d", name, int(got), int(size));
+        gEdTools->error("Can't open %s", name);
         return false;
     }
     return true;
@@ -287,8 +283,11 @@ void CGame::showQueuedBitmap() {
             const uint32_t pixel = pixels[row[int64_t(c) * width / gScreen.width]];
             if (gScreen.bitsPerPixel == 16)
                 reinterpret_cast<uint16_t*>(out)[c] = uint16_t(pixel);
-            else
+            else if (gScreen.bitsPerPixel == 32)
                 reinterpret_cast<uint32_t*>(out)[c] = pixel;
+            else // an 8-bit row holds a byte a pixel: the nearest screen colour
+                out[c] = gScreen.quickMap[(pixel >> 19 & 31) << 10 | (pixel >> 11 & 31) << 5 |
+                                          (pixel >> 3 & 31)];
         }
     }
 

@@ -208,7 +208,7 @@ TEST_F(GameLoop, ASkippableCinematicsPauseMenuHasSixEntriesWithoutSaving) { cine
 
 TEST_F(GameLoop, AnUnskippableCinematicsPauseMenuHasFiveEntriesWithoutSaving) { cinematicPause(2); }
 
-TEST_F(GameLoop, AQueuedPictureFillsTheScreenAndAWronglySizedOneIsDropped) {
+TEST_F(GameLoop, AQueuedPictureFillsTheScreenAndAWronglySizedOrUnreadableOneIsDropped) {
     std::vector<uint8_t> pixels(320 * 200), palette(768);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) pixels[size_t(y) * 320 + size_t(x)] = uint8_t(x * 7 + y * 3);
@@ -217,9 +217,13 @@ TEST_F(GameLoop, AQueuedPictureFillsTheScreenAndAWronglySizedOneIsDropped) {
     testhome::writeFile("art/picture.act", palette);
     testhome::writeFile("art/short.raw", std::vector<uint8_t>(100));
     testhome::writeFile("art/short.act", palette);
+    testhome::writeFile("art/nopalette.raw", pixels);
+    testhome::writeFile("art/nopalette.act", std::vector<uint8_t>(700)); // short
 
     std::vector<uint32_t> shown;
     dialogs::CDialogDriver driver;
+    driver.on("", "", [] { gGame->displayBitmap("nopalette.raw", 320, 200); });
+    driver.on("Can't open nopalette.act", "enter");
     driver.on("", "", [] { gGame->displayBitmap("short.raw", 320, 200); });
     driver.on("short.raw is 100 bytes, but expected 320x200=64000 byte file", "enter");
     driver.on("", "", [] { gGame->displayBitmap("picture.raw", 320, 200); });
