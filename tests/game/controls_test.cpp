@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "game/herotable.h"
 #include "game/netgame.h"
+#include "platform/headless.h"
 #include "sets/set.h"
 #include "tests/actors/missiontest.h"
 #include "tests/raster/screen_testutil.h"
@@ -143,6 +144,42 @@ TEST_F(Controls, AMouseMovedInThePassOfACameraCutDoesNotTurn) {
     gMouseY = gScreen.height; // down
     game.invertMouseYAxis = 1;
     EXPECT_FLOAT_EQ(pass({}).pitch, -1.0f);
+}
+
+TEST_F(Controls, TheJoystickPressesButtonAndDirectionCodesAndDrivesTheHero) {
+    game.gameControl = 2;
+    game.setDefaultKeys();
+    game.xCenter = game.yCenter = 100;
+    game.xStickMax = game.yStickMax = 200; // half way: beyond 150 or below 50
+    const struct {
+        uint32_t x, y, buttons;
+        std::vector<int> down;
+    } cases[] = {
+        {100, 100, 0, {}},
+        {40, 100, 1, {INPUT_GAMEPAD_BUTTON1, INPUT_GAMEPAD_LEFT}},
+        {160,
+         40,
+         1 | 4,
+         {INPUT_GAMEPAD_BUTTON1, INPUT_GAMEPAD_BUTTON1 + 2, INPUT_GAMEPAD_RIGHT,
+          INPUT_GAMEPAD_FORWARD}},
+        {100, 151, 0, {INPUT_GAMEPAD_BACK}},
+        {50, 150, 1 << 9, {INPUT_GAMEPAD_BUTTON10}}, // on the half-way mark: no direction
+    };
+    for (const auto& c : cases) {
+        plat::headless::setJoystick(true, plat::SJoyCaps{false, 10},
+                                    plat::SJoyPos{c.x, c.y, c.buttons, 0xFFFF});
+        game.joystickToKeys();
+        std::vector<int> down;
+        for (int code = INPUT_GAMEPAD_BUTTON1; code <= INPUT_GAMEPAD_BACK; ++code)
+            if (gKeyDown[code]) down.push_back(code);
+        EXPECT_EQ(down, c.down) << c.x << "," << c.y;
+    }
+    // Through the controls pass: the stick forward walks, button 1 fires.
+    plat::headless::setJoystick(true, plat::SJoyCaps{false, 10}, plat::SJoyPos{100, 0, 1, 0xFFFF});
+    game.playerControls();
+    EXPECT_EQ(gNetGame.getMyControls().forward, 1);
+    EXPECT_EQ(gNetGame.getMyControls().fire, 1);
+    plat::headless::reset();
 }
 
 TEST_F(Controls, AnUnknownControlTypeStops) {
