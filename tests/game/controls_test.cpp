@@ -182,6 +182,21 @@ TEST_F(Controls, TheJoystickPressesButtonAndDirectionCodesAndDrivesTheHero) {
     plat::headless::reset();
 }
 
+TEST_F(Controls, TheInfraredKeyTogglesNightVisionButNotForTheDead) {
+    makeLocalHero();
+    pass({23});
+    EXPECT_EQ(game.infraredFlag, 1);
+    pass({23}); // held: no new press
+    EXPECT_EQ(game.infraredFlag, 1);
+    pass({});
+    pass({23});
+    EXPECT_EQ(game.infraredFlag, 0);
+    pass({});
+    mHero->wasCreated = 2; // dead: switched on and off again at once
+    pass({23});
+    EXPECT_EQ(game.infraredFlag, 0);
+}
+
 TEST_F(Controls, AnUnknownControlTypeStops) {
     game.gameControl = 3;
     EXPECT_NE(testhome::fatalTextOf([&] {
