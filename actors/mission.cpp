@@ -366,7 +366,7 @@ int CMorvexMission::prepare() {
     gGame->letterboxMode = 0;
     changeSet(gLocalHero->location.set);
     drawLoadScreen(gLevelIndicator, translate("Loading script"), 0);
-    if (!loadScript(gGame->loadingSavedGame)) return 0;
+    if (!loadScript(gGame->loadingSavedGameFlag)) return 0;
     gScript.reset();
     gScript.initSection();
     gSet.releaseHeldCamera();

@@ -355,7 +355,7 @@ int cmdLetterbox(SScriptCall& call) {
     gGame->letterboxMode = mode;
     gGame->allowDamageFlag = mode == 0;
     gGame->allowEnemyAttackFlag = mode == 0;
-    gGame->heroControlsOff = mode;
+    gGame->controlsLockedFlag = mode;
     s.skipLabel = -1;
     gScriptShared.controlsChanged = 1;
     if (gGame->alternativeView && mode != 0) gGame->alternativeView = 0;
@@ -401,7 +401,7 @@ int cmdAllowHeroDamage(SScriptCall& call) {
     return conditionFlag(call, &gGame->allowDamageFlag, false);
 }
 int cmdAllowHeroControls(SScriptCall& call) {
-    const int result = conditionFlag(call, &gGame->heroControlsOff, true);
+    const int result = conditionFlag(call, &gGame->controlsLockedFlag, true);
     if (result == 1 && !checking()) gScriptShared.controlsChanged = 1;
     return result;
 }
@@ -534,7 +534,7 @@ int cmdSetTimeFactor(SScriptCall& call) {
 int endMission(SScriptCall& call, int request, const char* parseError) {
     if (!emptyParentheses(call)) return scriptError("%s", parseError);
     if (checking()) return 1;
-    gGame->missionEndRequest = request;
+    gGame->missionEndKind = request;
     return endScript(call.script);
 }
 

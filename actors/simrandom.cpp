@@ -16,7 +16,7 @@ uint32_t simRandom() {
 }
 
 float randomUnit() {
-    if (gGame->simulating) {
+    if (gGame->simulatingFlag) {
         return float(simRandom()) * (1.0f / 16777215.0f);
     }
     return float(grimRand()) * (1.0f / 32767.0f);

@@ -2,10 +2,10 @@
 // while the simulation step runs (so that both machines of a network game draw the same numbers
 // in the same order), the program's C-library-style generator (foundation/crandom.h) otherwise.
 //
-// The game's simulating flag (gGame->simulating, game/game.h) selects the generator. Each of the
-// random forms draws exactly one number from the active generator per call; the network game's
-// lock step relies on that count. Main thread only: a draw from another thread while the flag is
-// set would break the lock step.
+// The game's simulating flag (gGame->simulatingFlag, game/game.h) selects the generator. Each of
+// the random forms draws exactly one number from the active generator per call; the network
+// game's lock step relies on that count. Main thread only: a draw from another thread while the
+// flag is set would break the lock step.
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,6 @@ namespace {
 
 // The control scheme just read sets its default keys, so that a key absent from the file takes
 // the scheme's default.
-// STAND-IN: the option menus' control schemes give schemes 1 and 2 their own default keys.
 void setSchemeDefaultKeys(CIniFile&) { gGame->setDefaultKeys(); }
 
 void readMissionEditorOptions(CIniFile& ini) { gMission.readEditorOptions(ini); }
@@ -46,7 +45,7 @@ const SSettingKey SETTING_KEYS[] = {
     {"Graphics", "nudityFlag", &gGame->nudityFlag, FILTERED_AND_KEPT},
     {"Graphics", "foulLanguageFlag", &gGame->foulLanguageFlag, FILTERED_AND_KEPT},
     {"Graphics", "shadowFlag", &gGame->shadowFlag, eSettingKeptUnderFilter},
-    {"Graphics", "ostrikFlag", &gGame->ostrikFlag, eSettingContentFilter},
+    {"Graphics", "ostrikFlag", &gGame->vintleFlag, eSettingContentFilter},
     {"Graphics", "currentBoard", &currentBoard, eSettingResetBeforeRead, 0},
 
     {.section = "Sound", .read = loadSoundSettings, .write = saveSoundSettings},

@@ -1,5 +1,7 @@
 // controls.h - SPlayerControls, the control record of one player: filled from the local input
-// each frame, carried by the network game and read by the player's hero. 44 bytes.
+// each frame, carried by the network game and read by the player's hero (44 bytes); and what
+// the controls pass keeps between passes. The reading itself is CGame's (game/controls.cpp);
+// the input codes are those of game/customkeys.h.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +21,9 @@ struct SPlayerControls {
     float pitch = 0.0f;
 };
 static_assert(sizeof(SPlayerControls) == 44, "the control record is 44 bytes");
+
+// The key-down table as the last controls pass left it (600 codes), the set's camera of that
+// pass, and the mouse buttons it saw.
+extern uint8_t gPrevKeys[600];
+extern int32_t gControlCamera;
+extern int32_t gPrevMouseButtons;

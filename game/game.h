@@ -1,46 +1,65 @@
-// game.h - the game object: the player's settings (video mode, content switches, key bindings,
-// mouse and joystick calibration) that the settings file reads into it and writes back.
+// game.h - the game object CGame: the player's settings (video mode, content switches, key
+// bindings, mouse and joystick calibration) that the settings file reads into it and writes back,
+// the state of the mission being played (timing, cinematic state, statistics, HUD texts, camera
+// choice), the developer and cheat switches the actors consult, and the game loop.
 //
-// One instance exists for the whole program, a static object reached through gGame. Its fields
-// are named after their settings keys.
+// One instance exists for the whole program, a static object reached through gGame; its
+// destructor does nothing (the object stays trivially copyable). The settings fields are named
+// after their settings keys. The frame time lives in foundation/frametime.h (gFrameTime in 16.16
+// seconds, gFrameSeconds in seconds). Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/frametime.h"
 
+class CPickList;
+struct SPlayerControls;
+
 // The menus' picture: the frame cleared and "fangs" (640 x 480, from art\) drawn at half strength
 // when its files are present; not presented.
 void drawMenuPicture();
 
+constexpr int GAME_TEXT_SIZE = 256;
+constexpr int MAX_HEALTH_BARS = 5;
+constexpr float DEATH_FADE_SECONDS = 4.0f; // after death without input, the fade-out starts
+
 class CGame {
 public:
-    // Every setting at its default; the key bindings and mouse settings of control scheme 0.
+    // Every field at its default, the default key bindings of control scheme 0.
     CGame();
 
-    // Sets the default key codes, mouse sensitivities, invert, always-run and aim mode of the
-    // current control scheme (gameControl). Schemes 1 and 2 take scheme 0's codes for now.
-    void setDefaultKeys();
+    // --- The game loop (game.cpp) ---------------------------------------------------------------
+    // Plays the current mission until the player quits, the hero dies, a saved game is requested,
+    // the network game ends or the script ends the mission: 1 when the script ended the mission
+    // (the mission run then goes on with the next one), 0 otherwise.
+    int gameLoop();
+    // One frame: the simulation step and the set's drawing (game/gameframe.cpp).
+    void doFrame();
+    // One simulation step (game/gameframe.cpp).
+    void simulate();
+    // The set's light and water textures, the fire pool's textures and the inventory images.
+    void loadLevelResources();
+    // The function keys, developer keys and cheats, once per pass (game/gameframe.cpp).
+    void functionKeys();
+    // The choice of a saved game to load, and saving the game (null: the player names it).
+    void chooseGameToLoad();
+    void saveGame(const char* name);
 
-    // Remembers the clock's tick count now as the start of the next frame.
+    // --- Frame time ---------------------------------------------------------------------------
+    // lastClock = the clock's ticks now.
     void startFrameTimer();
-    // Takes the step since the start of the frame: (ticks now - start) / 18 in 16.16 seconds,
-    // 0 when negative, at most 0x4000 (0.25 s), scaled by the game speed; stores it as the global
-    // frame time gFrameTime (16.16 seconds) and in seconds as gFrameSeconds, and starts
-    // the next frame.
+    // The step since lastClock: (ticks now - lastClock) / 18 in 16.16 seconds, 0 when negative,
+    // at most 0x4000 (0.25 s), times timeFactor (truncated); while a movie is recorded one movie
+    // frame instead. Stored as gFrameTime and, in seconds, gFrameSeconds; lastClock = now.
     void updateFrameTime();
     // The step of the last frame in seconds (gFrameSeconds); no side effects.
     float getFrameTime() const { return gFrameSeconds; }
-    // 1 when no screen fade runs.
-    // STAND-IN: the screen fades replace this (until then no fade runs).
-    int isFadeDone() const { return 1; }
-    // Runs a mission until it ends; non-zero when play goes on with a next mission.
-    // STAND-IN: the game loop replaces this; until then no mission is played (0).
-    int gameLoop() { return 0; }
-    // The statistics screens after a level and after the last mission.
-    // STAND-IN: the statistics screens replace these; until then they draw nothing.
-    void showLevelStats() {}
-    void showMissionStats() {}
+    // Forces the step: gFrameSeconds = seconds, gFrameTime = seconds x 65536 (truncated). A
+    // negative value stops with "CGame::slamDT - invalid dt!".
+    void slamDT(float seconds);
+
+    // --- Video modes (game/videomode.cpp) -----------------------------------------------------
     // The game's video mode: gamePIXX x gamePIXY x gameBPP unless the screen already has that
     // height and depth (640 x 480 tried once more when refused; a second refusal stops with
     // "CGame::setGameRes - Unable to set the video mode to %dx%dx%d"), then the accelerator
@@ -48,33 +67,90 @@ public:
     // toolkit below 384 rows.
     void setGameRes();
     // The menus' video mode: the software mode again, 640 x 480 x 32 unless the screen has 480
-    // rows and gameBPP is 32, the theme font for the toolkit, and the cleared screen with the
-    // picture "fangs" at half strength presented (when its files are present).
+    // rows and gameBPP is 32, the theme font for the toolkit while the mission editor is not
+    // active, and the cleared screen with the picture "fangs" at half strength presented (when
+    // its files are present).
     void setMenuRes();
-    // Forces the frame step (seconds): into gFrameSeconds and, as 16.16 seconds (truncated),
-    // into the global frame time gFrameTime.
-    void slamDT(float seconds);
 
-    uint32_t frameStart = 0; // clock ticks at the start of the frame
-    // STAND-IN: the game loop's speed setting replaces this constant; until then frames step at
-    // the speed of the clock.
-    float gameSpeed = 1.0f;
+    // --- HUD texts and pictures ---------------------------------------------------------------
+    // A null or empty text clears the message; otherwise the text (at most 255 characters) shows
+    // for the seconds.
+    void displayMessage(const char* text, float seconds);
+    // No bars, no message.
+    void clearMessages();
+    // A named bar (fraction 0..1) for the seconds. Nothing for seconds <= 0 or a null or empty
+    // name. The bar of the same name (case ignored) takes the new fraction and time; otherwise
+    // the bar is appended while fewer than 5 show, else the call is ignored.
+    void showHealthBar(const char* name, float fraction, float seconds);
+    // The message, the title card and every bar lose the frame time (not below 0); a bar whose
+    // time reaches 0 goes, the later ones moving down.
+    void ageMessages();
+    // The vector (three floats, not owned; null none) the fudge keys nudge by step.
+    void setFudgeVector(float* vector, float step);
+    // While Ctrl is down and a vector is set: keypad 4/6 x, keypad 8/2 z, A/Q y by fudgeStep
+    // (a tenth while Alt is down).
+    void nudgeFudgeVector();
+    // Queues the art file (width x height bytes of 8-bit picture, palette <name>.act) as a
+    // full-screen picture; a second queued picture stops with "CGame::displayBitmap - tried to
+    // queue %s, but %s already queued!".
+    void displayBitmap(const char* name, int width, int height);
+    // Shows the queued picture scaled to the screen until a key, the fire key or the mouse
+    // button; a missing file, a wrong size or a short read shows an error box and drops it.
+    void showQueuedBitmap();
+    // The local hero's inventory shows its weapon panel / its health gauge.
+    void showInventoryHud();
+    void showHealthGauge();
 
-    // Video mode of the game.
+    // --- The iris fade ------------------------------------------------------------------------
+    // STAND-IN: the iris fade of the frame step replaces these; until then a fade is over at
+    // once.
+    void beginFadeIn() {}
+    void beginFadeOut() {}
+    int isFadeDone() const { return 1; }
+
+    // --- Statistics ---------------------------------------------------------------------------
+    // STAND-IN: the statistics screens replace these; until then they draw nothing.
+    void showLevelStats() {}
+    void showMissionStats() {}
+
+    // --- Player controls (game/controls.cpp) --------------------------------------------------
+    // The default key codes, mouse sensitivities, invert, always-run and aim mode of the
+    // current control scheme (gameControl).
+    void setDefaultKeys();
+    // One controls pass into the network game's own control record (fatal "CGame::playerControls
+    // - unknown control type" for a gameControl outside 0..2).
+    void playerControls();
+    // The own control record and gPrevKeys zeroed, the mouse buttons forgotten, the mouse at the
+    // screen centre, gControlCamera = the set's current camera.
+    void clearControls();
+    void keyboardControls(SPlayerControls& controls);
+    void mouseControls(SPlayerControls& controls);
+    void joystickControls(SPlayerControls& controls);
+    // The joystick's buttons onto codes 514..523 and its directions onto 593..596.
+    void joystickToKeys();
+    // The quick help over the frame.
+    void drawQuickHelp();
+
+    // Hands dynamicLightSwitch and debugTextFlag to the scene's lights (gLightSwitches of
+    // scene/light.h); the set's frame and the light editor call it before they draw.
+    void passLightSwitches() const;
+
+    // --- Game settings (settings keys, sections Graphics, Control and Debug) --------------------
     int32_t gamePIXX = 640;
     int32_t gamePIXY = 480;
     int32_t gameBPP = 32;
-    int32_t gamma = 0x10000; // 16.16
     int32_t haloMode = 0;
     int32_t subtitleMode = 1;
-    // Content switches; ostrikFlag, when set at load, forces blood, nudity and foul language off.
+    // Content switches read by actors.
     int32_t bloodFlag = 1;
     int32_t nudityFlag = 1;
     int32_t foulLanguageFlag = 1;
+    // When set at load, the three content switches are forced to 0; its settings key is
+    // "ostrikFlag".
+    int32_t vintleFlag = 0;
     int32_t shadowFlag = 1;
-    int32_t ostrikFlag = 0;
 
-    // Key bindings (input key codes), in this order.
+    // Key bindings (input key codes, game/controls.h), in this order.
     int32_t keyWalk = 0;
     int32_t keyBackup = 0;
     int32_t keyRun = 0;
@@ -104,7 +180,7 @@ public:
     int32_t keyNextAmmo = 0;
 
     int32_t invertMouseYAxis = 0;
-    int32_t alwaysRun = 0;
+    int32_t alwaysRun = 0;               // run unless the run key is held
     int32_t xMouseSensitivity = 0x10000; // 16.16
     int32_t yMouseSensitivity = 0x10000; // 16.16
     // Joystick calibration; xCenter 0 means not calibrated.
@@ -115,78 +191,117 @@ public:
     int32_t yStickMin = 0;
     int32_t yStickMax = 0;
     int32_t gameControl = 0; // 0 keyboard, 1 keyboard and mouse, 2 joystick
-    int32_t heroNumber = 0;
-    int32_t aimMode = 0; // 0 automatic aim, 2 manual aim
+    int32_t heroNumber = 0;  // hero model chosen by the player
+    int32_t aimMode = 0;     // 0 automatic aim, 2 manual aim
     int32_t autoUseHealth = 0;
 
-    int32_t letterboxMode = 0; // the cinematic bars (0 off, 1 on, 2 bottom), set by the script
-    // STAND-IN: the game loop and the front end set these; until then they stay 0.
-    int32_t loadingSavedGame = 0; // 1 while a saved game is being loaded
-    int32_t showEndStats = 0;     // show the end-of-mission statistics when play ends
-
+    // --- Run state and switches -----------------------------------------------------------------
+    int32_t skipCinematicFlag = 0; // a skipped cinematic is being run out
+    char debugText[GAME_TEXT_SIZE] = {};
+    int32_t godModeFlag = 0; // heroes cannot be hit
+    int32_t freezeEnemiesFlag = 0;
+    int32_t eventDebugFlag = 0;
+    int32_t scriptDebugFlag = 0;
+    int32_t gratuitousDismembermentFlag = 0;
+    int32_t debugInfoFlag = 0;
+    int32_t renderDebugFlag = 0;
+    float timeFactor = 1.0f; // game time per real time; scales the frame step (script)
+    int32_t actorPolygonsOffFlag = 0;
+    int32_t actorShadeMode = 0;
+    int32_t memoryDebugFlag = 0;
+    int32_t slewFlag = 0; // the local hero is flown with the free-fly keys
+    int32_t singleStepFlag = 0;
+    int32_t bigHatFlag = 0;
+    int32_t fpsTestFlag = 0;
+    // 0 off, 1 every simulation stage timed, 2 totals only; the set's frame reports its times
+    // while it is non-zero (and each actor's at 2).
+    int32_t profileLevel = 0;
+    int32_t developerMode = 0;
     int32_t headOfHorrorCheat = 0; // debug cheat switch (settings, section Debug)
-
+    int32_t shadowLightSwitch = 0;
+    int32_t characterDrawSwitch = 0;
+    int32_t monsterGrabFlag = 0;
+    int32_t gamma = 0x10000; // 16.16, kept within 0x8000 .. 0x10000 (settings key)
+    // The cinematic state the script writes: 0 none, 1 a skippable cinematic, other values one
+    // that cannot be skipped.
+    int32_t letterboxMode = 0;
+    int32_t allowDamageFlag = 1;      // heroes can be hurt (script)
+    int32_t allowEnemyAttackFlag = 1; // monsters may attack (script)
+    int32_t loadingSavedGameFlag = 0; // 1 while a saved game is being loaded
+    int32_t controlsLockedFlag = 0;   // the script took the controls: they are not read
     // 1 while the simulation step runs, else 0: actors then draw their random numbers from the
     // simulation generator (actors/simrandom.h).
-    // STAND-IN: the game loop's simulation step sets it; until then it stays 0.
-    int32_t simulating = 0;
+    int32_t simulatingFlag = 0;
+    int32_t infraredFlag = 0;
+    int32_t flashlightFlag = 0;
+    float missionTime = 0.0f; // seconds
+    int32_t levelBodyCount = 0;
+    float levelTime = 0.0f; // seconds
+    int32_t totalBodyCount = 0;
+    int32_t missionEndKind = 0; // 0 playing; the script sets 1 act finished, 2 roll the credits
+    uint32_t lastClock = 0;     // clock ticks at the last frame-time update
+    // (The frame time, 16.16 and seconds, is gFrameTime and gFrameSeconds.)
+    uint32_t fpsTestStart = 0;
+    int32_t presentedFrames = 0;
+    int32_t cameraIndex = 0;         // the camera chosen by hand while the director is off
+    int32_t virtualDirectorFlag = 0; // 1 at every loop start
+    int32_t splitViewFlag = 0;
+    int32_t consoleFlag = 0;
+    char messageText[GAME_TEXT_SIZE] = {};
+    float messageTime = 0.0f;
+    int32_t barCount = 0;
+    char barNames[MAX_HEALTH_BARS][GAME_TEXT_SIZE] = {};
+    float barFractions[MAX_HEALTH_BARS] = {};
+    float barTimes[MAX_HEALTH_BARS] = {};
+    char queuedBitmap[GAME_TEXT_SIZE] = {};
+    int32_t queuedBitmapWidth = 0;
+    int32_t queuedBitmapHeight = 0;
+    float* fudgeVector = nullptr;
+    float fudgeStep = 1.0f;
+    int32_t loadRequestFlag = 0;
+    char loadRequestName[GAME_TEXT_SIZE] = {};
+    int32_t quickHelpFlag = 0;
 
-    // STAND-IN: the game loop and its options set these two; until then they stay 0.
+    // --- What the set, the lights, the sound and the characters read --------------------------
+    // No part of the game sets these switches yet (they stay 0 unless a test sets them).
     // Dynamic lights: 0 off, 1 on, 2 on with glare. Moving spot lights, point lights without a
     // shadow mode, light beams and glare are drawn only while it is on.
     int32_t dynamicLightSwitch = 0;
     // Debug text: the lights' editor depth view labels itself with the light's name.
     int32_t debugTextFlag = 0;
-    // Hands dynamicLightSwitch and debugTextFlag to the scene's lights (gLightSwitches of
-    // scene/light.h); the set's frame and the light editor call it before they draw.
-    void passLightSwitches() const;
-    // Non-zero while the view is taken from the hero's head light (the sound listener follows
-    // that light then).
-    // STAND-IN: the game loop's hero view sets it; until then it stays 0.
+    int32_t noDraw = 0;        // the set's model routes draw nothing
+    int32_t enviroMapMode = 0; // 1, 2: the set's model routes draw environment-mapped
+    int32_t debugDisplay = 0;  // characters draw their probes and collision shapes
+    // The views the game takes: from the local hero's head, and from the hero's head light (the
+    // sound listener follows that light then); the alternative view the script switches.
+    int32_t heroView = 0;
     int32_t lightView = 0;
+    int32_t alternativeView = 0;
+    int32_t runningOutCinematic = 0; // the game steps a cinematic out without drawing
+    int32_t showEndStats = 0;        // show the end-of-mission statistics when play ends
 
-    // What the mission script reads and writes (the flags are 1 or 0).
-    // STAND-IN: the game loop reads these; until then they are only stored.
-    int32_t allowDamageFlag = 1;      // the hero can be hurt
-    int32_t allowEnemyAttackFlag = 1; // monsters may attack
-    int32_t heroControlsOff = 0;      // the player's controls do not reach the hero
-    int32_t alternativeView = 0;      // the player's alternative view is on
-    float timeFactor = 1.0f;          // game time per real time
-    int32_t missionEndRequest = 0;    // 1 act finished, 2 roll the credits
-    int32_t runningOutCinematic = 0;  // the game steps a cinematic out without drawing
-    // Clears the player's controls and key state.
-    // STAND-IN: the game loop's controls replace this; until then it only counts its calls.
-    void clearControls() { ++clearControlsCalls; }
-    int32_t clearControlsCalls = 0;
-    // Shows the text as a game message for the seconds.
-    // STAND-IN: the game loop's messages replace this; until then the text is only stored.
-    void displayMessage(const char* text, float seconds);
-    char lastMessage[256] = {};
-    // Start a screen fade in or out (isFadeDone says when it is over).
-    // STAND-IN: the screen fades replace these; until then a fade is over at once.
-    void beginFadeIn() {}
-    void beginFadeOut() {}
-
-    // STAND-IN: the game loop, its options and debug keys set these; until then they stay 0.
-    int32_t profilingLevel = 0; // 0 off, 1 totals, 2 per actor; the set's frame reports times
-    int32_t heroView = 0;       // the view is taken from the local hero's head
-    int32_t noDraw = 0;         // the set's model routes draw nothing
-    int32_t enviroMapMode = 0;  // 1, 2: the set's model routes draw environment-mapped
-    int32_t debugDisplay = 0;   // characters draw their probes and collision shapes
-    // STAND-IN: the player controls and the game loop (the god mode cheat) set this; until then
-    // it stays 0.
-    int32_t godModeFlag = 0; // heroes cannot be hit
-
-    // Queues the art file (width x height bytes of 8-bit picture) as a full-screen picture.
-    // STAND-IN: the game loop's pictures replace this; until then nothing is shown.
-    void displayBitmap(const char* name, int width, int height);
-    // Shows the health bar with the name and the fraction of health (0..1) for the seconds.
-    // STAND-IN: the game loop's health bar replaces this; until then nothing is shown.
-    void showHealthBar(const char* name, float fraction, float seconds);
+private:
+    int pauseMenu();
+    void gameOverMenu();
 };
 
 // The game object.
 extern CGame* const gGame;
-// The director debug view: the set's frame draws the director's candidate cameras.
-// STAND-IN: the game's debug keys set it; until then it stays 0.
+// The director debug view: the set's frame draws the director's candidate cameras. No part of
+// the game sets it yet (it stays 0 unless a test sets it).
 extern int32_t gDirectorDebug;
+
+// The game loop's pick list (the network prompts) and whether a network prompt is open.
+extern CPickList gGamePickList;
+extern int32_t gNetPromptOpen;
+// The name of the last mission or saved game.
+extern char gLastGameFile[GAME_TEXT_SIZE];
+// The light states a saved game restores when the next loop starts (element 0 the count, then
+// one value per light of the set), and whether to restore them.
+constexpr int GAME_LIGHT_STATES = 97;
+extern int32_t gLightStates[GAME_LIGHT_STATES];
+extern int32_t gRestoreLightStates;
+// The title card: its number, text and remaining seconds.
+extern int32_t gTitleNumber;
+extern char gTitleText[GAME_TEXT_SIZE];
+extern float gTitleTime;

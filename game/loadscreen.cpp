@@ -13,3 +13,6 @@ void initLoadScreen(SLevelIndicator& indicator, int steps, int, int) {
     indicator.count = 0;
     indicator.total = steps;
 }
+
+// STAND-IN: the level-loading screen replaces this.
+void closeLoadScreen(SLevelIndicator& indicator) { indicator.active = 0; }

@@ -20,3 +20,6 @@ void initLoadScreen(SLevelIndicator& indicator, int steps, int mode, int directi
 // Draws one step of the indicator with the status text (null: none), the whole screen cleared
 // first when clear is set, and presents it.
 void drawLoadScreen(SLevelIndicator& indicator, const char* text, int clear);
+// Closes the indicator (the game loop's start): inactive.
+// STAND-IN: the level-loading screen replaces this; until then it only becomes inactive.
+void closeLoadScreen(SLevelIndicator& indicator);

@@ -7,6 +7,10 @@
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
 #include "foundation/sysservices.h"
+#include "actors/actorclasses.h"
+#include "actors/actortype.h"
+#include "game/hero.h"
+#include "game/herotable.h"
 #include "platform/platform.h"
 
 CNetGame gNetGame;
@@ -44,6 +48,22 @@ void CNetGame::shutdown() {
     stopWinsock();
 }
 
-void CNetGame::leaveSession() {
-    mInSession = false;
+void CNetGame::leaveSession() { mInSession = false; }
+
+// STAND-IN: the network session's synchronisation replaces this; without a session it is reached.
+int CNetGame::syncPlayers(int) { return 1; }
+
+// STAND-IN: the network session's server frame replaces this; until then the simulation keeps
+// its generator's sequence.
+void CNetGame::processServerFrame() {}
+
+// STAND-IN: the network session's player entries replace this; without a session the local
+// hero's record is the own one.
+SPlayerControls& CNetGame::getMyControls() {
+    if (auto* hero = static_cast<CHero*>(actorCast(gLocalHero, gTypeCHero.hash)))
+        return hero->controls;
+    return mNoHeroControls;
 }
+
+// STAND-IN: the network session replaces this; without a session there is nothing to leave.
+void CNetGame::disconnect(int) { leaveSession(); }

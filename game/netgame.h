@@ -7,8 +7,15 @@
 #include <cstdint>
 
 #include "foundation/socket.h"
+#include "game/controls.h"
 
 constexpr int PLAYER_NAME_SIZE = 256;
+
+// The machine's role and the game's phase.
+constexpr int32_t NET_ROLE_NONE = 0;
+constexpr int32_t NET_ROLE_SERVER = 1;
+constexpr int32_t NET_ROLE_CLIENT = 2;
+constexpr int32_t NET_PHASE_PLAYING = 3;
 
 class CNetGame {
 public:
@@ -32,12 +39,30 @@ public:
     int32_t playerSetting[4] = {};
     int32_t localPlayer = 0;
 
+    // The game loop's and the frame step's side of a session.
+    // STAND-IN: the network session replaces these least forms of single play: no role, the
+    // synchronisation reached at once, no frame waiting, the local hero's record as the own
+    // controls, nothing to leave.
+    int32_t role = NET_ROLE_NONE;
+    int32_t phase = 0;
+    int32_t nextFrameReady = 0;
+    // 1 when every player reached the stage (1 or more).
+    int syncPlayers(int stage);
+    // One server frame (in single play: a fresh simulation seed).
+    void processServerFrame();
+    // Where the local input is written: without a session the local hero's control record (a
+    // record of its own while there is no local hero).
+    SPlayerControls& getMyControls();
+    // Leaves or ends the session (handshake: tell the other side).
+    void disconnect(int handshake);
+
 private:
     void leaveSession();
 
     CSocket mSocket;
     char mPlayerName[PLAYER_NAME_SIZE] = {};
     bool mInSession = false;
+    SPlayerControls mNoHeroControls;
 };
 
 extern CNetGame gNetGame;

@@ -2,6 +2,7 @@
 // drawn, and the menus' 640 x 480 x 32 with the menu picture behind them.
 #include <cstdio>
 
+#include "actors/mission.h"
 #include "foundation/fileio.h"
 #include "foundation/gtfo.h"
 #include "foundation/screendevice.h"
@@ -47,7 +48,7 @@ void CGame::setMenuRes() {
     resetVideoMode();
     if (gScreen.height != FALLBACK_HEIGHT || gameBPP != MENU_BPP)
         setScreenResolution(FALLBACK_WIDTH, FALLBACK_HEIGHT, MENU_BPP);
-    if (gThemeFont) gEdFont = gThemeFont;
+    if (gThemeFont && !gSit->editing) gEdFont = gThemeFont;
     drawMenuPicture();
     pagePresent();
 }

@@ -219,7 +219,7 @@ void CMorvexSet::process() {
 void CMorvexSet::processActors() {
     forgetRayShapes(); // a paused frame too: what changed since the last query is seen
     for (int32_t i = 0; i < actors.count; ++i) CHECK_ACTOR(actors.actors[i]);
-    const int32_t profiling = gGame->profilingLevel;
+    const int32_t profiling = gGame->profileLevel;
     const uint32_t start = profiling > 0 ? readClock() : 0;
     sProfileCount = 0;
     int32_t processed = 0;

@@ -370,7 +370,7 @@ void CMorvexSet::render(int32_t lightsPrepared) {
     gSetCamera.endScene();
     for (int32_t i = 0; i < visibleSpotCount; ++i) visibleSpotList[i]->blitZBuffer();
 
-    if (gGame->profilingLevel > 0) {
+    if (gGame->profileLevel > 0) {
         const float frame = gGame->getFrameTime();
         consolePrintf(gConsole, "comp: %3.2f/%3.2f actren : %3.2f\n",
                       double(profileMilliseconds(composeStart - start, frame)),
@@ -426,7 +426,7 @@ void CMorvexSet::renderStaticLights() {
         light.endScene();
     }
 
-    if (gGame->profilingLevel > 0)
+    if (gGame->profileLevel > 0)
         consolePrintf(gConsole, "renderStaticLights : %3.2f ms\n",
                       double(profileMilliseconds(readClock() - start, gGame->getFrameTime())));
 }
@@ -463,7 +463,7 @@ void CMorvexSet::buildDispList(int32_t mask) {
     if (gLocalHero != nullptr) dispList.add(gLocalHero);
     for (int32_t i = 0; i < count; ++i) dispList.add(sSorted[i].actor);
 
-    if (gGame->profilingLevel > 0)
+    if (gGame->profileLevel > 0)
         consolePrintf(gConsole, "buildDispList %d items : %3.2f ms\n", int(dispList.count),
                       double(profileMilliseconds(readClock() - start, gGame->getFrameTime())));
 }

@@ -300,7 +300,7 @@ TEST_F(EventList, Conditions) {
 }
 
 TEST_F(EventList, EveryTermDrawsAndRulesStopAtTheFirstTrue) {
-    gGame->simulating = 1;
+    gGame->simulatingFlag = 1;
     setSimRandomSeed(7);
     EXPECT_FALSE(gEventList.testCondition("randBool(0.5) & FALSE"));
     EXPECT_NE(simSeed, 7u);
@@ -318,7 +318,7 @@ TEST_F(EventList, EveryTermDrawsAndRulesStopAtTheFirstTrue) {
     EXPECT_EQ(simSeed, 7u) << "the third condition ran";
     EXPECT_EQ(gEventList.eventCount, 2);
     EXPECT_TRUE(gEventList.isPendingEvent("SECOND"));
-    gGame->simulating = 0;
+    gGame->simulatingFlag = 0;
 
     CRuleList empty, never;
     never.insert(0, "none", "x");
@@ -340,7 +340,7 @@ TEST_F(EventList, ARepeatedConditionFollowsTheStateEachTime) {
     gEventList.setCounter("keys", 1);
     EXPECT_TRUE(gEventList.testCondition(text));
 
-    gGame->simulating = 1;
+    gGame->simulatingFlag = 1;
     setSimRandomSeed(7);
     randomChance(0.5f);
     randomChance(0.5f);
@@ -350,7 +350,7 @@ TEST_F(EventList, ARepeatedConditionFollowsTheStateEachTime) {
         gEventList.testCondition("randBool(0.5) | randBool(0.5)");
         EXPECT_EQ(simSeed, afterTwo) << round;
     }
-    gGame->simulating = 0;
+    gGame->simulatingFlag = 0;
 
     for (int round = 0; round < 2; ++round) {
         clearConsole();

@@ -240,14 +240,7 @@ TEST_F(MissionRun, PrepareAndRunNeedAHero) {
     EXPECT_NE(
         testhome::fatalTextOf([] { gSit->run(); }).find("CMorvexMission::run - hero list empty"),
         std::string::npos);
-
-    // One hero in the current set: the game loop's stand-in ends play, the hero is destroyed.
-    placeholder("P0", 0);
-    ASSERT_EQ(gSit->createHeros(), 1);
-    missiontest::gDestroyed.clear();
-    gSit->run();
-    EXPECT_EQ(gSit->countActors(), 0);
-    EXPECT_EQ(gLocalHero, nullptr);
+    // A run with a hero plays the game loop: the game's loop tests (tests/game/) run it.
 }
 
 TEST_F(MissionRun, DeadEnemiesAndTheFileList) {

@@ -49,7 +49,7 @@ protected:
         buildLevel(GetParam());
         gGame->slamDT(0.05f);
     }
-    void TearDown() override { gGame->simulating = 0; }
+    void TearDown() override { gGame->simulatingFlag = 0; }
 };
 
 TEST_P(Particle, SpawnKeepsAGivenVelocityOrDrawsOne) {
@@ -65,7 +65,7 @@ TEST_P(Particle, SpawnKeepsAGivenVelocityOrDrawsOne) {
     EXPECT_EQ(p.position.y, 2.0f);
 
     // The elevation is drawn first, then the heading.
-    gGame->simulating = 1;
+    gGame->simulatingFlag = 1;
     for (uint32_t seed = 1; seed < 40; ++seed) {
         setSimRandomSeed(seed * 7919u);
         const float e = randomFloat(PI / 4.0f, PI / 2.0f);

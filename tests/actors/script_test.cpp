@@ -253,7 +253,7 @@ TEST_F(Script, CommandEffects) {
     EXPECT_EQ(run("display(two words)"), 1);
     EXPECT_STREQ(gScript.currentMessage, "two words");
     EXPECT_EQ(run("finishedAct()"), 0);
-    EXPECT_EQ(gGame->missionEndRequest, 1);
+    EXPECT_EQ(gGame->missionEndKind, 1);
     EXPECT_TRUE(gScript.ended);
     EXPECT_EQ(run("chainToMission(next.msn)"), 0);
     EXPECT_STREQ(nextMissionName, "next.msn");

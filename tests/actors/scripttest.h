@@ -79,7 +79,7 @@ public:
         gGame->slamDT(0.2f);
         gGame->letterboxMode = 0;
         gGame->allowDamageFlag = 1;
-        gGame->missionEndRequest = 0;
+        gGame->missionEndKind = 0;
         gGame->timeFactor = 1.0f;
     }
     ~CScriptWorld() {

@@ -18,8 +18,8 @@ namespace {
 // Simulating or not for the life of the object.
 class CSimulating {
 public:
-    explicit CSimulating(int on) : mSaved(gGame->simulating) { gGame->simulating = on; }
-    ~CSimulating() { gGame->simulating = mSaved; }
+    explicit CSimulating(int on) : mSaved(gGame->simulatingFlag) { gGame->simulatingFlag = on; }
+    ~CSimulating() { gGame->simulatingFlag = mSaved; }
 
 private:
     int32_t mSaved;

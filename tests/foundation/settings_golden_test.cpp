@@ -60,7 +60,7 @@ void changeEveryValue() {
 // The content filter on, and every switch it guards changed.
 void filterOn() {
     CGame& g = *gGame;
-    g.ostrikFlag = 1;
+    g.vintleFlag = 1;
     g.bloodFlag = g.nudityFlag = g.foulLanguageFlag = g.shadowFlag = 0;
 }
 

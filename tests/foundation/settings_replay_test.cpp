@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ namespace {
 
 using settingsfile::readSettings;
 using settingsfile::writeSettings;
+
+// The game object's bytes up to the end of its last field (the padding after it holds whatever
+// the copy left there).
+constexpr size_t GAME_BYTES = offsetof(CGame, showEndStats) + sizeof(CGame::showEndStats);
 
 // Every variable the settings move, in one comparable record.
 struct SState {
@@ -66,7 +71,7 @@ struct SState {
     }
     // The fields compared (useDirect3D is read only and never saved).
     bool sameSavedValues(const SState& o) const {
-        return std::memcmp(&game, &o.game, sizeof game) == 0 && useAGPFlag == o.useAGPFlag &&
+        return std::memcmp(&game, &o.game, GAME_BYTES) == 0 && useAGPFlag == o.useAGPFlag &&
                firstTimeFlag == o.firstTimeFlag && currentBoard == o.currentBoard &&
                logConsoleFlag == o.logConsoleFlag &&
                std::strcmp(rendererDLLPath, o.rendererDLLPath) == 0 &&

@@ -55,7 +55,7 @@ public:
 };
 
 // The game message shown last (the game object keeps its text).
-const char* shownMessage() { return gGame->lastMessage; }
+const char* shownMessage() { return gGame->messageText; }
 
 template <class T>
 CMorvexActor* make() {

@@ -175,7 +175,7 @@ TEST_F(InventoryHud, TheFoundMessageAndTheUsageHintNameTheBoundKeys) {
     copyString(pistol->name, sizeof pistol->name, "Second");
     pistol->ammoType = 2; // another type: the pistol is a second item
     ASSERT_EQ(inventory().addItem(pistol, 1), 1);
-    EXPECT_STREQ(gGame->lastMessage, "You've found : Pistol");
+    EXPECT_STREQ(gGame->messageText, "You've found : Pistol");
     const std::string hint = std::string("Select your Pistol with ") +
                              deviceName(gGame->keyNextWeapon) + " and " +
                              deviceName(gGame->keyPrevWeapon) + ".";

@@ -200,7 +200,7 @@ std::string consoleText() {
 TEST_F(SetRender, FramePassesDeferredLightsHeroLightAndProfilingLines) {
     std::memset(gConsole->text, 0, sizeof gConsole->text);
     gConsole->line = gConsole->column = 0;
-    gGame->profilingLevel = 2;
+    gGame->profileLevel = 2;
     gGame->slamDT(0.05f);
     CRecordingActor mover("mover", 1.0f);
     mover.setPosition(CVector(-3, 0, 6), CVector(0, 0, 0));

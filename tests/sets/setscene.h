@@ -234,7 +234,7 @@ inline void resetSet() {
     gLocalHero = nullptr;
     gLocalHeroIndex = -1;
     gSit->editing = 0;
-    gGame->profilingLevel = 0;
+    gGame->profileLevel = 0;
     gGame->enviroMapMode = 0;
     gGame->noDraw = 0;
     gGame->shadowFlag = 1;

@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         testhome::startWithEmptyProgramFolder();
         floorWorld();
-        gGame->simulating = 1;
+        gGame->simulatingFlag = 1;
         setSimRandomSeed(12345);
         gEventList.init();
         gEventList.clearGameFlags();
@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override {
         setWeatherSoundTestHook(nullptr);
-        gGame->simulating = 0;
+        gGame->simulatingFlag = 0;
         gWeather.setType(0);
         gEventList.clearGameFlags();
     }

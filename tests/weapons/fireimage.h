@@ -81,7 +81,7 @@ protected:
         screentest::resetRenderer();
         gSetCamera.ambient = 0xFFFF; // no set light: the full ambient lights the lit effects
         gSet.windVector = CVector(0, 0, 0);
-        gGame->simulating = 1;
+        gGame->simulatingFlag = 1;
         setSimRandomSeed(4242);
         gGame->slamDT(1.0f / 60.0f);
         gFire.reset();
@@ -91,7 +91,7 @@ protected:
     void TearDown() override {
         gFire.reset();
         gFire.advance();
-        gGame->simulating = 0;
+        gGame->simulatingFlag = 0;
         gGame->haloMode = 0;
         gSetCamera.ambient = 0;
         mScreen.reset();

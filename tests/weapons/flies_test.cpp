@@ -59,12 +59,12 @@ protected:
         gSit->init();
         gSit->currentSet = 0;
         gGame->slamDT(DT);
-        gGame->simulating = 1; // the simulation generator, seeded
+        gGame->simulatingFlag = 1; // the simulation generator, seeded
         setSimRandomSeed(120);
         gGore->reset();
     }
     void TearDown() override {
-        gGame->simulating = 0;
+        gGame->simulatingFlag = 0;
         gSit->deleteAllActors();
         gSit->init();
         gGore->reset();

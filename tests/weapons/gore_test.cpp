@@ -59,14 +59,14 @@ protected:
     void SetUp() override {
         querytest::resetWorld([] { buildRoom(0.75f); });
         gGame->slamDT(DT);
-        gGame->simulating = 1; // the simulation generator, seeded
+        gGame->simulatingFlag = 1; // the simulation generator, seeded
         setSimRandomSeed(90);
         gGore->reset();
         setSoundPlayAtTestHook(quiet);
         setListenerPos(0.0, 0.0, 0.0);
     }
     void TearDown() override {
-        gGame->simulating = 0;
+        gGame->simulatingFlag = 0;
         gGore->reset();
         setSoundPlayAtTestHook(nullptr);
     }

@@ -59,13 +59,13 @@ protected:
         missiontest::install();
         gSit->init();
         gGame->slamDT(1.0f / 60.0f);
-        gGame->simulating = 1; // the simulation generator, seeded
+        gGame->simulatingFlag = 1; // the simulation generator, seeded
         setSimRandomSeed(7);
         gGore->reset();
         clearFailReason();
     }
     void TearDown() override {
-        gGame->simulating = 0;
+        gGame->simulatingFlag = 0;
         gSit->release();
         gGore->reset();
         clearFailReason();

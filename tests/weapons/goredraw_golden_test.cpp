@@ -97,7 +97,7 @@ protected:
             for (int x = 0; x < WIDTH; ++x) mScreen->setPixel(x, y, GROUND);
         screentest::resetRenderer();
         gSetCamera.ambient = 0xFFFF; // no set light: the full ambient lights the droplets
-        gGame->simulating = 1;
+        gGame->simulatingFlag = 1;
         gGame->bloodFlag = 1;
         setSimRandomSeed(108);
         gGame->slamDT(1.0f / 60.0f);
@@ -105,7 +105,7 @@ protected:
     }
     void TearDown() override {
         gGore->reset();
-        gGame->simulating = 0;
+        gGame->simulatingFlag = 0;
         gGame->bloodFlag = 1;
         gSetCamera.ambient = 0;
         mScreen.reset();
@@ -243,7 +243,7 @@ protected:
         querytest::resetWorld([] { querytest::addFloor(-10.0f, -40.0f, 40.0f, 1); });
         rastertest::resetRasterState();
         screentest::resetRenderer();
-        gGame->simulating = 1; // the simulation generator, seeded
+        gGame->simulatingFlag = 1; // the simulation generator, seeded
         setSimRandomSeed(120);
         gGame->slamDT(1.0f / 60.0f);
         mSwarm.count = MAX_FLIES;
@@ -252,7 +252,7 @@ protected:
         mSwarm.setup();
         for (int i = 0; i < 20; ++i) mSwarm.process();
     }
-    void TearDown() override { gGame->simulating = 0; }
+    void TearDown() override { gGame->simulatingFlag = 0; }
     // The generated floor: a grey ground whose right half lies nearer than any fly in the
     // depth buffer; then the swarm drawn from (0, 2, -4) looking along +z. The render's answer
     // into visible.

@@ -181,7 +181,7 @@ TEST_F(CourseMenu, ViewerFreeAndRidingViewsAndFrameSteps) {
     circleCourse(c, 12);
     CKeyFramedModel* model = getKeyFramedModel("box.kfm");
     ASSERT_NE(model, nullptr);
-    gGame->gameSpeed = 1.0f;
+    gGame->timeFactor = 1.0f;
     edtest::startFrameClock(CLOCK_TICKS_PER_SECOND / 20); // a fixed 0.05 s a frame
     SCaptures captures;
     for (uint32_t f : {8u, 18u, 28u, 38u}) captures.frames[f] = {};
