@@ -31,7 +31,8 @@
 #include "weapons/weapon.h"
 
 SInventoryItemHooks gInventoryItemHooks = {};
-int32_t gInventoryLightOn = 0;
+
+bool inventoryLightOn() { return gGame->flashlightFlag != 0 || gGame->infraredFlag != 0; }
 
 namespace {
 
@@ -566,7 +567,7 @@ void CInventory::process() {
             showWeaponHud(0);
         lastAmmoCount = currentWeapon->ammoCount;
     }
-    if (gInventoryLightOn) {
+    if (inventoryLightOn()) {
         float capacity = BATTERY_BASE_SECONDS;
         for (int i = 0; i < itemCount; ++i)
             if (CBattery* battery = asBattery(items[i])) capacity += battery->dischargeTime;

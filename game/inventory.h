@@ -59,10 +59,9 @@ struct SInventoryItemHooks {
     CKeyFramedModelInstance* (*itemModel)(CMorvexActor* item);
 };
 extern SInventoryItemHooks gInventoryItemHooks;
-// Non-zero while the flashlight or the infrared view is on: the battery drains.
-// STAND-IN: the game's flashlightFlag and infraredFlag replace this; until then the game loop
-// sets it.
-extern int32_t gInventoryLightOn;
+// Whether the flashlight or the infrared view is on (the game's flashlightFlag and infraredFlag):
+// the battery drains and the HUD shows its gauge.
+bool inventoryLightOn();
 
 class CInventory {
 public:

@@ -359,7 +359,7 @@ void CInventory::drawHudOverlay() {
         }
     }
 
-    if (gInventoryLightOn) {
+    if (inventoryLightOn()) {
         const int top = h - 33, bottom = h - 6;
         const float strength = std::clamp(batteryStrength / 100.0f, 0.0f, 1.0f);
         const int filled = int(float(bottom - top) * strength);

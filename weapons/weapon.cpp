@@ -36,10 +36,8 @@ const SPropertyChoice WEAPON_STATES[] = {
     {"On Hook", WEAPON_STATE_HOOK},
 };
 
-// The game's flashlight switch.
-// STAND-IN: the game loop's flashlight switch (CGame's flashlightFlag) replaces this; until then
-// the flashlight is off.
-bool flashlightOn() { return false; }
+// The game's switch for the local hero's flashlight.
+bool flashlightOn() { return gGame->flashlightFlag != 0; }
 
 } // namespace
 

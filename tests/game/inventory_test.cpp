@@ -91,9 +91,10 @@ protected:
             static_cast<CCharacter*>(hero)->hitPoints += health->hpRestored;
             return --health->useCount;
         };
-        gInventoryLightOn = 0;
+        gGame->flashlightFlag = 0;
         gGame->letterboxMode = 0;
-        gGame->displayMessage("", 0.0f);
+        gGame->messageText[0] = '\0'; // no message shown yet
+        gGame->messageTime = 0.0f;
         sDestroyed.clear();
         mHero = static_cast<CTestHero*>(missiontest::place("CStranger", "Hero"));
         mHero->giveDefaultWeapon(); // the test hero drops it when made
@@ -107,7 +108,7 @@ protected:
         gLocalHeroIndex = -1;
         gSit->release();
         gInventoryItemHooks = {};
-        gInventoryLightOn = 0;
+        gGame->flashlightFlag = 0;
         for (const SSavedFactory& saved : mSaved) saved.type->factory = saved.factory;
         freeAllKeyFramedModels();
     }
@@ -371,9 +372,9 @@ TEST_F(Inventory, TheBatteryDrainsAndRecharges) {
         }
         return steps;
     };
-    gInventoryLightOn = 1;
+    gGame->flashlightFlag = 1;
     EXPECT_NEAR(stepsUntil(0.0f), 300, 1);
-    gInventoryLightOn = 0;
+    gGame->flashlightFlag = 0;
     EXPECT_NEAR(stepsUntil(100.0f), 1200, 1);
 
     auto* battery = new (__FILE__, __LINE__) CTestBattery();
@@ -381,7 +382,7 @@ TEST_F(Inventory, TheBatteryDrainsAndRecharges) {
     battery->dischargeTime = 60.0f;
     gSit->addActor(battery);
     ASSERT_EQ(inventory().addItem(battery, 0), 1);
-    gInventoryLightOn = 1;
+    gGame->flashlightFlag = 1;
     EXPECT_NEAR(stepsUntil(0.0f), 900, 1);
     EXPECT_FLOAT_EQ(inventory().batteryLife(60.0f), 1.0f / (1.0f / 60.0f + 1.0f / 30.0f));
     gFrameSeconds = 0.0f;

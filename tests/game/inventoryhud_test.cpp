@@ -60,7 +60,7 @@ protected:
         gSit->init();
         gGame->letterboxMode = 0;
         gInventoryItemHooks = {};
-        gInventoryLightOn = 0;
+        gGame->flashlightFlag = 0;
         mHero = static_cast<CTestHero*>(missiontest::place("CStranger", "Hero"));
         mHero->giveDefaultWeapon();
         gLocalHero = mHero;
@@ -71,7 +71,7 @@ protected:
         gLocalHero = nullptr;
         gSit->release();
         gInventoryItemHooks = {};
-        gInventoryLightOn = 0;
+        gGame->flashlightFlag = 0;
         parseItemTexts("", 0);
         freeAllKeyFramedModels();
         releaseFonts();
@@ -151,7 +151,7 @@ TEST_F(InventoryHud, HalfSizeOn240RowsAndReloadedOnAModeChange) {
     inventory().weaponHudTime = 3.0f;
     inventory().healthHudTime = 3.0f;
     inventory().batteryStrength = 50.0f;
-    gInventoryLightOn = 1;
+    gGame->flashlightFlag = 1;
     const Rgb frame = overlay(inventory(), 0, 0);
     EXPECT_EQ(inventoryImagesHeight(), 240) << "reloaded before drawing";
     golden::expectImage("game/inventoryhud_240", 320, 240, frame);
