@@ -116,9 +116,9 @@
     X(CFlashlight, CWeapon, 1, forward)                                                            \
     X(CGun, CWeapon, 1, built)                                                                     \
     X(CLightGun, CWeapon, 1, forward)                                                              \
-    X(CMelee, CWeapon, 7, forward)                                                                 \
+    X(CMelee, CWeapon, 7, built)                                                                   \
     X(CShotgun, CWeapon, 1, built)                                                                 \
-    X(CShovel, CWeapon, 1, forward)                                                                \
+    X(CShovel, CWeapon, 1, built)                                                                  \
     X(CTommyGun, CWeapon, 1, built)                                                                \
     X(CTurret, CWeapon, 2, forward)                                                                \
     X(CFilmProjector, CActorDestination, 2, built)                                                 \
