@@ -110,7 +110,7 @@
     X(CPassenger, CNPC, 6, forward)                                                                \
     X(CBaronWeapon, CWeapon, 1, forward)                                                           \
     X(CCrossbow, CWeapon, 1, forward)                                                              \
-    X(CDynamite, CWeapon, 1, forward)                                                              \
+    X(CDynamite, CWeapon, 1, built)                                                                \
     X(CElephantGun, CWeapon, 1, built)                                                             \
     X(CFlameThrower, CWeapon, 1, forward)                                                          \
     X(CFlashlight, CWeapon, 1, forward)                                                            \
