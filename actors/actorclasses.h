@@ -109,7 +109,7 @@
     X(CHostage, CNPC, 12, forward)                                                                 \
     X(CPassenger, CNPC, 6, forward)                                                                \
     X(CBaronWeapon, CWeapon, 1, forward)                                                           \
-    X(CCrossbow, CWeapon, 1, forward)                                                              \
+    X(CCrossbow, CWeapon, 1, built)                                                                \
     X(CDynamite, CWeapon, 1, built)                                                                \
     X(CElephantGun, CWeapon, 1, built)                                                             \
     X(CFlameThrower, CWeapon, 1, forward)                                                          \
