@@ -112,8 +112,8 @@
     X(CCrossbow, CWeapon, 1, built)                                                                \
     X(CDynamite, CWeapon, 1, built)                                                                \
     X(CElephantGun, CWeapon, 1, built)                                                             \
-    X(CFlameThrower, CWeapon, 1, forward)                                                          \
-    X(CFlashlight, CWeapon, 1, forward)                                                            \
+    X(CFlameThrower, CWeapon, 1, built)                                                            \
+    X(CFlashlight, CWeapon, 1, built)                                                              \
     X(CGun, CWeapon, 1, built)                                                                     \
     X(CLightGun, CWeapon, 1, forward)                                                              \
     X(CMelee, CWeapon, 7, built)                                                                   \
