@@ -12,9 +12,11 @@
 #include "actors/actorclasses.h"
 #include "actors/mission.h"
 #include "actors/simrandom.h"
+#include "actors/trigger.h"
 #include "foundation/crandom.h"
 #include "foundation/strutil.h"
 #include "game/game.h"
+#include "props/crate.h"
 #include "props/glass.h"
 #include "sets/set.h"
 #include "sound/sample.h"
@@ -26,6 +28,7 @@
 #include "tests/weapons/weapontest.h"
 #include "weapons/firearms.h"
 #include "weapons/firesystem.h"
+#include "weapons/flamecan.h"
 
 namespace {
 
@@ -49,6 +52,23 @@ public:
     void shatter(const CVector&) override { ++shattered; }
     int breakable = 0;
     int shattered = 0;
+};
+
+// A crate and a fuel can that count what is done to them, each a box of 2 x 3 x 2.
+class CTestCrate : public CCrate {
+public:
+    void explode() override { ++done; }
+    int done = 0;
+};
+class CTestCan : public CFlameCan {
+public:
+    CBoundingBox3D& getBoundingBox(CBoundingBox3D& box) override {
+        box = CBoundingBox3D{CVector(-1, 0, -1), CVector(1, 3, 1)};
+        return box;
+    }
+    int getCollisionType(SCollisionInfo&) override { return 1; }
+    void ignite() override { ++done; }
+    int done = 0;
 };
 
 void buildWorld() {
@@ -228,6 +248,37 @@ TEST_F(Firearms, GlassStopsOrIsShatteredAndPassedAndAFriendLaterEndsTheBullet) {
         EXPECT_EQ(behind->records.size(), c.hits);
         EXPECT_EQ(gun->ammoCount, 19) << "a friend met later ends the bullet, the shot stands";
     }
+}
+
+TEST_F(Firearms, TriggersCratesAndFuelCansAreHitAndPassed) {
+    CTrigger* damaged = make<CTrigger>();
+    damaged->whoTriggers = TRIGGER_BY_DAMAGE;
+    CTrigger* bullet = make<CTrigger>();
+    bullet->whoTriggers = TRIGGER_BY_BULLET;
+    auto* crate = make<CTestCrate>();
+    auto* can = make<CTestCan>();
+    struct SCase {
+        const char* what;
+        CMorvexActor* actor;
+    } cases[] = {{"damage trigger", damaged},
+                 {"bullet trigger", bullet},
+                 {"crate", crate},
+                 {"fuel can", can}};
+    for (const SCase& c : cases) {
+        c.actor->setPosition(CVector(0, 0, 5), CVector(0, 0, 0));
+        CVictim* behind = victimAt(20.0f);
+        placeAll({c.actor, behind});
+        auto* gun = weapon<CGun>();
+        weapontest::CConsoleLogged log;
+        ASSERT_EQ(gun->fire(), 1) << c.what;
+        EXPECT_EQ(behind->records.size(), 1u) << c.what << " is passed";
+    }
+    EXPECT_LT(damaged->hitPoints, 90.0f);
+    EXPECT_EQ(damaged->pendingHit, 0);
+    EXPECT_EQ(bullet->hitPoints, 100.0f) << "not a damage trigger";
+    EXPECT_EQ(bullet->pendingHit, 1);
+    EXPECT_EQ(crate->done, 1);
+    EXPECT_EQ(can->done, 1);
 }
 
 TEST_F(Firearms, ShotgunPelletsFallOffWithDistanceAndBlanksOnlyPush) {
