@@ -12,6 +12,7 @@
 #include "sets/set.h"
 #include "tests/sets/querytest.h"
 #include "tests/support/testhome.h"
+#include "tests/weapons/weapontest.h"
 #include "weapons/firearms.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -33,6 +34,7 @@ void buildFloor() { querytest::addFloor(-20.0f, -60.0f, 60.0f, 2); }
 
 void BM_ShotgunSprayAgainstBareTraceLines(benchmark::State& state) {
     querytest::resetWorld(buildFloor);
+    weapontest::writeBoxModel("shotgun.kfm");
     std::vector<TargetPtr> line;
     std::vector<querytest::CShapeActor*> placed;
     for (int i = 0; i < 4; ++i) {
