@@ -176,6 +176,14 @@ TEST_F(Firearms, TheTableOfConstructorValues) {
     }
     CShotgun shotgun;
     EXPECT_EQ(shotgun.spreadAngle, 10.0f);
+
+    // Constructed in place, as the vehicles arm their mobsters.
+    alignas(CTommyGun) unsigned char memory[sizeof(CTommyGun)];
+    CTommyGun* inPlace = CTommyGun::constructAt(memory);
+    EXPECT_EQ(static_cast<void*>(inPlace), static_cast<void*>(memory));
+    EXPECT_EQ(inPlace->autoFire, 1);
+    EXPECT_EQ(inPlace->createStatus, ACTOR_ALIVE);
+    inPlace->~CTommyGun();
 }
 
 TEST_F(Firearms, APistolAtAFriendAtPointBlankDoesNothing) {
