@@ -109,17 +109,17 @@
     X(CHostage, CNPC, 12, forward)                                                                 \
     X(CPassenger, CNPC, 6, forward)                                                                \
     X(CBaronWeapon, CWeapon, 1, forward)                                                           \
-    X(CCrossbow, CWeapon, 1, forward)                                                              \
-    X(CDynamite, CWeapon, 1, forward)                                                              \
-    X(CElephantGun, CWeapon, 1, forward)                                                           \
-    X(CFlameThrower, CWeapon, 1, forward)                                                          \
-    X(CFlashlight, CWeapon, 1, forward)                                                            \
+    X(CCrossbow, CWeapon, 1, built)                                                                \
+    X(CDynamite, CWeapon, 1, built)                                                                \
+    X(CElephantGun, CWeapon, 1, built)                                                             \
+    X(CFlameThrower, CWeapon, 1, built)                                                            \
+    X(CFlashlight, CWeapon, 1, built)                                                              \
     X(CGun, CWeapon, 1, built)                                                                     \
     X(CLightGun, CWeapon, 1, forward)                                                              \
-    X(CMelee, CWeapon, 7, forward)                                                                 \
-    X(CShotgun, CWeapon, 1, forward)                                                               \
-    X(CShovel, CWeapon, 1, forward)                                                                \
-    X(CTommyGun, CWeapon, 1, forward)                                                              \
+    X(CMelee, CWeapon, 7, built)                                                                   \
+    X(CShotgun, CWeapon, 1, built)                                                                 \
+    X(CShovel, CWeapon, 1, built)                                                                  \
+    X(CTommyGun, CWeapon, 1, built)                                                                \
     X(CTurret, CWeapon, 2, forward)                                                                \
     X(CFilmProjector, CActorDestination, 2, built)                                                 \
     X(CLightActor, CBoxActor, 2, built)                                                            \

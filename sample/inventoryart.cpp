@@ -119,6 +119,10 @@ void addInventoryArt(SampleFiles& files) {
     addModel(files, "filmreel.kfm", "INV3D.RAW");
     addModel(files, "gatbullet.kfm", "INV3D.RAW");
     addModel(files, "gat.kfm", "INV3D.RAW");
+    // The other hand weapons and the shells and rounds they throw.
+    for (const char* m : {"shotgun.kfm", "elephantgun.kfm", "tommygun.kfm", "melee.kfm",
+                          "shoveit.kfm", "crossbow.kfm", "flamegun.kfm", "shell.kfm", "bullet.kfm"})
+        addModel(files, m, "INV3D.RAW");
     addSampleFile(files, "movie3/movie3.txt", std::to_string(MOVIE_FRAMES) + "\n");
     std::string frames(size_t(MOVIE_FRAMES * MOVIE_FRAME_BYTES), '\0');
     for (int f = 0; f < MOVIE_FRAMES; ++f)

@@ -1,6 +1,6 @@
 // weapon.cpp - the weapon base: its defaults, stored properties and editor sheet, the tumbling
 // body of a dropped weapon, the pick-up answers, the eight weapon operations with the aiming
-// laser and the flashlight on the muzzle; and the least gun.
+// laser and the flashlight on the muzzle.
 #include "weapons/weapon.h"
 
 #include "actors/actorclasses.h"
@@ -220,9 +220,3 @@ void CWeapon::resetBody() {
     localToWorld(centre, box.centre());
     body.setupCuboid(centre, orient, vecSub(box.maximum, box.minimum), bodyMass);
 }
-
-// --- The least gun -------------------------------------------------------------------------------
-
-SActorType* CGun::getActorType() { return &gTypeCGun; }
-
-CMorvexActor* createCGun() { return new (__FILE__, __LINE__) CGun(); }

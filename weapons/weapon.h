@@ -1,7 +1,7 @@
 // weapon.h - CWeapon, the abstract base of every hand weapon (and the turret): a keyframed model,
 // a rigid-box body for the few seconds it tumbles after a drop, the weapon state, ammunition and
 // the carrier link, the eight operations carriers drive it through, its aiming laser and the
-// player's flashlight on it; and CGun, the hero's default pistol, as far as it is built.
+// player's flashlight on it. The firearms are in weapons/firearms.h.
 //
 // Weapon states: 0 Lying Around, 1 In Inventory, 2 In Hand, 3 On Hook. Ammunition types are the
 // damage types 0 "Generic" .. 8 "Mercury" (weapons/pickups.h). A stored state without a label
@@ -108,12 +108,3 @@ public:
     float simTimer = 0.0f; // seconds of free body simulation left
     int32_t drawnThisFrame = 0;
 };
-
-// STAND-IN: the firearms replace this least gun, which fires as the weapon base does.
-class CGun : public CWeapon {
-public:
-    SActorType* getActorType() override;
-};
-
-// The gun's factory: a new gun, or null when out of memory.
-CMorvexActor* createCGun();

@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "tests/fuzz/actorblockio.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "weapons/firearms.h"
 #include "weapons/pickups.h"
 #include "weapons/weapon.h"
 

@@ -11,6 +11,7 @@
 #include "tests/actors/missiontest.h"
 #include "tests/skeletal/skeletal_testutil.h"
 #include "tests/support/fatalchild.h"
+#include "weapons/firearms.h"
 #include "weapons/weapon.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "tests/support/testhome.h"
 #include "tests/weapons/weapontest.h"
 #include "weapons/firesystem.h"
+#include "weapons/firearms.h"
 #include "weapons/weapon.h"
 
 namespace {

@@ -28,12 +28,18 @@ namespace {
 
 using weapontest::CTaker;
 
+// The weapon base alone, answering the pistol's record (the class of a weapon block).
+class CBaseGun : public CWeapon {
+public:
+    SActorType* getActorType() override { return &gTypeCGun; }
+};
+
 // A weapon that counts the state changes made through its operation.
-class CCountingGun : public CGun {
+class CCountingGun : public CBaseGun {
 public:
     void setWeaponState(int state) override {
         ++stateCalls;
-        CGun::setWeaponState(state);
+        CBaseGun::setWeaponState(state);
     }
     int stateCalls = 0;
 };
@@ -90,7 +96,7 @@ TEST_F(Weapon, FiringTakesARoundOnlyWhenOneIsLeftAndReadinessNeedsAZeroTimer) {
         {20, -0.0f, 1, 19, 1},
     };
     for (const SCase& c : cases) {
-        CGun gun;
+        CBaseGun gun;
         gun.ammoCount = c.rounds;
         gun.refireTimer = c.timer;
         EXPECT_EQ(gun.fire(), c.fired) << c.rounds;
@@ -99,7 +105,7 @@ TEST_F(Weapon, FiringTakesARoundOnlyWhenOneIsLeftAndReadinessNeedsAZeroTimer) {
         EXPECT_EQ(gun.getDamage(), 0.0f);
     }
     // The timer runs down to exactly 0 with the frames.
-    CGun gun;
+    CBaseGun gun;
     gun.refireTimer = 0.01f;
     gGame->slamDT(1.0f / 60.0f);
     gun.process();
@@ -123,7 +129,7 @@ TEST_F(Weapon, PickUpKindsFollowTheStateTheBodyAndTheTaker) {
         {"carried", WEAPON_STATE_LYING, false, true, 0, 0, 0},
     };
     for (const SCase& c : cases) {
-        CGun gun;
+        CBaseGun gun;
         gun.weaponState = c.state;
         gun.body.awake = 1;
         gun.body.velocity = c.tumbling ? CVector(0.4f, 0.0f, 0.31f) : CVector(0.3f, 0.0f, 0.4f);
@@ -132,7 +138,7 @@ TEST_F(Weapon, PickUpKindsFollowTheStateTheBodyAndTheTaker) {
         EXPECT_EQ(gun.getPickupType(&gangster), c.forGangster) << c.what;
         EXPECT_EQ(gun.getPickupType(&other), c.forOther) << c.what;
     }
-    CGun gun;
+    CBaseGun gun;
     SCollisionInfo shape;
     EXPECT_EQ(gun.getCollisionType(shape), 0);
     EXPECT_EQ(gun.collisionExempt, 1);
@@ -175,11 +181,11 @@ TEST_F(Weapon, ADropRebuildsTheBodyAndTumblesForFiveSeconds) {
         EXPECT_EQ(gun.location.y, rested);
     }
     // An unbound model or a dead actor keeps the body as it is.
-    CGun unbound;
+    CBaseGun unbound;
     unbound.resetBody();
     EXPECT_EQ(unbound.body.awake, 0);
     // A deleted carrier drops the weapon.
-    CGun held;
+    CBaseGun held;
     held.setup();
     held.setCarrier(&hero);
     held.actorDeleted(&hero);
@@ -188,7 +194,7 @@ TEST_F(Weapon, ADropRebuildsTheBodyAndTumblesForFiveSeconds) {
 }
 
 TEST_F(Weapon, TheStoredBlockRoundTripsAndOlderVersionsKeepTheDefaults) {
-    CGun gun;
+    CBaseGun gun;
     copyString(gun.name, sizeof gun.name, "pistol");
     gun.weaponState = WEAPON_STATE_HOOK;
     gun.ammoCount = 7;
@@ -196,7 +202,7 @@ TEST_F(Weapon, TheStoredBlockRoundTripsAndOlderVersionsKeepTheDefaults) {
     gun.simTimer = 2.5f;
     const std::string text = widgettest::saveText(gun);
     EXPECT_EQ(text.find("descriptiveName"), std::string::npos);
-    CGun back;
+    CBaseGun back;
     widgettest::loadText(back, text);
     EXPECT_EQ(back.weaponState, WEAPON_STATE_HOOK);
     EXPECT_EQ(back.ammoCount, 7);
@@ -220,7 +226,7 @@ TEST_F(Weapon, TheStoredBlockRoundTripsAndOlderVersionsKeepTheDefaults) {
     };
     for (const SCase& c : cases) {
         gVersionCWeapon = c.version;
-        CGun old;
+        CBaseGun old;
         widgettest::loadText(old, c.text);
         useCurrentTypeVersions();
         EXPECT_EQ(old.ammoCount, c.rounds) << c.version;
@@ -240,7 +246,7 @@ TEST_F(Weapon, TheEditorSheetShowsTheTimerOnlyWhileTheWeaponLiesAround) {
         {3, "On Hook", false},     {7, "??????", false},
     };
     for (const SCase& c : cases) {
-        CGun gun;
+        CBaseGun gun;
         gun.weaponState = c.state;
         CActorPropertyList list;
         gun.buildPropertyList(&list);
@@ -261,7 +267,7 @@ TEST_F(Weapon, TheFlashlightDimsBelowFifteenPercentOfCharge) {
         float charge, scale;
     } cases[] = {{100.0f, 1.0f}, {15.0f, 1.0f}, {7.5f, 0.5f}, {0.0f, 0.0f}};
     for (const SCase& c : cases) {
-        CGun gun;
+        CBaseGun gun;
         gun.setPosition(CVector(1, 2, 3), CVector(0.1f, 0.2f, 0.0f));
         gun.setCarrier(hero);
         hero->inventory.batteryStrength = c.charge;
@@ -280,7 +286,7 @@ TEST_F(Weapon, TheFlashlightDimsBelowFifteenPercentOfCharge) {
     }
     // Carried by another actor the light is full.
     CTaker npc(&gTypeCNPC);
-    CGun gun;
+    CBaseGun gun;
     gun.setCarrier(&npc);
     gun.flashMuzzleLight();
     EXPECT_EQ(gHeroLight.scale, 1.0f);
@@ -315,7 +321,7 @@ TEST_F(Weapon, TheAimingLaserRunsFromTheMuzzleAndChecksFriendsForAHero) {
         else
             querytest::place({});
         gFire.advance();
-        CGun gun;
+        CBaseGun gun;
         gun.setPosition(CVector(0, 0, 0), CVector(1.5707963f, 0, 0)); // pointing down
         gun.range = 50.0f;
         gun.laserRed = 10;
