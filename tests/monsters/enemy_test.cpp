@@ -17,6 +17,7 @@
 #include "monsters/enemy.h"
 #include "tests/skeletal/charactertest.h"
 #include "tests/support/fatalchild.h"
+#include "tests/support/monsterrig.h"
 #include "weapons/gore.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -61,17 +62,6 @@ public:
     CPathMap map;
 };
 
-// The flat test set raised by a ledge at 40 in a corner (so that the geometry's grid reaches
-// above eye height), with a wall across z = 5 for x in -10 .. 10 when asked.
-void monsterSet(bool wall) {
-    querytest::resetWorld([wall] {
-        chartest::addRect(0.0f, -60.0f, 60.0f, -60.0f, 60.0f);
-        chartest::addRect(40.0f, 55.0f, 60.0f, 55.0f, 60.0f);
-        if (wall) chartest::addWall(5.0f, -10.0f, 10.0f);
-    });
-    invalidateAllPathMaps();
-}
-
 std::string consoleText() {
     std::string all;
     for (int i = 0; i < gConsole->height; ++i) all += gConsole->text[i];
@@ -83,7 +73,7 @@ protected:
     void SetUp() override {
         chartest::freshStart();
         testMonsterType();
-        monsterSet(false);
+        monsterrig::monsterSet(false);
         gEventList.init();
         gSet.characters.clear();
         gSet.enemies.clear();
@@ -215,7 +205,7 @@ TEST_F(Enemy, EqualDistancesTakeTheEarlierAndUnfitCandidatesAreSkipped) {
 }
 
 TEST_F(Enemy, UnseenCandidatesNeedAPathAndThePreviousVictimStays) {
-    monsterSet(true);
+    monsterrig::monsterSet(true);
     const struct {
         const char* what;
         bool huntByPath, previous, path;
