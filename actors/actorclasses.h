@@ -71,7 +71,7 @@
     X(CBatman, CEnemy, 3, forward)                                                                 \
     X(CBeast, CEnemy, 1, built)                                                                    \
     X(CBiggs, CEnemy, 1, forward)                                                                  \
-    X(CBoneGuy, CEnemy, 5, forward)                                                                \
+    X(CBoneGuy, CEnemy, 5, built)                                                                  \
     X(CBride, CEnemy, 4, forward)                                                                  \
     X(CBugs, CEnemy, 1, forward)                                                                   \
     X(CDraculaBride, CEnemy, 9, forward)                                                           \

@@ -6,7 +6,6 @@
 #include "actors/actorio.h"
 #include "foundation/frametime.h"
 #include "sound/sfx.h"
-#include "sound/sound3d.h"
 
 namespace {
 constexpr float PI = 3.14159265f;
@@ -68,16 +67,7 @@ void CDrone::stopSounds() {
 }
 
 void CDrone::updateSlime(bool walking) {
-    const bool near = walking && isNearListener(location.x, location.y, location.z, SLIME_DISTANCE);
-    if (!near) {
-        stopSound(slimeLoop);
-        return;
-    }
-    if (slimeLoop && isSfxPlaying(SfxHandle(slimeLoop))) return;
-    pushSfxOptions();
-    setNextSfxStartPos(enemyRandomFloat(0.0f, 1.0f), SFX_POS_FRACTION);
-    slimeLoop = startSfxAtPtr("slime.wav", &location.x);
-    popSfxOptions();
+    loopNearListener(slimeLoop, "slime.wav", walking, SLIME_DISTANCE);
 }
 
 void CDrone::process() {

@@ -22,6 +22,7 @@
 #include "skeletal/deformable.h"
 #include "skeletal/motionlist.h"
 #include "sound/sfx.h"
+#include "sound/sound3d.h"
 #include "weapons/gore.h"
 
 namespace {
@@ -383,6 +384,12 @@ void CEnemy::requestState(const char* stateName, int32_t now) {
 int CEnemy::beginFrame(float dt, float turnRate, float stepFactor, SMotionEvents& events) {
     events.count = 0;
     if (!updateTimers(dt)) return 0;
+    advanceMotion(dt, turnRate, stepFactor, events);
+    return 1;
+}
+
+void CEnemy::advanceMotion(float dt, float turnRate, float stepFactor, SMotionEvents& events) {
+    events.count = 0;
     modelInstance.rootOffset = CVector(0.0f, 0.0f, 0.0f);
     modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
     if (hasModel() && modelInstance.getMotionList()) {
@@ -400,7 +407,6 @@ int CEnemy::beginFrame(float dt, float turnRate, float stepFactor, SMotionEvents
     // The rates of this frame: the motion's own travel, and the class's turn on the scaled step.
     walkSpeed = stepFactor * std::hypot(modelInstance.movement.x, modelInstance.movement.z);
     maxTurnRate = turnRate * dt * speed;
-    return 1;
 }
 
 bool CEnemy::scriptWalk(float dt, int32_t standState, int32_t walkState) {
@@ -501,6 +507,19 @@ void CEnemy::setState(int32_t state, int32_t now) {
 void CEnemy::sayOnce(uint32_t& handle, const char* sound) {
     if (handle && isSfxPlaying(SfxHandle(handle))) return;
     handle = uint32_t(playSound(sound));
+}
+
+void CEnemy::loopNearListener(uint32_t& handle, const char* sound, bool on, float radius) {
+    if (!on || !isNearListener(location.x, location.y, location.z, radius)) {
+        if (handle) killSfx(SfxHandle(handle));
+        handle = 0;
+        return;
+    }
+    if (handle && isSfxPlaying(SfxHandle(handle))) return;
+    pushSfxOptions();
+    setNextSfxStartPos(enemyRandomFloat(0.0f, 1.0f), SFX_POS_FRACTION);
+    handle = uint32_t(playSoundTracked(sound));
+    popSfxOptions();
 }
 
 SDamageInfo CEnemy::meleeDamage(float lo, float hi) {

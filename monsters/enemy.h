@@ -100,6 +100,8 @@ public:
     // 0 walking, -1 gave up (standing requested). endFrame: the attack timer, the move (unless
     // at rest), the turn, the pose and the animation.
     int beginFrame(float dt, float turnRate, float stepFactor, SMotionEvents& events);
+    // beginFrame's second half: the motion advanced and the rates set (no timers).
+    void advanceMotion(float dt, float turnRate, float stepFactor, SMotionEvents& events);
     bool scriptWalk(float dt, int32_t standState, int32_t walkState);
     int chase(const CVector& offset, float distTol, float angTol, int32_t standState);
     void endFrame(float dt);
@@ -122,6 +124,9 @@ public:
     void setState(int32_t state, int32_t now = 0);
     // Plays the sound on the handle unless the handle's sound still plays.
     void sayOnce(uint32_t& handle, const char* sound);
+    // A looping sound following the monster: started (at a random point of the sample) when on
+    // and within radius of the listener and not playing yet; stopped otherwise.
+    void loopNearListener(uint32_t& handle, const char* sound, bool on, float radius);
     // A melee record: an amount from lo to hi, this monster both source and attacker.
     SDamageInfo meleeDamage(float lo, float hi);
 

@@ -138,4 +138,15 @@ inline void monsterSet(bool wall) {
     invalidateAllPathMaps();
 }
 
+// The block with the value of the first line commented "// <key>" replaced (indentation kept).
+inline std::string replacedLine(std::string block, const std::string& key,
+                                const std::string& value) {
+    const size_t comment = block.find("// " + key + "\n");
+    if (comment == std::string::npos) return block;
+    const size_t start = block.rfind('\n', comment) + 1;
+    const size_t first = block.find_first_not_of('\t', start);
+    block.replace(first, comment - first, value + "    ");
+    return block;
+}
+
 } // namespace monsterrig
