@@ -76,4 +76,35 @@ TEST_F(MonsterSheet, ANewSizeScaleSetsTheMonsterUpAgain) {
     EXPECT_STREQ(entry("State")->name, "State");
 }
 
+TEST_F(MonsterSheet, AnEditedGuardDistanceKeepsThroughTheMissionFile) {
+    gSit->init();
+    gSit->actorsPrepared = 1;
+    CMorvexActor* start = createActor("CHeroPlaceholder");
+    copyString(start->name, sizeof start->name, "Start");
+    gSit->addActor(start);
+    CMorvexActor* made = createActor("CZombieDog");
+    copyString(made->name, sizeof made->name, "dog2");
+    gSit->addActor(made);
+    CZombieDog* dog = static_cast<CZombieDog*>(made);
+    dog->setup();
+    CActorPropertyList list;
+    list.owner = dog;
+    dog->buildPropertyList(&list);
+    for (int i = 0; i < list.count; ++i)
+        if (std::strcmp(list.entries[i].name, "Guard distance") == 0) {
+            dialogs::CDialogDriver driver;
+            driver.on("Enter Guard distance for dog2", "type:30|enter");
+            list.entries[i].edit(dog);
+            EXPECT_TRUE(driver.finished()) << driver.pending();
+        }
+    gSit->save("dogs.msn");
+    gSit->release();
+    gSit->load("dogs.msn", 1);
+    CMorvexActor* loaded = gSit->findActor("dog2");
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(actorCast(loaded, gTypeCZombieDog.hash), nullptr);
+    EXPECT_EQ(static_cast<CZombieDog*>(loaded)->guardDistance, 30.0f);
+    gSit->release();
+}
+
 } // namespace
