@@ -120,6 +120,22 @@ int CBoneGuy::getAimPoints(CVector* points) {
     return count;
 }
 
+CXform CBoneGuy::getCarryObjToBodyXForm(int hand) {
+    CMorvexActor* item =
+        hand >= 0 && hand < CHARACTER_CARRY_HANDS ? carryHands[hand].item : nullptr;
+    const int32_t bone = hand >= 0 && hand < CHARACTER_CARRY_HANDS ? carryHands[hand].bone : -1;
+    if (!item || bone < 0 || bone >= MAX_BONES) return CCharacter::getCarryObjToBodyXForm(hand);
+    CBoundingBox3D box;
+    item->getBoundingBox(box);
+    CXform grip;
+    grip.setIdentity();
+    grip.setTranslation(CVector(-(box.minimum.x + box.maximum.x) * 0.5f,
+                                -(box.minimum.y + box.maximum.y) * 0.5f, -(box.minimum.z + 0.4f)));
+    CXform onHand;
+    onHand.set(CVector(0.032f, 0.209f, -0.082f), CVector(-0.771f, -2.536f, 2.536f));
+    return CXform::multiply(CXform::multiply(grip, onHand), modelInstance.boneTransforms[bone]);
+}
+
 // --- Stored properties ----------------------------------------------------------------------------
 
 void CBoneGuy::archive() {

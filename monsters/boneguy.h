@@ -73,6 +73,9 @@ public:
     // then CEnemy::takeDamage.
     void takeDamage(SDamageInfo& damage) override;
     void randomize() override;
+    // The object held 0.4 above the bottom of its box (lengthwise) at its centre across, turned
+    // by (-0.771, -2.536, 2.536) and placed at (0.032, 0.209, -0.082) on the hand bone.
+    CXform getCarryObjToBodyXForm(int hand) override;
 
     // Falls apart: every model part a launched, untakeable body part recorded in its box.
     void explode();

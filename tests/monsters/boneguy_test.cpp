@@ -194,6 +194,26 @@ TEST_F(BoneGuy, SixSkeletonsOfTwentyBonesComeBackInOneStep) {
     for (auto& guy : guys) destroyActor(guy);
 }
 
+TEST_F(BoneGuy, AClubIsHeldByItsGripAtTheHand) {
+    CBoneGuy guy;
+    ready(guy, "bones");
+    chartest::CTestItem club;
+    copyString(club.name, sizeof club.name, "club");
+    guy.carryHands[1].item = &club;
+    CBoundingBox3D box;
+    club.getBoundingBox(box);
+    const CVector grip((box.minimum.x + box.maximum.x) * 0.5f,
+                       (box.minimum.y + box.maximum.y) * 0.5f, box.minimum.z + 0.4f);
+    CVector held, expected;
+    guy.getCarryObjToBodyXForm(1).transformPoint(held, grip);
+    guy.modelInstance.boneTransforms[guy.carryHands[1].bone].transformPoint(
+        expected, CVector(0.032f, 0.209f, -0.082f));
+    EXPECT_NEAR(held.x, expected.x, 1e-4f);
+    EXPECT_NEAR(held.y, expected.y, 1e-4f);
+    EXPECT_NEAR(held.z, expected.z, 1e-4f);
+    guy.carryHands[1].item = nullptr;
+}
+
 TEST_F(BoneGuy, BlockWithBoxesSavesLoadsAndSavesTheSame) {
     CBoneGuy guy;
     ready(guy, "bones");
