@@ -181,6 +181,26 @@ TEST_F(Creatures, TheDogRunsWhenFarAndWalksWhenNear) {
     EXPECT_FALSE(CZombieDog().victimFar());
 }
 
+TEST_F(Creatures, TheDogArrivesBitesAndHurts) {
+    CZombieDog dog;
+    ready(dog, "dog");
+    enterPrey(CVector(0, 0, 3));
+    dog.modelInstance.setMotion(CZombieDog::eWalk, 0);
+    dog.process();
+    EXPECT_EQ(dog.victim, &mPrey);
+    EXPECT_EQ(dog.modelInstance.desiredState,
+              CZombieDog::eBite + (dog.modelInstance.desiredState == CZombieDog::eBite2));
+    EXPECT_NEAR(dog.attackTimer, 2.5f - gFrameSeconds, 1e-5f);
+    dog.modelInstance.setMotion(CZombieDog::eBite, 0);
+    // The head bone stands 1.75 above the feet at the dog's centre: the prey within reach.
+    mPrey.setPosition(CVector(0, 0, 0.5f), CVector(0, 0, 0));
+    dog.process();
+    ASSERT_FALSE(mPrey.records.empty());
+    EXPECT_GE(mPrey.records.back().amount, 7.0f);
+    EXPECT_LE(mPrey.records.back().amount, 15.0f);
+    EXPECT_EQ(mPrey.records.back().sourceCarrier, &dog);
+}
+
 TEST_F(Creatures, TheDroneStopsItsSlimeWhenDormant) {
     CDrone drone;
     ready(drone, "drone");
