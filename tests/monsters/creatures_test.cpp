@@ -188,8 +188,8 @@ TEST_F(Creatures, TheDogArrivesBitesAndHurts) {
     dog.modelInstance.setMotion(CZombieDog::eWalk, 0);
     dog.process();
     EXPECT_EQ(dog.victim, &mPrey);
-    EXPECT_EQ(dog.modelInstance.desiredState,
-              CZombieDog::eBite + (dog.modelInstance.desiredState == CZombieDog::eBite2));
+    const int32_t bite = dog.modelInstance.desiredState;
+    EXPECT_TRUE(bite == CZombieDog::eBite || bite == CZombieDog::eBite2) << bite;
     EXPECT_NEAR(dog.attackTimer, 2.5f - gFrameSeconds, 1e-5f);
     dog.modelInstance.setMotion(CZombieDog::eBite, 0);
     // The head bone stands 1.75 above the feet at the dog's centre: the prey within reach.
