@@ -66,16 +66,16 @@
     X(CEnemy, CCharacter, 10, abstract)                                                            \
     X(CHero, CCharacter, 12, abstract)                                                             \
     X(CNPC, CCharacter, 4, forward)                                                                \
-    X(CArmour, CEnemy, 1, forward)                                                                 \
+    X(CArmour, CEnemy, 1, built)                                                                   \
     X(CBatCreature, CEnemy, 1, forward)                                                            \
     X(CBatman, CEnemy, 3, forward)                                                                 \
-    X(CBeast, CEnemy, 1, forward)                                                                  \
+    X(CBeast, CEnemy, 1, built)                                                                    \
     X(CBiggs, CEnemy, 1, forward)                                                                  \
-    X(CBoneGuy, CEnemy, 5, forward)                                                                \
+    X(CBoneGuy, CEnemy, 5, built)                                                                  \
     X(CBride, CEnemy, 4, forward)                                                                  \
     X(CBugs, CEnemy, 1, forward)                                                                   \
     X(CDraculaBride, CEnemy, 9, forward)                                                           \
-    X(CDrone, CEnemy, 2, forward)                                                                  \
+    X(CDrone, CEnemy, 2, built)                                                                    \
     X(CGargoyle, CEnemy, 2, forward)                                                               \
     X(CGhoul, CEnemy, 7, forward)                                                                  \
     X(CHotMorvex, CEnemy, 1, forward)                                                              \
@@ -91,8 +91,8 @@
     X(CVampireBoss, CEnemy, 4, forward)                                                            \
     X(CWerewolf, CEnemy, 6, forward)                                                               \
     X(CZombie, CEnemy, 11, forward)                                                                \
-    X(CZombieCow, CEnemy, 2, forward)                                                              \
-    X(CZombieDog, CEnemy, 2, forward)                                                              \
+    X(CZombieCow, CEnemy, 2, built)                                                                \
+    X(CZombieDog, CEnemy, 2, built)                                                                \
     X(CBaron, CHero, 2, forward)                                                                   \
     X(CColonel, CHero, 1, forward)                                                                 \
     X(CGabriella, CHero, 3, forward)                                                               \
