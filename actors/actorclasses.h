@@ -51,7 +51,7 @@
     X(CMarquee, CMorvexActor, 1, forward)                                                          \
     X(CMirrorHack, CMorvexActor, 1, forward)                                                       \
     X(CPendulum, CMorvexActor, 8, forward)                                                         \
-    X(CPlatform, CMorvexActor, 11, forward)                                                        \
+    X(CPlatform, CMorvexActor, 11, built)                                                          \
     X(CSimBox, CMorvexActor, 3, forward)                                                           \
     X(CSpike, CMorvexActor, 1, forward)                                                            \
     X(CStairs, CMorvexActor, 2, forward)                                                           \
