@@ -30,7 +30,7 @@
     X(CCrate, CMorvexActor, 2, forward)                                                            \
     X(CCryptVessel, CMorvexActor, 4, forward)                                                      \
     X(CCurtain, CMorvexActor, 6, forward)                                                          \
-    X(CDoor, CMorvexActor, 11, forward)                                                            \
+    X(CDoor, CMorvexActor, 11, built)                                                              \
     X(CDrip, CMorvexActor, 6, forward)                                                             \
     X(CEmitter, CMorvexActor, 7, forward)                                                          \
     X(CFilmReel, CMorvexActor, 2, built)                                                           \
