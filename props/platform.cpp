@@ -12,14 +12,19 @@
 #include "actors/eventlist.h"
 #include "actors/mission.h"
 #include "actors/propertylist.h"
+#include "foundation/fileio.h"
 #include "foundation/frametime.h"
+#include "foundation/input.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "raster/renderer.h"
 #include "sets/collision.h"
 #include "sets/set.h"
 #include "skeletal/character.h"
+#include "skeletal/freeviewer.h"
 #include "sound/sound.h"
+#include "ui/edtools.h"
+#include "ui/picklist.h"
 
 namespace {
 
@@ -36,6 +41,15 @@ constexpr int32_t COLLISION_CYLINDER = 2;
 constexpr int32_t EDITOR_START_COLOUR = 250; // green
 constexpr int32_t EDITOR_END_COLOUR = 249;   // red
 constexpr int32_t SLEW_MODES = 4;            // 0..3 cycle; 4 is the base slew
+
+// Key codes of the editor slew.
+constexpr int KEY_Y = 21;
+constexpr int KEY_CTRL = 29;
+constexpr int KEY_SHIFT = 42;
+constexpr int KEY_COMMA = 51;
+constexpr int KEY_PERIOD = 52;
+constexpr int KEY_ALT = 56;
+constexpr int KEY_HOME = 327;
 
 const char* const SLEW_MODE_NAMES[SLEW_MODES] = {"Disabled", "Start", "End", "Both"};
 
@@ -464,27 +478,119 @@ void CPlatform::actorDeleted(CMorvexActor* actor) {
     if (actor) detachActor(actor);
 }
 
+void CPlatform::slewPose(CVector& at, CQuat& turn) {
+    CFreeViewer viewer;
+    viewer.x = at.x;
+    viewer.y = at.y;
+    viewer.z = at.z;
+    const CVector angles = anglesOf(turn);
+    viewer.pitch = angles.x;
+    viewer.heading = angles.y;
+    viewer.roll = angles.z;
+    viewer.update();
+    at = CVector(viewer.x, viewer.y, viewer.z);
+    turn = quatOf(CVector(viewer.pitch, viewer.heading, viewer.roll));
+}
+
 void CPlatform::slew() {
-    // STAND-IN: the platform's own slew keys (editor slew modes, the period and comma keys)
-    // replace the base slew here.
-    CMorvexActor::slew();
+    // 1.
+    if (editorSlewMode == PLATFORM_SLEW_ACTOR) {
+        CMorvexActor::slew();
+        return;
+    }
+    // 2. The step of the period and comma keys.
+    float step = 1.0f;
+    if (courseFilename[0]) {
+        if (course.numFrames > 0) step = 1.0f / float(course.numFrames);
+    } else {
+        const float dx = endPos.x - startPos.x, dy = endPos.y - startPos.y,
+                    dz = endPos.z - startPos.z;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (distance > 1.0f) step = 1.0f / distance;
+    }
+    // 3. The manual poses.
+    if (!courseFilename[0]) {
+        if (gKeyboard->isDown(KEY_CTRL) && gKeyboard->wasPressed(KEY_HOME)) {
+            startPos = endPos = position();
+            origOrient = endOrient = quatOf(orient);
+        }
+        if (gKeyboard->wasPressed(KEY_Y)) editorSlewMode = (editorSlewMode + 1) % SLEW_MODES;
+        if (editorSlewMode == PLATFORM_SLEW_START) slewPose(startPos, origOrient);
+        if (editorSlewMode == PLATFORM_SLEW_END) slewPose(endPos, endOrient);
+        if (editorSlewMode == PLATFORM_SLEW_BOTH) {
+            CXform inverse, start, end, now;
+            inverse.setView(position(), orient);
+            start.set(startPos, anglesOf(origOrient));
+            end.set(endPos, anglesOf(endOrient));
+            const CXform startRelative = CXform::multiply(start, inverse);
+            const CXform endRelative = CXform::multiply(end, inverse);
+            CMorvexActor::slew();
+            now.set(position(), orient);
+            const CXform newStart = CXform::multiply(startRelative, now);
+            const CXform newEnd = CXform::multiply(endRelative, now);
+            CVector angles;
+            startPos = newStart.getTranslation();
+            newStart.getAngles(angles);
+            origOrient = quatOf(angles);
+            endPos = newEnd.getTranslation();
+            newEnd.getAngles(angles);
+            endOrient = quatOf(angles);
+        }
+    }
+    // 4.
+    if (gKeyboard->isDown(KEY_SHIFT)) step *= 4.0f;
+    if (gKeyboard->isDown(KEY_ALT)) step *= 0.25f;
+    if (gKeyboard->wasPressed(KEY_PERIOD)) param += step;
+    if (gKeyboard->wasPressed(KEY_COMMA)) param -= step;
+    updatePose();
 }
 
 void CPlatform::dropCourse() {
-    if (course.numFrames <= 0) return;
-    CVector angles;
-    course.getPosition(0.0f, startPos, angles);
-    origOrient = quatOf(angles);
-    course.getPosition(float(course.numFrames) * COURSE_END_FRACTION, endPos, angles);
-    endOrient = quatOf(angles);
+    if (course.numFrames > 0) {
+        CVector angles;
+        course.getPosition(0.0f, startPos, angles);
+        origOrient = quatOf(angles);
+        course.getPosition(float(course.numFrames) * COURSE_END_FRACTION, endPos, angles);
+        endOrient = quatOf(angles);
+    }
     course.freeMemory();
     courseFilename[0] = 0;
 }
 
+int CPlatform::pickCourseFile(const char* title) {
+    char path[MAX_PATH_SIZE];
+    copyString(path, sizeof path, courseFilename);
+    for (;;) {
+        if (!gEdTools->chooseFile(title, "data", "*.pth", path, 1)) return 0;
+        if (std::strlen(path) < sizeof courseFilename) break;
+        gEdTools->error("The course file name %s is too long: a platform keeps at most %d "
+                        "characters.",
+                        path, int(sizeof courseFilename) - 1);
+    }
+    copyString(courseFilename, sizeof courseFilename, path);
+    return 1;
+}
+
 int CPlatform::chooseCourse() {
-    // STAND-IN: the course chooser (the toolkit's file chooser and pick list) replaces this;
-    // until then the course setting stays as it is.
-    return 0;
+    char title[PROPERTY_NAME_SIZE + ACTOR_NAME_SIZE + 64];
+    if (!courseFilename[0]) {
+        std::snprintf(title, sizeof title, "Select a course for platform %s", name);
+        return pickCourseFile(title);
+    }
+    CPickList choices;
+    choices.add("Choose a different course file");
+    choices.add("Don't use a course file");
+    choices.add("Oops.  Forget I ever clicked there...");
+    std::snprintf(title, sizeof title, "Change course setting for platform %s", name);
+    switch (choices.run(title, 0, 0)) {
+    case 0:
+        return pickCourseFile("Choose a different course file");
+    case 1:
+        dropCourse();
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 void CPlatform::buildPropertyList(CActorPropertyList* list) {

@@ -35,6 +35,13 @@ constexpr int32_t PLATFORM_STOPPED = 2;
 constexpr int32_t PLATFORM_RISING = 3;  // moving toward goalParam with rising param
 constexpr int32_t PLATFORM_FALLING = 4; // moving toward goalParam with falling param
 
+// editorSlewMode: what the editor's slew keys move.
+constexpr int32_t PLATFORM_SLEW_NONE = 0;
+constexpr int32_t PLATFORM_SLEW_START = 1; // the start pose
+constexpr int32_t PLATFORM_SLEW_END = 2;   // the end pose
+constexpr int32_t PLATFORM_SLEW_BOTH = 3;  // both poses with the platform
+constexpr int32_t PLATFORM_SLEW_ACTOR = 4; // the actor itself (set by the conveyor)
+
 // One attachment slot: the actor (null: empty) and its transform relative to the platform.
 struct SPlatformAttachment {
     CMorvexActor* actor;
@@ -65,6 +72,9 @@ public:
     int isMover() override; // 1: bullets leave holes on a platform
     SActorType* getActorType() override;
     void actorDeleted(CMorvexActor* actor) override;
+    // Editor slew by editorSlewMode: a manual course's poses (Ctrl+Home puts both at the
+    // platform, Y cycles the modes 0..3), then the period and comma keys step param by one frame
+    // of the course or one unit of the manual path (Shift x 4, Alt x 0.25).
     void slew() override;
     void buildPropertyList(CActorPropertyList* list) override;
     int showEditorHelp(int row) override;
@@ -91,8 +101,10 @@ public:
     // The course's ends become the manual poses (time 0 and frame count x 0.9999); the course
     // is freed and courseFilename emptied. Nothing without a course.
     void dropCourse();
-    // The course chooser of the sheet's "course" row (the toolkit's file chooser and pick list);
-    // 1 when the course setting changed.
+    // The course chooser of the sheet's "course" row: without a course the file chooser on
+    // data\*.pth; with one a pick list to choose another, drop it (dropCourse) or do nothing. A
+    // name too long for courseFilename shows an error box and the chooser comes back. 1 when the
+    // course setting changed. Modal (the editor toolkit).
     int chooseCourse();
     // The number of attached actors.
     int32_t attachedCount() const;
@@ -139,4 +151,8 @@ private:
     void forceCamera();
     void crushOrPush(float oldHeight);
     void moveRiders(const CXform& oldInverse, const CXform& now);
+    // The free viewer's slew keys on one manual pose.
+    static void slewPose(CVector& at, CQuat& turn);
+    // The file chooser into courseFilename; 1 when a course was chosen.
+    int pickCourseFile(const char* title);
 };

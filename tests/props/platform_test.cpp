@@ -16,6 +16,7 @@
 #include "actors/script.h"
 #include "foundation/debugmem.h"
 #include "foundation/frametime.h"
+#include "foundation/input.h"
 #include "foundation/strutil.h"
 #include "props/platform.h"
 #include "sets/set.h"
@@ -496,6 +497,49 @@ TEST_F(Platform, TheSheetListsItsRowsInOrder) {
             EXPECT_STREQ(text, "WTF");
         }
     }
+}
+
+// Presses the keys (pressed once and held), runs the slew and lets them go.
+void slewWith(CPlatform* p, std::initializer_list<int> keys) {
+    for (int key : keys) gKeyboard->pressKey(key);
+    p->slew();
+    for (int key : keys) gKeyboard->releaseKey(key);
+}
+
+constexpr int KEY_Y = 21, KEY_CTRL = 29, KEY_SHIFT = 42, KEY_COMMA = 51, KEY_PERIOD = 52,
+              KEY_ALT = 56, KEY_HOME = 327, KEY_PAD8 = 72;
+
+TEST_F(Platform, TheEditorSlewMovesThePosesAndStepsAlongTheCourse) {
+    CPlatform* p = platform(CVector(0, 0, 0), CVector(0, 0, 4));
+    slewWith(p, {KEY_PERIOD}); // one unit of the path: a quarter
+    EXPECT_FLOAT_EQ(p->param, 0.25f);
+    EXPECT_FLOAT_EQ(p->location.z, 1.0f);
+    slewWith(p, {KEY_PERIOD, KEY_SHIFT});
+    EXPECT_FLOAT_EQ(p->param, 1.0f) << "Shift steps four times as far (clamped)";
+    slewWith(p, {KEY_COMMA, KEY_ALT});
+    EXPECT_FLOAT_EQ(p->param, 1.0f - 0.0625f);
+
+    // Y cycles the modes; the start mode flies the start pose alone.
+    slewWith(p, {KEY_Y});
+    EXPECT_EQ(p->editorSlewMode, PLATFORM_SLEW_START);
+    slewWith(p, {KEY_PAD8});
+    EXPECT_GT(p->startPos.z, 0.0f);
+    EXPECT_FLOAT_EQ(p->endPos.z, 4.0f);
+    for (int32_t mode : {PLATFORM_SLEW_END, PLATFORM_SLEW_BOTH, PLATFORM_SLEW_NONE}) {
+        slewWith(p, {KEY_Y});
+        EXPECT_EQ(p->editorSlewMode, mode);
+    }
+
+    // Ctrl+Home puts both poses at the platform.
+    p->location = SLocation4D{3, 1, 2, 0};
+    p->orient = CVector(0, 0.5f, 0);
+    p->updateOrientation();
+    slewWith(p, {KEY_CTRL, KEY_HOME});
+    EXPECT_FLOAT_EQ(p->startPos.x, 3.0f);
+    EXPECT_FLOAT_EQ(p->endPos.z, 2.0f);
+    CVector angles;
+    p->endOrient.getAngles(angles);
+    EXPECT_NEAR(angles.y, 0.5f, TOLERANCE);
 }
 
 TEST_F(Platform, ItsExtractLinesNameTheModelAndTheCourse) {
