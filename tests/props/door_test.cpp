@@ -120,6 +120,55 @@ TEST_F(Door, ItOpensAndClosesOnTheEventsOfItsName) {
     EXPECT_NEAR(d->orient.y, 0.0f, TOLERANCE);
 }
 
+TEST_F(Door, ARattleShakesItOnce) {
+    CDoor* d = door("door", DOOR_GATE, CVector(1, 0, 1));
+    d->rattle(0.3f);
+    d->reposition();
+    EXPECT_EQ(d->rattleAmount, 0.0f);
+    EXPECT_LE(std::fabs(d->location.x - 1.0f), 0.3f);
+    EXPECT_LE(std::fabs(d->location.z - 1.0f), 0.3f);
+    EXPECT_TRUE(d->location.x != 1.0f || d->location.z != 1.0f) << "shaken";
+    d->location = SLocation4D{1, 0, 1, 0};
+    d->reposition();
+    EXPECT_EQ(d->location.x, 1.0f) << "once only";
+}
+
+TEST_F(Door, SlewingAClosedDoorMovesItsClosedPose) {
+    CDoor* d = door("door");
+    d->location = SLocation4D{2, 0, 3, 0};
+    d->orient = CVector(0, 0.5f, 0);
+    d->slew();
+    EXPECT_FLOAT_EQ(d->origPos.x, 2.0f);
+    EXPECT_FLOAT_EQ(d->origOrient.y, 0.5f);
+    d->doorState = DOOR_OPENING;
+    d->param = 0.4f;
+    d->slew();
+    EXPECT_EQ(d->doorState, DOOR_CLOSED);
+    EXPECT_EQ(d->param, 0.0f);
+    d->doorState = DOOR_OPEN;
+    d->location = SLocation4D{7, 0, 7, 0};
+    d->slew();
+    EXPECT_EQ(d->param, d->maxParam);
+    EXPECT_FLOAT_EQ(d->origPos.x, 2.0f) << "an open door keeps its closed pose";
+}
+
+TEST_F(Door, AOneShotDoorOpensOnceAndIsThenDrawnIntoTheBackground) {
+    CDoor* d = door("door");
+    d->oneShot = 1;
+    d->openSpeed = 0.01f;
+    d->raiseOpenEvent();
+    step(d);
+    step(d);
+    EXPECT_EQ(d->doorState, DOOR_OPEN);
+    EXPECT_EQ(d->oneShot, 2);
+    gEventList.raiseEventList("doorClose");
+    step(d);
+    EXPECT_EQ(d->doorState, DOOR_OPEN) << "it no longer processes";
+    d->renderBackground(1);
+    EXPECT_EQ(d->oneShot, 3);
+    EXPECT_EQ(d->render(), 0);
+}
+
 TEST_F(Door, ANegativeMaximumTurnsTheOtherWayAndStopsExactly) {
     CDoor* d = door("back");
     d->maxParam = -1.0f;

@@ -209,6 +209,35 @@ TEST_F(Platform, TheScriptMovesItAndAttachesActors) {
     EXPECT_EQ(p->attachedActors[0].actor, crate);
 }
 
+TEST_F(Platform, AOneShotPlatformMovesOnceAndIsThenDrawnIntoTheBackground) {
+    CPlatform* p = platform(CVector(0, 0, 0), CVector(0, 4, 0));
+    p->oneShot = 1;
+    p->setParam(1.0f, 100.0f);
+    step(p);
+    EXPECT_EQ(p->state, PLATFORM_AT_END);
+    EXPECT_EQ(p->oneShot, 2);
+    p->setParam(0.0f, 100.0f);
+    step(p);
+    EXPECT_EQ(p->param, 1.0f) << "a finished one-shot platform no longer processes";
+    p->renderBackground(0);
+    EXPECT_EQ(p->oneShot, 2) << "only while the background is rebuilt";
+    p->renderBackground(1);
+    EXPECT_EQ(p->oneShot, 3);
+    EXPECT_EQ(p->render(), 0) << "the background shows it";
+
+    CPlatform* still = platform(CVector(2, 0, 0), CVector(2, 4, 0));
+    still->renderInBackgroundWhenNotMovingFlag = 1;
+    copyString(still->toEndEvent, sizeof still->toEndEvent, "liftUp");
+    gEventList.raiseEventList("liftUp");
+    gEventList.process();
+    still->renderBackground(1);
+    EXPECT_EQ(still->bakedIntoBackground, 0) << "not while its event holds";
+    gEventList.process();
+    still->renderBackground(1);
+    EXPECT_EQ(still->bakedIntoBackground, 1);
+    EXPECT_EQ(still->oneShot, 0);
+}
+
 TEST_F(Platform, ZeroTravelTimesStayFinite) {
     CPlatform* p = platform(CVector(0, 0, 0), CVector(0, 4, 0));
     copyString(p->toEndEvent, sizeof p->toEndEvent, "liftUp");
