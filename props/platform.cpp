@@ -443,8 +443,9 @@ void CPlatform::renderBackground(int rebuilding) {
     CBoundingBox3D box;
     getBoundingBox(box);
     setRenderTransform();
-    // STAND-IN: the view's fog value at the platform's position (recomputeFog) replaces the
-    // background pass's own fog here once the scene renderer offers one fog value per object.
+    // STAND-IN: the set's per-object fog flag, raised around this draw with the fog value the
+    // view being rendered gives at the platform's position (recomputeFog), replaces the
+    // background pass's own fog here.
     if (box.isVisible() && model.model) model.draw(0.0f, -1);
     restoreRenderTransform();
 }
