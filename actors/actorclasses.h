@@ -30,7 +30,7 @@
     X(CCrate, CMorvexActor, 2, forward)                                                            \
     X(CCryptVessel, CMorvexActor, 4, forward)                                                      \
     X(CCurtain, CMorvexActor, 6, forward)                                                          \
-    X(CDoor, CMorvexActor, 11, forward)                                                            \
+    X(CDoor, CMorvexActor, 11, built)                                                              \
     X(CDrip, CMorvexActor, 6, forward)                                                             \
     X(CEmitter, CMorvexActor, 7, forward)                                                          \
     X(CFilmReel, CMorvexActor, 2, built)                                                           \
@@ -51,7 +51,7 @@
     X(CMarquee, CMorvexActor, 1, forward)                                                          \
     X(CMirrorHack, CMorvexActor, 1, forward)                                                       \
     X(CPendulum, CMorvexActor, 8, forward)                                                         \
-    X(CPlatform, CMorvexActor, 11, forward)                                                        \
+    X(CPlatform, CMorvexActor, 11, built)                                                          \
     X(CSimBox, CMorvexActor, 3, forward)                                                           \
     X(CSpike, CMorvexActor, 1, forward)                                                            \
     X(CStairs, CMorvexActor, 2, forward)                                                           \

@@ -521,7 +521,7 @@ int scriptCmdAttachActorToPlatform(SScriptCall& call) {
     CMorvexActor* actors[2];
     const int found = resolveAll(parts, {&gTypeCMorvexActor, &gTypeCPlatform}, actors);
     if (found <= 0) return found < 0 ? -1 : 1;
-    if (!checking()) platformAttachActor(actors[1], actors[0]);
+    if (!checking()) static_cast<CPlatform*>(actors[1])->attachActor(actors[0]);
     return 1;
 }
 
@@ -539,7 +539,7 @@ int scriptCmdMovePlatform(SScriptCall& call) {
     CMorvexActor* platform = nullptr;
     const int found = actorArg(parts[0], gTypeCPlatform, platform);
     if (found <= 0) return found < 0 ? -1 : 1;
-    if (!checking()) platformSetParam(platform, destination, rate);
+    if (!checking()) static_cast<CPlatform*>(platform)->setParam(destination, rate);
     return 1;
 }
 

@@ -126,14 +126,14 @@ int CHero::useDoorInFront() {
         const CVector reference = door->referencePoint();
         if (std::fabs(reference.y - location.y) > DOOR_HEIGHT) return false;
         if (horizontalDistance(reference, position()) >= DOOR_DISTANCE) return false;
-        if (door->rules.fire()) {
+        if (door->openRules.fire()) {
             result = 1;
             return true;
         }
         const int moveType = door->getMoveType(this);
         if (moveType == 0) return false;
         if (moveType == 1)
-            gEventList.raiseEventList(door->openEvent);
+            door->raiseOpenEvent();
         else
             doorToOpen = door;
         result = moveType;
@@ -148,10 +148,10 @@ int CHero::useKeyOnDoor() {
     doorToOpen = nullptr;
     if (!door) return 0;
     if (inventory.useKey(door->keyMask, 1)) {
-        gEventList.raiseEventList(door->openEvent);
+        door->raiseOpenEvent();
         return 1;
     }
-    door->loadLockedSound();
+    door->playLockedSound();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // propmodels.cpp - the sample's prop models and the lantern's light filters: the box actor's
 // default model "question.kfm", the flashlight "flashlit.kfm" and the lantern "lantern.kfm"
-// (keyframed model text version 8, one textured box each, standing on y = 0) with their textures
+// (keyframed model text version 8, one textured box each, standing on y = 0), the platform's
+// "slider1.kfm" and the door's "churchd01.kfm", with their textures
 // (64 x 64, art/<name>.raw with its palette art/<name>.act), and the eight flicker kernels
 // "lantern0.raw" .. "lantern7.raw" (64 x 64 bytes each in the art folder).
 #include "sample/propmodels.h"
@@ -16,13 +17,15 @@ constexpr int TEXELS_ACROSS = 256 * 65536; // u and v of a whole texture, 16.16
 
 int fixed(float v) { return int(std::lround(v * 256.0f)); }
 
-// A box of the three full sizes standing on y = 0, centred on x and z, every face the texture.
+// A box of the three full sizes standing on y = 0, centred on z and on x = centreX, every face
+// the texture.
 void addBoxModel(SampleFiles& files, const std::string& name, float sx, float sy, float sz,
-                 const std::string& texture) {
+                 const std::string& texture, float centreX = 0.0f) {
     static const int FACES[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                     {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     const float hx = sx * 0.5f, hz = sz * 0.5f;
-    const float xs[4] = {-hx, hx, hx, -hx}, zs[4] = {-hz, -hz, hz, hz};
+    const float xs[4] = {centreX - hx, centreX + hx, centreX + hx, centreX - hx};
+    const float zs[4] = {-hz, -hz, hz, hz};
     std::string t = "// .KFM version\n8\n";
     t += "// vertexCount,polyCount,textureCount,partCount,frameCount\n8,6,1,1,1\n";
     t += "// useCollisionListFlag\n0\n// transparentPixelFlag\n0\n";
@@ -93,6 +96,9 @@ void addPropModels(SampleFiles& files) {
     addBoxModel(files, "question.kfm", 1.0f, 1.0f, 1.0f, "question.raw");
     addBoxModel(files, "flashlit.kfm", 0.25f, 0.25f, 1.0f, "flashlit.raw");
     addBoxModel(files, "lantern.kfm", 0.6f, 1.0f, 0.6f, "lantern.raw");
+    // The platform's default: a slab; the door's default: a leaf hinged at its origin.
+    addBoxModel(files, "slider1.kfm", 4.0f, 0.5f, 4.0f, "flashlit.raw");
+    addBoxModel(files, "churchd01.kfm", 3.0f, 7.0f, 0.25f, "lantern.raw", 1.5f);
 
     // The flicker kernels: a round pool of light whose edge and brightness wander a little
     // from one kernel to the next.

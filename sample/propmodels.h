@@ -1,5 +1,6 @@
 // propmodels.h - the sample's prop models with their textures ("question.kfm", the box actor's
-// default model, "flashlit.kfm" and "lantern.kfm", those the light actor's types set) and the
+// default model, "flashlit.kfm" and "lantern.kfm", those the light actor's types set, the
+// platform's "slider1.kfm" and the door's "churchd01.kfm") and the
 // lantern's eight flicker kernels "lantern0.raw" .. "lantern7.raw" in the art folder, which a
 // lantern reads when it is set up.
 #pragma once

@@ -7,7 +7,6 @@
 
 #include "actors/actorclasses.h"
 #include "actors/actorutil.h"
-#include "actors/eventlist.h"
 #include "actors/simrandom.h"
 #include "foundation/console.h"
 #include "game/hero.h"
@@ -83,7 +82,7 @@ void CCharacter::triggerPendingDoor() {
     CHECK_ACTOR(this);
     if (!pendingDoor) return;
     if (CMorvexActor* door = actorCast(pendingDoor, gTypeCDoor.hash))
-        gEventList.raiseEventList(static_cast<CDoor*>(door)->openEvent);
+        static_cast<CDoor*>(door)->raiseOpenEvent();
     pendingDoor = nullptr;
 }
 

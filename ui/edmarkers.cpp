@@ -1,5 +1,5 @@
 // edmarkers.cpp - the editors' 3D markers (axis crosses, box brackets, cross markers at
-// projected points) drawn through the fixed-point pipeline, and the heap report.
+// projected points, diamonds) drawn through the fixed-point pipeline, and the heap report.
 #include <cmath>
 #include <cstdio>
 
@@ -110,6 +110,22 @@ void CEditorTools::drawCrossMarkerAt(const CVector& position, int size) {
 
 void CEditorTools::drawCrossMarker(int x, int y, int size) {
     edtools::plotDiagonalCross(x, y, size, gScreen.currentColor, true);
+}
+
+void CEditorTools::drawDiamondAt(const CVector& position, int size) {
+    const SFixedPoint at = fixedPoint(position);
+    SVertex48 vertex{};
+    projectPoint(&vertex, at.p);
+    if (isOffScreen(vertex)) return;
+    const int x = vertex.screenX >> 16, y = vertex.screenY >> 16;
+    const int colour = gScreen.currentColor;
+    for (int i = 0; i <= size; ++i) {
+        const int across = size - i;
+        edtools::plotPixel(x - across, y - i, colour, true);
+        edtools::plotPixel(x + across, y - i, colour, true);
+        edtools::plotPixel(x - across, y + i, colour, true);
+        edtools::plotPixel(x + across, y + i, colour, true);
+    }
 }
 
 void CEditorTools::heapReport(char* buffer, size_t size) {

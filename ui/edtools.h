@@ -254,6 +254,10 @@ public:
     // An X of two diagonals, 2 x size + 1 pixels across, in the current colour; pixels off the
     // screen or outside the clip window are skipped.
     void drawCrossMarker(int x, int y, int size);
+    // A diamond outline (corners size pixels left, right, above and below) at the projection of
+    // a position, when it is visible, in the current colour; pixels off the screen or outside the
+    // clip window are skipped.
+    void drawDiamondAt(const CVector& position, int size);
 
     // --- Heap report --------------------------------------------------------------------------
     // The debug allocator's live blocks as "Blocks: %d Total: %.1fk Max: %.1fk", "Heap is

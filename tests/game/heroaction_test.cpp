@@ -149,13 +149,14 @@ TEST_F(HeroAction, TalkingNeedsAnEventAndACharacterAhead) {
 TEST_F(HeroAction, ADoorsFiringRulesAnswerForIt) {
     CDoor behind, open, door;
     put(behind, "behind", CVector(0, 0, -2), gSet.actors);
-    behind.rules.insert(0, "TRUE", "behind");
+    behind.openRules.insert(0, "TRUE", "behind");
     put(open, "open", CVector(0, 0, 2), gSet.actors);
     open.doorState = 2;
-    open.rules.insert(0, "TRUE", "open");
+    open.openRules.insert(0, "TRUE", "open");
     put(door, "door", CVector(0, 0, 3), gSet.actors);
+    door.allowedSides = 0; // no side opens by hand
     EXPECT_EQ(mHero->useDoorInFront(), 0) << "no rule fires and the door cannot be opened";
-    door.rules.insert(0, "TRUE", "knock");
+    door.openRules.insert(0, "TRUE", "knock");
     EXPECT_EQ(mHero->useDoorInFront(), 1);
     EXPECT_EQ(mHero->doorToOpen, nullptr);
     EXPECT_TRUE(gEventList.isPendingEvent("KNOCK"));

@@ -20,7 +20,9 @@
 #include "foundation/podfile.h"
 #include "foundation/strutil.h"
 #include "props/boxactor.h"
+#include "props/door.h"
 #include "props/lightactor.h"
+#include "props/platform.h"
 #include "raster/palette.h"
 #include "raster/pipeline3d.h"
 #include "raster/screen.h"
@@ -163,6 +165,23 @@ TEST_F(SampleLoadTest, PropModelsAndLanternKernelsLoad) {
     for (int i = 0; i < LANTERN_FILTER_COUNT; ++i) EXPECT_EQ(lanternFilter(i)->width, 64) << i;
     for (const char* name : {"QUESTION.RAW", "FLASHLIT.RAW", "LANTERN.RAW"})
         EXPECT_GE(gTextureCache->load(name), 0) << name;
+    freeAllKeyFramedModels();
+    freeTextureCache();
+}
+
+// The platform's and the door's default models bind.
+TEST_F(SampleLoadTest, PlatformAndDoorModelsLoad) {
+    allocTextureCache();
+    CPlatform platform;
+    copyString(platform.name, sizeof platform.name, "Lift");
+    platform.setup();
+    EXPECT_EQ(platform.model.getModelPtr()->polyCount, 6);
+    CDoor door;
+    copyString(door.name, sizeof door.name, "Door");
+    door.setup();
+    door.reposition();
+    EXPECT_EQ(door.model.getModelPtr()->polyCount, 6);
+    EXPECT_NEAR(door.standPoint.x, 2.7f, 1e-4f) << "the leaf runs along +x from its hinge";
     freeAllKeyFramedModels();
     freeTextureCache();
 }

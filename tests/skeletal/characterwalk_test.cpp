@@ -395,6 +395,7 @@ TEST_F(CharacterWalk, DoorOpensWhenTheCharacterFacesIt) {
 TEST_F(CharacterWalk, DoorStandPointIsMirroredToTheCharactersSide) {
     CDoor door;
     door.setPosition(CVector(5, 1, 0), CVector(0, 3.14159265f / 2, 0));
+    door.standPoint = door.position(); // the stand point at the door itself
     CVector stand;
     door.getOpenStandPos(stand, CVector(0, 0, 2), CVector(9, 0, 0));
     EXPECT_NEAR(stand.x, 7.0f, 1e-5f);
