@@ -69,8 +69,8 @@ int32_t enemyRandomInt(int32_t lo, int32_t hi) {
     return std::clamp(value, lo, hi);
 }
 
-// STAND-IN: the game's enemies-frozen switch (CGame) replaces this; until then it is off.
-bool enemiesFrozen() { return false; }
+// The game's developer switch that freezes every monster.
+bool enemiesFrozen() { return gGame->freezeEnemiesFlag != 0; }
 
 // --- Construction -------------------------------------------------------------------------------
 
