@@ -33,10 +33,10 @@ class Door : public CPropWorld {
 protected:
     void SetUp() override {
         CPropWorld::SetUp();
-        gGame->lastMessage[0] = 0;
+        gGame->messageText[0] = 0;
     }
     void TearDown() override {
-        gGame->lastMessage[0] = 0;
+        gGame->messageText[0] = 0;
         CPropWorld::TearDown();
     }
 
@@ -298,7 +298,7 @@ TEST_F(Door, ALockedSideRefusesWithItsSoundAndMessage) {
     actor->location.z = 2.0f;
     EXPECT_EQ(d->getMoveType(actor), 0);
     EXPECT_TRUE(propworld::gEffectStarts.empty()) << "no side at all refuses silently";
-    EXPECT_STREQ(gGame->lastMessage, "");
+    EXPECT_STREQ(gGame->messageText, "");
 
     d->allowedSides = 1;
     EXPECT_EQ(d->getMoveType(actor), 2) << "the positive side opens";
@@ -306,7 +306,7 @@ TEST_F(Door, ALockedSideRefusesWithItsSoundAndMessage) {
     EXPECT_EQ(d->getMoveType(actor), 0);
     ASSERT_EQ(propworld::gEffectStarts.size(), 1u);
     EXPECT_EQ(propworld::gEffectStarts[0].name, "door-locked.wav");
-    EXPECT_STREQ(gGame->lastMessage, "The door is locked from the other side.");
+    EXPECT_STREQ(gGame->messageText, "The door is locked from the other side.");
 }
 
 TEST_F(Door, StandPointsMirrorToTheActorsSide) {
