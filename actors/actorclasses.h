@@ -126,7 +126,7 @@
     X(CTempleStone, CBoxActor, 1, forward)                                                         \
     X(CConveyor, CPlatform, 2, forward)                                                            \
     X(CMineCar, CPlatform, 1, forward)                                                             \
-    X(CWayPoint, CTrigger, 2, forward)
+    X(CWayPoint, CTrigger, 2, built)
 
 #define GRIM_DECLARE_ACTOR_CLASS(name, parent, version, creation)                                  \
     extern SActorType gType##name;                                                                 \
