@@ -61,7 +61,7 @@
     X(CTrash, CMorvexActor, 1, forward)                                                            \
     X(CTrigger, CMorvexActor, 11, built)                                                           \
     X(CVehicle, CMorvexActor, 3, forward)                                                          \
-    X(CWaterActor, CMorvexActor, 6, forward)                                                       \
+    X(CWaterActor, CMorvexActor, 6, built)                                                       \
     X(CWeapon, CMorvexActor, 7, abstract)                                                          \
     X(CEnemy, CCharacter, 10, abstract)                                                            \
     X(CHero, CCharacter, 12, abstract)                                                             \
