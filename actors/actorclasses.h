@@ -54,7 +54,7 @@
     X(CPlatform, CMorvexActor, 11, forward)                                                        \
     X(CSimBox, CMorvexActor, 3, forward)                                                           \
     X(CSpike, CMorvexActor, 1, forward)                                                            \
-    X(CStairs, CMorvexActor, 2, forward)                                                           \
+    X(CStairs, CMorvexActor, 2, built)                                                           \
     X(CTeleport, CMorvexActor, 1, forward)                                                         \
     X(CTeleportDest, CMorvexActor, 1, forward)                                                     \
     X(CTrap, CMorvexActor, 1, forward)                                                             \
