@@ -19,8 +19,8 @@
     X(CAmmo, CMorvexActor, 1, built)                                                               \
     X(CAmmoBox, CMorvexActor, 4, built)                                                            \
     X(CAnvil, CMorvexActor, 1, forward)                                                            \
-    X(CBackgroundActor, CMorvexActor, 2, forward)                                                  \
-    X(CBarrier, CMorvexActor, 2, forward)                                                          \
+    X(CBackgroundActor, CMorvexActor, 2, built)                                                  \
+    X(CBarrier, CMorvexActor, 2, built)                                                          \
     X(CBat, CMorvexActor, 4, forward)                                                              \
     X(CBattery, CMorvexActor, 1, built)                                                            \
     X(CBodyPart, CMorvexActor, 5, built)                                                           \
@@ -44,9 +44,9 @@
     X(CHealthItem, CMorvexActor, 3, forward)                                                       \
     X(CHeroPlaceholder, CMorvexActor, 1, built)                                                    \
     X(CKeyActor, CMorvexActor, 3, forward)                                                         \
-    X(CLadder, CMorvexActor, 2, forward)                                                           \
+    X(CLadder, CMorvexActor, 2, built)                                                           \
     X(CLever, CMorvexActor, 8, forward)                                                            \
-    X(CLightCone, CMorvexActor, 2, forward)                                                        \
+    X(CLightCone, CMorvexActor, 2, built)                                                        \
     X(CMansionPuzzleCircle, CMorvexActor, 3, forward)                                              \
     X(CMarquee, CMorvexActor, 1, forward)                                                          \
     X(CMirrorHack, CMorvexActor, 1, forward)                                                       \
