@@ -48,7 +48,7 @@
     X(CLever, CMorvexActor, 8, forward)                                                            \
     X(CLightCone, CMorvexActor, 2, built)                                                        \
     X(CMansionPuzzleCircle, CMorvexActor, 3, forward)                                              \
-    X(CMarquee, CMorvexActor, 1, forward)                                                          \
+    X(CMarquee, CMorvexActor, 1, built)                                                          \
     X(CMirrorHack, CMorvexActor, 1, forward)                                                       \
     X(CPendulum, CMorvexActor, 8, forward)                                                         \
     X(CPlatform, CMorvexActor, 11, forward)                                                        \
