@@ -1,6 +1,6 @@
 // scenery_fuzz.cpp - fuzz target of the blocks of the scenery props in the actor text format:
-// the way point, the water actor, the stairs, the background actor, the barrier, the ladder and
-// the light cone. An input's first line names the class and the stored version ("CWayPoint 2",
+// the way point, the water actor, the stairs, the background actor, the barrier, the ladder, the
+// light cone and the marquee. An input's first line names the class and the stored version ("CWayPoint 2",
 // "CWaterActor <2..6>", ...); the rest is the block. A block that loads saves, loads into a
 // second actor of the class and saves again to the same text; a refused one stops with its
 // report (the end of that input). References to missing actors show their warning box, answered
@@ -19,6 +19,7 @@
 #include "props/barrier.h"
 #include "props/ladder.h"
 #include "props/lightcone.h"
+#include "props/marquee.h"
 #include "props/stairs.h"
 #include "props/wateractor.h"
 #include "props/waypoint.h"
@@ -70,6 +71,7 @@ const std::vector<SClass>& classes() {
         {"CLadder", 1, &gTypeCLadder, [](int v) { roundTrip<CLadder>(gVersionCLadder, v); }},
         {"CLightCone", 1, &gTypeCLightCone,
          [](int v) { roundTrip<CLightCone>(gVersionCLightCone, v); }},
+        {"CMarquee", 1, &gTypeCMarquee, [](int v) { roundTrip<CMarquee>(gVersionCMarquee, v); }},
     };
     return table;
 }
@@ -202,6 +204,11 @@ std::vector<std::string> fuzzSeeds() {
         c.fov = 20.0f;
         copyString(c.offEvent, sizeof c.offEvent, "dark");
     });
+    const std::string marquee = blockOf<CMarquee>([](CMarquee& m) {
+        copyString(m.courseName, sizeof m.courseName, "bulbs.pth");
+        m.type = MARQUEE_RING;
+        m.phase = 0;
+    });
     return {"CWayPoint 2\n" + wayPoint,
             "CWayPoint 2\n" + withCrlf(wayPoint),
             "CWayPoint 1\n" + wayPointOne,
@@ -220,5 +227,7 @@ std::vector<std::string> fuzzSeeds() {
             "CLadder 2\n" + ladder,
             "CLadder 1\n" + without(ladder, {"groundType"}),
             "CLightCone 2\n" + cone,
-            "CLightCone 1\n" + without(cone, {"state", "onEvent", "offEvent"})};
+            "CLightCone 1\n" + without(cone, {"state", "onEvent", "offEvent"}),
+            "CMarquee 1\n" + marquee,
+            "CMarquee 1\n" + withCrlf(marquee)};
 }
