@@ -1,6 +1,6 @@
 // stairs_test.cpp - the stairs: their strips and box, the floor and ray queries they answer,
 // sizing with the slew keys, the step count's limits and the stored block.
-#include <gtest/gtest.h>
+#include "tests/scene/scenerig.h"
 
 #include <string>
 
@@ -11,7 +11,10 @@
 #include "props/stairs.h"
 #include "sets/collision.h"
 #include "sets/cylinderquery.h"
+#include "actors/mission.h"
 #include "tests/support/fatalchild.h"
+#include "tests/support/golden.h"
+#include "tests/support/testhome.h"
 #include "tests/support/propworld.h"
 
 using propworld::CPropWorld;
@@ -22,6 +25,7 @@ class Stairs : public CPropWorld {
 protected:
     void TearDown() override {
         for (int key : {SLEW_KEY_CTRL, SLEW_KEY_A}) gKeyboard->releaseKey(key);
+        gSit->editing = 0;
         CPropWorld::TearDown();
     }
     CStairs* stairs(const CVector& at) {
@@ -114,6 +118,32 @@ TEST_F(Stairs, TheStepCountIsKeptWithinOneToTwenty) {
                   std::string::npos)
             << bad;
     }
+}
+
+// A camera that answers every box test with "visible".
+class COpenCamera : public CMorvexCamera {
+public:
+    int isBoxVisible(const int32_t (*)[3]) override { return 1; }
+};
+
+TEST_F(Stairs, TheEditorViewMatchesItsGoldenImage) {
+    testhome::writeFile("art/headlite.raw", std::string(256 * 256, char(255)));
+    std::string palette(768, '\0');
+    for (int i = 0; i < 768; ++i) palette[size_t(i)] = char(i / 3);
+    testhome::writeFile("art/headlite.act", palette);
+    scenerig::CScreen screen(160, 120, 32);
+    COpenCamera camera;
+    camera.init(120);
+    scenerig::place(camera, CVector(-6, 5, -3), CVector(0.5f, 0.9f, 0));
+    camera.beginScene(0);
+    CStairs* s = stairs(CVector(0, 0, 0));
+    s->count = 3;
+    s->setup();
+    EXPECT_EQ(s->render(), 0) << "invisible in the game";
+    gSit->editing = 1;
+    EXPECT_EQ(s->render(), 1);
+    camera.endScene();
+    golden::expectImage("props/stairs_editor", 160, 120, screen.rgb());
 }
 
 } // namespace

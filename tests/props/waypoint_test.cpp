@@ -1,7 +1,7 @@
 // waypoint_test.cpp - the way points: the reach of a link and of a walk, the graph search toward
 // a target, relinking within the link limit, losing links to a deleted way point, the creation
 // event refused, the link list's limits, and the stored block.
-#include <gtest/gtest.h>
+#include "tests/scene/scenerig.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "sets/set.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/fatalchild.h"
+#include "tests/support/golden.h"
 #include "tests/sets/querytest.h"
 #include "tests/support/propworld.h"
 
@@ -46,6 +47,12 @@ protected:
         CPropWorld::SetUp();
         rampWorld();
         gSit->currentSet = 0; // the placed actors' set, so that relinking lists them
+    }
+    void TearDown() override {
+        gSit->editing = 0;
+        gSit->selectedActor = nullptr;
+        gWayPointPathMapView = WAYPOINT_VIEW_OFF;
+        CPropWorld::TearDown();
     }
     CWayPoint* wayPoint(const char* name, const CVector& at) {
         return placeAs<CWayPoint>("CWayPoint", name, at);
@@ -248,6 +255,32 @@ TEST_F(WayPoints, AVersionOneBlockDropsItsNextWayPoint) {
     gVersionCWayPoint = 1;
     auto* back = static_cast<CWayPoint*>(loadBlock("CWayPoint", one));
     EXPECT_EQ(back->adjCount, 0);
+}
+
+// A camera that answers every box test with "visible".
+class COpenCamera : public CMorvexCamera {
+public:
+    int isBoxVisible(const int32_t (*)[3]) override { return 1; }
+};
+
+TEST_F(WayPoints, TheEditorViewOfLinksAndPathMapMatchesItsGoldenImage) {
+    CWayPoint* a = wayPoint("A", CVector(-20, 0, 0));
+    CWayPoint* b = wayPoint("B", CVector(-10, 0, 5));
+    CWayPoint* c = wayPoint("C", CVector(-20, 0, 12));
+    for (CWayPoint* w : {a, b, c}) CWayPoint::relink(w);
+    scenerig::CScreen screen(160, 120, 32);
+    COpenCamera camera;
+    camera.init(120);
+    scenerig::place(camera, CVector(-15, 18, -14), CVector(0.9f, 0, 0));
+    camera.beginScene(0);
+    EXPECT_EQ(a->render(), 0) << "only in the mission editor";
+    gSit->editing = 1;
+    EXPECT_EQ(a->render(), 0) << "only while a way point is selected";
+    gSit->selectedActor = a;
+    gWayPointPathMapView = WAYPOINT_VIEW_SELECTED;
+    for (CWayPoint* w : {a, b, c}) EXPECT_EQ(w->render(), 1);
+    camera.endScene();
+    golden::expectImage("props/waypoint_editor", 160, 120, screen.rgb());
 }
 
 } // namespace
