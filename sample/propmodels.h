@@ -1,7 +1,8 @@
 // propmodels.h - the sample's prop models with their textures ("question.kfm", the box actor's
-// default model, "flashlit.kfm" and "lantern.kfm", those the light actor's types set) and the
-// lantern's eight flicker kernels "lantern0.raw" .. "lantern7.raw" in the art folder, which a
-// lantern reads when it is set up.
+// default model, "flashlit.kfm" and "lantern.kfm", those the light actor's types set, and
+// "candle.kfm", the background actor's), the water actor's frames "water0.raw" .. "water15.raw"
+// and the lantern's eight flicker kernels "lantern0.raw" .. "lantern7.raw" in the art folder,
+// which a lantern reads when it is set up.
 #pragma once
 
 #include "sample/samplefiles.h"
