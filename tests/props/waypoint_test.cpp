@@ -269,6 +269,7 @@ TEST_F(WayPoints, TheEditorViewOfLinksAndPathMapMatchesItsGoldenImage) {
     CWayPoint* c = wayPoint("C", CVector(-20, 0, 12));
     for (CWayPoint* w : {a, b, c}) CWayPoint::relink(w);
     scenerig::CScreen screen(160, 120, 32);
+    scenerig::useWhiteTexture(); // the path map's translucent floors
     COpenCamera camera;
     camera.init(120);
     scenerig::place(camera, CVector(-15, 18, -14), CVector(0.9f, 0, 0));
