@@ -9,7 +9,9 @@
 #include "actors/actorclasses.h"
 #include "actors/eventlist.h"
 #include "foundation/frametime.h"
+#include "foundation/input.h"
 #include "foundation/strutil.h"
+#include "props/slewkeys.h"
 #include "props/wateractor.h"
 #include "sets/collision.h"
 #include "sets/set.h"
@@ -59,6 +61,25 @@ TEST_F(Water, ARoundSurfaceIsAlwaysAFanOf32) {
         EXPECT_NEAR(w->vertices[0].u, (128.0 + 128.0 * 0.707) * 65536.0, 2.0) << side;
         EXPECT_EQ(w->vertices[32].u, 128 << 16);
     }
+}
+
+TEST_F(Water, SlewingSizesItWithinItsLimitsAndRebuildsTheMesh) {
+    CWaterActor* w = water(CVector(0, 0, 0));
+    w->setup();
+    gFrameSeconds = 20.0f; // 80 units a slew
+    gKeyboard->pressKey(SLEW_KEY_CTRL);
+    gKeyboard->pressKey(SLEW_KEY_RIGHT);
+    gKeyboard->pressKey(SLEW_KEY_DOWN);
+    w->slew();
+    gKeyboard->releaseKey(SLEW_KEY_RIGHT);
+    gKeyboard->releaseKey(SLEW_KEY_DOWN);
+    gKeyboard->releaseKey(SLEW_KEY_CTRL);
+    EXPECT_FLOAT_EQ(w->size.x, 84.0f);
+    EXPECT_FLOAT_EQ(w->size.z, 0.5f);
+    EXPECT_FLOAT_EQ(w->size.y, 0.1f);
+    EXPECT_EQ(w->gridColumns, 84);
+    EXPECT_EQ(w->gridRows, 0);
+    EXPECT_EQ(w->vertexCount, 85);
 }
 
 TEST_F(Water, ItRisesSinksAndBothConditionsLowerIt) {

@@ -93,6 +93,19 @@ TEST_F(WayPoints, RelinkingLinksTheWayPointsInReachBothWays) {
     EXPECT_FLOAT_EQ(a->links[0].length, 20.0f) << "setup measures the links again";
 }
 
+TEST_F(WayPoints, SlewingRelinksAndMeasuresAgain) {
+    CWayPoint* a = wayPoint("A", CVector(-20, 0, 0));
+    CWayPoint* b = wayPoint("B", CVector(-10, 0, 0));
+    a->slew();
+    EXPECT_EQ(linksOf(a), std::vector<CWayPoint*>{b});
+    EXPECT_EQ(linksOf(b), std::vector<CWayPoint*>{a});
+    EXPECT_FLOAT_EQ(a->links[0].length, 10.0f);
+    b->location.x = 10.0f; // out of link reach
+    a->slew();
+    EXPECT_EQ(a->adjCount, 0);
+    EXPECT_EQ(b->adjCount, 0) << "the links back go too";
+}
+
 TEST_F(WayPoints, APointInWalkingReachGetsTheTargetEvenWithoutLinks) {
     CWayPoint* target = wayPoint("T", CVector(-20, 0, 10));
     EXPECT_EQ(CWayPoint::nextWayPointToward(CVector(-45, 0, 10), target), target);
