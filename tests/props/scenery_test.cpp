@@ -1,7 +1,7 @@
 // scenery_test.cpp - the passive scenery: the background actor's dormancy and drawing, the
 // barrier's choice of whom it blocks, the ladder's sizing and riding, the light cone's
 // conditions and box, and their stored blocks.
-#include <gtest/gtest.h>
+#include "tests/scene/scenerig.h"
 
 #include <cmath>
 #include <string>
@@ -31,6 +31,7 @@ class Scenery : public CPropWorld {
 protected:
     void TearDown() override {
         gCurrentActor = nullptr;
+        gSet.lightingOverride = 0;
         gSit->editing = 0;
         gKeyboard->releaseKey(SLEW_KEY_CTRL);
         gKeyboard->releaseKey(SLEW_KEY_A);
@@ -55,6 +56,41 @@ TEST_F(Scenery, ABackgroundActorWithoutCollisionIsDormantAndShowsOnlyInTheBackgr
     EXPECT_EQ(candle->collisionExempt, 0);
     EXPECT_EQ(candle->getCollisionType(shape), 1);
     EXPECT_EQ(shape.keyFramedModelInstancePtr, &candle->model) << "its own triangles collide";
+}
+
+// A camera that answers every box test with "visible".
+class COpenCamera : public CMorvexCamera {
+public:
+    int isBoxVisible(const int32_t (*)[3]) override { return 1; }
+};
+
+int litPixels(scenerig::CScreen& screen) {
+    int lit = 0;
+    for (uint32_t p : screen.rgb()) lit += p != 0;
+    return lit;
+}
+
+TEST_F(Scenery, ABackgroundActorDrawsIntoTheBackgroundOnlyOutsideTheEditor) {
+    scenerig::CScreen screen(64, 48, 32);
+    gSet.lightingOverride = 1; // the model's own texture colours
+    COpenCamera camera;
+    camera.init(48);
+    scenerig::place(camera, CVector(0, 1, -4), CVector(0.2f, 0, 0));
+    auto* candle = placeAs<CBackgroundActor>("CBackgroundActor", "Candle", CVector(0, 0, 0));
+    candle->model.setModelName("question.kfm");
+    candle->setup();
+    camera.beginScene(0);
+    candle->renderBackground(0);
+    gSit->editing = 1;
+    candle->renderBackground(1);
+    camera.endScene();
+    EXPECT_EQ(litPixels(screen), 0) << "not while editing, nor outside a rebuild";
+    gSit->editing = 0;
+    camera.beginScene(0);
+    candle->renderBackground(1);
+    camera.endScene();
+    gSet.lightingOverride = 0;
+    EXPECT_GT(litPixels(screen), 20);
 }
 
 TEST_F(Scenery, ABarrierBlocksOnlyTheListedClassesAndRaysPass) {
