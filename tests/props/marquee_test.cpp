@@ -1,6 +1,6 @@
 // marquee_test.cpp - the marquee: its bounds from the course, the Cursive and Ring animations,
-// an empty course, a phase of 0, its stored block and extract line, and its bulbs against a
-// golden image.
+// an empty course, a phase of 0, its stored block and extract line, and its bulbs in the game and
+// in the mission editor against a golden image.
 #include "tests/scene/scenerig.h"
 
 #include <cstdio>
@@ -151,6 +151,11 @@ TEST_F(Marquee, TheBulbsMatchTheirGoldenImage) {
     scenerig::place(camera, CVector(2.4f, 1, -4), CVector(0, 0, 0));
     camera.beginScene(0);
     CMarquee* m = marquee("bulbs.pth", 9, MARQUEE_RING, 0.6f);
+    EXPECT_EQ(m->render(), 1);
+    EXPECT_EQ(m->renderTransparent(), 1); // the ring: two of every three bulbs
+    // The mission editor shows every bulb (the second string, a unit lower).
+    m->setPosition(CVector(0, -1, 0), CVector(0, 0, 0));
+    gSit->editing = 1;
     EXPECT_EQ(m->render(), 1);
     EXPECT_EQ(m->renderTransparent(), 1);
     camera.endScene();
