@@ -10,6 +10,7 @@
 #include "actors/actorio.h"
 #include "actors/actortype.h"
 #include "actors/mission.h"
+#include "actors/propertylist.h"
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "raster/pipeline3d.h"
@@ -27,6 +28,20 @@ constexpr int32_t LINK_COLOUR = 2;
 constexpr int32_t SELECTED_LINK_COLOUR = 250;
 constexpr int32_t DIRECT_WAY = 1; // the path map's answer for an open way
 constexpr float FIXED_SCALE = 256.0f;
+
+constexpr char NO_CREATION_EVENT[] = "Can't have creation event for waypoint.";
+
+bool isAllowedCreationEvent(const char* event) {
+    return event[0] == 0 || equalFolded(event, "none") || equalFolded(event, "true");
+}
+
+// The sheet's check of a typed creation event: another one is refused with the error box, so
+// that the editor keeps its work where a mission file that carries one stops.
+int validateCreationEvent(CMorvexActor*, const void* value) {
+    if (isAllowedCreationEvent(static_cast<const char*>(value))) return 1;
+    gEdTools->error("%s", NO_CREATION_EVENT);
+    return 0;
+}
 
 CWayPoint* asWayPoint(CMorvexActor* actor) {
     return static_cast<CWayPoint*>(actorCast(actor, gTypeCWayPoint.hash));
@@ -105,12 +120,7 @@ void CWayPoint::setup() {
     for (int i = 0; i < adjCount; ++i)
         if (links[i].wayPoint)
             links[i].length = distance(position(), links[i].wayPoint->position());
-    if (createEvent[0] == 0 || equalFolded(createEvent, "none") || equalFolded(createEvent, "true"))
-        return;
-    if (!gSit->editing) GTFO("Can't have creation event for waypoint.");
-    // In the mission editor the typed event goes, and the editor keeps its work.
-    createEvent[0] = 0;
-    gEdTools->error("Can't have creation event for waypoint.");
+    if (!isAllowedCreationEvent(createEvent)) GTFO(NO_CREATION_EVENT);
 }
 
 CWayPoint* CWayPoint::nextWayPointToward(const CVector& point, CWayPoint* target) {
@@ -245,6 +255,12 @@ int CWayPoint::render() {
             map->draw(255, 255, 255, 64);
     }
     return 1;
+}
+
+void CWayPoint::buildPropertyList(CActorPropertyList* list) {
+    CTrigger::buildPropertyList(list);
+    for (int32_t i = 0; i < list->count; ++i)
+        if (list->entries[i].data == createEvent) list->entries[i].validate = validateCreationEvent;
 }
 
 int CWayPoint::showEditorHelp(int row) {

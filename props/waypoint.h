@@ -58,6 +58,9 @@ public:
     void actorDeleted(CMorvexActor* actor) override;
     // relink, the trigger's slew, setup.
     void slew() override;
+    // The trigger's sheet; a creation event typed into it other than empty, "none" or "true" is
+    // refused with the error box "Can't have creation event for waypoint.".
+    void buildPropertyList(CActorPropertyList* list) override;
     // The trigger's help, a blank row, then the mission editor's way point keys.
     int showEditorHelp(int row) override;
     ~CWayPoint() override;

@@ -11,6 +11,7 @@
 
 #include "actors/actorclasses.h"
 #include "actors/mission.h"
+#include "actors/propertylist.h"
 #include "foundation/strutil.h"
 #include "props/waypoint.h"
 #include "sets/set.h"
@@ -198,7 +199,7 @@ TEST_F(WayPoints, TheListsLimitsAreFatal) {
               std::string::npos);
 }
 
-TEST_F(WayPoints, ACreationEventStopsALoadedMissionAndIsClearedInTheEditor) {
+TEST_F(WayPoints, ACreationEventStopsALoadedMissionAndIsRefusedInTheSheet) {
     CWayPoint* a = wayPoint("A", CVector(0, 0, 0));
     for (const char* allowed : {"", "NONE", "True"}) {
         copyString(a->createEvent, sizeof a->createEvent, allowed);
@@ -209,13 +210,21 @@ TEST_F(WayPoints, ACreationEventStopsALoadedMissionAndIsClearedInTheEditor) {
     EXPECT_NE(
         testhome::fatalTextOf([&] { a->setup(); }).find("Can't have creation event for waypoint."),
         std::string::npos);
-    gSit->editing = 1;
+    a->createEvent[0] = 0;
+    CActorPropertyList sheet;
+    sheet.owner = a;
+    a->buildPropertyList(&sheet);
+    const CActorProperty* row = nullptr;
+    for (int32_t i = 0; i < sheet.count; ++i)
+        if (sheet.entries[i].data == a->createEvent) row = &sheet.entries[i];
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->validate, nullptr);
+    EXPECT_EQ(row->validate(a, "none"), 1);
     dialogs::CDialogDriver driver;
     driver.on("Can't have creation event for waypoint.", "enter");
-    a->setup();
-    gSit->editing = 0;
-    EXPECT_STREQ(a->createEvent, "");
+    EXPECT_EQ(row->validate(a, "gate"), 0);
     EXPECT_TRUE(driver.finished()) << driver.pending();
+    EXPECT_STREQ(a->createEvent, "");
 }
 
 TEST_F(WayPoints, TheBlockKeepsTheLinksInOrder) {
