@@ -19,8 +19,8 @@
     X(CAmmo, CMorvexActor, 1, built)                                                               \
     X(CAmmoBox, CMorvexActor, 4, built)                                                            \
     X(CAnvil, CMorvexActor, 1, forward)                                                            \
-    X(CBackgroundActor, CMorvexActor, 2, forward)                                                  \
-    X(CBarrier, CMorvexActor, 2, forward)                                                          \
+    X(CBackgroundActor, CMorvexActor, 2, built)                                                  \
+    X(CBarrier, CMorvexActor, 2, built)                                                          \
     X(CBat, CMorvexActor, 4, forward)                                                              \
     X(CBattery, CMorvexActor, 1, built)                                                            \
     X(CBodyPart, CMorvexActor, 5, built)                                                           \
@@ -44,24 +44,24 @@
     X(CHealthItem, CMorvexActor, 3, forward)                                                       \
     X(CHeroPlaceholder, CMorvexActor, 1, built)                                                    \
     X(CKeyActor, CMorvexActor, 3, forward)                                                         \
-    X(CLadder, CMorvexActor, 2, forward)                                                           \
+    X(CLadder, CMorvexActor, 2, built)                                                           \
     X(CLever, CMorvexActor, 8, forward)                                                            \
-    X(CLightCone, CMorvexActor, 2, forward)                                                        \
+    X(CLightCone, CMorvexActor, 2, built)                                                        \
     X(CMansionPuzzleCircle, CMorvexActor, 3, forward)                                              \
-    X(CMarquee, CMorvexActor, 1, forward)                                                          \
+    X(CMarquee, CMorvexActor, 1, built)                                                          \
     X(CMirrorHack, CMorvexActor, 1, forward)                                                       \
     X(CPendulum, CMorvexActor, 8, forward)                                                         \
     X(CPlatform, CMorvexActor, 11, built)                                                          \
     X(CSimBox, CMorvexActor, 3, forward)                                                           \
     X(CSpike, CMorvexActor, 1, forward)                                                            \
-    X(CStairs, CMorvexActor, 2, forward)                                                           \
+    X(CStairs, CMorvexActor, 2, built)                                                           \
     X(CTeleport, CMorvexActor, 1, forward)                                                         \
     X(CTeleportDest, CMorvexActor, 1, forward)                                                     \
     X(CTrap, CMorvexActor, 1, forward)                                                             \
     X(CTrash, CMorvexActor, 1, forward)                                                            \
     X(CTrigger, CMorvexActor, 11, built)                                                           \
     X(CVehicle, CMorvexActor, 3, forward)                                                          \
-    X(CWaterActor, CMorvexActor, 6, forward)                                                       \
+    X(CWaterActor, CMorvexActor, 6, built)                                                       \
     X(CWeapon, CMorvexActor, 7, abstract)                                                          \
     X(CEnemy, CCharacter, 10, abstract)                                                            \
     X(CHero, CCharacter, 12, abstract)                                                             \
@@ -126,7 +126,7 @@
     X(CTempleStone, CBoxActor, 1, forward)                                                         \
     X(CConveyor, CPlatform, 2, forward)                                                            \
     X(CMineCar, CPlatform, 1, forward)                                                             \
-    X(CWayPoint, CTrigger, 2, forward)
+    X(CWayPoint, CTrigger, 2, built)
 
 #define GRIM_DECLARE_ACTOR_CLASS(name, parent, version, creation)                                  \
     extern SActorType gType##name;                                                                 \

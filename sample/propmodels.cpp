@@ -1,9 +1,10 @@
 // propmodels.cpp - the sample's prop models and the lantern's light filters: the box actor's
-// default model "question.kfm", the flashlight "flashlit.kfm" and the lantern "lantern.kfm"
-// (keyframed model text version 8, one textured box each, standing on y = 0), the platform's
-// "slider1.kfm" and the door's "churchd01.kfm", with their textures
-// (64 x 64, art/<name>.raw with its palette art/<name>.act), and the eight flicker kernels
-// "lantern0.raw" .. "lantern7.raw" (64 x 64 bytes each in the art folder).
+// default model "question.kfm", the flashlight "flashlit.kfm", the lantern "lantern.kfm", the
+// platform's "slider1.kfm", the door's "churchd01.kfm" and the background actor's default
+// "candle.kfm" (keyframed model text version 8, one textured box each, standing on y = 0) with
+// their textures (64 x 64, art/<name>.raw with its palette art/<name>.act), the water actor's
+// frames "water0.raw" .. "water15.raw", and the eight flicker kernels "lantern0.raw" ..
+// "lantern7.raw" (64 x 64 bytes each in the art folder).
 #include "sample/propmodels.h"
 
 #include <cmath>
@@ -99,6 +100,14 @@ void addPropModels(SampleFiles& files) {
     // The platform's default: a slab; the door's default: a leaf hinged at its origin.
     addBoxModel(files, "slider1.kfm", 4.0f, 0.5f, 4.0f, "flashlit.raw");
     addBoxModel(files, "churchd01.kfm", 3.0f, 7.0f, 0.25f, "lantern.raw", 1.5f);
+    addBoxModel(files, "candle.kfm", 0.2f, 0.5f, 0.2f, "question.raw");
+
+    // The water actor's sixteen frames: ripples that move a sixteenth of the way on in each.
+    for (int f = 0; f < 16; ++f)
+        addTexture(files, "water" + std::to_string(f), 70, 140, 230, [f](int x, int y) {
+            const double wave = std::sin((x + 4 * f) * 0.39) + std::sin((y + 2 * f) * 0.29);
+            return int(std::lround(150.0 + 45.0 * wave));
+        });
 
     // The flicker kernels: a round pool of light whose edge and brightness wander a little
     // from one kernel to the next.
