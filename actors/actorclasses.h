@@ -100,7 +100,7 @@
     X(CIcePick, CHero, 1, forward)                                                                 \
     X(CMoloch, CHero, 1, forward)                                                                  \
     X(CScat, CHero, 1, forward)                                                                    \
-    X(CStranger, CHero, 9, forward)                                                                \
+    X(CStranger, CHero, 9, built)                                                                  \
     X(CSvetlana, CHero, 1, forward)                                                                \
     X(CBassPlayer, CNPC, 1, forward)                                                               \
     X(CDrummer, CNPC, 1, forward)                                                                  \

@@ -239,6 +239,8 @@ public:
     // Visible breath in cold sets (below 32 degrees): puffs every 0.2 s from the head while
     // breathing out, phases of 1.5 s that hold under water.
     void updateBreath(float dt);
+    // Breath bubbles rise from the head while it is under water.
+    void updateBreathBubbles(float dt);
     // The footstep of a motion event (1, 7 at 1.0; 31, 37 at 1.7; left, right foot) on the
     // ground.
     void playFootEvent(int code);

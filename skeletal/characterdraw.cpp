@@ -263,6 +263,9 @@ void CCharacter::drawDebugProbes() {
 
 // --- Breath, footsteps, voice ---------------------------------------------------------------
 
+// STAND-IN: the breath bubbles of a head under water replace this; until then none rise.
+void CCharacter::updateBreathBubbles(float) {}
+
 void CCharacter::updateBreath(float dt) {
     CHECK_ACTOR(this);
     if (!drawn || gSet.currentFog.temperature >= BREATH_FREEZING) return;

@@ -1,0 +1,240 @@
+// stranger.h - CStranger, the player character: the hero class a player steers in a mission.
+// The game loop fills its controls record; the stranger's step turns it into motion-state
+// requests on its skeletal model ("stranger.dfm"), into the use of weapons and objects and into
+// the action button's interactions. This module holds the class itself: registration, fields,
+// construction and set-up, the stored block, the step and the order of its stages, the pending
+// actions and the motion signals that move them on, the gating flags, and the hero's damage,
+// death and being held by a monster.
+//
+// Motion states are addressed by index in the player's motion list (STRANGER_STATE_*); the list
+// also carries "STAND", "GETGRABBED", "GETGRABBED_FRONT", "GETGRABBED_BACK", the "DIE..." states
+// and "DEAD" on the matching states, the 17 draw motions, "pickup" (at least 23 frames),
+// "turnlstart" and "turnrstart". The 20 named bones are looked up with the fatal flag at set-up.
+//
+// Inconsistent pending actions show "actionPending = %d\nstranger line %d" (and the two texts of
+// a missing object or door) in the toolkit's warning box; after it is closed the step goes on.
+//
+// References (weapon, ladderToDescend and the hero base's) point into the mission's actor list.
+// The bone, motion and part indices are shared by every instance (one skeleton). Main thread
+// only.
+//
+// Stored form: the hero base's block, then by the class version read (9 written): versions 2 to
+// 4 "objectToPickUp", "doorToOpen", "leverToPull", "ladderToClimb"; version 2 "lhCarryObject",
+// "rhCarryObject"; from 4 "ladderToDescend"; from 6 "gunsDrawn"; from 7 "weapon"; from 8
+// "actionPending"; from 9 "layerActionIndex", "layerActionT".
+#pragma once
+
+#include <cstdint>
+
+#include "game/hero.h"
+#include "scene/models/keyframedinstance.h"
+
+// Motion states of the player's motion list.
+enum {
+    STRANGER_STATE_STAND = 0,
+    STRANGER_STATE_HOLD_OPERABLE = 6,
+    STRANGER_STATE_FALL = 15,
+    STRANGER_STATE_PICKUP_GROUND = 19,
+    STRANGER_STATE_RUMMAGE = 27,
+    STRANGER_STATE_GRABBED = 34,
+    STRANGER_STATE_KICK_FREE = 35,
+    STRANGER_STATE_HURT = 36,
+    STRANGER_STATE_DIE_A = 37,
+    STRANGER_STATE_DIE_B = 38,
+    STRANGER_STATE_DIE_KIND1 = 39,
+    STRANGER_STATE_SITTING = 46
+};
+
+// Pending actions (actionPending).
+enum {
+    STRANGER_PENDING_NONE = 0,
+    STRANGER_PENDING_STASH = 1,
+    STRANGER_PENDING_PLACE = 2,
+    STRANGER_PENDING_TOSS = 3,
+    STRANGER_PENDING_PICKUP = 4,
+    STRANGER_PENDING_DOOR = 5,
+    STRANGER_PENDING_PUT_DOWN = 6,
+    STRANGER_PENDING_MELEE = 7
+};
+
+// The named bones, in the order of STRANGER_BONE_NAMES.
+enum {
+    eStrangerHead,
+    eStrangerLClavicle,
+    eStrangerRClavicle,
+    eStrangerLUpperArm,
+    eStrangerRUpperArm,
+    eStrangerLForeArm,
+    eStrangerRForeArm,
+    eStrangerLFoot,
+    eStrangerRFoot,
+    eStrangerLThigh,
+    eStrangerRThigh,
+    eStrangerLCalf,
+    eStrangerRCalf,
+    eStrangerLHand,
+    eStrangerRHand,
+    eStrangerNeck,
+    eStrangerSpine2,
+    eStrangerSpine1,
+    eStrangerSpine,
+    eStrangerPelvis,
+    eStrangerBoneCount
+};
+extern const char* const STRANGER_BONE_NAMES[eStrangerBoneCount];
+
+constexpr int STRANGER_DRAW_MOTIONS = 17;
+constexpr float STRANGER_POST_HIT_SECONDS = 2.0f;
+constexpr float STRANGER_BUG_BITE_SECONDS = 0.15f;
+constexpr float STRANGER_KICK_FREE_SECONDS = 1.5f;
+
+// One draw motion of the upper-body layer: from pose, to pose, motion, one-shot.
+struct SStrangerDrawMotion {
+    int32_t from;
+    int32_t to;
+    const char* motion;
+    bool oneShot;
+};
+extern const SStrangerDrawMotion STRANGER_DRAW_MOTION_TABLE[STRANGER_DRAW_MOTIONS];
+
+// The per-hand aim state (the weapon layer). aimLock: 0 none, 1 target seen, 2 locked.
+struct SAimState {
+    float pitchInput = 0.0f;
+    float yawInput = 0.0f;
+    float pitch = 0.0f;
+    float yaw = 0.0f;
+    float aimBlend = 0.0f;
+    int32_t aimLock = 0;
+};
+
+// The indices every instance shares, written by each set-up.
+struct SStrangerShared {
+    int32_t bones[eStrangerBoneCount] = {};
+    int32_t turnLeftStart = -1;
+    int32_t turnRightStart = -1;
+    int32_t headPart = -1;
+};
+extern SStrangerShared gStrangerShared;
+
+class CStranger : public CHero {
+public:
+    // The hero base, the hat instance, "stranger.dfm", "gat.kfm" on the inventory's current
+    // weapon, the 17 draw motions, "strcoat.cth" in the cloth list, the fields' defaults.
+    CStranger();
+
+    // --- Overrides ------------------------------------------------------------------------------
+    // The hero base's set-up; the shared indices (bones fatal when missing); the hands' bones
+    // "Bip01 L Hand" and "Bip01 R Hand"; posed at frame 22 of "pickup"; the hat bound to
+    // "stranger-hat.kfm".
+    void setup() override;
+    // updateTimers; then the step four times at a quarter of the frame time while a jump,
+    // pick-up or rummage state is current or a melee attack is pending, else once; the game's
+    // frame time is put back afterwards.
+    void process() override;
+    // Keeps only the heading of the angles, then the character base's placement.
+    void setPosition(const CVector& position, const CVector& angles) override;
+    // When the actor is the weapon in use: weapon cleared, the drawn flag 0; then the base's.
+    void releaseCarriedActor(CMorvexActor* actor) override;
+    void actorDeleted(CMorvexActor* actor) override;
+    SActorType* getActorType() override;
+    ~CStranger() override;
+    void archive() override;
+    // The hero's damage (see stranger.cpp for its ten steps).
+    void takeDamage(SDamageInfo& damage) override;
+    // 0 while "strangerCannotDie" holds; else the character base's.
+    int getDeathState() override;
+    // Refused (0) while a pick-up or door is pending or an action other than a toss is pending;
+    // else the hero base's grab; when it starts the hands drop all but the weapon, grabTime 0.
+    int setGrabbed(CMorvexActor* grabber, int grabType) override;
+    // When the hand holds the weapon in use: weapon cleared, the drawn flag 0; then the base's.
+    void dropCarriedItem(int hand, const CVector* throwVelocity) override;
+    // The weapon-drawn pair: stores gunsDrawn; 0 while the flashlight is on switches it off
+    // with "flashlit.wav".
+    void setDrawnWeapon(int drawn) override;
+    int getDrawnWeapon() override;
+    // The hero base's; then ladderToDescend, weapon, actionPending and the layer action 0, the
+    // motion at "stand" frame 0 and state 0 requested.
+    void clearHoldState() override;
+
+    // --- The step -------------------------------------------------------------------------------
+    // One pass of the 21 stages with dt seconds.
+    virtual void step(float dt);
+    // Advances the motion by dt, handling each signal reached.
+    void handleMotionSignals(float dt);
+    // One signal (see stranger.cpp's table).
+    void handleMotionSignal(int32_t signal);
+    // The gating flags of this step.
+    void computeGating();
+    // Sets actionPending to value; when it was not `expected`, the warning with `line` first.
+    // keepOnMismatch: the old value stays (a release moment).
+    void changePending(int32_t expected, int32_t value, int line, bool keepOnMismatch);
+    // The box "actionPending = %d\nstranger line %d".
+    void warnPending(int line);
+
+    // --- Stages of the other parts of the class (least forms here) -----------------------------
+    void moveByMode(float dt);        // movement by mode, grabbed struggle included
+    void rootMotionAndTurn(float dt); // root-motion bookkeeping, turn layer
+    void integrateMovement(float dt); // integration, jumping, falling, landing
+    void drawAndLightButtons(float dt);
+    void weaponLayer(float dt);
+    void actionButton(float dt);
+    void buildPose(float dt);
+    void pistolArmObstacle(float dt);
+    void updateCoat(float dt);
+    void aimHand(int hand, float dt);
+    void fireWeapon(float dt);
+    void weaponStep(float dt);
+    void nightVisionSounds(float dt);
+    void footstep(int32_t foot);
+    void takeFromAmmoBox();
+    void releasePlaced();
+    // While held by a monster: turn toward or away, hold on, kick free.
+    void struggle(float dt);
+    // Signal 6: the kick into the grabber.
+    void kickGrabber();
+    // The right-hand object's box and centre into carryBox and carryPoint.
+    void noteCarryBox();
+    // The current motion state (-1 without a motion list) and its weight.
+    int32_t currentState() const;
+    float stateWeight(int32_t state) const;
+    void requestState(int32_t state, int32_t now = 0);
+    bool onLadder() const { return ladderToClimb || ladderToDescend; }
+
+    // --- Fields, in this order, after the hero's ---------------------------------------------
+    int32_t gunsDrawn;
+    float tossPower;
+    SAimState rightAim, leftAim;
+    CMorvexActor* ladderToDescend;
+    CMorvexActor* weapon;
+    int32_t nextPistolHand;
+    int32_t weaponFiring;
+    int32_t actionPending;
+    int32_t meleeSwing;
+    float pickupTimer;
+    float reflectorBlend;
+    uint32_t gogglesLoopSound, gogglesOnSound;
+    float turnAngle, turnBlend, turnDelay, turnTime;
+    int32_t turnMotion;
+    int32_t crateFromFront;
+    float gunRaise;
+    float airTime;
+    float jumpSpeed;
+    CVector carryPoint;
+    CBoundingBox3D carryBox;
+    float grabTime;
+    CKeyFramedModelInstance hatModel;
+    CVector slideOffset;
+    float slideHeading, slideTime;
+    uint32_t voiceSound;
+    float lastFallSpeed;
+
+    // The gating flags of the step.
+    int32_t canMove = 1, canAim = 1, canControl = 1, canUse = 1;
+    // The hands' midpoint (world) noted at stage 5 for the push of stage 18.
+    CVector handsPoint{0.0f, 0.0f, 0.0f};
+    // "DebugActionPending" held at this step.
+    bool debugPending = false;
+};
+
+// The class's factory (the registry's row).
+CMorvexActor* createCStranger();
