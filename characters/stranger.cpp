@@ -84,6 +84,14 @@ void warningBox(const char* format, Args... args) {
     if (gEdTools) gEdTools->warning(format, args...);
 }
 
+// A reference of the block; the registry's reserved markers name no actor here.
+void ioReference(CMorvexActor** reference, const char* key) {
+    ioActorPointer(reference, key);
+    const uintptr_t value = reinterpret_cast<uintptr_t>(*reference);
+    if (value >= ACTOR_MARKER_FIRST && value <= ACTOR_MARKER_LAST)
+        propertyIoError("Actor pointer", key);
+}
+
 bool isOfClass(CMorvexActor* actor, const SActorType& type) {
     return actor && actorCast(actor, type.hash) != nullptr;
 }
@@ -227,18 +235,18 @@ void CStranger::archive() {
     const int32_t version = gVersionCStranger;
     const bool reading = gActorIo.mode == ACTOR_IO_READ;
     if (version >= 2 && version <= 4) {
-        ioActorPointer(&objectToPickUp, "objectToPickUp");
-        ioActorPointer(&doorToOpen, "doorToOpen");
-        ioActorPointer(&leverToPull, "leverToPull");
-        ioActorPointer(&ladderToClimb, "ladderToClimb");
+        ioReference(&objectToPickUp, "objectToPickUp");
+        ioReference(&doorToOpen, "doorToOpen");
+        ioReference(&leverToPull, "leverToPull");
+        ioReference(&ladderToClimb, "ladderToClimb");
     }
     if (version == 2) {
-        ioActorPointer(&carryHands[0].item, "lhCarryObject");
-        ioActorPointer(&carryHands[1].item, "rhCarryObject");
+        ioReference(&carryHands[0].item, "lhCarryObject");
+        ioReference(&carryHands[1].item, "rhCarryObject");
     }
-    if (version >= 4) ioActorPointer(&ladderToDescend, "ladderToDescend");
+    if (version >= 4) ioReference(&ladderToDescend, "ladderToDescend");
     if (version >= 6) ioInt(&gunsDrawn, "gunsDrawn");
-    if (version >= 7) ioActorPointer(&weapon, "weapon");
+    if (version >= 7) ioReference(&weapon, "weapon");
     if (version >= 8) {
         ioInt(&actionPending, "actionPending");
         if (reading &&

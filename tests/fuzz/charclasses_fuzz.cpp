@@ -1,0 +1,121 @@
+// charclasses_fuzz.cpp - fuzz target of the stored properties of the characters/ classes: each
+// input is one block of such a class, read as character_fuzz reads the character's, with an actor
+// "lamp" in the mission for references to find. An input may start with the line "<hero version>
+// <class version>" (one or two digits each: the hero base's 1 to 12, the class's 1 to its current
+// version) to be read at those versions. A block that loads saves, loads again and saves again
+// to the same text; a refused one stops with its report (the end of that input). References to
+// missing actors show their warning box, answered with Enter.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "characters/stranger.h"
+#include "platform/headless.h"
+#include "tests/fuzz/actorblockio.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "tests/skeletal/charactertest.h"
+
+namespace {
+
+using actorblockio::pressEnter;
+using actorblockio::roundTrip;
+using actorblockio::withCrlf;
+using chartest::CTestItem;
+
+// The class named on the block's first line "{ <class> ...", or "".
+std::string blockClass(const std::string& block) {
+    const size_t open = block.find("{ ");
+    if (open == std::string::npos) return "";
+    const size_t end = block.find_first_of(" \t\r\n", open + 2);
+    if (end == std::string::npos) return "";
+    return block.substr(open + 2, end - open - 2);
+}
+
+// A number of one or two digits at text[at], advancing at; -1 for none.
+int smallNumber(const std::string& text, size_t& at) {
+    int value = -1;
+    for (int digits = 0; digits < 2 && at < text.size() && text[at] >= '0' && text[at] <= '9';
+         ++digits, ++at)
+        value = (value < 0 ? 0 : value * 10) + (text[at] - '0');
+    return value;
+}
+
+// The round trip of a block of the class, false for a class that is not one of characters/.
+bool roundTripOf(const std::string& className) {
+    if (className == "CStranger")
+        roundTrip<CStranger>();
+    else
+        return false;
+    return true;
+}
+
+// A saved player character with some of every stored value, the lamp in its references.
+std::string strangerSeed(const char* name, CMorvexActor* lamp) {
+    CStranger hero;
+    copyString(hero.name, sizeof hero.name, name);
+    copyString(hero.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "STAND");
+    hero.ladderToDescend = lamp;
+    hero.weapon = lamp;
+    hero.gunsDrawn = 1;
+    hero.actionPending = STRANGER_PENDING_TOSS;
+    hero.layerActionIndex = 6;
+    hero.layerBlend = 0.25f;
+    return chartest::blockOf(hero);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::CToolkit::prepare();
+    registerActorClasses();
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    size_t at = 0;
+    int heroVersion = gTypeCHero.currentVersion, ownVersion = -1;
+    if (!input.empty() && input[0] >= '0' && input[0] <= '9') {
+        heroVersion = smallNumber(input, at);
+        if (at >= input.size() || input[at] != ' ') return 0;
+        ++at;
+        ownVersion = smallNumber(input, at);
+        if (at >= input.size() || input[at] != '\n') return 0;
+        ++at;
+    }
+    const std::string block = input.substr(at);
+    const std::string className = blockClass(block);
+    const SActorType* type = findActorType(className.c_str());
+    if (!type || type->parent != &gTypeCHero) return 0;
+    if (heroVersion < 1 || heroVersion > gTypeCHero.currentVersion) return 0;
+    if (ownVersion == -1) ownVersion = type->currentVersion;
+    if (ownVersion < 1 || ownVersion > type->currentVersion) return 0;
+    fuzz::putFile("case.txt", block);
+    fuzz::runInput(
+        [&] {
+            plat::headless::reset();
+            plat::headless::setFrameHook(pressEnter, nullptr);
+            fuzz::CToolkit toolkit;
+            gSit->init();
+            CTestItem lamp;
+            copyString(lamp.name, sizeof lamp.name, "lamp");
+            gSit->addActor(&lamp);
+            useCurrentTypeVersions();
+            gVersionCHero = heroVersion;
+            *type->versionVar = ownVersion;
+            roundTripOf(className);
+            gSit->init();
+        },
+        actorblockio::releaseAfterStop);
+    return 0;
+}
+
+// A block of the player character, and its CRLF copy.
+std::vector<std::string> fuzzSeeds() {
+    registerActorClasses();
+    gSit->init();
+    CTestItem lamp;
+    copyString(lamp.name, sizeof lamp.name, "lamp");
+    gSit->addActor(&lamp);
+    std::vector<std::string> seeds = {strangerSeed("hero1", &lamp)};
+    seeds.push_back(withCrlf(seeds[0]));
+    gSit->init();
+    return seeds;
+}
