@@ -22,6 +22,7 @@
 #include "tests/support/fatalchild.h"
 #include "tests/support/strangerrig.h"
 #include "weapons/gore.h"
+#include "weapons/pickups.h"
 #include "weapons/weapon.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -552,6 +553,58 @@ TEST_F(Stranger, AGrabberThatLetsGoFreesTheHero) {
     s->struggle(0.1f);
     EXPECT_EQ(s->grabbedBy, nullptr);
     EXPECT_EQ(s->modelInstance.desiredState, STRANGER_STATE_STAND);
+}
+
+TEST_F(Stranger, AnOperableWithoutItsHoldingMotionIsLetGo) {
+    CStranger* s = hero();
+    chartest::CTestItem wheel;
+    s->pushedObject = &wheel;
+    putIn(*s, STRANGER_STATE_HOLD_OPERABLE);
+    s->step(0.05f);
+    EXPECT_EQ(s->pushedObject, &wheel) << "held while state 6 weighs";
+    putIn(*s, STRANGER_STATE_STAND);
+    s->step(0.05f);
+    EXPECT_EQ(s->pushedObject, nullptr);
+}
+
+TEST_F(Stranger, RummagingOpensTheAmmunitionBoxWithTheMotion) {
+    CStranger* s = hero();
+    CAmmoBox box;
+    copyString(box.name, sizeof box.name, "box");
+    s->objectToPickUp = &box;
+    putIn(*s, STRANGER_STATE_RUMMAGE);
+    s->step(0.05f);
+    EXPECT_GT(box.openFraction, 0.0f);
+    EXPECT_FLOAT_EQ(box.openFraction, s->modelInstance.getFramePosition());
+    s->objectToPickUp = nullptr;
+}
+
+TEST_F(Stranger, AKickIntoWhatIsNoMonsterHurtsNothingButFrees) {
+    CStranger* s = hero();
+    chartest::CTestNPC keeper;
+    copyString(keeper.name, sizeof keeper.name, "keeper");
+    s->grabbedBy = &keeper;
+    s->handleMotionSignal(6);
+    EXPECT_TRUE(keeper.records.empty());
+    EXPECT_FALSE(played("kick1.wav"));
+    EXPECT_EQ(s->grabbedBy, nullptr);
+}
+
+TEST_F(Stranger, TheGrabCriesComeFromTheFrontOnly) {
+    CStranger* s = hero();
+    CGrabber grabber;
+    copyString(grabber.name, sizeof grabber.name, "grabber");
+    s->setPosition(CVector(0, 0, 0), CVector(0, 0, 0));
+    for (float z : {-2.0f, 2.0f}) {
+        sPlayed.clear();
+        grabber.setPosition(CVector(0, 0, z), CVector(0, 0, 0));
+        s->grabbedBy = &grabber;
+        s->handleMotionSignal(15);
+        EXPECT_EQ(played("hit-gh[4,7].wav"), z > 0.0f) << z;
+    }
+    s->grabbedBy = nullptr;
+    s->handleMotionSignal(17);
+    EXPECT_TRUE(played("fall-1.wav"));
 }
 
 } // namespace
