@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     addCursors(generated);
     addEnemyPod(generated);
     addSkinnedModel(generated);
+    addPlayerModel(generated);
     addClothMesh(generated);
     addRoomScene(generated);
     addFireEffects(generated);

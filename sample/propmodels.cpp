@@ -1,7 +1,8 @@
 // propmodels.cpp - the sample's prop models and the lantern's light filters: the box actor's
 // default model "question.kfm", the flashlight "flashlit.kfm", the lantern "lantern.kfm", the
 // platform's "slider1.kfm", the door's "churchd01.kfm" and the background actor's default
-// "candle.kfm" (keyframed model text version 8, one textured box each, standing on y = 0) with
+// "candle.kfm", the player's hat "stranger-hat.kfm" and the characters' stuck stake
+// "stake_b.kfm" (keyframed model text version 8, one textured box each, standing on y = 0) with
 // their textures (64 x 64, art/<name>.raw with its palette art/<name>.act), the water actor's
 // frames "water0.raw" .. "water15.raw", and the eight flicker kernels "lantern0.raw" ..
 // "lantern7.raw" (64 x 64 bytes each in the art folder).
@@ -101,6 +102,8 @@ void addPropModels(SampleFiles& files) {
     addBoxModel(files, "slider1.kfm", 4.0f, 0.5f, 4.0f, "flashlit.raw");
     addBoxModel(files, "churchd01.kfm", 3.0f, 7.0f, 0.25f, "lantern.raw", 1.5f);
     addBoxModel(files, "candle.kfm", 0.2f, 0.5f, 0.2f, "question.raw");
+    addBoxModel(files, "stranger-hat.kfm", 0.9f, 0.3f, 0.9f, "lantern.raw");
+    addBoxModel(files, "stake_b.kfm", 0.1f, 0.1f, 1.0f, "question.raw");
 
     // The water actor's sixteen frames: ripples that move a sixteenth of the way on in each.
     for (int f = 0; f < 16; ++f)

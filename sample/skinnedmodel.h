@@ -9,3 +9,9 @@
 #include "sample/samplefiles.h"
 
 void addSkinnedModel(SampleFiles& files);
+// The player character's stand-in: the skeleton data/stranger.skl with the player's 20 named bones
+// and its motion list (states 0 to 46 as the player class numbers them, the draw motions and the
+// turn starts, every motion in the reference pose), the two-part model models/stranger.dfm
+// ("head01" and "body" boxes in the skinned model's textures) and its coat models/strcoat.cth
+// (the cloth editor's cape hung from its top row).
+void addPlayerModel(SampleFiles& files);

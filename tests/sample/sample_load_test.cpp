@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/stranger.h"
 #include "foundation/fileio.h"
 #include "foundation/msgtable.h"
 #include "foundation/podfile.h"
@@ -29,6 +30,7 @@
 #include "raster/texturecache.h"
 #include "scene/filter.h"
 #include "scene/models/keyframedmanager.h"
+#include "skeletal/modelmanager.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
 #include "ui/bitfont.h"
@@ -167,6 +169,25 @@ TEST_F(SampleLoadTest, PropModelsAndLanternKernelsLoad) {
         EXPECT_GE(gTextureCache->load(name), 0) << name;
     freeAllKeyFramedModels();
     freeTextureCache();
+}
+
+// The player character's stand-in model, coat and hat carry what the player class looks up at
+// set-up, and a frame of it runs.
+TEST_F(SampleLoadTest, ThePlayerCharacterSetsUpFromItsStandIn) {
+    CStranger* hero = new (__FILE__, __LINE__) CStranger();
+    copyString(hero->name, sizeof hero->name, "Hero");
+    hero->setup();
+    EXPECT_GE(gStrangerShared.headPart, 0);
+    EXPECT_GE(gStrangerShared.turnRightStart, 0);
+    EXPECT_GE(hero->carryHands[1].bone, 0);
+    EXPECT_EQ(hero->clothList.count, 1);
+    EXPECT_EQ(hero->hatModel.getModelPtr()->polyCount, 6);
+    hero->modelInstance.setMotion(19, 0.0f);
+    hero->process();
+    EXPECT_EQ(hero->getDeathState(), 0);
+    destroyActor(hero);
+    freeAllSkeletons();
+    freeAllKeyFramedModels();
 }
 
 // The platform's and the door's default models bind.
