@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "actors/eventlist.h"
 #include "actors/simrandom.h"
 #include "characters/stranger.h"
+#include "foundation/console.h"
 #include "foundation/frametime.h"
 #include "game/game.h"
 #include "game/herotable.h"
@@ -40,6 +42,18 @@ bool played(const std::string& sound) {
     for (const std::string& s : sPlayed)
         if (s == sound) return true;
     return false;
+}
+
+// The console's lines joined without their breaks, after clearing it.
+void clearConsole() {
+    std::memset(gConsole->text, 0, sizeof gConsole->text);
+    gConsole->line = gConsole->column = 0;
+}
+
+std::string consoleText() {
+    std::string all;
+    for (int i = 0; i < gConsole->height; ++i) all += gConsole->text[i];
+    return all;
 }
 
 // An item with a pick-up kind of its own.
@@ -100,6 +114,7 @@ protected:
         gGore->reset();
         *gGame = CGame();
         freeAllSkeletons();
+        clearConsole();
     }
     template <typename T = CStranger>
     T* hero(const char* name = "hero") {
@@ -605,6 +620,38 @@ TEST_F(Stranger, TheGrabCriesComeFromTheFrontOnly) {
     s->grabbedBy = nullptr;
     s->handleMotionSignal(17);
     EXPECT_TRUE(played("fall-1.wav"));
+}
+
+TEST_F(Stranger, TheDebugConditionNamesEachBlockingReason) {
+    CStranger* s = hero();
+    chartest::CTestItem ladder;
+    s->ladderToClimb = &ladder;
+    s->actionPending = STRANGER_PENDING_TOSS;
+    clearConsole();
+    s->computeGating();
+    EXPECT_EQ(consoleText(), "") << "quiet without the condition";
+    gEventList.raiseEventList("DebugActionPending");
+    gEventList.process();
+    s->step(0.01f);
+    const std::string text = consoleText();
+    EXPECT_NE(text.find("ladder"), std::string::npos) << text;
+    EXPECT_NE(text.find("toss"), std::string::npos) << text;
+    EXPECT_EQ(text.find("pickup"), std::string::npos) << text;
+    s->ladderToClimb = nullptr;
+}
+
+TEST_F(Stranger, AutomaticHealthIsTriedBeforeALethalHitKills) {
+    CStranger* s = hero();
+    gGame->autoUseHealth = 1;
+    clearConsole();
+    SDamageInfo d;
+    d.amount = 150.0f;
+    d.damageKind = 101;
+    s->takeDamage(d);
+    const std::string text = consoleText();
+    EXPECT_NE(text.find("Using auto health"), std::string::npos) << text;
+    EXPECT_NE(text.find("hit points: 0.00"), std::string::npos) << text;
+    EXPECT_FLOAT_EQ(s->hitPoints, 0.0f) << "no health item to use";
 }
 
 } // namespace
