@@ -81,7 +81,7 @@ constexpr int LINE_DOOR_NULL = 2082;
 // The warning box of the toolkit; play goes on after it is closed.
 template <typename... Args>
 void warningBox(const char* format, Args... args) {
-    if (gEdTools) gEdTools->warning(format, args...);
+    gEdTools->warning(format, args...);
 }
 
 // A reference of the block; the registry's reserved markers name no actor here.

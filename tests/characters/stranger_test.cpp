@@ -654,4 +654,22 @@ TEST_F(Stranger, AutomaticHealthIsTriedBeforeALethalHitKills) {
     EXPECT_FLOAT_EQ(s->hitPoints, 0.0f) << "no health item to use";
 }
 
+TEST_F(Stranger, ADeletedWeaponOrLadderIsForgotten) {
+    CStranger* s = hero();
+    auto* gun = new (__FILE__, __LINE__) chartest::CTestItem();
+    copyString(gun->name, sizeof gun->name, "gun");
+    gSit->addActor(gun);
+    auto* ladder = new (__FILE__, __LINE__) chartest::CTestItem();
+    copyString(ladder->name, sizeof ladder->name, "ladder");
+    gSit->addActor(ladder);
+    s->weapon = gun;
+    s->ladderToDescend = ladder;
+    gSit->removeActor(gun, 1);
+    EXPECT_EQ(s->weapon, nullptr);
+    EXPECT_EQ(s->ladderToDescend, ladder);
+    gSit->removeActor(ladder, 1);
+    EXPECT_EQ(s->ladderToDescend, nullptr);
+    s->step(0.01f); // nothing left to reach
+}
+
 } // namespace
