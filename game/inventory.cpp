@@ -24,6 +24,7 @@
 #include "game/game.h"
 #include "game/hero.h"
 #include "game/herotable.h"
+#include "props/boxactor.h"
 #include "scene/models/keyframedinstance.h"
 #include "ui/bitfont.h"
 #include "ui/fonttable.h"
@@ -508,9 +509,8 @@ int CInventory::select(CMorvexActor* item) {
         wornGasMask = item;
         return 0;
     }
-    if (isKind(item, gTypeCBoxActor)) {
-        if (gInventoryItemHooks.boxUseEvent)
-            gEventList.raiseEventList(gInventoryItemHooks.boxUseEvent(item));
+    if (CBoxActor* box = static_cast<CBoxActor*>(actorCast(item, gTypeCBoxActor.hash))) {
+        gEventList.raiseEventList(box->useEvent);
         return 0;
     }
     return 0;
@@ -753,8 +753,9 @@ void CInventory::load(std::FILE* file) {
 CKeyFramedModelInstance* getModel(CMorvexActor* item) {
     if (CWeapon* weapon = asWeapon(item)) return &weapon->model;
     if (CAmmo* ammo = asAmmo(item)) return &ammo->model;
-    const bool hooked = isKind(item, gTypeCKeyActor) || isKind(item, gTypeCBoxActor) ||
-                        isKind(item, gTypeCHealthItem);
+    if (CBoxActor* box = static_cast<CBoxActor*>(actorCast(item, gTypeCBoxActor.hash)))
+        return &box->model;
+    const bool hooked = isKind(item, gTypeCKeyActor) || isKind(item, gTypeCHealthItem);
     if (hooked)
         return gInventoryItemHooks.itemModel ? gInventoryItemHooks.itemModel(item) : nullptr;
     if (CGasMask* mask = static_cast<CGasMask*>(actorCast(item, gTypeCGasMask.hash)))

@@ -48,14 +48,12 @@ struct SInventoryItemHooks {
     int32_t (*healthUseCount)(CMorvexActor* item);
     float (*healthRestored)(CMorvexActor* item);
     int (*applyHealth)(CMorvexActor* item, CMorvexActor* hero);
-    // STAND-IN: CBoxActor::useEvent replaces this; without it using a box raises nothing.
-    const char* (*boxUseEvent)(CMorvexActor* box);
     // STAND-IN: the light gun's charge (percent) and its own step replace these; without them
     // a light gun shows 0 % and does not recharge while carried.
     float (*lightGunCharge)(CMorvexActor* gun);
     void (*processLightGun)(CMorvexActor* gun, float seconds);
-    // STAND-IN: the model instances of the key, box actor, health item and trap classes replace
-    // this; without it such an item has no model (and so no name in the item text table).
+    // STAND-IN: the model instances of the key, health item and trap classes replace this;
+    // without it such an item has no model (and so no name in the item text table).
     CKeyFramedModelInstance* (*itemModel)(CMorvexActor* item);
 };
 extern SInventoryItemHooks gInventoryItemHooks;

@@ -15,6 +15,7 @@
 #include "game/game.h"
 #include "game/herotable.h"
 #include "game/inventory.h"
+#include "props/boxactor.h"
 #include "props/healthitem.h"
 #include "tests/actors/missiontest.h"
 #include "tests/support/testhome.h"
@@ -359,6 +360,15 @@ TEST_F(Inventory, HealthItemsAreUsedOnlyWhenNeeded) {
     inventory().autoUseHealth();
     EXPECT_EQ(log.text(), "Auto use selected health\nAuto use selected health\nAuto use health\n"
                           "no more auto health left\n");
+}
+
+TEST_F(Inventory, UsingABoxRaisesItsUseEventAndShowsItsModel) {
+    auto* box = place<CBoxActor>("CBoxActor", "Crate");
+    copyString(box->useEvent, sizeof box->useEvent, "setCounter(boxUses, 3)");
+    ASSERT_EQ(inventory().addItem(box, 0), 1);
+    EXPECT_EQ(inventory().select(box), 0);
+    EXPECT_EQ(gEventList.getCounter("boxUses"), 3);
+    EXPECT_EQ(getModel(box), &box->model);
 }
 
 TEST_F(Inventory, TheBatteryDrainsAndRecharges) {
