@@ -521,6 +521,15 @@ void CGhoul::bleedStumps() {
     bleed();
 }
 
+void CGhoul::applyFlinch(float dt) {
+    if (flinchWeight <= 0.0f || flinchMotion < 0 || !modelInstance.modelPtr) return;
+    const float frame = modelInstance.getFrameForTime(flinchMotion, 1.0f - flinchWeight);
+    const float keep = 1.0f - flinchWeight;
+    modelInstance.blendPose(flinchMotion, frame, 1.0f - keep * keep * keep, bones[bSpine],
+                            defaultBoneWeight);
+    flinchWeight = std::max(0.0f, flinchWeight - dt / FLINCH_SECONDS);
+}
+
 void CGhoul::process() {
     const float dt = gFrameSeconds;
     const bool running = currentState() == eRun;
@@ -606,13 +615,7 @@ void CGhoul::process() {
     const bool moving = std::fabs(turn) > 0.01f || std::hypot(step.x, step.z) > 0.01f;
     endMove(dt);
     settlePose();
-    if (flinchWeight > 0.0f && flinchMotion >= 0 && modelInstance.modelPtr) {
-        const float frame = modelInstance.getFrameForTime(flinchMotion, 1.0f - flinchWeight);
-        const float keep = 1.0f - flinchWeight;
-        modelInstance.blendPose(flinchMotion, frame, 1.0f - keep * keep * keep, bones[bSpine],
-                                defaultBoneWeight);
-        flinchWeight = std::max(0.0f, flinchWeight - dt / FLINCH_SECONDS);
-    }
+    applyFlinch(dt);
     animate(dt);
 
     if (!moving) {

@@ -135,6 +135,10 @@ public:
     // Tries to get up: the collision cylinder swept 0.05 to each of the four sides; all clear:
     // getting up with fresh hit points; else ariseTimer 3 (16.16 units) and no victim.
     void tryToArise();
+    // The flinch over the computed pose: the flinch motion at the time 1 - flinchWeight blended
+    // into the branch from "Bip01 Spine" with the weight 1 - (1 - flinchWeight)^3; flinchWeight
+    // then falls by dt / 0.7 s, not below 0. Nothing without a flinch.
+    void applyFlinch(float dt);
     bool whole(int part) const;
     int lowerArmsLeft() const;
 

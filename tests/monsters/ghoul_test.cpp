@@ -1,6 +1,9 @@
 // ghoul_test.cpp - the ghoul on a test rig: no attack nor feeding without lower arms, the head
 // shot that kills for good, the blood setting, lying with its sides blocked or free, the dark
-// way point search, going berserk, the light stun, the 16.16 arise timer and its stored blocks.
+// way point search, going berserk, the light stun, the 16.16 arise timer, its stored blocks,
+// and the golden image of its flinch.
+#include "tests/ui/edtools_testutil.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,11 +17,17 @@
 #include "game/herotable.h"
 #include "monsters/ghoul.h"
 #include "props/waypoint.h"
+#include "raster/backend.h"
+#include "raster/renderer.h"
+#include "raster/texturecache.h"
+#include "tests/scene/models/kfm_testutil.h"
 #include "tests/skeletal/charactertest.h"
+#include "tests/skeletal/draw_testutil.h"
+#include "tests/support/golden.h"
 #include "tests/support/monsterrig.h"
 #include "weapons/gore.h"
 
-GRIM_TEST_PROGRAM_FOLDER();
+// (The drawing support marks the program folder as the program's own.)
 
 namespace {
 
@@ -64,11 +73,18 @@ SRig ghoulRig() {
 
 // The rig written as monsterrig::write does, its last two motions named "guul flinch1" and
 // "guul flinch2" (motion names may hold spaces; state names may not).
-void writeGhoulRig() {
+// The flinch motions turn "Bip01 Spine" about z by turn x their frame number / 5.
+void writeGhoulRig(float turn = 0.0f) {
     const SRig rig = ghoulRig();
     CSkeleton s;
     monsterrig::fillSkeleton(rig, s);
     const int32_t last = s.motionList.motionCount - 1;
+    const int32_t spine = monsterrig::boneIndex(rig, "Bip01 Spine");
+    for (int32_t m : {last - 1, last}) {
+        const SMotion& motion = s.motionList.motions[m];
+        for (int32_t f = 0; f < motion.frameCount; ++f)
+            s.getFrameRotation(spine, motion.frameStart + f)->setRotationZ(turn * float(f) / 5.0f);
+    }
     copyString(s.motionList.motions[last - 1].name, sizeof s.motionList.motions[0].name,
                "guul flinch1");
     copyString(s.motionList.motions[last].name, sizeof s.motionList.motions[0].name,
@@ -379,6 +395,62 @@ TEST_F(Ghoul, AVersion5BlockLoads) {
     gVersionCGhoul = saved;
     EXPECT_EQ(loaded.livesLeft, 3);
     EXPECT_EQ(loaded.guardDistance, 40.0f);
+}
+
+// --- The flinch, drawn ------------------------------------------------------------------------------
+
+class GhoulGolden : public drawtest::CDrawingTest {
+protected:
+    void SetUp() override {
+        CDrawingTest::SetUp();
+        freeAllSkeletons();
+        kfmtest::writeTexture("skin", 4, 120, 170, 90);
+        chartest::writeStakeModel();
+        writeGhoulRig(1.2f);
+        copyString(mGhoul.name, sizeof mGhoul.name, "ghoul");
+        mGhoul.setup();
+        mGhoul.modelInstance.setMotion(CGhoul::eStand, 0);
+        // Seen from ahead: the rig's triangles face along its forward axis.
+        gRenderer->setCameraPosition(CVector(0, 2.5f, 12));
+        gRenderer->setCameraAngles(CVector(0, 3.14159265f, 0));
+        gRenderer->translate(CVector(0, 0, 0));
+        gSet.lightingOverride = 1;
+        clearFrameBuffer();
+        clearZRows();
+    }
+    void TearDown() override {
+        gSet.lightingOverride = 0;
+        freeAllSkeletons();
+        freeTextureCache();
+        CDrawingTest::TearDown();
+    }
+    // The ghoul drawn at x in its pose after the flinch of that weight (0: none).
+    void drawAt(float x, float weight) {
+        mGhoul.modelInstance.computePose();
+        mGhoul.flinchMotion = mGhoul.modelInstance.getMotionList()->findMotion("guul flinch1", 1);
+        mGhoul.flinchWeight = weight;
+        mGhoul.applyFlinch(0.0f);
+        mGhoul.modelInstance.computeBoneMatrices();
+        const CVector at(x, 0, 0);
+        gRenderer->pushTransform(CVector(0, 0, 0), &at);
+        mGhoul.drawCharacter();
+        gRenderer->popTransform();
+    }
+    CGhoul mGhoul;
+};
+
+TEST_F(GhoulGolden, HalfwayThroughAFlinchTheUpperBodyLeans) {
+    // Seen from ahead, the still ghoul on the right and the flinching one on the left.
+    drawAt(-1.5f, 0.0f);
+    drawAt(1.5f, 0.5f);
+    pagePresent();
+    golden::expectImage("monsters/ghoul_flinch", 160, 160, shownRect(240, 140, 399, 299));
+    EXPECT_NE(shownRect(240, 140, 319, 299), shownRect(320, 140, 399, 299))
+        << "the flinch moves the upper body";
+    EXPECT_GT(countShownNot(0, 240, 140, 399, 299), 200);
+    EXPECT_FLOAT_EQ(mGhoul.flinchWeight, 0.5f) << "no time passed";
+    mGhoul.applyFlinch(0.35f);
+    EXPECT_FLOAT_EQ(mGhoul.flinchWeight, 0.0f);
 }
 
 } // namespace
