@@ -80,6 +80,11 @@ void writeGhoulRig(float turn = 0.0f) {
     monsterrig::fillSkeleton(rig, s);
     const int32_t last = s.motionList.motionCount - 1;
     const int32_t spine = monsterrig::boneIndex(rig, "Bip01 Spine");
+    // The claws' one marker at frame 3: frame positions 1 to 2 (the blow) run over frames 3 to 10.
+    for (int32_t m : {int32_t(CGhoul::eClawRight), int32_t(CGhoul::eClawLeft)}) {
+        s.motionList.motions[m].markerCount = 1;
+        s.motionList.motions[m].markers[0] = 3;
+    }
     for (int32_t m : {last - 1, last}) {
         const SMotion& motion = s.motionList.motions[m];
         for (int32_t f = 0; f < motion.frameCount; ++f)
@@ -337,6 +342,33 @@ TEST_F(Ghoul, AHitAtItsDarkPointSendsItBerserk) {
     ghoul.modelInstance.setMotion(CGhoul::eWalk, 0);
     ghoul.process();
     EXPECT_EQ(ghoul.modelInstance.desiredState, CGhoul::eRun);
+}
+
+TEST_F(Ghoul, ABerserkGhoulClawsTwiceAsHard) {
+    float amounts[2] = {0.0f, 0.0f};
+    for (int berserk = 0; berserk < 2; ++berserk) {
+        SCOPED_TRACE(berserk);
+        CGhoul ghoul;
+        ready(ghoul, "ghoul");
+        ghoul.berserk = berserk;
+        // The prey's cylinder (no model: 2 to 2.5 above its feet) at the right hand's point.
+        CVector hand = characterBoneWorld(ghoul, ghoul.bones[CGhoul::bRHand]);
+        hand.x += GHOUL_RIGHT_HAND_OFFSET.x;
+        enterPrey(CVector(hand.x, hand.y - 2.5f, hand.z));
+        ghoul.victim = &mPrey;
+        ghoul.modelInstance.setMotion(CGhoul::eClawRight, 5);
+        mPrey.records.clear();
+        setSimRandomSeed(11);
+        ghoul.process();
+        ASSERT_EQ(mPrey.records.size(), 1u);
+        amounts[berserk] = mPrey.records[0].amount;
+        EXPECT_GE(ghoul.attackTimer, 0.2f - gFrameSeconds);
+        gSet.characters.clear();
+        gSet.enemies.clear();
+    }
+    EXPECT_GE(amounts[0], 7.0f);
+    EXPECT_LE(amounts[0], 15.0f);
+    EXPECT_FLOAT_EQ(amounts[1], 2.0f * amounts[0]);
 }
 
 TEST_F(Ghoul, LightStunsItForFourSeconds) {
