@@ -27,7 +27,7 @@
 #include "weapons/gore.h"
 
 const char* const GHOUL_PART_NAMES[GHOUL_PARTS] = {
-    "r high arm01", "r lo arm01", "l high arm01", "l lo arm01", "r thigh01",   "r shin01",
+    "r high arm01", "r lo arm01", "l high arm01", "l lo arm01",   "r thigh01", "r shin01",
     "l thigh01",    "l shin01",   "lo torso01",   "high torso01", "head01"};
 const char* const GHOUL_MODELS[5] = {"guul.dfm", "chubgul2.dfm", "guullmap.dfm", "longguul.dfm",
                                      "chubguul.dfm"};
@@ -78,8 +78,7 @@ CVector characterBoneWorld(CCharacter& character, int32_t bone) {
 }
 
 bool cutLimbs(CEnemy& body, const SLimbCut& cut, SDamageInfo& damage) {
-    if (damage.knock > 0.0f && damage.hitPart < 0)
-        damage.hitPart = cut.limbs[enemyRandomInt(0, 5)];
+    if (damage.knock > 0.0f && damage.hitPart < 0) damage.hitPart = cut.limbs[enemyRandomInt(0, 5)];
     int limb = -1;
     for (int i = 0; i < 6; ++i)
         if (damage.hitPart >= 0 && damage.hitPart == cut.limbs[i]) limb = i;
@@ -97,26 +96,29 @@ bool cutLimbs(CEnemy& body, const SLimbCut& cut, SDamageInfo& damage) {
         const bool success =
             chance >= 1.0f || (chance > 0.0f && enemyRandomFloat(0.0f, 1.0f) < chance);
         if (success && body.partPresent(damage.hitPart)) {
-            const bool still =
-                damage.direction.x == 0.0f && damage.direction.y == 0.0f && damage.direction.z == 0.0f;
+            const bool still = damage.direction.x == 0.0f && damage.direction.y == 0.0f &&
+                               damage.direction.z == 0.0f;
             const CVector* along = still ? nullptr : &damage.direction;
-            CBodyPart* part = createBodyPart(body.position(), body.orient, along, &body, 0, 0,
-                                             body.bloodType);
+            CBodyPart* part =
+                createBodyPart(body.position(), body.orient, along, &body, 0, 0, body.bloodType);
             body.attachSeveredPart(part, damage.hitPart, cut.struckMode);
-            if (limb == 0 || limb == 2) body.attachSeveredPart(part, cut.limbs[limb + 1], cut.lowerArmMode);
+            if (limb == 0 || limb == 2)
+                body.attachSeveredPart(part, cut.limbs[limb + 1], cut.lowerArmMode);
             if (limb == LIMB_TORSO)
                 for (int piece : {0, 1, 2, 3, LIMB_HEAD})
-                    if (cut.limbs[piece] >= 0) body.severPart(cut.limbs[piece], along, cut.piecesMode);
+                    if (cut.limbs[piece] >= 0)
+                        body.severPart(cut.limbs[piece], along, cut.piecesMode);
             body.say("limb?.wav");
             if (part) part->launch();
-            if (cut.headKills && cut.limbs[LIMB_HEAD] >= 0 && !body.partPresent(cut.limbs[LIMB_HEAD]))
+            if (cut.headKills && cut.limbs[LIMB_HEAD] >= 0 &&
+                !body.partPresent(cut.limbs[LIMB_HEAD]))
                 damage.amount = 9999.0f;
             damage.bleed *= 7.0f;
             severed = true;
         }
     }
-    const bool torso = damage.hitPart >= 0 &&
-                       (damage.hitPart == cut.limbs[LIMB_TORSO] || damage.hitPart == cut.lowerTorso);
+    const bool torso = damage.hitPart >= 0 && (damage.hitPart == cut.limbs[LIMB_TORSO] ||
+                                               damage.hitPart == cut.lowerTorso);
     if (limb == LIMB_HEAD)
         damage.amount *= 2.5f;
     else if (!torso)
@@ -236,8 +238,7 @@ int CGhoul::getAimPoints(CVector* points) {
             const bool right = (start + i) % 4 == 0;
             if (!whole(right ? eRHighArm : eLHighArm)) break;
             const CVector u = modelInstance.getBoneOrigin(bones[right ? bLUpperArm : bRUpperArm]);
-            points[count++] =
-                CVector(0.5f * (u.x + spine.x), 0.7f * u.y + 0.3f * spine.y, u.z);
+            points[count++] = CVector(0.5f * (u.x + spine.x), 0.7f * u.y + 0.3f * spine.y, u.z);
             break;
         }
         case 2:
@@ -256,8 +257,8 @@ CVector CGhoul::handPoint(bool right) {
     CVector at = position();
     if (bone < 0 || !modelInstance.modelPtr) return at;
     CVector local;
-    modelInstance.boneTransforms[bone].transformPoint(
-        local, right ? GHOUL_RIGHT_HAND_OFFSET : GHOUL_LEFT_HAND_OFFSET);
+    modelInstance.boneTransforms[bone].transformPoint(local, right ? GHOUL_RIGHT_HAND_OFFSET
+                                                                   : GHOUL_LEFT_HAND_OFFSET);
     localToWorld(at, local);
     return at;
 }
@@ -312,7 +313,9 @@ void CGhoul::handleEvent(int32_t event) {
     case 16: {
         CCharacter* hero = asCharacter(gLocalHero);
         const int blood = hero ? hero->bloodType : 0;
-        const int32_t bone = event == 11 ? bones[bLHand] : event == 12 ? bones[bRHand] : bones[bHead];
+        const int32_t bone = event == 11   ? bones[bLHand]
+                             : event == 12 ? bones[bRHand]
+                                           : bones[bHead];
         sprayDig(boneWorld(bone), blood);
         if (event == 11 || event == 12)
             playSound("ghoul-dig-?.wav @1.3");
@@ -331,7 +334,9 @@ void CGhoul::feed() {
     CCharacter* hero = asCharacter(gLocalHero);
     if (feedState < 0) {
         const int arms = lowerArmsLeft();
-        feedState = arms == 0 ? 0 : arms == 1 ? eEat2 : (enemyRandomFloat(0.0f, 1.0f) < 0.5f ? eEat1 : eEat2);
+        feedState = arms == 0   ? 0
+                    : arms == 1 ? eEat2
+                                : (enemyRandomFloat(0.0f, 1.0f) < 0.5f ? eEat1 : eEat2);
         if (feedState != 0) gGame->heroBeingEatenFlag = 1;
     }
     if (feedState == 0) {
@@ -399,8 +404,8 @@ void CGhoul::walkOrRun(int32_t state, float dt) {
         }
         return;
     }
-    const int result = walkToPoint(prey->position(), prey->getPath(), CVector(0.0f, 0.0f, 2.5f),
-                                   1.0f, DEGREES_10);
+    const int result =
+        walkToPoint(prey->position(), prey->getPath(), CVector(0.0f, 0.0f, 2.5f), 1.0f, DEGREES_10);
     if (result < 0) {
         setState(eStand);
         return;
@@ -468,9 +473,9 @@ void CGhoul::tryToArise() {
     gSet.ignore(this);
     for (int k = 0; k < 4 && clear; ++k) {
         const float a = float(k) * PI / 2.0f;
-        const float fraction =
-            gSet.sweepCylinderXZ(location.x, location.z, 0.05f * std::sin(a), 0.05f * std::cos(a),
-                                 collisionRadius * sizeScale, location.y + bottom, location.y + top);
+        const float fraction = gSet.sweepCylinderXZ(
+            location.x, location.z, 0.05f * std::sin(a), 0.05f * std::cos(a),
+            collisionRadius * sizeScale, location.y + bottom, location.y + top);
         if (fraction < 1.0f) clear = false;
     }
     gSet.resetRayQuery();
@@ -535,8 +540,8 @@ void CGhoul::process() {
     const bool running = currentState() == eRun;
     SMotionEvents events;
     if (!beginFrame(dt, running ? 4.0f * PI : PI / 2.0f, 1.0f, events)) return;
-    walkSpeed = running ? 8.0f * dt * speed
-                        : modelInstance.getStateWeight(eWalk) * 3.0f * dt * speed;
+    walkSpeed =
+        running ? 8.0f * dt * speed : modelInstance.getStateWeight(eWalk) * 3.0f * dt * speed;
     for (int32_t i = 0; i < events.count; ++i) handleEvent(events.codes[i]);
 
     float approach = -1.0f;
@@ -605,8 +610,8 @@ void CGhoul::process() {
     if (approach >= 0.0f && flinchWeight <= 0.0f && victim) {
         CCharacter* prey = asCharacter(victim);
         const CVector root = prey ? characterBoneWorld(*prey, 0) : victim->position();
-        if (walkToPoint(root, victim->getPath(), CVector(0.0f, 0.0f, approach), 3.0f,
-                        DEGREES_30) <= 0) {
+        if (walkToPoint(root, victim->getPath(), CVector(0.0f, 0.0f, approach), 3.0f, DEGREES_30) <=
+            0) {
             setState(eWalk);
             turn = 0.0f;
         }

@@ -22,8 +22,8 @@
 // lower arm, the head, the upper torso (-1: the model lacks it).
 struct SLimbCut {
     int32_t limbs[6] = {-1, -1, -1, -1, -1, -1};
-    int32_t lowerTorso = -1; // the other torso part: a hit there keeps its amount
-    int32_t struckMode = 0;  // the body part mark of the struck part (1: nobody may pick it up)
+    int32_t lowerTorso = -1;  // the other torso part: a hit there keeps its amount
+    int32_t struckMode = 0;   // the body part mark of the struck part (1: nobody may pick it up)
     int32_t lowerArmMode = 0; // of a lower arm taken along with its upper arm
     int32_t piecesMode = 0;   // of the pieces a severed torso throws off
     bool headKills = true;    // a lost head makes the amount 9999

@@ -15,13 +15,13 @@
 #include "weapons/firesystem.h"
 #include "weapons/gore.h"
 
-const char* const IMP_PART_NAMES[IMP_PARTS] = {"larm01",  "l4arm01", "rarm01",  "r4arm01",
+const char* const IMP_PART_NAMES[IMP_PARTS] = {"larm01",   "l4arm01", "rarm01",   "r4arm01",
                                                "rthigh01", "rshin01", "lthigh01", "lshin01",
-                                               "ass01",   "torso01", "head01"};
+                                               "ass01",    "torso01", "head01"};
 const char* const IMP_BONE_NAMES[IMP_BONES] = {
-    "Bip01 Head",   "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
-    "Bip01 R UpperArm", "Bip01 L Foot", "Bip01 R Foot",   "Bip01 L Hand",
-    "Bip01 R Hand", "Bip01 Spine",     "Bip01 Spine1",    "Bip01 Spine2"};
+    "Bip01 Head",       "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
+    "Bip01 R UpperArm", "Bip01 L Foot",    "Bip01 R Foot",    "Bip01 L Hand",
+    "Bip01 R Hand",     "Bip01 Spine",     "Bip01 Spine1",    "Bip01 Spine2"};
 
 namespace {
 
@@ -105,8 +105,11 @@ CXform CImp::getCarryObjToBodyXForm(int hand) {
 }
 
 int CImp::getAimPoints(CVector* points) {
-    static const int PAIRS[5][2] = {
-        {eHead, bHead}, {eLArm, bLUpperArm}, {eRArm, bRUpperArm}, {eAss, bSpine}, {eTorso, bSpine2}};
+    static const int PAIRS[5][2] = {{eHead, bHead},
+                                    {eLArm, bLUpperArm},
+                                    {eRArm, bRUpperArm},
+                                    {eAss, bSpine},
+                                    {eTorso, bSpine2}};
     int count = 0;
     for (const auto& pair : PAIRS)
         if (whole(pair[0])) count += aimAtBone(points + count, bones[pair[1]]);
@@ -212,8 +215,7 @@ void CImp::process() {
                 setState(eLaugh);
             } else {
                 const float r = distanceBetween(prey->position(), position());
-                if (r < 2.0f && headingError(*this, prey->position()) < DEGREES_30)
-                    setState(eClaw);
+                if (r < 2.0f && headingError(*this, prey->position()) < DEGREES_30) setState(eClaw);
                 if (r < guardDistance) setState(r >= 10.0f ? eRun : eWalk);
             }
             break;
@@ -241,7 +243,8 @@ void CImp::process() {
             break;
         case eCling: {
             CCharacter* prey = asCharacter(victim);
-            if (!prey || dyingOrDead(prey) || (prey->getGrabbedBy() && prey->getGrabbedBy() != this)) {
+            if (!prey || dyingOrDead(prey) ||
+                (prey->getGrabbedBy() && prey->getGrabbedBy() != this)) {
                 setState(eHurt);
                 break;
             }

@@ -33,7 +33,19 @@ public:
         eCling = 9
     };
     // The parts, in IMP_PART_NAMES order.
-    enum { eLArm = 0, eL4Arm, eRArm, eR4Arm, eRThigh, eRShin, eLThigh, eLShin, eAss, eTorso, eHead };
+    enum {
+        eLArm = 0,
+        eL4Arm,
+        eRArm,
+        eR4Arm,
+        eRThigh,
+        eRShin,
+        eLThigh,
+        eLShin,
+        eAss,
+        eTorso,
+        eHead
+    };
     // The bones, in IMP_BONE_NAMES order.
     enum {
         bHead = 0,

@@ -19,8 +19,8 @@ namespace {
 constexpr float PI = 3.14159265f;
 constexpr float EIGHTH_TURN = 0.392699f; // pi / 8
 constexpr float DEGREES_10 = 0.17453292f;
-constexpr float SPIT_ANGLE = PI / 6.0f;  // 30 degrees above the horizontal
-constexpr int32_t SLIME_BLOB = 2;        // the fireball type of the slime blob
+constexpr float SPIT_ANGLE = PI / 6.0f; // 30 degrees above the horizontal
+constexpr int32_t SLIME_BLOB = 2;       // the fireball type of the slime blob
 
 float fastDistanceTo(CMorvexActor* a, CMorvexActor* b) {
     const float dx = a->location.x - b->location.x;
@@ -151,7 +151,8 @@ void CLarva::process() {
         if (!slimeSound || !isSfxPlaying(SfxHandle(slimeSound))) {
             char sound[64];
             std::snprintf(sound, sizeof sound, "slime.wav @%f *%f", double(sizeScale),
-                          std::pow(double(sizeScale), -0.2) * double(enemyRandomFloat(0.99f, 1.01f)));
+                          std::pow(double(sizeScale), -0.2) *
+                              double(enemyRandomFloat(0.99f, 1.01f)));
             slimeSound = uint32_t(playSoundTracked(sound));
         }
     } else if (slimeSound) {

@@ -243,8 +243,8 @@ void CSmiley::takeDamage(SDamageInfo& damage) {
         if (counted && heavyHits >= 3) {
             damage.knock = 1.0f;
             SLimbCut cut;
-            const int order[6] = {CImp::eLArm, CImp::eL4Arm, CImp::eRArm,
-                                  CImp::eR4Arm, CImp::eHead, CImp::eTorso};
+            const int order[6] = {CImp::eLArm,  CImp::eL4Arm, CImp::eRArm,
+                                  CImp::eR4Arm, CImp::eHead,  CImp::eTorso};
             for (int i = 0; i < 6; ++i) cut.limbs[i] = parts[order[i]];
             cut.lowerTorso = parts[CImp::eAss];
             cut.certain = true;

@@ -248,8 +248,11 @@ TEST_F(Ghoul, WithTheBloodSettingOffNothingIsSeveredButTheHeadCountsTwoAndAHalf)
     const struct {
         int part;
         float cost;
-    } cases[] = {{CGhoul::eHead, 25.0f},    {CGhoul::eRHighArm, 5.0f}, {CGhoul::eHighTorso, 10.0f},
-                 {CGhoul::eLoTorso, 10.0f}, {-1, 5.0f}};
+    } cases[] = {{CGhoul::eHead, 25.0f},
+                 {CGhoul::eRHighArm, 5.0f},
+                 {CGhoul::eHighTorso, 10.0f},
+                 {CGhoul::eLoTorso, 10.0f},
+                 {-1, 5.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
         ghoul.hitPoints = 100.0f;

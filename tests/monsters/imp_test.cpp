@@ -48,16 +48,22 @@ SRig impRig(std::vector<monsterrig::SStateRow> states) {
 }
 
 const std::vector<monsterrig::SStateRow> IMP_STATES = {
-    {"stand", 10},          {"walk", 10, 6.0f},         {"run", 10, 12.0f},
-    {"laugh", 10, 0, {}, 0}, {"claw", 10, 0, {}, 0},     {"hurt", 5, 0, {}, 0},
-    {"die", 5, 0, {}, 7},   {"dead", 2},                {"leap", 10, 0, {}, 0},
-    {"cling", 10}};
+    {"stand", 10},          {"walk", 10, 6.0f},    {"run", 10, 12.0f},   {"laugh", 10, 0, {}, 0},
+    {"claw", 10, 0, {}, 0}, {"hurt", 5, 0, {}, 0}, {"die", 5, 0, {}, 7}, {"dead", 2},
+    {"leap", 10, 0, {}, 0}, {"cling", 10}};
 
-const std::vector<monsterrig::SStateRow> SMILEY_STATES = {
-    {"idle", 10},  {"stand", 10},          {"walk", 10, 6.0f}, {"hurt", 5, 0, {}, 1},
-    {"u4", 2},     {"u5", 2},              {"strike", 10, 0, {}, 1},
-    {"die", 5, 0, {}, 8}, {"dead", 2},     {"lift", 10, 0, {}, 10},
-    {"hold", 10},  {"rootonly", 10, 3.0f}};
+const std::vector<monsterrig::SStateRow> SMILEY_STATES = {{"idle", 10},
+                                                          {"stand", 10},
+                                                          {"walk", 10, 6.0f},
+                                                          {"hurt", 5, 0, {}, 1},
+                                                          {"u4", 2},
+                                                          {"u5", 2},
+                                                          {"strike", 10, 0, {}, 1},
+                                                          {"die", 5, 0, {}, 8},
+                                                          {"dead", 2},
+                                                          {"lift", 10, 0, {}, 10},
+                                                          {"hold", 10},
+                                                          {"rootonly", 10, 3.0f}};
 
 class ImpAndSmiley : public testing::Test {
 protected:

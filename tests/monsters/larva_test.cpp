@@ -82,8 +82,8 @@ TEST_F(Larva, TheVoiceFollowsTheSize) {
     const struct {
         float scale;
         const char* voice;
-    } cases[] = {{0.2f, "sml"}, {0.29f, "sml"}, {0.3f, "med"}, {0.5f, "med"}, {0.7f, "big"},
-                 {2.0f, "big"}};
+    } cases[] = {{0.2f, "sml"}, {0.29f, "sml"}, {0.3f, "med"},
+                 {0.5f, "med"}, {0.7f, "big"},  {2.0f, "big"}};
     for (const auto& c : cases) EXPECT_STREQ(larvaSizeClass(c.scale), c.voice) << c.scale;
 }
 
