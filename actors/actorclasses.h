@@ -77,14 +77,14 @@
     X(CDraculaBride, CEnemy, 9, forward)                                                           \
     X(CDrone, CEnemy, 2, built)                                                                    \
     X(CGargoyle, CEnemy, 2, forward)                                                               \
-    X(CGhoul, CEnemy, 7, forward)                                                                  \
+    X(CGhoul, CEnemy, 7, built)                                                                    \
     X(CHotMorvex, CEnemy, 1, forward)                                                              \
-    X(CImp, CEnemy, 1, forward)                                                                    \
-    X(CLarva, CEnemy, 2, forward)                                                                  \
+    X(CImp, CEnemy, 1, built)                                                                      \
+    X(CLarva, CEnemy, 2, built)                                                                    \
     X(CMimic, CEnemy, 3, forward)                                                                  \
     X(CMobster, CEnemy, 7, forward)                                                                \
     X(CSentinel, CEnemy, 2, forward)                                                               \
-    X(CSmiley, CEnemy, 1, forward)                                                                 \
+    X(CSmiley, CEnemy, 1, built)                                                                   \
     X(CSuccubus, CEnemy, 1, forward)                                                               \
     X(CTVBat, CEnemy, 5, forward)                                                                  \
     X(CTentacle, CEnemy, 2, forward)                                                               \

@@ -221,6 +221,7 @@ public:
     int32_t shadowLightSwitch = 0;
     int32_t characterDrawSwitch = 0;
     int32_t monsterGrabFlag = 0;
+    int32_t heroBeingEatenFlag = 0; // a monster began eating the dead hero
     int32_t gamma = 0x10000; // 16.16, kept within 0x8000 .. 0x10000 (settings key)
     // The cinematic state the script writes: 0 none, 1 a skippable cinematic, other values one
     // that cannot be skipped.

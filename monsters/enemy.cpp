@@ -434,6 +434,12 @@ int CEnemy::chase(const CVector& offset, float distTol, float angTol, int32_t st
 }
 
 void CEnemy::endFrame(float dt) {
+    endMove(dt);
+    settlePose();
+    animate(dt);
+}
+
+void CEnemy::endMove(float dt) {
     if (attackTimer > 0.0f) attackTimer -= dt;
     if (needsMove()) {
         CCharacter* held = asCharacter(victim);
@@ -450,11 +456,13 @@ void CEnemy::endFrame(float dt) {
         move(delta);
         if (holding) gSet.resetRayQuery();
     }
+}
+
+void CEnemy::settlePose() {
     modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
     step = CVector(0.0f, 0.0f, 0.0f);
     applyTurn();
     if (hasModel() && modelInstance.modelPtr) modelInstance.computePose();
-    animate(dt);
 }
 
 // --- The class skeleton's shared pieces ---------------------------------------------------------

@@ -105,6 +105,11 @@ public:
     bool scriptWalk(float dt, int32_t standState, int32_t walkState);
     int chase(const CVector& offset, float distTol, float angTol, int32_t standState);
     void endFrame(float dt);
+    // endFrame in its pieces, for a class that moves or poses on its own: endMove is the attack
+    // timer and the move; settlePose clears the step and the root motion, turns, and computes the
+    // pose (the animation, CCharacter::animate, follows).
+    void endMove(float dt);
+    void settlePose();
     // The class skeleton's shared pieces. archiveModel: "speed" again, "modelName" (reading sets
     // the model), "guardDistance" when guardInVersion1 and the class's stored version is 1, and
     // "motion state". addModelProperties: "Model" (.dfm) and "State". writeModelFiles:

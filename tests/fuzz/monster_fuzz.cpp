@@ -13,6 +13,10 @@
 #include "monsters/beast.h"
 #include "monsters/boneguy.h"
 #include "monsters/drone.h"
+#include "monsters/ghoul.h"
+#include "monsters/imp.h"
+#include "monsters/larva.h"
+#include "monsters/smiley.h"
 #include "monsters/zombiecow.h"
 #include "monsters/zombiedog.h"
 #include "platform/headless.h"
@@ -59,6 +63,14 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CBeast>();
     else if (className == "CBoneGuy")
         roundTrip<CBoneGuy>();
+    else if (className == "CGhoul")
+        roundTrip<CGhoul>();
+    else if (className == "CImp")
+        roundTrip<CImp>();
+    else if (className == "CSmiley")
+        roundTrip<CSmiley>();
+    else if (className == "CLarva")
+        roundTrip<CLarva>();
     else
         return false;
     return true;
@@ -138,6 +150,8 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CZombieCow>("cow1", &lamp), seedOf<CZombieDog>("dog1", &lamp),
         seedOf<CDrone>("drone1", &lamp),   seedOf<CArmour>("armour1", &lamp),
         seedOf<CBeast>("beast1", &lamp),   seedOf<CBoneGuy>("bones1", &lamp),
+        seedOf<CGhoul>("ghoul1", &lamp),   seedOf<CImp>("imp1", &lamp),
+        seedOf<CSmiley>("smiley1", &lamp), seedOf<CLarva>("larva1", &lamp),
     };
     {
         CBoneGuy apart;
