@@ -21,7 +21,7 @@
     X(CAnvil, CMorvexActor, 1, forward)                                                            \
     X(CBackgroundActor, CMorvexActor, 2, built)                                                  \
     X(CBarrier, CMorvexActor, 2, built)                                                          \
-    X(CBat, CMorvexActor, 4, forward)                                                              \
+    X(CBat, CMorvexActor, 4, built)                                                                \
     X(CBattery, CMorvexActor, 1, built)                                                            \
     X(CBodyPart, CMorvexActor, 5, built)                                                           \
     X(CBoxActor, CMorvexActor, 15, built)                                                          \
