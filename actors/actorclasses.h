@@ -76,7 +76,7 @@
     X(CBugs, CEnemy, 1, forward)                                                                   \
     X(CDraculaBride, CEnemy, 9, forward)                                                           \
     X(CDrone, CEnemy, 2, built)                                                                    \
-    X(CGargoyle, CEnemy, 2, forward)                                                               \
+    X(CGargoyle, CEnemy, 2, built)                                                                 \
     X(CGhoul, CEnemy, 7, forward)                                                                  \
     X(CHotMorvex, CEnemy, 1, forward)                                                              \
     X(CImp, CEnemy, 1, forward)                                                                    \
