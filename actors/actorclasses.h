@@ -72,7 +72,7 @@
     X(CBeast, CEnemy, 1, built)                                                                    \
     X(CBiggs, CEnemy, 1, forward)                                                                  \
     X(CBoneGuy, CEnemy, 5, built)                                                                  \
-    X(CBride, CEnemy, 4, forward)                                                                  \
+    X(CBride, CEnemy, 4, built)                                                                    \
     X(CBugs, CEnemy, 1, forward)                                                                   \
     X(CDraculaBride, CEnemy, 9, forward)                                                           \
     X(CDrone, CEnemy, 2, built)                                                                    \
