@@ -73,7 +73,7 @@
     X(CBiggs, CEnemy, 1, forward)                                                                  \
     X(CBoneGuy, CEnemy, 5, built)                                                                  \
     X(CBride, CEnemy, 4, built)                                                                    \
-    X(CBugs, CEnemy, 1, forward)                                                                   \
+    X(CBugs, CEnemy, 1, built)                                                                     \
     X(CDraculaBride, CEnemy, 9, forward)                                                           \
     X(CDrone, CEnemy, 2, built)                                                                    \
     X(CGargoyle, CEnemy, 2, built)                                                                 \
