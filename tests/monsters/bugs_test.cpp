@@ -16,88 +16,19 @@
 #include "game/game.h"
 #include "game/herotable.h"
 #include "monsters/bugs.h"
-#include "sets/pathmap.h"
 #include "skeletal/deformable.h"
 #include "tests/skeletal/charactertest.h"
 #include "tests/support/fatalchild.h"
 #include "tests/support/monsterrig.h"
+#include "tests/support/swarmrig.h"
 #include "weapons/gore.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
-using monsterrig::SRig;
-
-int32_t gVersionCBugsHost = 1;
-SActorType gTypeCBugsHost;
-CMorvexActor* createBugsHost();
-
-SActorType* bugsHostType() {
-    static SActorType* type = [] {
-        registerActorClasses();
-        return registerActorType(&gTypeCBugsHost, "CBugsHost", createBugsHost, &gVersionCBugsHost,
-                                 1, &gTypeCEnemy);
-    }();
-    return type;
-}
-
-// A monster the swarm hunts and climbs: it accepts every hunter and records its hits.
-class CBugsHost : public CEnemy {
-public:
-    CBugsHost() { modelInstance.setModelName("host.dfm"); }
-    SActorType* getActorType() override { return bugsHostType(); }
-    int canBeGrabbedBy(CMorvexActor*) override { return 1; }
-    void takeDamage(SDamageInfo& damage) override { records.push_back(damage); }
-    // A path map of its own, as a hero has: the swarm at floor level sees nothing over the
-    // floor's voxels and finds its victim by the path.
-    CPathMap* getPath() override {
-        map.setTarget(position(), 1);
-        return &map;
-    }
-    std::vector<SDamageInfo> records;
-    CPathMap map;
-};
-
-CMorvexActor* createBugsHost() { return new (__FILE__, __LINE__) CBugsHost(); }
-
-const SRig HOST_RIG = {{"Bip01 Spine"}, {{"stand", 10}, {"walk", 10}}, {{"body", ""}}};
-
-// "models\<model>" on "data\host.skl": one part on the root, per LOD the vertex count given, the
-// vertices on a grid of 20 columns rising 0.1 a row, the triangles a strip (i, i + 1, i + 2).
-void writeHost(const std::string& model, const std::vector<int32_t>& lodVertices) {
-    CSkeleton s;
-    monsterrig::fillSkeleton(HOST_RIG, s);
-    testhome::writeFile("data/host.skl", skeltest::skeletonText(s));
-    CDeformableModel m;
-    const int32_t lods = int32_t(lodVertices.size());
-    m.allocMemory(lods, 1, 1, 1);
-    m.setSkeletonName("host.skl");
-    CDeformableModel::SPart& part = m.partList[0];
-    part = CDeformableModel::SPart();
-    copyString(part.name, PART_NAME_SIZE, "body");
-    for (int32_t lod = 0; lod < lods; ++lod) {
-        const int32_t n = lodVertices[lod];
-        m.allocLOD(lod, n, n - 2, 0);
-        for (int32_t i = 0; i < n; ++i)
-            dfmtest::setVert(m.vertexList[lod][i], 0,
-                             CVector(0.1f * float(i % 20) - 1.0f, 0.2f * float(i / 20) - 2.0f, 0.3f));
-        for (int32_t t = 0; t < n - 2; ++t) {
-            dfmtest::setTri(m.triList[lod][t], t, t + 1, t + 2);
-            m.triTexture[lod][t] = 0;
-        }
-        part.triCount[lod] = n - 2;
-    }
-    copyString(m.textureSets[0][0].name, TEXTURE_NAME_SIZE, "skin.raw");
-    for (int32_t b = 0; b < 2; ++b) {
-        m.boneOrigins[b] = CVector(0.0f, b == 0 ? 2.0f : 1.25f, 0.0f);
-        m.partForBoneList[b] = 0;
-    }
-    m.defaultRootOffsetScale = CVector(1, 1, 1);
-    m.skeleton = &s;
-    testhome::writeFile("models/" + model, dfmtest::modelText(m));
-    m.skeleton = nullptr;
-}
+using swarmrig::CBugsHost;
+using swarmrig::writeHost;
 
 std::string consoleText() {
     std::string all;
@@ -110,13 +41,13 @@ protected:
     void SetUp() override {
         chartest::freshStart();
         monsterrig::monsterSet(false);
-        monsterrig::write(HOST_RIG, "guul", "guul.dfm");
+        monsterrig::write(swarmrig::HOST_RIG, "guul", "guul.dfm");
         writeHost("host.dfm", {701, 40});
         for (const char* roach : {"roach.kfm", "hroach.kfm", "mroach.kfm"}) {
             CKeyFramedModel empty;
             empty.saveText((std::string("models\\") + roach).c_str());
         }
-        bugsHostType();
+        swarmrig::bugsHostType();
         gEventList.init();
         gSet.characters.clear();
         gGore->reset();
