@@ -1,24 +1,30 @@
 // gargoyle_test.cpp - the gargoyle on a test rig: freezing without a victim and when faced
 // (exactly pi / 10 included), the stone that takes no damage but sparks, the hits that shatter it
 // or cut its arm's share, the fade to the stone colour and back, the home way point it forgets
-// when deleted, and its stored block.
+// when deleted, its stored block, and its drawing in the mission editor in its stone colour.
+#include "tests/skeletal/draw_testutil.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "actors/eventlist.h"
 #include "actors/simrandom.h"
+#include "foundation/crandom.h"
 #include "foundation/frametime.h"
 #include "game/game.h"
 #include "game/herotable.h"
 #include "monsters/gargoyle.h"
 #include "props/waypoint.h"
+#include "raster/backend.h"
+#include "raster/renderer.h"
+#include "tests/scene/models/kfm_testutil.h"
+#include "tests/support/golden.h"
 #include "tests/skeletal/charactertest.h"
 #include "tests/support/monsterrig.h"
 #include "weapons/firesystem.h"
 #include "weapons/gore.h"
 
-GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
@@ -244,6 +250,54 @@ TEST_F(Gargoyle, TheBlockSavesLoadsAndSavesTheSame) {
     EXPECT_EQ(copy.homeBase, &home);
     EXPECT_EQ(chartest::blockOf(copy), block);
     gSit->unlinkActor(&home);
+}
+
+// The gargoyle drawn on the drawing tests' screen, seen from 7 in front at the height of its chest.
+class GargoyleDrawGolden : public drawtest::CDrawingTest {
+protected:
+    void SetUp() override {
+        grimSrand(1);
+        setSimRandomSeed(0);
+        CDrawingTest::SetUp();
+        freeAllSkeletons();
+        chartest::writeStakeModel();
+        monsterrig::monsterSet(false);
+        kfmtest::writeTexture("skin", 4, 230, 230, 230);
+        monsterrig::write(GARGOYLE_RIG, "gargoyle", "gargoyle.dfm");
+        copyString(mGargoyle.name, sizeof mGargoyle.name, "gargoyle");
+        mGargoyle.setPosition(CVector(0, 0, 0), CVector(0, 3.14159265f, 0));
+        mGargoyle.setup();
+        mGargoyle.modelInstance.computeBoneMatrices();
+        gRenderer->setCameraPosition(CVector(0, 2.5f, -7));
+        gRenderer->setCameraAngles(CVector(0, 0, 0));
+        gRenderer->translate(CVector(0, 0, 0));
+        gSet.lightingOverride = 1;
+        clearFrameBuffer();
+        clearZRows();
+    }
+    void TearDown() override {
+        gSit->editing = 0;
+        gSet.lightingOverride = 0;
+        gSit->init();
+        freeAllSkeletons();
+        freeTextureCache();
+        CDrawingTest::TearDown();
+    }
+    CGargoyle mGargoyle;
+};
+
+TEST_F(GargoyleDrawGolden, InTheEditorItIsDrawnFlatInItsStoneColour) {
+    mGargoyle.stoneRed = 200;
+    mGargoyle.stoneGreen = 120;
+    mGargoyle.stoneBlue = 60;
+    gSet.setActorLightScale(65536, 65536, 65536);
+    gSit->editing = 1;
+    EXPECT_EQ(mGargoyle.render(), 1);
+    EXPECT_EQ(gSet.lightingOverride, 1) << "the set's mode restored";
+    EXPECT_EQ(gSet.actorLightScale[1], 65536);
+    pagePresent();
+    golden::expectImage("monsters/gargoyle_stone", 160, 280, shownRect(240, 20, 399, 299));
+    EXPECT_GT(countShownNot(0, 240, 20, 399, 299), 500);
 }
 
 } // namespace
