@@ -2,7 +2,9 @@
 // compaction, the reach that starts the climb (exactly 2 away chases instead), the level chosen
 // (701 vertices are too many), the swarm graph without duplicate or surplus neighbours, the graph's
 // fatal vertex limit, the bites, the origin moved under the roaches, a host deleted while swarmed,
-// and the stored block with its malformed counts.
+// the stored block with its malformed counts, and 50 roaches drawn on a floor with a step.
+#include "tests/skeletal/draw_testutil.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -16,14 +18,17 @@
 #include "game/game.h"
 #include "game/herotable.h"
 #include "monsters/bugs.h"
+#include "raster/backend.h"
+#include "raster/renderer.h"
 #include "skeletal/deformable.h"
+#include "tests/scene/models/kfm_testutil.h"
 #include "tests/skeletal/charactertest.h"
 #include "tests/support/fatalchild.h"
+#include "tests/support/golden.h"
 #include "tests/support/monsterrig.h"
 #include "tests/support/swarmrig.h"
 #include "weapons/gore.h"
 
-GRIM_TEST_PROGRAM_FOLDER();
 
 namespace {
 
@@ -351,6 +356,71 @@ TEST_F(Bugs, TheBlockSavesLoadsAndSavesTheSameAndRefusesBadCounts) {
     }
 }
 
-} // namespace
+// The roaches drawn on the drawing tests' screen: a floor with a step of 0.5 over x >= 0.5, seen
+// from above and in front, every vertex lit full so that the roaches show in their texture.
+class BugsDrawGolden : public drawtest::CDrawingTest {
+protected:
+    void SetUp() override {
+        setSimRandomSeed(21);
+        CDrawingTest::SetUp();
+        freeAllSkeletons();
+        chartest::writeStakeModel();
+        querytest::resetWorld([] {
+            chartest::addRect(0.0f, -60.0f, 60.0f, -60.0f, 60.0f);
+            chartest::addRect(0.5f, 0.5f, 60.0f, -60.0f, 60.0f);
+        });
+        invalidateAllPathMaps();
+        monsterrig::write(swarmrig::HOST_RIG, "guul", "guul.dfm");
+        // A roach: a flat quad 0.16 wide and 0.32 long on its feet, both faces drawn.
+        kfmtest::SModel roach;
+        roach.vertices = 4;
+        roach.positions = {{-20, 8, -40}, {20, 8, -40}, {20, 8, 40}, {-20, 8, 40}};
+        roach.polys.push_back(kfmtest::poly(0, {0, 1, 2, 3}));
+        roach.textures = {"roach.raw"};
+        roach.parts = {{4, 1}};
+        roach.backface = 1;
+        for (const char* name : {"roach.kfm", "hroach.kfm", "mroach.kfm"})
+            testhome::writeFile(std::string("models/") + name, kfmtest::text(roach, 8));
+        kfmtest::writeTexture("roach", 4, 150, 80, 30);
+        kfmtest::writeTexture("skin", 4, 255, 255, 255); // the swarm's own model, never drawn
+        gRenderer->setCameraPosition(CVector(0, 5, -7));
+        gRenderer->setCameraAngles(CVector(0.6f, 0, 0));
+        gRenderer->translate(CVector(0, 0, 0));
+        gSet.lightingOverride = 1;
+        clearFrameBuffer();
+        clearZRows();
+    }
+    void TearDown() override {
+        gSet.lightingOverride = 0;
+        gSit->init();
+        freeAllSkeletons();
+        freeTextureCache();
+        CDrawingTest::TearDown();
+    }
+};
 
+TEST_F(BugsDrawGolden, FiftyRoachesOnAFloorWithAStep) {
+    CBugs swarm;
+    copyString(swarm.name, sizeof swarm.name, "swarm");
+    swarm.setPosition(CVector(0, 0, 0), CVector(0, 0, 0));
+    swarm.setup();
+    ASSERT_EQ(swarm.count, 50);
+    swarm.updateFloorGrid(); // as moving it in the editor does: without a victim nothing else does
+    for (int i = 0; i < 60; ++i) swarm.groundStep(0.05f);
+    int onStep = 0;
+    for (int32_t k = 0; k < swarm.count; ++k)
+        onStep += swarm.location.y + swarm.bugs[k].pos.y > 0.25f;
+    EXPECT_GT(onStep, 0) << "some roaches climbed the step";
+    EXPECT_EQ(swarm.render(), 1);
+    pagePresent();
+    golden::expectImage("monsters/roaches", 240, 180, shownRect(200, 150, 439, 329));
+    EXPECT_GT(countShownNot(0, 200, 150, 439, 329), 200);
+    swarm.count = 0;
+    clearFrameBuffer();
+    swarm.render();
+    pagePresent();
+    EXPECT_EQ(countShownNot(0, 200, 150, 439, 329), 0) << "no roaches: nothing drawn";
+}
+
+} // namespace
 
