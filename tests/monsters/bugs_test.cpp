@@ -19,6 +19,7 @@
 #include "game/herotable.h"
 #include "monsters/bugs.h"
 #include "raster/backend.h"
+#include "scene/models/keyframedmanager.h"
 #include "raster/renderer.h"
 #include "skeletal/deformable.h"
 #include "tests/scene/models/kfm_testutil.h"
@@ -364,6 +365,7 @@ protected:
         setSimRandomSeed(21);
         CDrawingTest::SetUp();
         freeAllSkeletons();
+        freeAllKeyFramedModels(); // the roaches of other tests have no polygons
         chartest::writeStakeModel();
         querytest::resetWorld([] {
             chartest::addRect(0.0f, -60.0f, 60.0f, -60.0f, 60.0f);
@@ -394,6 +396,7 @@ protected:
         gSet.lightingOverride = 0;
         gSit->init();
         freeAllSkeletons();
+        freeAllKeyFramedModels();
         freeTextureCache();
         CDrawingTest::TearDown();
     }
