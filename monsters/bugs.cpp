@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "actors/actorclasses.h"
 #include "actors/actorio.h"
@@ -582,9 +583,4 @@ void CBugs::buildPropertyList(CActorPropertyList* list) {
     list->addCondition("allowChaseEvent", allowChaseEvent);
     list->addCondition("allowSwarmvent", allowSwarmEvent);
     list->addCondition("animateEvent", animateEvent);
-}
-
-void CBugs::addFilesToExtractList(std::FILE* list) {
-    CMorvexActor::addFilesToExtractList(list);
-    for (int32_t i = 0; i < modelCount; ++i) bugModels[i].writeRefs(list);
 }

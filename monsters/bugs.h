@@ -21,7 +21,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "monsters/enemy.h"
 #include "scene/models/keyframedinstance.h"
@@ -86,7 +85,6 @@ public:
     // CEnemy's sheet, "bugCount" (0..400, set-up again), "Bug model %d" up to modelCount + 1
     // (at most 4), "allowChaseEvent", "allowSwarmvent", "animateEvent".
     void buildPropertyList(CActorPropertyList* list) override;
-    void addFilesToExtractList(std::FILE* list) override;
     ~CBugs() override;
     void archive() override;
     // The amount becomes 0, then CEnemy's handling.
