@@ -21,7 +21,7 @@
     X(CAnvil, CMorvexActor, 1, forward)                                                            \
     X(CBackgroundActor, CMorvexActor, 2, built)                                                  \
     X(CBarrier, CMorvexActor, 2, built)                                                          \
-    X(CBat, CMorvexActor, 4, forward)                                                              \
+    X(CBat, CMorvexActor, 4, built)                                                                \
     X(CBattery, CMorvexActor, 1, built)                                                            \
     X(CBodyPart, CMorvexActor, 5, built)                                                           \
     X(CBoxActor, CMorvexActor, 15, built)                                                          \
@@ -72,11 +72,11 @@
     X(CBeast, CEnemy, 1, built)                                                                    \
     X(CBiggs, CEnemy, 1, forward)                                                                  \
     X(CBoneGuy, CEnemy, 5, built)                                                                  \
-    X(CBride, CEnemy, 4, forward)                                                                  \
-    X(CBugs, CEnemy, 1, forward)                                                                   \
+    X(CBride, CEnemy, 4, built)                                                                    \
+    X(CBugs, CEnemy, 1, built)                                                                     \
     X(CDraculaBride, CEnemy, 9, forward)                                                           \
     X(CDrone, CEnemy, 2, built)                                                                    \
-    X(CGargoyle, CEnemy, 2, forward)                                                               \
+    X(CGargoyle, CEnemy, 2, built)                                                                 \
     X(CGhoul, CEnemy, 7, built)                                                                    \
     X(CHotMorvex, CEnemy, 1, forward)                                                              \
     X(CImp, CEnemy, 1, built)                                                                      \

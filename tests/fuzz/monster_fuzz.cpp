@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "monsters/armour.h"
+#include "monsters/bat.h"
 #include "monsters/beast.h"
 #include "monsters/boneguy.h"
+#include "monsters/bride.h"
+#include "monsters/bugs.h"
 #include "monsters/drone.h"
 #include "monsters/ghoul.h"
 #include "monsters/imp.h"
 #include "monsters/larva.h"
 #include "monsters/smiley.h"
+#include "monsters/gargoyle.h"
 #include "monsters/zombiecow.h"
 #include "monsters/zombiedog.h"
 #include "platform/headless.h"
@@ -71,15 +75,25 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CSmiley>();
     else if (className == "CLarva")
         roundTrip<CLarva>();
+    else if (className == "CBugs")
+        roundTrip<CBugs>();
+    else if (className == "CBride")
+        roundTrip<CBride>();
+    else if (className == "CGargoyle")
+        roundTrip<CGargoyle>();
+    else if (className == "CBat")
+        roundTrip<CBat>();
     else
         return false;
     return true;
 }
 
-// The version variable of the class (null for another class).
+// The version variable of the class (null for another class). The scenery bat, a plain actor,
+// rides along with the monsters.
 int32_t* classVersion(const std::string& className) {
     SActorType* type = findActorType(className.c_str());
-    return type && type->parent == &gTypeCEnemy ? type->versionVar : nullptr;
+    const bool monster = type && (type->parent == &gTypeCEnemy || type == &gTypeCBat);
+    return monster ? type->versionVar : nullptr;
 }
 
 // A saved monster of the class with some of every stored value, the lamp as its victim.
@@ -139,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// A block of every monster class, a skeleton in pieces, and CRLF copies of two.
+// A block of every monster class and of the scenery bat, a skeleton in pieces, and CRLF copies
+// of two.
 std::vector<std::string> fuzzSeeds() {
     registerActorClasses();
     gSit->init();
@@ -152,7 +167,15 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CBeast>("beast1", &lamp),   seedOf<CBoneGuy>("bones1", &lamp),
         seedOf<CGhoul>("ghoul1", &lamp),   seedOf<CImp>("imp1", &lamp),
         seedOf<CSmiley>("smiley1", &lamp), seedOf<CLarva>("larva1", &lamp),
+        seedOf<CBugs>("bugs1", &lamp),     seedOf<CBride>("bride1", &lamp),
+        seedOf<CGargoyle>("gargoyle1", &lamp),
     };
+    {
+        CBat bat;
+        copyString(bat.name, sizeof bat.name, "bat1");
+        copyString(bat.periodicSound, sizeof bat.periodicSound, "bat-squeak.wav");
+        seeds.push_back(chartest::blockOf(bat));
+    }
     {
         CBoneGuy apart;
         copyString(apart.name, sizeof apart.name, "bones2");
