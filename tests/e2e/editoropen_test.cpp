@@ -81,11 +81,15 @@ std::vector<SRow> rows() {
                  testhome::readFile((home / "models/cape.kfm").string()).substr(0, 400));
          },
          "30 char 5\n" // the keyframed model editor
-         "40 char 1\n" // load: CAPE.KFM
+         "40 char 1\n" // load: typed ahead to CAPE.KFM
+         "44 char c\n"
+         "45 char a\n"
+         "46 char p\n"
          "50 key 28\n"
          "70 shot loaded.png\n"
-         "75 char 1\n" // load again: CUT.KFM
-         "85 key 336\n"
+         "75 char 1\n" // load again: typed ahead to CUT.KFM
+         "80 char c\n"
+         "82 char u\n"
          "90 key 28\n"
          "110 shot box.png\n"
          "115 key 28\n"
@@ -129,8 +133,8 @@ std::vector<SRow> rows() {
          "70 shot box.png\n"
          "75 key 28\n"
          "90 shot after.png\n"
-         "95 char 3\n" // view: WAVE.DFM
-         "105 key 336\n"
+         "95 char 3\n" // view: typed ahead to WAVE.DFM
+         "100 char w\n"
          "110 key 28\n"
          "130 shot viewer.png\n"
          "135 key 1\n"

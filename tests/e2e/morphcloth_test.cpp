@@ -24,8 +24,10 @@ constexpr const char* MORPH_SCRIPT = "10 down 29\n"
                                      "12 up 29\n"
                                      "22 key 28\n" // the debug/editor menu
                                      "32 char b\n" // the morph system: the first chooser
-                                     "42 key 28\n" // wave.dfm
-                                     "52 key 28\n" // wave.dfm again: the editor
+                                     "36 char w\n" // typed ahead to wave.dfm
+                                     "42 key 28\n"
+                                     "46 char w\n" // wave.dfm again: the editor
+                                     "52 key 28\n"
                                      "70 key 20\n" // T: the preview
                                      // "." held for at least a second of frames (the
                                      // frames come as fast as the host draws them): the

@@ -167,7 +167,10 @@ const SRow ROWS[] = {
      false,
      nullptr,
      std::string(TO_EDITOR_MENU) + "30 char 5\n"
-                                   "40 char 1\n" // the chooser, on cape.kfm
+                                   "40 char 1\n" // the chooser
+                                   "44 char c\n" // typed ahead to cape.kfm
+                                   "45 char a\n"
+                                   "46 char p\n"
                                    "55 key 28\n"
                                    "70 char t\n"
                                    "80 key 1\n"

@@ -26,7 +26,8 @@ constexpr const char* SCRIPT = "10 down 29\n"
                                "32 char s\n" // the skeleton system
                                "40 shot menu.png\n"
                                "42 char 3\n" // the chooser of models\*.dfm
-                               "52 key 28\n" // wave.dfm: the viewer
+                               "46 char w\n" // typed ahead to wave.dfm
+                               "52 key 28\n" // the viewer
                                "70 key 25\n" // P: paused
                                "75 key 71\n" // Home: frame 0
                                "85 shot viewer.png\n"
