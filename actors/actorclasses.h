@@ -115,7 +115,7 @@
     X(CFlameThrower, CWeapon, 1, built)                                                            \
     X(CFlashlight, CWeapon, 1, built)                                                              \
     X(CGun, CWeapon, 1, built)                                                                     \
-    X(CLightGun, CWeapon, 1, forward)                                                              \
+    X(CLightGun, CWeapon, 1, built)                                                                \
     X(CMelee, CWeapon, 7, built)                                                                   \
     X(CShotgun, CWeapon, 1, built)                                                                 \
     X(CShovel, CWeapon, 1, built)                                                                  \
