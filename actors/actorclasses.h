@@ -32,7 +32,7 @@
     X(CCurtain, CMorvexActor, 6, forward)                                                          \
     X(CDoor, CMorvexActor, 11, built)                                                              \
     X(CDrip, CMorvexActor, 6, forward)                                                             \
-    X(CEmitter, CMorvexActor, 7, forward)                                                          \
+    X(CEmitter, CMorvexActor, 7, built)                                                            \
     X(CFilmReel, CMorvexActor, 2, built)                                                           \
     X(CFlame, CMorvexActor, 7, built)                                                              \
     X(CFlameCan, CMorvexActor, 1, built)                                                           \
