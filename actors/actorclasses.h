@@ -120,7 +120,7 @@
     X(CShotgun, CWeapon, 1, built)                                                                 \
     X(CShovel, CWeapon, 1, built)                                                                  \
     X(CTommyGun, CWeapon, 1, built)                                                                \
-    X(CTurret, CWeapon, 2, forward)                                                                \
+    X(CTurret, CWeapon, 2, built)                                                                  \
     X(CFilmProjector, CActorDestination, 2, built)                                                 \
     X(CLightActor, CBoxActor, 2, built)                                                            \
     X(CTempleStone, CBoxActor, 1, forward)                                                         \
