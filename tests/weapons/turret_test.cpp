@@ -16,7 +16,10 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "sets/set.h"
+#include "sound/sfx.h"
+#include "sound/sound.h"
 #include "tests/sets/querytest.h"
+#include "tests/support/soundtest.h"
 #include "tests/weapons/weapontest.h"
 #include "weapons/firesystem.h"
 #include "weapons/shot.h"
@@ -254,4 +257,52 @@ TEST_F(Turret, AHolderAimsItByHandAndFiresWithTheFireWord) {
     EXPECT_EQ(gun->beamHolder, nullptr);
     gun->actorDeleted(&mZone);
     EXPECT_EQ(gun->guardZoneTriggerPtr, nullptr);
+}
+
+// The firing loop and its tail on the software device.
+class TurretLoop : public soundtest::CSoundTest {
+protected:
+    void SetUp() override {
+        CSoundTest::SetUp();
+        gSit->init();
+        weapontest::writeItemModels();
+        weapontest::writeBoxModel("gturret_head.kfm", 2, 0.5f, 0.2f);
+        weapontest::writeBoxModel("gturret_tripod.kfm");
+        querytest::resetWorld([] { querytest::addFloor(-10.0f, -50.0f, 50.0f, 2); });
+        for (const char* n : {"turret-loop.wav", "turret-tail.wav"})
+            soundtest::writeSound(n,
+                                  soundtest::makeWav(8, 1, 8000, soundtest::rampPcm(8, 1, 80000)));
+        clearSoundListForTest();
+        fillSoundList();
+        startSoftware();
+        gFire.reset();
+        gEventList.init();
+    }
+    void TearDown() override {
+        gFire.reset();
+        killAllSfx();
+        clearSoundListForTest();
+        gSit->init();
+        CSoundTest::TearDown();
+    }
+};
+
+TEST_F(TurretLoop, AShotKeepsTheLoopTwoFramesThenTheTailPlays) {
+    CTurret gun;
+    gun.setPosition(CVector(0, 0, 0), CVector(0, 0, 0));
+    gun.setup();
+    EXPECT_EQ(gun.fire(), 1);
+    EXPECT_EQ(gun.shotsPending, 2);
+    EXPECT_EQ(gun.refireTimer, 0.2f);
+    gun.step(DT);
+    const SfxHandle loop = gun.loopSound;
+    ASSERT_NE(loop, 0u);
+    EXPECT_EQ(isSfxPlaying(loop), 1);
+    gun.step(DT);
+    EXPECT_EQ(gun.loopSound, loop) << "the playing loop only changes its pitch";
+    gun.step(DT);
+    EXPECT_EQ(isSfxPlaying(loop), 0);
+    const std::vector<std::string> now = soundtest::playingSounds();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0].find("turret-tail"), std::string::npos);
 }
