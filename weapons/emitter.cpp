@@ -17,6 +17,7 @@
 #include "foundation/strutil.h"
 #include "game/game.h"
 #include "game/herotable.h"
+#include "props/slewkeys.h"
 #include "raster/renderer.h"
 #include "sets/collision.h"
 #include "sets/set.h"
@@ -41,15 +42,6 @@ constexpr float FIREBALL_ELEVATION = 1.3089969389583334f; // 75 degrees
 constexpr float FIREBALL_GRAVITY = 32.0f;
 constexpr float FIREBALL_SCATTER = 8.0f;
 constexpr float FIREBALL_ABOVE = 5.0f;
-
-// Scan codes of the sizing keys.
-constexpr int KEY_CTRL = 0x1D;
-constexpr int KEY_Q = 0x10;
-constexpr int KEY_A = 0x1E;
-constexpr int KEY_LEFT = 0x4B;
-constexpr int KEY_RIGHT = 0x4D;
-constexpr int KEY_UP = 0x48;
-constexpr int KEY_DOWN = 0x50;
 
 const SPropertyChoice TYPE_CHOICES[EMITTER_TYPE_COUNT] = {
     {"Spark", EMITTER_SPARK},
@@ -296,14 +288,14 @@ int CEmitter::getCollisionType(SCollisionInfo&) { return 0; }
 void CEmitter::slew() {
     if (emitterType != EMITTER_LASER) gEmitterAiming.targetMode = 0;
     if (!gEmitterAiming.targetMode) gEmitterAiming.aimed = nullptr;
-    if (gKeyboard->isDown(KEY_CTRL)) {
+    if (gKeyboard->isDown(SLEW_KEY_CTRL)) {
         const float step = EMITTER_SIZE_RATE * gFrameSeconds;
-        if (gKeyboard->isDown(KEY_LEFT)) emitterSize.x -= step;
-        if (gKeyboard->isDown(KEY_RIGHT)) emitterSize.x += step;
-        if (gKeyboard->isDown(KEY_A)) emitterSize.y -= step;
-        if (gKeyboard->isDown(KEY_Q)) emitterSize.y += step;
-        if (gKeyboard->isDown(KEY_DOWN)) emitterSize.z -= step;
-        if (gKeyboard->isDown(KEY_UP)) emitterSize.z += step;
+        if (gKeyboard->isDown(SLEW_KEY_LEFT)) emitterSize.x -= step;
+        if (gKeyboard->isDown(SLEW_KEY_RIGHT)) emitterSize.x += step;
+        if (gKeyboard->isDown(SLEW_KEY_A)) emitterSize.y -= step;
+        if (gKeyboard->isDown(SLEW_KEY_Q)) emitterSize.y += step;
+        if (gKeyboard->isDown(SLEW_KEY_DOWN)) emitterSize.z -= step;
+        if (gKeyboard->isDown(SLEW_KEY_UP)) emitterSize.z += step;
         for (float* side : {&emitterSize.x, &emitterSize.y, &emitterSize.z})
             if (!(*side >= EMITTER_MIN_SIZE)) *side = EMITTER_MIN_SIZE;
         return;

@@ -34,15 +34,7 @@ namespace {
 
 constexpr float DT = 0.05f;
 
-// A character under any record that records the damage records it is handed.
-class CVictim : public querytest::CShapeActor {
-public:
-    CVictim() { localBox = CBoundingBox3D{CVector(-1, 0, -1), CVector(1, 3, 1)}; }
-    void takeDamage(SDamageInfo& damage) override { records.push_back(damage); }
-    int isFriendly() override { return friendly; }
-    std::vector<SDamageInfo> records;
-    int friendly = 0;
-};
+using weapontest::CVictim;
 
 // A pane of glass 4 wide and 6 high, 0.2 thick.
 class CPane : public CGlass {

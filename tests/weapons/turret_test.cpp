@@ -29,15 +29,7 @@ namespace {
 
 constexpr float DT = 0.05f;
 
-// A character that may be moving and records the damage records it is handed.
-class CTarget : public querytest::CShapeActor {
-public:
-    CTarget() { localBox = CBoundingBox3D{CVector(-1, 0, -1), CVector(1, 3, 1)}; }
-    void takeDamage(SDamageInfo& damage) override { records.push_back(damage); }
-    int isMoving() override { return moving; }
-    std::vector<SDamageInfo> records;
-    int moving = 0;
-};
+using CTarget = weapontest::CVictim;
 
 class Turret : public testing::Test {
 protected:
