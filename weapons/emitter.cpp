@@ -34,8 +34,8 @@ namespace {
 
 constexpr float PI = 3.14159265358979f;
 constexpr float LASER_REACH = 100.0f;
-constexpr float TARGET_AHEAD = 5.0f;       // a new target starts this far in front
-constexpr float FLAME_BURN_REACH = 2.5f;    // the local hero catches fire this close
+constexpr float TARGET_AHEAD = 5.0f;     // a new target starts this far in front
+constexpr float FLAME_BURN_REACH = 2.5f; // the local hero catches fire this close
 constexpr float SPARK_FLASH_RADIUS = 10.0f;
 constexpr int32_t EDITOR_BOX_COLOUR = 251;
 constexpr float FIREBALL_ELEVATION = 1.3089969389583334f; // 75 degrees
@@ -323,8 +323,8 @@ void CEmitter::slew() {
     location.y = here.y;
     location.z = here.z;
     const CVector d = vecSub(gEmitterAiming.targetPosition, here);
-    orient = CVector(-std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)), std::atan2(d.x, d.z),
-                     0.0f);
+    orient =
+        CVector(-std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)), std::atan2(d.x, d.z), 0.0f);
     updateOrientation();
 }
 

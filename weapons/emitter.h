@@ -23,17 +23,17 @@ constexpr float EMITTER_MIN_SIZE = 0.5f;
 constexpr float EMITTER_HEARING = 50.0f; // a Sound emitter is heard this close to the listener
 
 // emitterType values, with the editor's names.
-constexpr int32_t EMITTER_SPARK = 0;          // "Spark"
-constexpr int32_t EMITTER_SMOKE = 1;          // "Smoke"
-constexpr int32_t EMITTER_FIREBALL = 2;       // "Fireball"
-constexpr int32_t EMITTER_LASER = 3;          // "Laser"
-constexpr int32_t EMITTER_ROCK = 4;           // "Rock"
-constexpr int32_t EMITTER_FLAME = 5;          // "Flame"
-constexpr int32_t EMITTER_POPCORN = 6;        // "Popcorn"
-constexpr int32_t EMITTER_LIGHTNING = 7;      // "Lightning"
-constexpr int32_t EMITTER_BLUE_SPARK = 8;     // "Blue Spark"
+constexpr int32_t EMITTER_SPARK = 0;           // "Spark"
+constexpr int32_t EMITTER_SMOKE = 1;           // "Smoke"
+constexpr int32_t EMITTER_FIREBALL = 2;        // "Fireball"
+constexpr int32_t EMITTER_LASER = 3;           // "Laser"
+constexpr int32_t EMITTER_ROCK = 4;            // "Rock"
+constexpr int32_t EMITTER_FLAME = 5;           // "Flame"
+constexpr int32_t EMITTER_POPCORN = 6;         // "Popcorn"
+constexpr int32_t EMITTER_LIGHTNING = 7;       // "Lightning"
+constexpr int32_t EMITTER_BLUE_SPARK = 8;      // "Blue Spark"
 constexpr int32_t EMITTER_POINT_LIGHTNING = 9; // "Point to point lightning"
-constexpr int32_t EMITTER_SOUND = 10;         // "Sound"
+constexpr int32_t EMITTER_SOUND = 10;          // "Sound"
 
 // sfxType values.
 constexpr int32_t EMITTER_SFX_NORMAL = 0;   // "Normal": restarts at any emission after it ended

@@ -76,8 +76,7 @@ bool seenFrom(const CVector& start, CMorvexActor* target) {
             seen = true;
             break;
         }
-        if (!isActorKindOf(hit, gTypeCTrigger.hash) && !isActorKindOf(hit, gTypeCGlass.hash))
-            break;
+        if (!isActorKindOf(hit, gTypeCTrigger.hash) && !isActorKindOf(hit, gTypeCGlass.hash)) break;
         gSet.ignore(hit);
     }
     gSet.popRaytraceState();
@@ -197,9 +196,8 @@ int CLightGun::fire() {
     for (int32_t i = 0; i < characters.count; ++i) {
         CMorvexActor* actor = characters.actors[i];
         if (!alwaysHurt(actor)) {
-            if (!hurtUnlessFriendly(actor) ||
-                (isActorKindOf(actor, gTypeCCharacter.hash) &&
-                 static_cast<CCharacter*>(actor)->isFriendly()))
+            if (!hurtUnlessFriendly(actor) || (isActorKindOf(actor, gTypeCCharacter.hash) &&
+                                               static_cast<CCharacter*>(actor)->isFriendly()))
                 continue;
         }
         CBoundingBox3D box;
@@ -244,7 +242,8 @@ void CLightGun::traceBullet() {
     const CVector step =
         length > 0.0f ? vecScale(beam, beamLength / float(FLASH_SPARKS) / length) : beam;
     for (int i = 0; i < FLASH_SPARKS; ++i)
-        gFire.addSpark(vecAdd(muzzle, vecScale(step, float(i))), nullptr, 0x8000, 0x4000, 0, 0x3333);
+        gFire.addSpark(vecAdd(muzzle, vecScale(step, float(i))), nullptr, 0x8000, 0x4000, 0,
+                       0x3333);
 }
 
 void CLightGun::addFilesToExtractList(std::FILE*) {}

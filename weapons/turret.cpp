@@ -29,8 +29,8 @@
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-constexpr float ZONE_MARGIN = 15.0f;     // the guard zone's box is widened so for candidates
-constexpr float AIMED = 0.001f;          // radians
+constexpr float ZONE_MARGIN = 15.0f;      // the guard zone's box is widened so for candidates
+constexpr float AIMED = 0.001f;           // radians
 constexpr float FIRE_LOOP_SECONDS = 1.0f; // firing goes on after the last sighting
 constexpr int32_t SHOT_LOOP_FRAMES = 2;
 constexpr float FLASH_DROP = 0.125f;
@@ -40,7 +40,7 @@ constexpr int PATROL_DRAWS = 5;
 constexpr float GRIP = -4.0f; // the hand aimer's grip along the turret's z axis
 
 const SPropertyChoice STATE_CHOICES[] = {
-    {"Inactive", TURRET_INACTIVE}, {"Charging", TURRET_CHARGING}, {"Active", TURRET_ACTIVE},
+    {"Inactive", TURRET_INACTIVE}, {"Charging", TURRET_CHARGING},    {"Active", TURRET_ACTIVE},
     {"Patrol", TURRET_PATROL},     {"PowerDown", TURRET_POWER_DOWN},
 };
 
@@ -104,9 +104,9 @@ void CTurret::setup() {
                 bestScore = score;
             }
         }
-        muzzleOffset = CVector(float(vertices[best * 3]) / 256.0f,
-                               float(vertices[best * 3 + 1]) / 256.0f,
-                               float(vertices[best * 3 + 2]) / 256.0f);
+        muzzleOffset =
+            CVector(float(vertices[best * 3]) / 256.0f, float(vertices[best * 3 + 1]) / 256.0f,
+                    float(vertices[best * 3 + 2]) / 256.0f);
     }
     shotsPending = 0;
     loopSound = animSound = 0;

@@ -162,8 +162,10 @@ TEST_F(Emitter, ASoundEmitterIsHeardByDistanceAndTheMobOnlyWithFoulLanguage) {
         float ear; // the listener's x
         int32_t foul;
         int plays;
-    } const cases[] = {{"bell.wav", 40.0f, 0, 1},  {"bell.wav", 60.0f, 1, 0},
-                       {"mob-x.wav", 0.0f, 1, 1},  {"mob-x.wav", 0.0f, 0, 0},
+    } const cases[] = {{"bell.wav", 40.0f, 0, 1},
+                       {"bell.wav", 60.0f, 1, 0},
+                       {"mob-x.wav", 0.0f, 1, 1},
+                       {"mob-x.wav", 0.0f, 0, 0},
                        {"MOB-Y.wav", 0.0f, 0, 0}};
     for (const SCase& c : cases) {
         effecttest::gPlayed.clear();
@@ -187,11 +189,15 @@ TEST_F(Emitter, WhatEachTypeEmits) {
     struct SCase {
         int32_t type;
         const char* what;
-    } const cases[] = {{EMITTER_SPARK, "spark"},     {EMITTER_SMOKE, "smoke"},
-                       {EMITTER_POPCORN, "popcorn"}, {EMITTER_LIGHTNING, "bolt"},
+    } const cases[] = {{EMITTER_SPARK, "spark"},
+                       {EMITTER_SMOKE, "smoke"},
+                       {EMITTER_POPCORN, "popcorn"},
+                       {EMITTER_LIGHTNING, "bolt"},
                        {EMITTER_POINT_LIGHTNING, "bolt between"},
-                       {EMITTER_FIREBALL, "nothing"}, {EMITTER_LASER, "nothing"},
-                       {EMITTER_SOUND, "nothing"},   {42, "nothing"}};
+                       {EMITTER_FIREBALL, "nothing"},
+                       {EMITTER_LASER, "nothing"},
+                       {EMITTER_SOUND, "nothing"},
+                       {42, "nothing"}};
     for (const SCase& c : cases) {
         gFire.reset();
         gSet.processActors(); // the frame's point lights emptied
@@ -307,10 +313,10 @@ TEST_F(Emitter, TheStoredPropertiesByVersion) {
     copyString(laser.wavName, sizeof laser.wavName, "zap.wav");
     const std::string text = widgettest::saveText(laser);
     size_t at = 0;
-    for (const char* key : {"emitterType", "emitterSize", "eventOn", "eventOff", "emitterState",
-                            "laserR", "laserG", "laserB", "laserType", "maxEmitTime", "emitPeriod",
-                            "modelName", "rockSpeed", "periodicFlag", "maxWaitTime", "destActor",
-                            "wavName", "sfxType"}) {
+    for (const char* key :
+         {"emitterType", "emitterSize", "eventOn", "eventOff", "emitterState", "laserR", "laserG",
+          "laserB", "laserType", "maxEmitTime", "emitPeriod", "modelName", "rockSpeed",
+          "periodicFlag", "maxWaitTime", "destActor", "wavName", "sfxType"}) {
         const size_t found = text.find(key, at);
         ASSERT_NE(found, std::string::npos) << key << " in order";
         at = found;

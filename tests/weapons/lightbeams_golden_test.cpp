@@ -51,8 +51,8 @@ TEST_F(LightBeamImage, TheLightGunsConeWithItsFlashAndSparks) {
 
 TEST_F(LightBeamImage, ALaserEmittersBeamOffAMirror) {
     // The mirror at z = 6 faces the emitter; the beam comes back up and to the left.
-    auto mirror = lasertest::makeTarget(CVector(0.5f, 2.0f, 6.0f), lasertest::FACING_BACK, 1.0f,
-                                        0.0f, false);
+    auto mirror =
+        lasertest::makeTarget(CVector(0.5f, 2.0f, 6.0f), lasertest::FACING_BACK, 1.0f, 0.0f, false);
     querytest::place({mirror.get()});
     CEmitter laser;
     laser.emitterType = EMITTER_LASER;

@@ -296,10 +296,10 @@ TEST_F(LightGun, WhichClassesTheBeamHurts) {
         SActorType* record;
         int friendly;
         size_t hits;
-    } cases[] = {{&gTypeCBride, 0, 1},        {&gTypeCDraculaBride, 1, 1}, {&gTypeCBatman, 1, 1},
-                 {&gTypeCBatCreature, 1, 1},  {&gTypeCGhoul, 0, 1},        {&gTypeCGhoul, 1, 0},
-                 {&gTypeCWerewolf, 0, 1},     {&gTypeCTVBat, 1, 0},        {&gTypeCSvetlana, 0, 1},
-                 {&gTypeCHostage, 0, 0},      {&gTypeCZombie, 0, 0}};
+    } cases[] = {{&gTypeCBride, 0, 1},       {&gTypeCDraculaBride, 1, 1}, {&gTypeCBatman, 1, 1},
+                 {&gTypeCBatCreature, 1, 1}, {&gTypeCGhoul, 0, 1},        {&gTypeCGhoul, 1, 0},
+                 {&gTypeCWerewolf, 0, 1},    {&gTypeCTVBat, 1, 0},        {&gTypeCSvetlana, 0, 1},
+                 {&gTypeCHostage, 0, 0},     {&gTypeCZombie, 0, 0}};
     for (const SCase& c : cases) {
         CVictim* v = victim(c.record, CVector(2, -1, 12), c.friendly);
         placeAll({v});

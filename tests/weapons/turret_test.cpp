@@ -202,9 +202,9 @@ TEST_F(Turret, FramesMuzzleAndTheTable) {
         int32_t state;
         float timer, charge, powerDown;
         float frame;
-    } const cases[] = {{TURRET_INACTIVE, 0, 3, 3, 0},         {TURRET_CHARGING, 1.5f, 3, 3, 0.5f},
-                       {TURRET_CHARGING, 1, 0, 3, 0},         {TURRET_ACTIVE, 0, 3, 3, 1},
-                       {TURRET_PATROL, 2, 3, 3, 1},           {TURRET_POWER_DOWN, 0.75f, 3, 3, 0.25f},
+    } const cases[] = {{TURRET_INACTIVE, 0, 3, 3, 0},      {TURRET_CHARGING, 1.5f, 3, 3, 0.5f},
+                       {TURRET_CHARGING, 1, 0, 3, 0},      {TURRET_ACTIVE, 0, 3, 3, 1},
+                       {TURRET_PATROL, 2, 3, 3, 1},        {TURRET_POWER_DOWN, 0.75f, 3, 3, 0.25f},
                        {TURRET_POWER_DOWN, 0.75f, 3, 0, 0}};
     for (const SCase& c : cases) {
         gun->state = c.state;
