@@ -32,7 +32,7 @@
     X(CCurtain, CMorvexActor, 6, forward)                                                          \
     X(CDoor, CMorvexActor, 11, built)                                                              \
     X(CDrip, CMorvexActor, 6, forward)                                                             \
-    X(CEmitter, CMorvexActor, 7, forward)                                                          \
+    X(CEmitter, CMorvexActor, 7, built)                                                            \
     X(CFilmReel, CMorvexActor, 2, built)                                                           \
     X(CFlame, CMorvexActor, 7, built)                                                              \
     X(CFlameCan, CMorvexActor, 1, built)                                                           \
@@ -115,12 +115,12 @@
     X(CFlameThrower, CWeapon, 1, built)                                                            \
     X(CFlashlight, CWeapon, 1, built)                                                              \
     X(CGun, CWeapon, 1, built)                                                                     \
-    X(CLightGun, CWeapon, 1, forward)                                                              \
+    X(CLightGun, CWeapon, 1, built)                                                                \
     X(CMelee, CWeapon, 7, built)                                                                   \
     X(CShotgun, CWeapon, 1, built)                                                                 \
     X(CShovel, CWeapon, 1, built)                                                                  \
     X(CTommyGun, CWeapon, 1, built)                                                                \
-    X(CTurret, CWeapon, 2, forward)                                                                \
+    X(CTurret, CWeapon, 2, built)                                                                  \
     X(CFilmProjector, CActorDestination, 2, built)                                                 \
     X(CLightActor, CBoxActor, 2, built)                                                            \
     X(CTempleStone, CBoxActor, 1, forward)                                                         \

@@ -582,9 +582,8 @@ void CInventory::process() {
     }
     for (int i = 0; i < itemCount; ++i) {
         CWeapon* gun = asWeapon(items[i]);
-        if (gun && isKind(gun, gTypeCLightGun) && gun->weaponState != WEAPON_STATE_HAND &&
-            gInventoryItemHooks.processLightGun)
-            gInventoryItemHooks.processLightGun(gun, dt);
+        if (gun && isKind(gun, gTypeCLightGun) && gun->weaponState != WEAPON_STATE_HAND)
+            gun->process();
     }
     for (float* timer : {&weaponHudTime, &itemHudTime, &healthHudTime, &ammoNameTime}) {
         *timer -= dt;

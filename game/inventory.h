@@ -48,10 +48,6 @@ struct SInventoryItemHooks {
     int32_t (*healthUseCount)(CMorvexActor* item);
     float (*healthRestored)(CMorvexActor* item);
     int (*applyHealth)(CMorvexActor* item, CMorvexActor* hero);
-    // STAND-IN: the light gun's charge (percent) and its own step replace these; without them
-    // a light gun shows 0 % and does not recharge while carried.
-    float (*lightGunCharge)(CMorvexActor* gun);
-    void (*processLightGun)(CMorvexActor* gun, float seconds);
     // STAND-IN: the model instances of the key, health item and trap classes replace this;
     // without it such an item has no model (and so no name in the item text table).
     CKeyFramedModelInstance* (*itemModel)(CMorvexActor* item);
@@ -106,7 +102,8 @@ public:
     // Removes and destroys every key whose mask shares a bit with mask.
     void removeKeys(int32_t mask);
     // One step of the owner (gFrameSeconds): the weapon panel on an ammunition change, the
-    // battery, the carried light guns, the HUD timers.
+    // battery, the carried light guns (each not in hand runs its own process, so it recharges),
+    // the HUD timers.
     void process();
     // 1 / (1/x + the sum of 1/rechargeTime of the batteries).
     float batteryLife(float seconds) const;

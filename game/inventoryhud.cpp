@@ -306,11 +306,9 @@ void CInventory::drawHudOverlay() {
         const int32_t fade = fadeOf(weaponHudTime);
         const bool melee = isActorKindOf(currentWeapon, gTypeCMelee.hash) != 0;
         if (isActorKindOf(currentWeapon, gTypeCLightGun.hash)) {
-            const float charge = gInventoryItemHooks.lightGunCharge
-                                     ? gInventoryItemHooks.lightGunCharge(currentWeapon)
-                                     : 0.0f;
+            // A light gun's rounds are its charge in percent.
             font->printRight(right, bottomRow, INVENTORY_TEXT_COLOUR, FONT_NO_SHADOW, "%d%%",
-                             int(charge));
+                             int(currentWeapon->ammoCount));
         } else if (!melee) {
             if (CAlphaBitmap* icon = ammoIcon(currentWeapon))
                 icon->draw(w - inset, h - inset, fade);

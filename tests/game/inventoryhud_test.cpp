@@ -133,8 +133,7 @@ TEST_F(InventoryHud, TheWeaponPanelInShortAndDetailedForm) {
 }
 
 TEST_F(InventoryHud, ALightGunShowsItsChargeAndAMeleeWeaponNothing) {
-    gInventoryItemHooks.lightGunCharge = [](CMorvexActor*) { return 75.0f; };
-    show<&gTypeCLightGun>(0);
+    show<&gTypeCLightGun>(75); // its charge in percent
     golden::expectImage("game/inventoryhud_lightgun", 240, 120, overlay(inventory(), 240, 120));
     show<&gTypeCMelee>(12);
     inventory().select(inventory().items[inventory().itemCount - 1]);

@@ -22,15 +22,7 @@ namespace {
 
 constexpr float DT = 0.05f;
 
-// A character that records the damage records it is handed.
-class CVictim : public querytest::CShapeActor {
-public:
-    CVictim() { localBox = CBoundingBox3D{CVector(-1, 0, -1), CVector(1, 3, 1)}; }
-    void takeDamage(SDamageInfo& damage) override { records.push_back(damage); }
-    int isFriendly() override { return friendly; }
-    std::vector<SDamageInfo> records;
-    int friendly = 0;
-};
+using weapontest::CVictim;
 
 // A crate that counts its explosions.
 class CTestCrate : public CCrate {

@@ -34,15 +34,7 @@ namespace {
 
 constexpr float WALL_Z = 40.0f;
 
-// A character that records the damage records it is handed.
-class CVictim : public querytest::CShapeActor {
-public:
-    CVictim() { localBox = CBoundingBox3D{CVector(-1, 0, -1), CVector(1, 3, 1)}; }
-    void takeDamage(SDamageInfo& damage) override { records.push_back(damage); }
-    int isFriendly() override { return friendly; }
-    std::vector<SDamageInfo> records;
-    int friendly = 0;
-};
+using weapontest::CVictim;
 
 // A pane whose breaking the test decides and counts.
 class CTestGlass : public CGlass {

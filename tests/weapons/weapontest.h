@@ -1,6 +1,7 @@
 // weapontest.h - what the weapon tests share: small keyframed models written into the program
-// folder with CKeyFramedModel::saveText, a taker of a chosen class, the sounds the actors start
-// (through the sound's play test hook) and the console log's text.
+// folder with CKeyFramedModel::saveText, a taker of a chosen class, a test character that
+// records the damage it is handed, the sounds the actors start (through the sound's play test
+// hook) and the console log's text.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,9 @@
 #include "foundation/console.h"
 #include "scene/models/keyframedmanager.h"
 #include "scene/models/keyframedmodel.h"
+#include "skeletal/damage.h"
 #include "sound/sound.h"
+#include "tests/sets/querytest.h"
 #include "tests/support/testhome.h"
 
 namespace weapontest {
@@ -56,6 +59,19 @@ public:
 
 private:
     SActorType* mType;
+};
+
+// A character 2 x 3 x 2 (under the hostage's record unless told) that records the damage records
+// it is handed, friendly and moving as told.
+class CVictim : public querytest::CShapeActor {
+public:
+    CVictim() { localBox = CBoundingBox3D{CVector(-1, 0, -1), CVector(1, 3, 1)}; }
+    void takeDamage(SDamageInfo& damage) override { records.push_back(damage); }
+    int isFriendly() override { return friendly; }
+    int isMoving() override { return moving; }
+    std::vector<SDamageInfo> records;
+    int friendly = 0;
+    int moving = 0;
 };
 
 // The sounds started through the sound's playAt while a CHeardSounds lives.
