@@ -16,6 +16,7 @@
 #include "raster/renderer.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
+#include "scene/camera.h"
 #include "scene/models/keyframedmodel.h"
 #include "sets/set.h"
 #include "ui/bitfont.h"
@@ -171,6 +172,8 @@ void drawLoadScreen(SLevelIndicator& indicator, const char* text, int clear) {
     gSet.fixedLightAmbient = HUD_LIGHT_STRENGTH;
     gSet.setActorLightScale(indicator.colour[0] * 256, indicator.colour[1] * 256,
                             indicator.colour[2] * 256);
+
+    gSetCamera.setObjectFog(nullptr, nullptr); // the moon is never fogged
 
     SLevelIndicator shown = indicator;
     shown.total = total;

@@ -20,7 +20,9 @@
 #include "raster/screen.h"
 #include "raster/texturecache.h"
 #include "scene/models/keyframedmanager.h"
+#include "tests/sets/setscene.h"
 #include "tests/support/golden.h"
+#include "tests/support/rasterstate.h"
 #include "tests/support/testhome.h"
 #include "tests/weapons/weapontest.h"
 #include "ui/fonttable.h"
@@ -45,6 +47,7 @@ protected:
     void SetUp() override {
         testhome::startWithEmptyProgramFolder();
         ASSERT_TRUE(testhome::prepareGrimeditFolder(testhome::programFolder()));
+        rastertest::resetRasterState(); // the renderer's state as every test finds it
         plat::headless::reset();
         resetWindowProcState();
         allocScreenBuffers(0, 0);
@@ -53,11 +56,13 @@ protected:
         initFonts();
         allocTextureCache();
         initSinCosTables(); // start-up makes them
+        setscene::resetSet(); // no light or fog an earlier test left in the set
         grimSrand(5);
     }
     void TearDown() override {
         closeLoadScreen(gLevelIndicator);
         gLevelIndicator = SLevelIndicator{};
+        setscene::resetSet();
         freeAllKeyFramedModels();
         freeTextureCache();
         releaseFonts();
