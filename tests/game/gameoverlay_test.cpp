@@ -319,6 +319,20 @@ TEST_F(GameOverlay, RecordingWritesAFrameAPassUntilItsLimitOrAFailedWrite) {
     setWriteFailure(nullptr, 0);
 }
 
+TEST_F(GameOverlay, At16BitsNoMovieFrameIsWrittenAndTheConsoleSaysSoOnce) {
+    ASSERT_EQ(setScreenResolution(640, 480, 16), 1);
+    weapontest::CConsoleLogged log;
+    gMovieSetUp = 1;
+    gKeyboard->pressKey(29);
+    gKeyboard->pressKey(47);
+    gGame->doFrame();
+    gGame->doFrame();
+    EXPECT_EQ(gMovieRecording, 1);
+    EXPECT_FALSE(testhome::exists("movie/zyr00000.raw"));
+    EXPECT_EQ(log.text(),
+              "Movie recording: no frame written (a 32-bit screen at least 64x64 is needed)\n");
+}
+
 TEST_F(GameOverlay, F4SavesAScreenshotWithSkelmoreOrInDeveloperMode) {
     gKeyboard->pressKey(62);
     gGame->doFrame();
