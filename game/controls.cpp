@@ -62,16 +62,14 @@ float towardsZero(float value, float step) {
     return std::min(value + step, 0.0f);
 }
 
-CHero* localHero() { return static_cast<CHero*>(actorCast(gLocalHero, gTypeCHero.hash)); }
-
 int localDeathState() {
-    CHero* hero = localHero();
+    CHero* hero = getLocalHero();
     return hero ? hero->getDeathState() : 0;
 }
 
 // The weapon and item keys on the local hero's inventory.
 void routeInventoryKeys(const CGame& game) {
-    CHero* hero = localHero();
+    CHero* hero = getLocalHero();
     if (!hero) return;
     CInventory& inventory = hero->inventory;
     if (pressed(game.keyNextWeapon)) inventory.selectNext(nullptr, WEAPON_GROUP_ANY, 1);

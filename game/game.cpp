@@ -63,17 +63,15 @@ constexpr const char* ART_FOLDER = "art";
 // Pause menu answers.
 enum EPauseAnswer { ePauseReturn, ePauseOptions, ePauseLoad, ePauseSave, ePauseQuit, ePauseSkip };
 
-// The local hero as a hero, or null.
-CHero* localHero() { return static_cast<CHero*>(actorCast(gLocalHero, gTypeCHero.hash)); }
 
 // The local hero's death state: 0 alive (or no hero), 1 dying, 2 dead.
 int localDeathState() {
-    CHero* hero = localHero();
+    CHero* hero = getLocalHero();
     return hero ? hero->getDeathState() : 0;
 }
 
 void setLocalAimMode() {
-    if (CHero* hero = localHero()) hero->aimMode = gGame->aimMode;
+    if (CHero* hero = getLocalHero()) hero->aimMode = gGame->aimMode;
 }
 
 // The keyboard's codes as a pass of the loop uses them: extended unless slewing or a network
@@ -303,11 +301,11 @@ void CGame::showQueuedBitmap() {
 }
 
 void CGame::showInventoryHud() {
-    if (CHero* hero = localHero()) hero->inventory.showWeaponHud(0);
+    if (CHero* hero = getLocalHero()) hero->inventory.showWeaponHud(0);
 }
 
 void CGame::showHealthGauge() {
-    if (CHero* hero = localHero()) hero->inventory.showHealthGauge();
+    if (CHero* hero = getLocalHero()) hero->inventory.showHealthGauge();
 }
 
 void CGame::loadLevelResources() {
@@ -398,6 +396,7 @@ int CGame::gameLoop() {
     simulatingFlag = skipCinematicFlag = fpsTestFlag = controlsLockedFlag = profileLevel = 0;
     quickHelpFlag = infraredFlag = flashlightFlag = monsterGrabFlag = 0;
     shadowLightSwitch = characterDrawSwitch = 0;
+    heroView = plainHeadView = lightView = 0;
     gNetPromptOpen = 0;
     developerMode = 0;
 

@@ -34,14 +34,22 @@ public:
     // the network game ends or the script ends the mission: 1 when the script ended the mission
     // (the mission run then goes on with the next one), 0 otherwise.
     int gameLoop();
-    // One frame: the simulation step and the set's drawing (game/gameframe.cpp).
+    // One frame (game/gameframe.cpp): the set's drawing (from the hero's head while heroView
+    // is set), the network frames, one simulation step (or the slew move), the frame time, the
+    // static lights and, unless fpsTestFlag is set, the overlays. While a skipped cinematic is
+    // run out (or the network game has a frame ready) only the step, at 0.25 s, and nothing
+    // drawn.
     void doFrame();
-    // One simulation step (game/gameframe.cpp).
+    // One simulation step (game/gameframe.cpp): the seed, then the stages of
+    // gSimulationStages in their order (game/gameframe.h), then levelTime += the frame time.
+    // simulatingFlag is 1 throughout; profileLevel 1 logs each timed stage, 1 and 2 the total.
     void simulate();
     // The set's light and water textures, the fire pool's textures and the inventory images.
     void loadLevelResources();
-    // The function keys, developer keys and cheats, once per pass (game/gameframe.cpp).
+    // The function keys and developer keys, once per pass (game/functionkeys.cpp).
     void functionKeys();
+    // The cheat codes, once per simulation step (game/functionkeys.cpp).
+    void processCheats();
     // The choice of a saved game to load, and saving the game (null: the player names it).
     void chooseGameToLoad();
     void saveGame(const char* name);
@@ -101,12 +109,28 @@ public:
     void showInventoryHud();
     void showHealthGauge();
 
-    // --- The iris fade ------------------------------------------------------------------------
-    // STAND-IN: the iris fade of the frame step replaces these; until then a fade is over at
-    // once.
-    void beginFadeIn() {}
-    void beginFadeOut() {}
-    int isFadeDone() const { return 1; }
+    // --- The iris fade (game/gameframe.cpp) ---------------------------------------------------
+    // Opening from radius 0 / closing from the screen width, centred on the screen, then on the
+    // script's focus actor (centreIris).
+    void beginFadeIn();
+    void beginFadeOut();
+    // 1 when no fade runs (gIrisState 0 or 5).
+    int isFadeDone() const;
+    // The centre becomes the script's focus actor's bounding-box centre on the screen, when it
+    // has one and the render camera sees it (scaled from 640 x 480 on taller screens).
+    void centreIris();
+    // One simulation step of the fade: 256 pixels a second at 480 rows, in proportion to the
+    // screen height.
+    void stepIris();
+    // States 1, 4, 5 or a radius below 1 black out the screen; otherwise, at 32 bits per pixel
+    // only, every pixel outside the radius becomes 0.
+    void drawIris();
+
+    // --- The frame's overlays (game/gameframe.cpp) ---------------------------------------------
+    // The message (fading in its last second), the title card and the named bars.
+    void drawHudTexts();
+    // A two-pixel frame in colour 0 along the screen's edges.
+    void drawScreenBorder();
 
     // --- Statistics ---------------------------------------------------------------------------
     // STAND-IN: the statistics screens replace these; until then they draw nothing.
@@ -273,9 +297,13 @@ public:
     int32_t noDraw = 0;        // the set's model routes draw nothing
     int32_t enviroMapMode = 0; // 1, 2: the set's model routes draw environment-mapped
     int32_t debugDisplay = 0;  // characters draw their probes and collision shapes
-    // The views the game takes: from the local hero's head, and from the hero's head light (the
-    // sound listener follows that light then); the alternative view the script switches.
+    // The views the game takes: from the local hero's head (the frame then draws the hero view,
+    // CMorvexSet::renderHeroView), plainly without the light's shadow image while plainHeadView
+    // is set too; lightView is non-zero exactly while the frame takes the hero view (the sound
+    // listener follows the hero light then). All three are 0 at every loop start; no key sets
+    // them. The alternative view the script switches.
     int32_t heroView = 0;
+    int32_t plainHeadView = 0;
     int32_t lightView = 0;
     int32_t alternativeView = 0;
     int32_t runningOutCinematic = 0; // the game steps a cinematic out without drawing

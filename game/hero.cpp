@@ -31,6 +31,8 @@ int32_t heroState(const CHero& hero, const char* state) {
 
 } // namespace
 
+CHero* getLocalHero() { return static_cast<CHero*>(actorCast(gLocalHero, gTypeCHero.hash)); }
+
 CHero::CHero()
     : invulnerabilityTime(0.0f), controlType(2), controls(), aimMode(0), isWearingGasMask(0),
       doorToOpen(nullptr), objectToPickUp(nullptr), pushedObject(nullptr), leverToPull(nullptr),

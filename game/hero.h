@@ -24,6 +24,10 @@ constexpr int HERO_TASK_KILL = 2;
 constexpr int HERO_TASK_GUARD = 3;
 constexpr int HERO_TASK_SUSPEND = 4;
 
+class CHero;
+// The local hero (gLocalHero) as a hero, or null.
+CHero* getLocalHero();
+
 class CHero : public CCharacter {
 public:
     // CCharacter's construction, the pathmap (registered), the inventory owned by this hero,

@@ -57,6 +57,10 @@ int CNetGame::syncPlayers(int) { return 1; }
 // its generator's sequence.
 void CNetGame::processServerFrame() {}
 
+// STAND-IN: the network session's client frame replaces this; without a session no packet
+// arrives.
+void CNetGame::processClientFrame() {}
+
 // STAND-IN: the network session's player entries replace this; without a session the local
 // hero's record is the own one.
 SPlayerControls& CNetGame::getMyControls() {

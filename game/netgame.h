@@ -50,6 +50,10 @@ public:
     int syncPlayers(int stage);
     // One server frame (in single play: a fresh simulation seed).
     void processServerFrame();
+    // One client frame: the other side's packets applied.
+    void processClientFrame();
+    // The simulation seed both machines share while a session runs (role not 0).
+    uint32_t randomSeed = 0;
     // Where the local input is written: without a session the local hero's control record (a
     // record of its own while there is no local hero).
     SPlayerControls& getMyControls();

@@ -19,6 +19,7 @@
 #include "sample/fontgen.h"
 #include "sample/goreeffects.h"
 #include "sample/inventoryart.h"
+#include "sample/loadscreenart.h"
 #include "sample/palette.h"
 #include "sample/pictures.h"
 #include "sample/podwriter.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     addPropModels(generated);
     addGoreEffects(generated);
     addInventoryArt(generated);
+    addLoadScreenArt(generated);
 
     std::error_code error;
     fs::remove_all(out, error);

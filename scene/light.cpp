@@ -437,17 +437,23 @@ void CMorvexLight::drawShadowMap(int x, int y, int size) const {
     if (gLightSwitches.debugText) drawString(name, x, y);
 }
 
-void CMorvexLight::drawDepthView(int x, int y, int32_t brightness) const {
-    if (!depthImage || x < 0 || y < 0 || x + depthWidth > gScreen.width ||
-        y + depthHeight > gScreen.height)
-        return;
+void CMorvexLight::drawDepthView(int x, int y, int32_t brightness, int scale) const {
+    if (!depthImage || scale < 1) return;
     for (int row = 0; row < depthHeight; ++row) {
         for (int column = 0; column < depthWidth; ++column) {
             const int32_t v = depthImage[size_t(row) * size_t(depthWidth) + size_t(column)];
             const int32_t grey = std::clamp(int32_t((int64_t(v >> 8) * brightness) >> 16), 0, 255);
             const int32_t noise = grimRand() & 15;
-            putGrey(x + column, y + row, std::min(grey + noise, 255), grey,
-                    std::max(grey - noise, 0));
+            for (int i = 0; i < scale; ++i) {
+                const int64_t sy = int64_t(y) + int64_t(row) * scale + i;
+                if (sy < 0 || sy >= gScreen.height) continue;
+                for (int j = 0; j < scale; ++j) {
+                    const int64_t sx = int64_t(x) + int64_t(column) * scale + j;
+                    if (sx < 0 || sx >= gScreen.width) continue;
+                    putGrey(int(sx), int(sy), std::min(grey + noise, 255), grey,
+                            std::max(grey - noise, 0));
+                }
+            }
         }
     }
 }

@@ -122,9 +122,10 @@ public:
                     const CVector& max);
     // Editor views: the depth image scaled into a square (grey from its nearest to its farthest
     // texel), labelled with the light's name while the debug text switch is on; the depth image
-    // at its own size, grey by brightness (16.16) with noise.
+    // scale times its own size (each texel a scale x scale block with one noise value), grey by
+    // brightness (16.16) with noise, cut to the screen.
     void drawShadowMap(int x, int y, int size) const;
-    void drawDepthView(int x, int y, int32_t brightness) const;
+    void drawDepthView(int x, int y, int32_t brightness, int scale = 1) const;
 
     // Fields after the camera's, in order.
     int32_t firstLitColumn[LIGHT_BUFFER_HEIGHT];

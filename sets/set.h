@@ -351,6 +351,18 @@ public:
     void resetCamera(int32_t a, int32_t b, int32_t height);
     // The debug overlay of the lights' shadow images and counts.
     void drawLightStats();
+    // The hero light at the local hero's head (sets/setheroview.cpp): the point (0, 0.338,
+    // 0.75) of its skeleton's "Bip01 Head" bone in world space, the bone's angles with 15
+    // degrees more pitch, the hero's heading added and no bank, view value and far distance
+    // 32.0, filter scale 1.0. Nothing without a local character whose skeleton has the bone.
+    void placeHeroLight();
+    // The frame from the local hero's head, drawn instead of render while the game's hero view
+    // is on: the render camera at the head; with the plain head view the static scene alone
+    // (draw mode 1, software, zoom 32.0, the head's angles); otherwise the hero light's shadow
+    // scene, whose depth image is drawn centred at the brightness of the light at the head
+    // (twice its size above 240 rows) while the hero's battery holds charge, else the frame is
+    // cleared. Nothing without the head (placeHeroLight).
+    void renderHeroView();
 
     // The routes by which actors submit geometry. drawPolygons: count 72-byte face records
     // (corners: vertex-pool index, u, v in 16.16) with the mode word (-1: the renderer's default

@@ -211,6 +211,6 @@ void renderGroundPlane(int32_t& phase, int32_t) {
 }
 
 void advanceGroundPhase(int32_t& phase) {
-    phase += fixMul(gFrameTime, GROUND_PHASE_SPEED << 16);
+    phase += fixMul(gFrameTime, GROUND_PHASE_SPEED);
     if (phase > GROUND_PHASE_WRAP) phase -= GROUND_PHASE_WRAP;
 }

@@ -44,7 +44,7 @@ constexpr int32_t WATER_FRAME_PERIOD = 8192;     // 16.16 seconds between textur
 constexpr int32_t WATER_VISIBLE_PIXELS = 16;     // a tile with fewer visible pixels is hidden
 constexpr int32_t GROUND_PLANE_X = 0x40800;      // fixed-point x the ground is seen from
 constexpr int32_t GROUND_PHASE_WRAP = 0x8000000; // the phase wraps back by this much
-constexpr int32_t GROUND_PHASE_SPEED = 25200;    // phase units per 16.16 second of frame time
+constexpr int32_t GROUND_PHASE_SPEED = 25200;    // phase units per second of frame time
 
 // The water's drawing state: the texture timer (16.16 seconds) and number, the wave phase
 // (radians) and the tiles found visible by the last update.
@@ -61,8 +61,8 @@ extern SWaterState gWaterState;
 
 // The ground plane's on flag.
 extern int32_t gGroundPlaneOn;
-// The phase of the ground plane: a 27-bit fixed-point value that the game loop advances.
-// STAND-IN: the game loop owns the phase counter; until then it lives here.
+// The phase of the ground plane: a 27-bit fixed-point value that the simulation step advances
+// (advanceGroundPhase) and the ground plane reads.
 extern int32_t gGroundPhase;
 
 // Switch the ground plane on (phase reset, the ground file "junk.jnk" loaded into the global
@@ -72,5 +72,6 @@ void disableGroundPlane(int32_t& phase);
 // Draws the ground under the renderer camera, displaced along z by the phase, when the plane
 // is on; the camera's position is restored afterwards. pass is not used.
 void renderGroundPlane(int32_t& phase, int32_t pass);
-// phase += frame time x 25200 (a 16.16 product); above 0x8000000 it wraps back by 0x8000000.
+// phase += frame time x 25200 as a 16.16 product (25200 phase units a second); above 0x8000000
+// it wraps back by 0x8000000.
 void advanceGroundPhase(int32_t& phase);

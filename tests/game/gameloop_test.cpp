@@ -1,7 +1,7 @@
 // gameloop_test.cpp - the game loop in-process on the headless display: a one-set mission (the
 // sets' test room) with a test hero, run through the mission run with keys typed as the frames
 // show: the pause menu and its Quit, the console's start lines, death with the Game Over menu
-// and the fade 4 s after it, the pause menu during cinematics, and the queued full-screen
+// and the iris fade 4 s after it, the pause menu during cinematics, and the queued full-screen
 // picture.
 #include <gtest/gtest.h>
 
@@ -182,9 +182,10 @@ TEST_F(GameLoop, WithoutInputTheFadeStartsFourSecondsAfterDeath) {
     const int before = gGame->presentedFrames;
     EXPECT_TRUE(play());
     EXPECT_TRUE(driver.finished()) << driver.pending();
-    // Every pass is a quarter second: 16 passes make 4.0 s, the 17th passes it; the fade stand-in
-    // is over at once.
-    EXPECT_EQ(gGame->presentedFrames - before, 17);
+    // Every pass is a quarter second: 16 passes make 4.0 s, the 17th passes it and starts the
+    // fade. The iris closes from the screen's width (640) by 64 pixels a step: the 11th step
+    // takes it below 0 (closed), the 12th makes it done, and that pass ends the loop.
+    EXPECT_EQ(gGame->presentedFrames - before, 17 + 12);
 }
 
 // During a cinematic (letterbox mode 1 skippable, 2 not) the pause menu is shown with Escape,

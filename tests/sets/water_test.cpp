@@ -169,13 +169,18 @@ TEST(GroundPhase, WrapsAbove27Bits) {
         int32_t phase, frameTime, after;
     };
     for (const SCase& c :
-         {SCase{0, 0x1000, 0x1000 * 25200}, SCase{GROUND_PHASE_WRAP - 100, 1, 25100},
-          SCase{GROUND_PHASE_WRAP - 25200, 1, GROUND_PHASE_WRAP}}) {
+         {SCase{0, 0x1000, 0x1000 * 25200 >> 16}, SCase{GROUND_PHASE_WRAP - 100, 0x10000, 25100},
+          SCase{GROUND_PHASE_WRAP - 25200, 0x10000, GROUND_PHASE_WRAP}}) {
         int32_t phase = c.phase;
         gFrameTime = c.frameTime;
         advanceGroundPhase(phase);
         EXPECT_EQ(phase, c.after) << c.phase;
     }
+    // A long run of the longest steps stays within the 27 bits.
+    int32_t phase = 0;
+    gFrameTime = 0x4000;
+    for (int i = 0; i < 100000; ++i) advanceGroundPhase(phase);
+    EXPECT_LE(phase, GROUND_PHASE_WRAP);
     gFrameTime = 0;
 }
 
