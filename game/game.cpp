@@ -395,6 +395,7 @@ int CGame::gameLoop() {
     queuedBitmapWidth = queuedBitmapHeight = 0;
     simulatingFlag = skipCinematicFlag = fpsTestFlag = controlsLockedFlag = profileLevel = 0;
     quickHelpFlag = infraredFlag = flashlightFlag = monsterGrabFlag = 0;
+    heroBeingEatenFlag = 0;
     shadowLightSwitch = characterDrawSwitch = 0;
     heroView = plainHeadView = lightView = 0;
     gNetPromptOpen = 0;

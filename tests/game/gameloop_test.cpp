@@ -142,7 +142,9 @@ TEST_F(GameLoop, EscapeShowsThePauseMenuAndQuitEndsTheLoop) {
     driver.on("", "esc");
     driver.on("Game paused", "down|down|down|down|enter", [&] { shown = menuArea(); });
     driver.on("Quit", "enter");
+    gGame->heroBeingEatenFlag = 1; // left by a monster of the last game
     EXPECT_TRUE(play());
+    EXPECT_EQ(gGame->heroBeingEatenFlag, 0);
     EXPECT_TRUE(driver.finished()) << driver.pending();
     EXPECT_EQ(gSit->countActors(), 0);
     golden::expectImage("game/pausemenu", MENU_WIDTH, MENU_HEIGHT, shown);
