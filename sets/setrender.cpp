@@ -350,7 +350,8 @@ void CMorvexSet::render(int32_t lightsPrepared) {
     if (gWater.transparent) gWater.render(0);
     renderCustomActorsLate();
     if (groundPlane) renderGroundPlane(gGroundPhase, 1);
-    gFire.advance();
+    // The effect pools advance in the game's simulation step, once a step; advancing them here
+    // as well would run every effect at twice its speed.
     gWeather.render();
 
     drawDynamicLightEffect(*this, &CMorvexLight::drawGlow);

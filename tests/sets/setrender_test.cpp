@@ -18,6 +18,7 @@
 #include "raster/rastersettings.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
+#include "weapons/firesystem.h"
 
 using setscene::callLog;
 using setscene::CRecordingActor;
@@ -233,6 +234,18 @@ TEST_F(SetRender, FramePassesDeferredLightsHeroLightAndProfilingLines) {
     for (const char* line : {"comp: ", "actren : ", "buildDispList 1 items : ", "renderStaticLights : ",
                              "1. mover : ", "Process time (1 actors) : "})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST_F(SetRender, AFrameDrawsTheEffectPoolsWithoutStepping) {
+    // The game's simulation step advances the pools once a step; a frame that stepped them too
+    // would run every effect at twice its speed.
+    gGame->slamDT(0.05f);
+    gSet.setCameraView(0);
+    const float scroll[2] = {gFire.beamScroll[0], gFire.beamScroll[1]};
+    gSet.render(1);
+    gSet.render(0);
+    EXPECT_EQ(gFire.beamScroll[0], scroll[0]);
+    EXPECT_EQ(gFire.beamScroll[1], scroll[1]);
 }
 
 TEST_F(SetRender, BackgroundActorsAreDrawnRebuildingExceptWhileEditing) {
