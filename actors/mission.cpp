@@ -154,7 +154,14 @@ void CMorvexMission::removeActor(CMorvexActor* actor, int destroy) {
 }
 
 void CMorvexMission::deleteAllActors() {
-    while (firstActor) removeActor(firstActor, 1);
+    // Every actor goes, each in list order as removeActor takes it, but none is offered the
+    // others' departure: whoever could hold a departing actor goes too, and the offers would
+    // make the release of a mission grow with the square of its actors.
+    while (CMorvexActor* actor = firstActor) {
+        unlinkActor(actor);
+        gFire.actorDeleted(actor);
+        destroyActor(actor);
+    }
     buildSetActorList();
     // The table's entries pointed at the actors just destroyed.
     gHeroCount = 0;

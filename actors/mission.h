@@ -70,8 +70,9 @@ public:
     // unlinkActor, then destroyActor when destroy is non-zero; an actor to be destroyed is first
     // offered to every other actor's actorDeleted.
     void removeActor(CMorvexActor* actor, int destroy);
-    // Removes and destroys every actor; the set's lists emptied, no heroes, not prepared, the
-    // set's obstacles cleared, no pending deletion.
+    // Removes and destroys every actor in list order (none is offered to the others'
+    // actorDeleted: they all go); the set's lists emptied, no heroes, not prepared, the set's
+    // obstacles cleared, no pending deletion.
     void deleteAllActors();
     int countActors() const;
     // The first actor whose name equals name without regard to case, or null. While a file's

@@ -6,7 +6,8 @@
 // std::chars_format::general) gives, bit for bit, for every input: the same value, end and error.
 // The quick path takes "[-]digits[.digits]" whose digits make an integer m that the type holds
 // exactly with at most as many fraction digits k as a power of ten the type holds exactly; then
-// m / 10^k is one correctly rounded division, the value from_chars finds. Anything else (an
+// m / 10^k is one correctly rounded division, the value from_chars finds (for a float, one
+// multiplication that rounds alike: smallQuotient). Anything else (an
 // exponent, more digits, "inf", "nan", a leading '.') goes to std::from_chars. Any thread.
 #pragma once
 
@@ -131,7 +132,38 @@ struct SQuickForm {
 #endif
 }
 
+// 10^-k as the nearest double, k = 0 to 10.
+inline constexpr double INV_POW10[11] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4, 1e-5,
+                                         1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+
+// The float nearest to m / 10^k for m <= 2^24 and k <= 10, by one multiplication. The product
+// of m and the double nearest 10^-k lies within 2^-52 of the quotient (relatively), and no float
+// midpoint lies that near such a quotient unless it is one: a midpoint differs from m / 10^k by
+// at least 2^-48 of it (5^k < 2^24), and m / 10^k is never a midpoint itself (a dyadic m / 10^k
+// holds at most 24 bits). So the product rounds to the float the quotient rounds to.
+[[gnu::always_inline]] inline float smallQuotient(uint64_t m, int k) {
+    return float(double(m) * INV_POW10[k]);
+}
+
 } // namespace decimal_detail
+
+// The quick path for a float: "[-]digits[.digits]" at first (up to last) whose digits make at
+// most 2^24 with at most 10 after the point, and no exponent: true, with the float nearest the
+// number and the end of the text taken; false (nothing taken) for every other form. That float is
+// also what std::from_chars of a double gives, rounded to a float: at these sizes a double's
+// rounding never moves a value across a float's rounding point. first + 24 must be readable.
+[[gnu::always_inline]] inline bool quickDecimalFloat(const char* first, const char* last,
+                                                     float& value, const char*& end) {
+    decimal_detail::SQuickForm form;
+    if (!decimal_detail::quickForm(first, last, form) ||
+        form.digits > decimal_detail::SExact<float>::MANTISSA ||
+        form.fraction > decimal_detail::SExact<float>::POWERS)
+        return false;
+    const float v = decimal_detail::smallQuotient(form.digits, form.fraction);
+    value = form.negative ? -v : v;
+    end = form.end;
+    return true;
+}
 
 // readable: the end of the memory that may be read, at or after last (the quick path reads up to
 // 24 bytes at once where they are there; what lies after last never changes the result).
@@ -168,8 +200,13 @@ fromCharsDecimal(const char* first, const char* last, Real& value, const char* r
     }
     if (!quick || form.digits > Exact::MANTISSA || form.fraction > Exact::POWERS)
         return std::from_chars(first, last, value, std::chars_format::general);
-    Real v = Real(form.digits);
-    if (form.fraction > 0) v /= Exact::POW10[form.fraction];
+    Real v;
+    if constexpr (sizeof(Real) == sizeof(float)) {
+        v = decimal_detail::smallQuotient(form.digits, form.fraction);
+    } else {
+        v = Real(form.digits);
+        if (form.fraction > 0) v /= Exact::POW10[form.fraction];
+    }
     value = form.negative ? -v : v;
     return {form.end, std::errc()};
 }

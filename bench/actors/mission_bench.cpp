@@ -44,6 +44,9 @@ void BM_LoadMissionAgainstGetline(benchmark::State& state) {
         [&] {
             gSit->load("big.msn", 1);
             loaded = gSit->countActors();
+            // The test crates log their names as they go: the log starts empty every time, so
+            // that its growth over the iterations is not timed as the release's.
+            missiontest::gDestroyed.clear();
             gSit->release();
         },
         [&] { lines = benchpair::getlineCount(path); });

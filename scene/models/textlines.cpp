@@ -1,6 +1,7 @@
 // textlines.cpp - the checked line reader of the scene layer's text files.
 #include "scene/models/textlines.h"
 
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -13,6 +14,10 @@
 #include "foundation/failreason.h"
 #include "foundation/fileio.h"
 #include "foundation/strutil.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -50,6 +55,131 @@ std::FILE* sBinaryTextStream = nullptr; // the innermost CBinaryTextStream's str
     while (p < last && unsigned(*p - '0') < 10u && p - digits < maxDigits)
         value = value * 10 + (*p++ - '0');
     return value;
+}
+
+// An integer at p as number() takes it (a sign, then digits within 32 bits) and no digit after
+// it before last: true, with the value, p past it; false when there is none.
+bool takeInt32(const char*& p, const char* last, const char* textEnd, int32_t& out) {
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '-' || *p == '+')) ++p;
+    const char* const digits = p;
+    int64_t value = takeDigits(p, last, textEnd, 10);
+    if (p == digits || (p < last && unsigned(*p - '0') < 10u)) return false;
+    value = negative ? -value : value;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    out = int32_t(value);
+    return true;
+}
+
+// The bits of the bytes equal to c among the 64 bytes at p (bit i: p[i]).
+uint64_t byteBits(const char* p, char c) {
+    uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        bits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) bits |= uint64_t(p[i] == c) << i;
+#endif
+    return bits;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A line that starts at p and ends within its first 64 bytes, split at its commas at once: its
+// fields are then read side by side instead of each after the end of the one before. p + 64 must
+// be readable.
+class CSplitLine {
+public:
+    // lineEnd: the line's '\n' (false when there is none within 64 bytes); stripCr: the CRs
+    // before it are left out, as nextLine takes the line.
+    bool split(const char* p, bool stripCr) {
+        const uint64_t ends = byteBits(p, '\n');
+        if (ends == 0) return false;
+        newline = p + std::countr_zero(ends);
+        lineEnd = newline;
+        if (stripCr)
+            while (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
+        if (lineEnd == p) return false;
+        mCommas = byteBits(p, ',') & ((uint64_t(1) << (lineEnd - p)) - 1);
+        mLine = mStart = p;
+        return true;
+    }
+    bool moreCommas() const { return mCommas != 0; }
+    // The next field, [a, b) without the blanks around it; true when it is the last one.
+    bool nextField(const char*& a, const char*& b) {
+        const char* const fieldEnd = mCommas ? mLine + std::countr_zero(mCommas) : lineEnd;
+        mCommas &= mCommas - 1;
+        a = mStart;
+        b = fieldEnd;
+        mStart = fieldEnd + 1;
+        while (a < b && isBlank(*a)) ++a;
+        while (b > a && isBlank(b[-1])) --b;
+        return fieldEnd == lineEnd;
+    }
+
+    const char* newline = nullptr; // the '\n'
+    const char* lineEnd = nullptr; // the end of the line's text
+
+private:
+    const char* mLine = nullptr;
+    const char* mStart = nullptr;
+    uint64_t mCommas = 0;
+};
+
+// peekReals' line when it starts at p and ends within 64 bytes (CSplitLine). Every field must
+// be one value between blanks: a decimal integer as number() takes it, or a real in the short
+// plain form of quickDecimalFloat ('+' before it allowed as real() takes it). False for any other
+// line (the reader value by value then decides); where it is true, the values are those of the
+// reader value by value, and lineEnd and next are where the line ends (before its CRs) and where
+// the next one starts. textEnd - p must be at least 88.
+bool readFieldsAtOnce(const char* p, const char* textEnd, int32_t* ints, int intCount,
+                      float* reals, int realCount, const char*& lineEnd, const char*& next) {
+    CSplitLine line;
+    if (!line.split(p, true)) return false;
+    lineEnd = line.lineEnd;
+    next = line.newline + 1;
+    const int count = intCount + realCount;
+    for (int i = 0; i < count; ++i) {
+        if (line.moreCommas() != (i < count - 1)) return false; // a comma between two values
+        const char *a, *b;
+        line.nextField(a, b);
+        if (i < intCount) {
+            if (!takeInt32(a, b, textEnd, ints[i]) || a != b) return false;
+            continue;
+        }
+        if (a < b && *a == '+' && a + 1 < b && a[1] != '-') ++a;
+        const char* end = nullptr;
+        if (!quickDecimalFloat(a, b, reals[i - intCount], end) || end != b) return false;
+    }
+    return true;
+}
+
+// peekInts' line when it starts at p and ends within 64 bytes (CSplitLine, its CRs kept as
+// peekInts keeps them): every field one integer between blanks ('-' and 1 to 9 digits), at most
+// max of them; the count, with the line's '\n' and the start of the next line, or 0 for any other
+// line (the reader value by value then decides). Where it gives a count, the values are those of
+// the reader value by value. textEnd - p must be at least 88.
+int readIntFieldsAtOnce(const char* p, const char* textEnd, int32_t* out, int max,
+                        const char*& lineEnd, const char*& next) {
+    CSplitLine line;
+    if (!line.split(p, false)) return 0;
+    lineEnd = line.newline;
+    next = line.newline + 1;
+    for (int count = 0; count < max;) {
+        const char *a, *b;
+        const bool last = line.nextField(a, b);
+        const bool negative = a < b && *a == '-';
+        if (negative) ++a;
+        const char* const digits = a;
+        const int32_t value = int32_t(takeDigits(a, b, textEnd, 9));
+        if (a == digits || a != b) return 0;
+        out[count++] = negative ? -value : value;
+        if (last) return count;
+    }
+    return 0;
 }
 
 } // namespace
@@ -211,6 +341,9 @@ int CSceneText::peekInts(int32_t* out, int max) {
     const char* p = mText.data() + mAt;
     const char* const end = mText.data() + mText.size();
     if (p >= end) return -1;
+    if (max > 1 && end - p >= 88) // (a line of one value is read as quickly value by value)
+        if (const int count = readIntFieldsAtOnce(p, end, out, max, mPeekEnd, mPeekNext))
+            return count;
     auto blanks = [&p, end] {
         while (p < end && (*p == ' ' || *p == '\t')) ++p;
     };
@@ -238,6 +371,9 @@ bool CSceneText::peekReals(int32_t* ints, int intCount, float* reals, int realCo
     const char* const textEnd = mText.data() + mText.size();
     const char* p = mText.data() + mAt;
     if (p >= textEnd) return false;
+    if (textEnd - p >= 88 &&
+        readFieldsAtOnce(p, textEnd, ints, intCount, reals, realCount, mPeekEnd, mPeekNext))
+        return true;
     const char* next = static_cast<const char*>(std::memchr(p, '\n', size_t(textEnd - p)));
     const char* lineEnd = next ? next : textEnd;
     next = next ? next + 1 : textEnd;
@@ -252,19 +388,17 @@ bool CSceneText::peekReals(int32_t* ints, int intCount, float* reals, int realCo
             ++p;
         }
         blanks();
-        if (i < intCount) { // number(): a sign, then digits within 32 bits
-            const bool negative = p < lineEnd && *p == '-';
-            if (p < lineEnd && (*p == '-' || *p == '+')) ++p;
-            const char* const digits = p;
-            int64_t value = takeDigits(p, lineEnd, textEnd, 10);
-            if (p == digits || (p < lineEnd && unsigned(*p - '0') < 10u)) return false;
-            value = negative ? -value : value;
-            if (value < INT32_MIN || value > INT32_MAX) return false;
-            ints[i] = int32_t(value);
+        if (i < intCount) {
+            if (!takeInt32(p, lineEnd, textEnd, ints[i])) return false;
             continue;
         }
         // real() and finiteFloat()
         if (p < lineEnd && *p == '+' && p + 1 < lineEnd && p[1] != '-') ++p;
+        const char* quickEnd = nullptr;
+        if (textEnd - p >= 24 && quickDecimalFloat(p, lineEnd, reals[i - intCount], quickEnd)) {
+            p = quickEnd; // the short plain forms: what finiteFloat() gives, without a division
+            continue;
+        }
         double value = 0.0;
         const std::from_chars_result r = fromCharsDecimal(p, lineEnd, value, textEnd);
         if (r.ec != std::errc() || r.ptr == p || !(std::fabs(value) <= double(FLT_MAX)))

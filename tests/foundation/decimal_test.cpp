@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -112,5 +113,40 @@ TEST(Decimal, RandomTextsReadAsFromChars) {
         const size_t length = text.size() - random() % 3 % (text.size() + 1);
         text += "12345678";
         expectBothSame(text, length);
+    }
+}
+
+// The short plain forms whose float is found by one multiplication: every count of fraction
+// digits, the digits up to 2^24 and just past it, both signs; the float reader gives what
+// std::from_chars of a float gives, and quickDecimalFloat what std::from_chars of a double gives,
+// rounded to a float (or declines, past 2^24).
+TEST(Decimal, ShortFormsOfFloatsReadAsFromChars) {
+    std::mt19937 random(1984);
+    constexpr uint32_t LIMIT = uint32_t(1) << 24;
+    for (int i = 0; i < 300000; ++i) {
+        const int fraction = i % 11;
+        uint32_t m = uint32_t(random()) % (LIMIT + 2);
+        if (i % 7 == 0) m = LIMIT - 3 + uint32_t(random() % 6); // around 2^24
+        if (i % 13 == 1) m %= 1000;                             // few digits
+        std::string digits = std::to_string(m);
+        if (int(digits.size()) <= fraction)
+            digits.insert(0, size_t(fraction + 1) - digits.size(), '0');
+        std::string text = (random() % 2 ? "-" : "") + digits;
+        if (fraction > 0) text.insert(text.size() - size_t(fraction), ".");
+        const size_t length = text.size();
+        text += ",9 12345678901234567890";
+        expectSame<float>(text, length);
+        const char* first = text.data();
+        float quick = -7.0f;
+        const char* end = nullptr;
+        double wide = 0;
+        std::from_chars(first, first + length, wide, std::chars_format::general);
+        const bool taken = quickDecimalFloat(first, first + length, quick, end);
+        ASSERT_EQ(taken, m <= LIMIT && digits.size() - size_t(fraction) <= 8 && fraction <= 8)
+            << text.substr(0, length);
+        if (!taken) continue;
+        ASSERT_EQ(end - first, ptrdiff_t(length)) << text.substr(0, length);
+        ASSERT_EQ(std::bit_cast<uint32_t>(quick), std::bit_cast<uint32_t>(float(wide)))
+            << text.substr(0, length);
     }
 }
