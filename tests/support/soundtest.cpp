@@ -455,6 +455,10 @@ void closeSoundSystem() {
     closeSoundDevice();
     closeRecordingDevice();
     logConsoleFlag = 0;
+    // The program's own backend and device lists again: a later test of the program that opens
+    // the sound system without this fixture meets the automatic choice, not the fake.
+    plat::audiotest::useAudioBackend(plat::audiotest::eAudioBackendAuto);
+    forgetSoundDevicesForTest();
 }
 
 void CSoundTest::SetUp() {
