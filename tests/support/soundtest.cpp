@@ -462,11 +462,15 @@ void closeSoundSystem() {
 }
 
 void CSoundTest::SetUp() {
+    mSfxChannels = getNumberOfSfxChannels();
     testhome::startWithEmptyProgramFolder();
     resetSoundSystem();
 }
 
-void CSoundTest::TearDown() { closeSoundSystem(); }
+void CSoundTest::TearDown() {
+    closeSoundSystem();
+    setNumberOfSfxChannels(mSfxChannels);
+}
 
 void CSoundTest::startSoftware() {
     ASSERT_EQ(adoptSoundDevice(&mSoftware), 1);

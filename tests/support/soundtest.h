@@ -181,7 +181,8 @@ void closeSoundSystem();
 // stopped, not muted, the default output format, listener and channels, the default sample
 // limits, the options of the next sound at their defaults, the fake audio backend with one
 // output and one capture device and the console logging to console.txt. TearDown closes the
-// devices and gives the program's own audio backend back (closeSoundSystem).
+// devices, gives the program's own audio backend back (closeSoundSystem) and the number of
+// effect channels the test began with.
 class CSoundTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -197,6 +198,7 @@ protected:
 
     CSoftwareDevice mSoftware;
     CHardwareDevice mHardware;
+    int mSfxChannels = 0; // when the test began
     std::unique_ptr<CHardwareHarness> mHarness;
 };
 
