@@ -41,7 +41,8 @@ endfunction()
 # of the test driver libraries (tests/support/testdriver.cpp) reach the code as the macros
 # GRIM_TEST_SAMPLE, GRIM_TEST_GRIMEDIT, GRIM_TEST_DISMOUNT, GRIM_TEST_DATA and GRIM_TEST_DRIVERS.
 # Every test program carries the shared test support (tests/support/testhome.h: temporary program
-# folders, child processes; tests/support/golden.h: golden image comparison), compiled once, and
+# folders, child processes; tests/support/testend.h: drops run after each test;
+# tests/support/golden.h: golden image comparison), compiled once, and
 # is compiled with one precompiled header (GoogleTest, GoogleMock, the standard headers the tests
 # use most, the test support's program folder), made once with the support and reused by all.
 set(GRIM_TEST_DEFINITIONS
@@ -55,6 +56,7 @@ set(GRIM_TEST_DEFINITIONS
 # once before its folders.
 function(grim_test_support)
   add_library(grimtestsupport OBJECT ${CMAKE_SOURCE_DIR}/tests/support/testhome.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/support/testend.cpp
                                      ${CMAKE_SOURCE_DIR}/tests/support/golden.cpp)
   target_compile_options(grimtestsupport PRIVATE -Wall -Wextra)
   target_link_libraries(grimtestsupport PRIVATE grimengine GTest::gtest GTest::gmock)

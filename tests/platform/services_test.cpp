@@ -131,17 +131,24 @@ TEST(Threads, RunAndTakePriorityRequests) {
     EXPECT_EQ(plat::createThread(nullptr, nullptr), nullptr);
     EXPECT_FALSE(plat::setThreadPriority(nullptr, plat::ePriorityHighest));
 
-    // Requests may be refused by the host; they never fail the caller in any other way.
-    std::atomic<bool> stop{false};
+    // Requests may be refused by the host; they never fail the caller in any other way. The
+    // worker says when it has ended: the test waits for it, since its flags live on this stack.
+    struct SWorker {
+        std::atomic<bool> stop{false}, ended{false};
+    } w;
     void* worker = plat::createThread(
         [](void* p) {
-            while (!static_cast<std::atomic<bool>*>(p)->load()) plat::sleepMilliseconds(1);
+            SWorker* w = static_cast<SWorker*>(p);
+            while (!w->stop.load()) plat::sleepMilliseconds(1);
+            w->ended = true;
         },
-        &stop);
+        &w);
+    ASSERT_NE(worker, nullptr);
     for (int level : {plat::ePriorityIdle, plat::ePriorityBelowNormal, plat::ePriorityNormal,
                       plat::ePriorityAboveNormal, plat::ePriorityHighest})
         plat::setThreadPriority(worker, level);
-    stop = true;
+    w.stop = true;
+    while (!w.ended.load()) plat::sleepMilliseconds(1);
     plat::setCurrentThreadPriority(plat::ePriorityAboveNormal);
     plat::setCurrentThreadPriority(plat::ePriorityNormal);
 }

@@ -23,6 +23,7 @@
 #include "tests/sets/querytest.h"
 #include "tests/support/golden.h"
 #include "tests/support/testhome.h"
+#include "weapons/firesystem.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ protected:
         gGame->simulatingFlag = 0;
         gWeather.setType(0);
         gEventList.clearGameFlags();
+        // The splashes and bolts the weather made: a later test's set would draw them.
+        gFire.reset();
     }
     // Frames of weather with the strike held off (flickers and the bound only).
     static void frames(int n, bool holdStrikes) {

@@ -455,14 +455,22 @@ void closeSoundSystem() {
     closeSoundDevice();
     closeRecordingDevice();
     logConsoleFlag = 0;
+    // The program's own backend and device lists again: a later test of the program that opens
+    // the sound system without this fixture meets the automatic choice, not the fake.
+    plat::audiotest::useAudioBackend(plat::audiotest::eAudioBackendAuto);
+    forgetSoundDevicesForTest();
 }
 
 void CSoundTest::SetUp() {
+    mSfxChannels = getNumberOfSfxChannels();
     testhome::startWithEmptyProgramFolder();
     resetSoundSystem();
 }
 
-void CSoundTest::TearDown() { closeSoundSystem(); }
+void CSoundTest::TearDown() {
+    closeSoundSystem();
+    setNumberOfSfxChannels(mSfxChannels);
+}
 
 void CSoundTest::startSoftware() {
     ASSERT_EQ(adoptSoundDevice(&mSoftware), 1);

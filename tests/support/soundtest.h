@@ -173,14 +173,16 @@ void reconfigureFakeAudio(const plat::audiotest::SFakeAudioConfig& config);
 // at their defaults, the fake audio backend with one output and one capture device and the
 // console logging to console.txt.
 void resetSoundSystem();
-// Closes the devices and stops logging the console.
+// Closes the devices, stops logging the console and gives the program's own audio backend and
+// device lists back (the automatic choice: the null backend when headless).
 void closeSoundSystem();
 
 // Each test starts with an empty program folder (with its sound folder), no device, output
 // stopped, not muted, the default output format, listener and channels, the default sample
 // limits, the options of the next sound at their defaults, the fake audio backend with one
 // output and one capture device and the console logging to console.txt. TearDown closes the
-// devices.
+// devices, gives the program's own audio backend back (closeSoundSystem) and the number of
+// effect channels the test began with.
 class CSoundTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -196,6 +198,7 @@ protected:
 
     CSoftwareDevice mSoftware;
     CHardwareDevice mHardware;
+    int mSfxChannels = 0; // when the test began
     std::unique_ptr<CHardwareHarness> mHarness;
 };
 

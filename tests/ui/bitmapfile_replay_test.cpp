@@ -45,6 +45,7 @@ std::string goodPbm(int seed) {
         if ((i * 7 + size_t(seed)) % 5 != 0) image[i] = uint8_t(1 + i % 200);
     CPackedBitmap b;
     b.load(image.data(), 23, 11, 0, 0);
+    uitest::makeArtFolder(); // an earlier test may have emptied the program folder
     b.savePBM("art/good.pbm");
     return testhome::readFile("art/good.pbm");
 }

@@ -10,6 +10,7 @@
 
 #include "foundation/screendevice.h"
 #include "raster/screen.h"
+#include "tests/support/testend.h"
 #include "tests/ui/testfont.h"
 #include "ui/bitfont.h"
 #include "ui/fonttable.h"
@@ -31,8 +32,11 @@ inline CBitFont* loadTestEdFont() {
 // Makes the toolkit's windows work: without a screen, the headless display at 320 x 240 at 8
 // bits per pixel (the windows' presents cost little there); without gEdFont, the test font
 // (written into the program folder and loaded once per process). A screen or a font that is
-// already set stays. Call it again after anything that freed the screen or cleared gEdFont. What
-// it made is freed when the process exits, before the debug allocator's leak check.
+// already set stays. Call it again after anything that freed the screen or cleared gEdFont.
+// What it set up lasts for the test: when the test ends (testend::dropAfterThisTest), the
+// display it made is freed and gEdFont no longer names the test font, so that no later test of
+// the program meets the font over a screen that another test has reset. In a benchmark, both
+// last until the process exits, where they are freed before the debug allocator's leak check.
 inline void useHeadlessToolkit() {
     static struct SMade {
         CBitFont* font = nullptr;
@@ -48,6 +52,11 @@ inline void useHeadlessToolkit() {
             std::fprintf(stderr, "useHeadlessToolkit: the headless display refused 320 x 240\n");
             std::abort();
         }
+        if (!sMade.screen)
+            testend::dropAfterThisTest([] {
+                if (sMade.screen) freeScreenBuffers();
+                sMade.screen = false;
+            });
         sMade.screen = true;
     }
     if (gEdFont) return;
@@ -56,6 +65,9 @@ inline void useHeadlessToolkit() {
         sMade.font = loadTestEdFont();
     }
     gEdFont = sMade.font;
+    testend::dropAfterThisTest([] {
+        if (gEdFont == sMade.font) gEdFont = nullptr;
+    });
 }
 
 } // namespace edtest

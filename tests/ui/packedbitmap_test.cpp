@@ -45,6 +45,7 @@ void expectPixels(const CPackedBitmap& b, const Bytes& image, int w, int h) {
 
 std::string pbmBytes(const CPackedBitmap& b) {
     const std::string path = "art/probe.pbm";
+    uitest::makeArtFolder(); // an earlier test may have emptied the program folder
     b.savePBM(path.c_str());
     const Bytes bytes = testhome::readBytes(path);
     return std::string(bytes.begin(), bytes.end());
@@ -92,6 +93,7 @@ TEST(PackedBitmap, SaveThenLoadGivesTheSameBitmap) {
     const Bytes image = blob(37, 23, 3);
     CPackedBitmap b;
     b.load(image.data(), 37, 23, 0, 0);
+    uitest::makeArtFolder();
     b.savePBM("art/blob.pbm");
     EXPECT_FALSE(testhome::exists("art/blob.pbm.tmp"));
     CPackedBitmap c;
@@ -115,6 +117,7 @@ TEST(PackedBitmap, SaveFailuresStopAndKeepTheOldFile) {
     const Bytes image = blob(8, 8, 1);
     CPackedBitmap b;
     b.load(image.data(), 8, 8, 0, 0);
+    uitest::makeArtFolder();
     EXPECT_EXIT(b.savePBM("no-such-folder/deeper/x.pbm"), testing::ExitedWithCode(1),
                 HasSubstr("Unable to create PBM file no-such-folder/deeper/x.pbm"));
     CPackedBitmap empty;

@@ -91,7 +91,7 @@ void letGo() {
 void replayCorpus(const std::string& good, const std::vector<size_t>& fields, uint32_t seed,
                   const char* what) {
     // Old versions show progress windows while they convert: the display and the font are set
-    // once, before the first input, and live for the program.
+    // once, before the first input, and live for the replay.
     edtest::useHeadlessToolkit();
     const replay::SOutcomes outcomes =
         replay::replayFiles(what, "data/case.geo", damage(good, fields, seed, 60),
