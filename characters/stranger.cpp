@@ -58,7 +58,6 @@ constexpr float CARRY_BOX_UNSET_BELOW = -999999.0f;
 constexpr float JUMP_IMPULSE_RUNNING = 10.0f; // signal 666
 constexpr float JUMP_IMPULSE_STANDING = 8.0f; // signal 667
 constexpr int32_t PICKUP_POSE_FRAME = 22;
-constexpr int32_t CRATE_HOLD_ACTION = 14;
 constexpr int32_t LAST_JUMP_OR_PICKUP_STATE = 23;
 constexpr int32_t FIRST_JUMP_STATE = 7;
 constexpr int32_t HEAVY_CRATE_DOWN_STATE = 25;
@@ -372,7 +371,7 @@ void CStranger::handleMotionSignal(int32_t signal) {
     switch (signal) {
     case 1:
     case 7:
-        footstep(signal);
+        footstepSignal(signal);
         break;
     case 2: {
         changePending(STRANGER_PENDING_PICKUP, STRANGER_PENDING_NONE, LINE_PICKUP_GRIP, true);
@@ -386,7 +385,7 @@ void CStranger::handleMotionSignal(int32_t signal) {
             break;
         }
         if (kind == 4) {
-            layerActionIndex = CRATE_HOLD_ACTION;
+            layerActionIndex = STRANGER_CRATE_ACTION;
             layerBlend = 0.0f;
         } else if (kind == 2) {
             changePending(STRANGER_PENDING_NONE, STRANGER_PENDING_STASH, LINE_PICKUP_STASH, false);
@@ -453,7 +452,7 @@ void CStranger::releasePlaced() {
         actionPending = STRANGER_PENDING_NONE;
     else
         warnPending(LINE_RELEASE);
-    if (layerActionIndex == CRATE_HOLD_ACTION) {
+    if (layerActionIndex == STRANGER_CRATE_ACTION) {
         layerActionIndex = 0;
         layerBlend = 0.0f;
     }
@@ -640,17 +639,8 @@ void CStranger::kickGrabber() {
 }
 
 // --- The stages of movement, weapons, carrying, the action button and drawing ------------------
-// Their least forms: movement by mode only holds the struggle while grabbed, the pose is the
-// motion controller's.
+// Their least forms.
 
-void CStranger::moveByMode(float dt) {
-    if (grabbedBy) struggle(dt);
-}
-
-// STAND-IN: the turn-on-the-spot layer and root-motion bookkeeping of the movement replace this.
-void CStranger::rootMotionAndTurn(float) {}
-// STAND-IN: the movement integration, jumping, falling and landing replace this.
-void CStranger::integrateMovement(float) {}
 // STAND-IN: the draw and light buttons replace this.
 void CStranger::drawAndLightButtons(float) {}
 // STAND-IN: the weapon layer replaces this.
@@ -658,10 +648,12 @@ void CStranger::weaponLayer(float) {}
 // STAND-IN: the action button for doors, levers, ladders and operable actors replaces this.
 void CStranger::actionButton(float) {}
 
-// STAND-IN: the upper-body pose (turn and draw layers, reach, head, reflector) replaces this;
-// until then the pose is the motion controller's.
+// STAND-IN: the draw layer, reaching, the head under night vision and the reflector pose replace
+// this; until then the pose is the motion controller's with the turn on the spot.
 void CStranger::buildPose(float) {
-    if (modelInstance.modelPtr && modelInstance.getMotionList()) modelInstance.computePose();
+    if (!modelInstance.modelPtr || !modelInstance.getMotionList()) return;
+    modelInstance.computePose();
+    blendTurnPose();
 }
 
 // STAND-IN: the pistol arm's obstacle test replaces this.
@@ -676,8 +668,5 @@ void CStranger::fireWeapon(float) {}
 void CStranger::weaponStep(float) {}
 // STAND-IN: the night-vision sounds replace this.
 void CStranger::nightVisionSounds(float) {}
-// STAND-IN: the footstep at the foot bone of the movement replaces this; until then the
-// character's footstep.
-void CStranger::footstep(int32_t foot) { playFootEvent(foot); }
 // STAND-IN: taking the contents of an ammunition box replaces this.
 void CStranger::takeFromAmmoBox() {}

@@ -87,6 +87,8 @@ constexpr int STRANGER_DRAW_MOTIONS = 17;
 constexpr float STRANGER_POST_HIT_SECONDS = 2.0f;
 constexpr float STRANGER_BUG_BITE_SECONDS = 0.15f;
 constexpr float STRANGER_KICK_FREE_SECONDS = 1.5f;
+// The layer action of a held crate: no jumping, the arms spread round the box.
+constexpr int32_t STRANGER_CRATE_ACTION = 14;
 
 // One draw motion of the upper-body layer: from pose, to pose, motion, one-shot.
 struct SStrangerDrawMotion {
@@ -171,10 +173,33 @@ public:
     // The box "actionPending = %d\nstranger line %d".
     void warnPending(int line);
 
+    // --- Locomotion (strangermove.cpp) ----------------------------------------------------------
+    // Stage 8: one mode of ladder up, ladder down, held, grabbed, scripted walk, player control.
+    void moveByMode(float dt);
+    // The player's controls in states 0 to 5 on the ground: the desired state, the turn (the
+    // arms keep their aim in the world), side-stepping, the jump (refused with a crate held) and
+    // the health item; states 7 to 14 mark the hero off the ground.
+    void controlMovement(float dt);
+    // The timed slide onto a ladder: a part of slideOffset and the turn toward slideHeading.
+    void slideOntoLadder(float dt);
+    // The world height of a ladder's top (its height above its place; another actor's place).
+    static float ladderTop(CMorvexActor& ladder);
+    // Stage 10: the side-step's root motion doubled, the turn layer, the turn applied.
+    void rootMotionAndTurn(float dt);
+    // The turn-on-the-spot layer: turnAngle, turnMotion, turnBlend, turnDelay, turnTime.
+    void updateTurnLayer(float dt);
+    void endTurnLayer();
+    // The turn motion's pose blended into the current pose (the head keeps its direction).
+    void blendTurnPose();
+    // Stage 11: the move by state with gravity 32, the ground test, landing and air time.
+    void integrateMovement(float dt);
+    // A landing from state 15, 9 or 13: the fall's damage, the landing state and footstep.
+    void land(int32_t fromState);
+    // Signals 1 (left foot) and 7 (right foot): on a ladder its ground type at 1.0; on the
+    // ground 1.7 running or 1.0 walking; none in the air.
+    void footstepSignal(int32_t foot);
+
     // --- Stages of the other parts of the class (least forms here) -----------------------------
-    void moveByMode(float dt);        // movement by mode, grabbed struggle included
-    void rootMotionAndTurn(float dt); // root-motion bookkeeping, turn layer
-    void integrateMovement(float dt); // integration, jumping, falling, landing
     void drawAndLightButtons(float dt);
     void weaponLayer(float dt);
     void actionButton(float dt);
@@ -185,7 +210,6 @@ public:
     void fireWeapon(float dt);
     void weaponStep(float dt);
     void nightVisionSounds(float dt);
-    void footstep(int32_t foot);
     void takeFromAmmoBox();
     void releasePlaced();
     // While held by a monster: turn toward or away, hold on, kick free.
