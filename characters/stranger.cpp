@@ -324,7 +324,7 @@ void CStranger::step(float dt) {
     rootMotionAndTurn(dt);
     if (canMove) integrateMovement(dt);
     if (canControl) drawAndLightButtons(dt);
-    if (canAim) weaponLayer(dt);
+    if (canAim) updateWeaponLayer(dt);
     if (canUse) actionButton(dt);
     buildPose(dt);
     if (canUse) pistolArmObstacle(dt);
@@ -344,11 +344,11 @@ void CStranger::step(float dt) {
         }
     }
     // 19. The hands, firing, the inventory and the weapon.
-    aimHand(0, dt);
-    aimHand(1, dt);
-    fireWeapon(dt);
+    updateAim(0, dt);
+    updateAim(1, dt);
+    handleFire();
     inventory.process();
-    weaponStep(dt);
+    processWeapon(dt);
     // 20. Drawn after the water with the weapon.
     if (weapon && weapon->drawLate) drawLate = 1;
     // 21.
@@ -641,10 +641,6 @@ void CStranger::kickGrabber() {
 // --- The stages of movement, weapons, carrying, the action button and drawing ------------------
 // Their least forms.
 
-// STAND-IN: the draw and light buttons replace this.
-void CStranger::drawAndLightButtons(float) {}
-// STAND-IN: the weapon layer replaces this.
-void CStranger::weaponLayer(float) {}
 // STAND-IN: the action button for doors, levers, ladders and operable actors replaces this.
 void CStranger::actionButton(float) {}
 
@@ -660,12 +656,6 @@ void CStranger::buildPose(float) {
 void CStranger::pistolArmObstacle(float) {}
 // STAND-IN: the coat's simulation replaces this.
 void CStranger::updateCoat(float) {}
-// STAND-IN: the per-hand aiming replaces this.
-void CStranger::aimHand(int, float) {}
-// STAND-IN: firing replaces this.
-void CStranger::fireWeapon(float) {}
-// STAND-IN: the weapon's own step in the hand replaces this.
-void CStranger::weaponStep(float) {}
 // STAND-IN: the night-vision sounds replace this.
 void CStranger::nightVisionSounds(float) {}
 // STAND-IN: taking the contents of an ammunition box replaces this.

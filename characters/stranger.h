@@ -199,16 +199,37 @@ public:
     // ground 1.7 running or 1.0 walking; none in the air.
     void footstepSignal(int32_t foot);
 
-    // --- Stages of the other parts of the class (least forms here) -----------------------------
+    // --- Weapons (strangerweapon.cpp) -----------------------------------------------------------
+    // Stage 12: the draw control toggles gunsDrawn (holstering puts the flashlight out).
     void drawAndLightButtons(float dt);
-    void weaponLayer(float dt);
+    // Stage 13: the drawn item, then up to two passes of the draw layer toward the target pose
+    // (the toss charge, the events inside draw motions, weapons in and out of the inventory).
+    void updateWeaponLayer(float dt);
+    // The events of layer action `action` as its progress went from `before` to t.
+    void drawMotionEvents(int32_t action, float before, float t);
+    // The item a melee swing uses: `weapon` of hold type 7, or the right hand's object without
+    // a weapon; else null.
+    CMorvexActor* meleeItem();
+    // The throw of a tossed item.
+    void throwHeldItem();
+    // Stage 19: a melee swing, or the weapon's shot from the hand due (pistols alternate).
+    void handleFire();
+    // Stage 19: hand 0 (left arm) or 1 (right arm) turns toward its target or steered aim.
+    void updateAim(int hand, float dt);
+    // The best aim point of the set's actors from start (hero's frame) within the yaw limits:
+    // its angles; false when none is free.
+    bool searchAimTarget(const CVector& start, const SAimState& aim, float low, float high,
+                         CVector& angles);
+    // Stage 19: the weapon's own step; dynamite whose fuse burnt down goes off in the hand.
+    void processWeapon(float dt);
+    // Places `weapon` (when in neither carry hand) on hand 0 (right) or 1 (left).
+    void attachWeaponToHand(int hand);
+
+    // --- Stages of the other parts of the class (least forms here) -----------------------------
     void actionButton(float dt);
     void buildPose(float dt);
     void pistolArmObstacle(float dt);
     void updateCoat(float dt);
-    void aimHand(int hand, float dt);
-    void fireWeapon(float dt);
-    void weaponStep(float dt);
     void nightVisionSounds(float dt);
     void takeFromAmmoBox();
     void releasePlaced();
@@ -259,6 +280,10 @@ public:
     // "DebugActionPending" held at this step.
     bool debugPending = false;
 };
+
+// The draw poses of an item's hold type: aimed and holstered (0 for no weapon).
+int32_t strangerAimPose(CMorvexActor* item);
+int32_t strangerHolsterPose(CMorvexActor* item);
 
 // The class's factory (the registry's row).
 CMorvexActor* createCStranger();

@@ -232,7 +232,11 @@ TEST_F(StrangerMove, TurningKeepsTheArmsAimedInTheWorld) {
     s->rightAim.yaw = -0.1f;
     const float heading = s->orient.y;
     s->controls.turn = 1.0f;
-    for (int i = 0; i < 4; ++i) s->step(DT);
+    // The stages of the turn (the aiming stage comes later in the step).
+    for (int i = 0; i < 4; ++i) {
+        s->moveByMode(DT);
+        s->rootMotionAndTurn(DT);
+    }
     const float turned = std::remainder(s->orient.y - heading, 2.0f * PI);
     EXPECT_NEAR(std::fabs(turned), PI, 1e-4f);
     EXPECT_NEAR(s->leftAim.yaw, 0.2f - PI, 1e-4f);
