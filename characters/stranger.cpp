@@ -644,13 +644,6 @@ void CStranger::kickGrabber() {
 // STAND-IN: the action button for doors, levers, ladders and operable actors replaces this.
 void CStranger::actionButton(float) {}
 
-// STAND-IN: the draw layer, reaching, the head under night vision and the reflector pose replace
-// this; until then the pose is the motion controller's with the turn on the spot.
-void CStranger::buildPose(float) {
-    if (!modelInstance.modelPtr || !modelInstance.getMotionList()) return;
-    modelInstance.computePose();
-    blendTurnPose();
-}
 
 // STAND-IN: the pistol arm's obstacle test replaces this.
 void CStranger::pistolArmObstacle(float) {}

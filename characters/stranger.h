@@ -225,9 +225,20 @@ public:
     // Places `weapon` (when in neither carry hand) on hand 0 (right) or 1 (left).
     void attachWeaponToHand(int hand);
 
+    // --- The upper-body pose (strangerpose.cpp) --------------------------------------------------
+    // Stage 15: the motion's pose, the turn on the spot, the draw layer, the reflector's pose.
+    void buildPose(float dt);
+    // The draw layer's weight: by the action's ends and progress, less the hurt and grabbed
+    // states' weights, the crate's lift and set-down phases; not below 0.
+    float drawLayerWeight();
+    // The draw layer blended into the pose (spine, arms, hands). Fatal "CStranger::
+    // makeDrawDecision - draw motion out of range!" for a layer action outside 0..16.
+    void makeDrawDecision();
+    // Arm 0 (left) or 1 (right) turned to its aim record, pulled up by gunRaise.
+    void aimArm(int arm);
+
     // --- Stages of the other parts of the class (least forms here) -----------------------------
     void actionButton(float dt);
-    void buildPose(float dt);
     void pistolArmObstacle(float dt);
     void updateCoat(float dt);
     void nightVisionSounds(float dt);
@@ -284,6 +295,9 @@ public:
 // The draw poses of an item's hold type: aimed and holstered (0 for no weapon).
 int32_t strangerAimPose(CMorvexActor* item);
 int32_t strangerHolsterPose(CMorvexActor* item);
+// The spine's share of a steep aim with both arms' mean pitch: 0 from -20 to +15 degrees,
+// reaching 0.6 at -60 and +70 degrees.
+float strangerSpineBend(float meanPitch);
 
 // The class's factory (the registry's row).
 CMorvexActor* createCStranger();
