@@ -327,7 +327,7 @@ void CStranger::step(float dt) {
     if (canAim) updateWeaponLayer(dt);
     if (canUse) actionButton(dt);
     buildPose(dt);
-    if (canUse) pistolArmObstacle(dt);
+    updateGunRaise(dt, canUse != 0);
     updateCoat(dt);
     animate(dt);
     // 18. The operable actor held.
@@ -645,8 +645,6 @@ void CStranger::kickGrabber() {
 void CStranger::actionButton(float) {}
 
 
-// STAND-IN: the pistol arm's obstacle test replaces this.
-void CStranger::pistolArmObstacle(float) {}
 // STAND-IN: the coat's simulation replaces this.
 void CStranger::updateCoat(float) {}
 // STAND-IN: the night-vision sounds replace this.

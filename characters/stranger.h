@@ -224,6 +224,12 @@ public:
     void processWeapon(float dt);
     // Places `weapon` (when in neither carry hand) on hand 0 (right) or 1 (left).
     void attachWeaponToHand(int hand);
+    // Mouse aim: the left pistol aims where the right one's line hits. Fatal
+    // "CStranger::aimLeftPistol - no weapon?" without a weapon.
+    void aimLeftPistol();
+    // Stage 16: gunRaise moves toward the pull of obstacles in front of a pistol (0 without one
+    // or when not allowed): up within 0.05 s, down within 0.5 s.
+    void updateGunRaise(float dt, bool allowed);
 
     // --- The upper-body pose (strangerpose.cpp) --------------------------------------------------
     // Stage 15: the motion's pose, the turn on the spot, the draw layer, the reflector's pose.
@@ -239,7 +245,6 @@ public:
 
     // --- Stages of the other parts of the class (least forms here) -----------------------------
     void actionButton(float dt);
-    void pistolArmObstacle(float dt);
     void updateCoat(float dt);
     void nightVisionSounds(float dt);
     void takeFromAmmoBox();

@@ -4,10 +4,12 @@
 // reflector's pose.
 #include <cmath>
 
+#include "actors/actorclasses.h"
 #include "actors/simrandom.h"
 #include "characters/stranger.h"
 #include "foundation/gtfo.h"
 #include "skeletal/deformable.h"
+#include "weapons/weapon.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ constexpr float BEND_MAX = 0.6f;
 constexpr float ARM_BASE = 0.95f;
 constexpr float CRATE_HALF_WIDTH = 2.7f;
 constexpr float REFLECTOR_FRAME = 1.0f;
+constexpr int32_t AIM_MOUSE = 2;
 
 // Layer actions.
 enum {
@@ -66,6 +69,12 @@ void CStranger::buildPose(float) {
     if (!modelInstance.modelPtr || !modelInstance.getMotionList()) return;
     modelInstance.computePose();
     blendTurnPose();
+    // Mouse aim: the left pistol follows the right one's line.
+    const CWeapon* pistols = weapon ? static_cast<CWeapon*>(actorCast(weapon, gTypeCWeapon.hash))
+                                    : nullptr;
+    if (aimMode == AIM_MOUSE && layerActionIndex == eActPistols && pistols &&
+        pistols->holdType == 0)
+        aimLeftPistol();
     makeDrawDecision();
     if (reflectorBlend > 0.0f)
         modelInstance.blendPose(layerActions[eActPistols].motion, REFLECTOR_FRAME, reflectorBlend,

@@ -7,8 +7,10 @@
 
 #include "actors/actorclasses.h"
 #include "characters/stranger.h"
+#include "foundation/gtfo.h"
 #include "game/game.h"
 #include "raster/angles.h"
+#include "sets/collision.h"
 #include "sets/set.h"
 #include "sound/sfx.h"
 #include "weapons/dynamite.h"
@@ -38,6 +40,10 @@ constexpr float PISTOL_TURN = PI * 1.5f, OTHER_TURN = PI * 0.5f;
 constexpr float LOCKED = 0.01f;
 constexpr int32_t AIM_AUTOMATIC = 0, AIM_MOUSE = 2;
 constexpr int32_t SHOTGUN_RECOIL = 2;
+constexpr float LASER_REACH = 1000.0f;
+constexpr float RAISE_SIDE = 1.5f, RAISE_HEIGHT = 4.0f, RAISE_DEPTH = 6.0f;
+constexpr float RAISE_NEAR = 1.5f, RAISE_RAY = 3.5f;
+constexpr float RAISE_UP_SECONDS = 0.05f, RAISE_DOWN_SECONDS = 0.5f;
 
 // Layer actions with events.
 enum {
@@ -407,4 +413,78 @@ void CStranger::attachWeaponToHand(int hand) {
     CVector angles;
     placed.getAngles(angles);
     weapon->setPosition(placed.getTranslation(), angles);
+}
+
+// --- The left pistol under mouse aim and the pistol arm's obstacles ----------------------------
+
+void CStranger::aimLeftPistol() {
+    CWeapon* w = asWeapon(weapon);
+    if (!w) GTFO("CStranger::aimLeftPistol - no weapon?");
+    // The right pistol's line.
+    CVector muzzle, start;
+    w->getMuzzlePoint(muzzle);
+    w->localToWorld(start, muzzle);
+    CVector reach;
+    w->rotateToWorld(reach, CVector(0.0f, 0.0f, LASER_REACH));
+    const CVector end(start.x + reach.x, start.y + reach.y, start.z + reach.z);
+    gSet.setRayTypeLaser(1, 255, 0, 0);
+    gSet.ignore(w);
+    gSet.ignore(this);
+    const float f = clampTo(gSet.traceLine(start, end), 0.0f, 1.0f);
+    gSet.resetRayQuery();
+    CVector hit(start.x + reach.x * f, start.y + reach.y * f, start.z + reach.z * f);
+    // Aimed at from the left upper arm, corrected by the muzzle's offset.
+    const int32_t bone = gStrangerShared.bones[eStrangerLUpperArm];
+    const CVector shoulder =
+        modelInstance.modelPtr && bone >= 0 ? modelInstance.getBoneOrigin(bone) : CVector(0, 0, 0);
+    CVector local;
+    worldToLocal(local, hit);
+    const CVector to(local.x - shoulder.x, local.y - shoulder.y, local.z - shoulder.z);
+    CVector angles;
+    vectorToAngles(angles, to);
+    const float distance = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+    if (distance > LOCKED) {
+        // An offset beyond the distance would have no angle: the sine is kept within -1..1.
+        angles.x += std::asin(clampTo(muzzle.y / distance, -1.0f, 1.0f));
+        angles.y += std::asin(clampTo(muzzle.x / distance, -1.0f, 1.0f));
+    }
+    leftAim.pitch = leftAim.pitchInput = clampTo(angles.x, PITCH_LOW, PITCH_HIGH);
+    leftAim.yaw = leftAim.yawInput = clampTo(angles.y, -YAW_FAR, YAW_NEAR);
+    leftAim.aimBlend = 1.0f;
+}
+
+void CStranger::updateGunRaise(float dt, bool allowed) {
+    float r = 0.0f;
+    CWeapon* w = asWeapon(weapon);
+    if (allowed && w && w->holdType == eHoldPistols) {
+        for (int i = 0; i < gSet.actors.count; ++i) {
+            CMorvexActor* actor = gSet.actors.actors[i];
+            if (!actor || actor == this) continue;
+            if (CMorvexActor* c = actorCast(actor, gTypeCCharacter.hash))
+                if (static_cast<CCharacter*>(c)->getDeathState() != 0) continue;
+            CVector local;
+            worldToLocal(local, actor->position());
+            if (std::fabs(local.x) > RAISE_SIDE || std::fabs(local.y) > RAISE_HEIGHT ||
+                local.z < 0.0f || local.z > RAISE_DEPTH)
+                continue;
+            SCollisionInfo shape;
+            if (actor->getCollisionType(shape) != 2) continue;
+            r = std::fmax(r, 1.0f - (local.z - shape.cylinderRadius - RAISE_NEAR) * 0.4f);
+        }
+        for (const int32_t which : {eStrangerLClavicle, eStrangerRClavicle}) {
+            const int32_t bone = gStrangerShared.bones[which];
+            if (!modelInstance.modelPtr || bone < 0) continue;
+            const CVector origin = modelInstance.getBoneOrigin(bone);
+            CVector from, to;
+            localToWorld(from, origin);
+            localToWorld(to, CVector(origin.x, origin.y, origin.z + RAISE_RAY));
+            gSet.ignore(this);
+            const float h = gSet.traceLine(from, to);
+            gSet.resetRayQuery();
+            if (h >= 0.0f && h < 1.0f)
+                r = std::fmax(r, 1.0f - (RAISE_RAY * h - RAISE_NEAR) / 2.0f);
+        }
+        r = std::fmin(r, 1.0f);
+    }
+    gunRaise = clampTo(r, gunRaise - dt / RAISE_DOWN_SECONDS, gunRaise + dt / RAISE_UP_SECONDS);
 }

@@ -17,6 +17,7 @@
 #include "sets/set.h"
 #include "sound/sound.h"
 #include "tests/skeletal/charactertest.h"
+#include "tests/support/fatalchild.h"
 #include "tests/support/strangerrig.h"
 #include "weapons/dynamite.h"
 #include "weapons/firearms.h"
@@ -310,6 +311,70 @@ TEST_F(StrangerWeapon, DynamiteWhoseFuseBurnsDownGoesOffInTheHand) {
     EXPECT_FLOAT_EQ(s->tossPower, 10.0f);
     EXPECT_EQ(s->layerActionIndex, 0);
     EXPECT_EQ(stick->ammoCount, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StrangerWeapon, AWallAheadRaisesThePistolArm) {
+    struct SCase {
+        float ahead; // of the clavicles
+        float raise;
+    };
+    for (const SCase& c : {SCase{1.5f, 1.0f}, SCase{2.5f, 0.5f}, SCase{4.0f, 0.0f}}) {
+        SCOPED_TRACE(c.ahead);
+        monsterrig::monsterSet(true); // the wall across z = 5
+        CStranger* s = hero();
+        const float clavicle =
+            s->modelInstance.getBoneOrigin(gStrangerShared.bones[eStrangerRClavicle]).z;
+        s->setPosition(CVector(0.0f, 0.0f, 5.0f - c.ahead - clavicle), CVector(0, 0, 0));
+        s->weapon = s->inventory.getCurrentWeapon();
+        s->updateGunRaise(0.05f, true);
+        EXPECT_NEAR(s->gunRaise, c.raise, 1e-4f);
+        if (c.raise == 1.0f) {
+            // Gone: it falls at a tenth of the rate it rose.
+            monsterrig::monsterSet(false);
+            s->updateGunRaise(0.1f, true);
+            EXPECT_NEAR(s->gunRaise, 0.8f, 1e-4f);
+            s->updateGunRaise(0.1f, false);
+            EXPECT_NEAR(s->gunRaise, 0.6f, 1e-4f);
+        }
+        s->weapon = nullptr;
+        gSit->removeActor(s, 1);
+    }
+}
+
+TEST_F(StrangerWeapon, TheLeftPistolNeedsAWeapon) {
+    const std::string text = testhome::fatalTextOf([&] {
+        CStranger* s = hero();
+        s->aimLeftPistol();
+    });
+    EXPECT_NE(text.find("CStranger::aimLeftPistol - no weapon?"), std::string::npos);
+}
+
+TEST_F(StrangerWeapon, TheLeftPistolAimsAtTheRightOnesLineEvenCloseUp) {
+    for (const bool wall : {false, true}) {
+        SCOPED_TRACE(wall);
+        monsterrig::monsterSet(wall);
+        CStranger* s = hero();
+        s->setPosition(CVector(0.0f, 0.0f, wall ? 4.9f : 0.0f), CVector(0, 0, 0));
+        CTestPistol* pistol = new (__FILE__, __LINE__) CTestPistol();
+        gSit->addActor(pistol);
+        s->weapon = pistol;
+        s->attachWeaponToHand(0);
+        s->aimLeftPistol();
+        EXPECT_FLOAT_EQ(s->leftAim.aimBlend, 1.0f);
+        EXPECT_TRUE(std::isfinite(s->leftAim.pitch));
+        EXPECT_TRUE(std::isfinite(s->leftAim.yaw));
+        EXPECT_GE(s->leftAim.pitch, -1.047198f);
+        EXPECT_LE(s->leftAim.pitch, 1.22173f);
+        EXPECT_GE(s->leftAim.yaw, -1.308997f);
+        EXPECT_LE(s->leftAim.yaw, 0.5236f);
+        EXPECT_EQ(s->leftAim.pitch, s->leftAim.pitchInput);
+        s->weapon = nullptr;
+        gSit->removeActor(s, 1);
+    }
 }
 
 } // namespace
