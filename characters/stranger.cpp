@@ -322,7 +322,7 @@ void CStranger::step(float dt) {
         static_cast<CAmmoBox*>(objectToPickUp)->setOpenPercent(modelInstance.getFramePosition());
     // 10. - 17.
     rootMotionAndTurn(dt);
-    if (canMove) integrateMovement(dt);
+    integrateMovement(dt);
     if (canControl) drawAndLightButtons(dt);
     if (canAim) updateWeaponLayer(dt);
     if (canUse) actionButton(dt);

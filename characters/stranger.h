@@ -191,7 +191,8 @@ public:
     void endTurnLayer();
     // The turn motion's pose blended into the current pose (the head keeps its direction).
     void blendTurnPose();
-    // Stage 11: the move by state with gravity 32, the ground test, landing and air time.
+    // Stage 11: on a ladder the root motion alone; else, when canMove, the move by state with
+    // gravity 32, the ground test, landing and air time.
     void integrateMovement(float dt);
     // A landing from state 15, 9 or 13: the fall's damage, the landing state and footstep.
     void land(int32_t fromState);

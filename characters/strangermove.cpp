@@ -260,6 +260,7 @@ void CStranger::blendTurnPose() {
 // --- Integration, jumping, falling and landing -------------------------------------------------
 
 void CStranger::integrateMovement(float dt) {
+    // A ladder moves the hero whatever the gating says; everything else needs canMove.
     if (onLadder()) {
         CVector world;
         rotateToWorld(world, modelInstance.movement);
@@ -271,6 +272,7 @@ void CStranger::integrateMovement(float dt) {
         updateOrientation();
         return;
     }
+    if (!canMove) return;
     const int32_t state = currentState();
     CVector& extra = CCharacter::step;
     CVector move(modelInstance.movement.x + extra.x, modelInstance.movement.y + extra.y,

@@ -343,6 +343,9 @@ TEST_F(StrangerMove, OnALadderTheRootMotionMovesTheHeroDirectly) {
     s->ladderToClimb = ladder;
     s->airTime = 0.3f;
     s->modelInstance.movement = CVector(0.0f, 0.5f, 0.0f);
+    s->floorHeight = 3.0f; // standing at the foot of the rungs
+    s->computeGating();    // a ladder blocks the ordinary move
+    ASSERT_EQ(s->canMove, 0);
     s->integrateMovement(DT);
     EXPECT_FLOAT_EQ(s->location.y, 3.5f);
     EXPECT_FLOAT_EQ(s->airTime, 0.0f);
