@@ -355,3 +355,34 @@ TEST_F(StrangerMove, OnALadderTheRootMotionMovesTheHeroDirectly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StrangerMove, WithNoControlsTheHeroStandsOnASlope) {
+    const float rise = std::tan(20.0f * PI / 180.0f);
+    querytest::resetWorld([rise] {
+        const CVector down(0, -1, 0);
+        const CVector a(-20, -20 * rise, -20), b(20, -20 * rise, -20), c(20, 20 * rise, 20),
+            d(-20, 20 * rise, 20);
+        querytest::addFacing(a, b, c, down, 1);
+        querytest::addFacing(a, c, d, down, 1);
+    });
+    invalidateAllPathMaps();
+    CWalker* s = hero(0, CVector(0.0f, 5.0f * rise, 5.0f));
+    s->floorHeight = s->findFloor(s->floorRadius, nullptr);
+    ASSERT_GT(s->floorHeight, 1.5f); // on the slope, well above the flat floor
+    s->location.y = s->floorHeight;
+    s->onGround = 1;
+    const CVector start = s->position();
+    for (int i = 0; i < 32; ++i) {
+        s->step(DT);
+        ASSERT_NE(s->modelInstance.desiredState, 15) << i;
+    }
+    EXPECT_EQ(s->currentState(), 0);
+    EXPECT_EQ(s->onGround, 1);
+    EXPECT_FLOAT_EQ(s->airTime, 0.0f);
+    EXPECT_NEAR(s->position().z, start.z, 1e-4f);
+    drop(s);
+}
+
+} // namespace
