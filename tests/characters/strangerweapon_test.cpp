@@ -378,3 +378,25 @@ TEST_F(StrangerWeapon, TheLeftPistolAimsAtTheRightOnesLineEvenCloseUp) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StrangerWeapon, RaisingDynamiteToTossLightsItsFuse) {
+    for (const int32_t frames : {12, 4}) {
+        SCOPED_TRACE(frames);
+        CStranger* s = hero();
+        CDynamite* stick = new (__FILE__, __LINE__) CDynamite();
+        gSit->addActor(stick);
+        s->weapon = stick;
+        // k = 11 / frames rounded down: 0 lights at once, 2 never within the motion.
+        s->layerActions[6].frames = frames;
+        s->actionPending = STRANGER_PENDING_TOSS;
+        s->controls.fire = 1;
+        ASSERT_TRUE(layerUntil(*s, [&] { return s->getGestureWeight(6) > 0.99f; }));
+        EXPECT_EQ(stick->isFuseBurning(), frames > 11 ? 1 : 0);
+        s->weapon = nullptr;
+        gSit->removeActor(s, 1);
+    }
+}
+
+} // namespace
