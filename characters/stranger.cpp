@@ -58,7 +58,6 @@ constexpr float CARRY_BOX_UNSET_BELOW = -999999.0f;
 constexpr float JUMP_IMPULSE_RUNNING = 10.0f; // signal 666
 constexpr float JUMP_IMPULSE_STANDING = 8.0f; // signal 667
 constexpr int32_t PICKUP_POSE_FRAME = 22;
-constexpr int32_t CRATE_HOLD_ACTION = 14;
 constexpr int32_t LAST_JUMP_OR_PICKUP_STATE = 23;
 constexpr int32_t FIRST_JUMP_STATE = 7;
 constexpr int32_t HEAVY_CRATE_DOWN_STATE = 25;
@@ -323,12 +322,12 @@ void CStranger::step(float dt) {
         static_cast<CAmmoBox*>(objectToPickUp)->setOpenPercent(modelInstance.getFramePosition());
     // 10. - 17.
     rootMotionAndTurn(dt);
-    if (canMove) integrateMovement(dt);
+    integrateMovement(dt);
     if (canControl) drawAndLightButtons(dt);
-    if (canAim) weaponLayer(dt);
+    if (canAim) updateWeaponLayer(dt);
     if (canUse) actionButton(dt);
     buildPose(dt);
-    if (canUse) pistolArmObstacle(dt);
+    updateGunRaise(dt, canUse != 0);
     updateCoat(dt);
     animate(dt);
     // 18. The operable actor held.
@@ -345,11 +344,11 @@ void CStranger::step(float dt) {
         }
     }
     // 19. The hands, firing, the inventory and the weapon.
-    aimHand(0, dt);
-    aimHand(1, dt);
-    fireWeapon(dt);
+    updateAim(0, dt);
+    updateAim(1, dt);
+    handleFire();
     inventory.process();
-    weaponStep(dt);
+    processWeapon(dt);
     // 20. Drawn after the water with the weapon.
     if (weapon && weapon->drawLate) drawLate = 1;
     // 21.
@@ -372,7 +371,7 @@ void CStranger::handleMotionSignal(int32_t signal) {
     switch (signal) {
     case 1:
     case 7:
-        footstep(signal);
+        footstepSignal(signal);
         break;
     case 2: {
         changePending(STRANGER_PENDING_PICKUP, STRANGER_PENDING_NONE, LINE_PICKUP_GRIP, true);
@@ -386,7 +385,7 @@ void CStranger::handleMotionSignal(int32_t signal) {
             break;
         }
         if (kind == 4) {
-            layerActionIndex = CRATE_HOLD_ACTION;
+            layerActionIndex = STRANGER_CRATE_ACTION;
             layerBlend = 0.0f;
         } else if (kind == 2) {
             changePending(STRANGER_PENDING_NONE, STRANGER_PENDING_STASH, LINE_PICKUP_STASH, false);
@@ -453,7 +452,7 @@ void CStranger::releasePlaced() {
         actionPending = STRANGER_PENDING_NONE;
     else
         warnPending(LINE_RELEASE);
-    if (layerActionIndex == CRATE_HOLD_ACTION) {
+    if (layerActionIndex == STRANGER_CRATE_ACTION) {
         layerActionIndex = 0;
         layerBlend = 0.0f;
     }
@@ -640,44 +639,15 @@ void CStranger::kickGrabber() {
 }
 
 // --- The stages of movement, weapons, carrying, the action button and drawing ------------------
-// Their least forms: movement by mode only holds the struggle while grabbed, the pose is the
-// motion controller's.
+// Their least forms.
 
-void CStranger::moveByMode(float dt) {
-    if (grabbedBy) struggle(dt);
-}
-
-// STAND-IN: the turn-on-the-spot layer and root-motion bookkeeping of the movement replace this.
-void CStranger::rootMotionAndTurn(float) {}
-// STAND-IN: the movement integration, jumping, falling and landing replace this.
-void CStranger::integrateMovement(float) {}
-// STAND-IN: the draw and light buttons replace this.
-void CStranger::drawAndLightButtons(float) {}
-// STAND-IN: the weapon layer replaces this.
-void CStranger::weaponLayer(float) {}
 // STAND-IN: the action button for doors, levers, ladders and operable actors replaces this.
 void CStranger::actionButton(float) {}
 
-// STAND-IN: the upper-body pose (turn and draw layers, reach, head, reflector) replaces this;
-// until then the pose is the motion controller's.
-void CStranger::buildPose(float) {
-    if (modelInstance.modelPtr && modelInstance.getMotionList()) modelInstance.computePose();
-}
 
-// STAND-IN: the pistol arm's obstacle test replaces this.
-void CStranger::pistolArmObstacle(float) {}
 // STAND-IN: the coat's simulation replaces this.
 void CStranger::updateCoat(float) {}
-// STAND-IN: the per-hand aiming replaces this.
-void CStranger::aimHand(int, float) {}
-// STAND-IN: firing replaces this.
-void CStranger::fireWeapon(float) {}
-// STAND-IN: the weapon's own step in the hand replaces this.
-void CStranger::weaponStep(float) {}
 // STAND-IN: the night-vision sounds replace this.
 void CStranger::nightVisionSounds(float) {}
-// STAND-IN: the footstep at the foot bone of the movement replaces this; until then the
-// character's footstep.
-void CStranger::footstep(int32_t foot) { playFootEvent(foot); }
 // STAND-IN: taking the contents of an ammunition box replaces this.
 void CStranger::takeFromAmmoBox() {}

@@ -87,6 +87,8 @@ constexpr int STRANGER_DRAW_MOTIONS = 17;
 constexpr float STRANGER_POST_HIT_SECONDS = 2.0f;
 constexpr float STRANGER_BUG_BITE_SECONDS = 0.15f;
 constexpr float STRANGER_KICK_FREE_SECONDS = 1.5f;
+// The layer action of a held crate: no jumping, the arms spread round the box.
+constexpr int32_t STRANGER_CRATE_ACTION = 14;
 
 // One draw motion of the upper-body layer: from pose, to pose, motion, one-shot.
 struct SStrangerDrawMotion {
@@ -171,21 +173,81 @@ public:
     // The box "actionPending = %d\nstranger line %d".
     void warnPending(int line);
 
-    // --- Stages of the other parts of the class (least forms here) -----------------------------
-    void moveByMode(float dt);        // movement by mode, grabbed struggle included
-    void rootMotionAndTurn(float dt); // root-motion bookkeeping, turn layer
-    void integrateMovement(float dt); // integration, jumping, falling, landing
+    // --- Locomotion (strangermove.cpp) ----------------------------------------------------------
+    // Stage 8: one mode of ladder up, ladder down, held, grabbed, scripted walk, player control.
+    void moveByMode(float dt);
+    // The player's controls in states 0 to 5 on the ground: the desired state, the turn (the
+    // arms keep their aim in the world), side-stepping, the jump (refused with a crate held) and
+    // the health item; states 7 to 14 mark the hero off the ground.
+    void controlMovement(float dt);
+    // The timed slide onto a ladder: a part of slideOffset and the turn toward slideHeading.
+    void slideOntoLadder(float dt);
+    // The world height of a ladder's top (its height above its place; another actor's place).
+    static float ladderTop(CMorvexActor& ladder);
+    // Stage 10: the side-step's root motion doubled, the turn layer, the turn applied.
+    void rootMotionAndTurn(float dt);
+    // The turn-on-the-spot layer: turnAngle, turnMotion, turnBlend, turnDelay, turnTime.
+    void updateTurnLayer(float dt);
+    void endTurnLayer();
+    // The turn motion's pose blended into the current pose (the head keeps its direction).
+    void blendTurnPose();
+    // Stage 11: on a ladder the root motion alone; else, when canMove, the move by state with
+    // gravity 32, the ground test, landing and air time.
+    void integrateMovement(float dt);
+    // A landing from state 15, 9 or 13: the fall's damage, the landing state and footstep.
+    void land(int32_t fromState);
+    // Signals 1 (left foot) and 7 (right foot): on a ladder its ground type at 1.0; on the
+    // ground 1.7 running or 1.0 walking; none in the air.
+    void footstepSignal(int32_t foot);
+
+    // --- Weapons (strangerweapon.cpp) -----------------------------------------------------------
+    // Stage 12: the draw control toggles gunsDrawn (holstering puts the flashlight out).
     void drawAndLightButtons(float dt);
-    void weaponLayer(float dt);
-    void actionButton(float dt);
+    // Stage 13: the drawn item, then up to two passes of the draw layer toward the target pose
+    // (the toss charge, the events inside draw motions, weapons in and out of the inventory).
+    void updateWeaponLayer(float dt);
+    // The events of layer action `action` as its progress went from `before` to t.
+    void drawMotionEvents(int32_t action, float before, float t);
+    // The item a melee swing uses: `weapon` of hold type 7, or the right hand's object without
+    // a weapon; else null.
+    CMorvexActor* meleeItem();
+    // The throw of a tossed item.
+    void throwHeldItem();
+    // Stage 19: a melee swing, or the weapon's shot from the hand due (pistols alternate).
+    void handleFire();
+    // Stage 19: hand 0 (left arm) or 1 (right arm) turns toward its target or steered aim.
+    void updateAim(int hand, float dt);
+    // The best aim point of the set's actors from start (hero's frame) within the yaw limits:
+    // its angles; false when none is free.
+    bool searchAimTarget(const CVector& start, const SAimState& aim, float low, float high,
+                         CVector& angles);
+    // Stage 19: the weapon's own step; dynamite whose fuse burnt down goes off in the hand.
+    void processWeapon(float dt);
+    // Places `weapon` (when in neither carry hand) on hand 0 (right) or 1 (left).
+    void attachWeaponToHand(int hand);
+    // Mouse aim: the left pistol aims where the right one's line hits. Fatal
+    // "CStranger::aimLeftPistol - no weapon?" without a weapon.
+    void aimLeftPistol();
+    // Stage 16: gunRaise moves toward the pull of obstacles in front of a pistol (0 without one
+    // or when not allowed): up within 0.05 s, down within 0.5 s.
+    void updateGunRaise(float dt, bool allowed);
+
+    // --- The upper-body pose (strangerpose.cpp) --------------------------------------------------
+    // Stage 15: the motion's pose, the turn on the spot, the draw layer, the reflector's pose.
     void buildPose(float dt);
-    void pistolArmObstacle(float dt);
+    // The draw layer's weight: by the action's ends and progress, less the hurt and grabbed
+    // states' weights, the crate's lift and set-down phases; not below 0.
+    float drawLayerWeight();
+    // The draw layer blended into the pose (spine, arms, hands). Fatal "CStranger::
+    // makeDrawDecision - draw motion out of range!" for a layer action outside 0..16.
+    void makeDrawDecision();
+    // Arm 0 (left) or 1 (right) turned to its aim record, pulled up by gunRaise.
+    void aimArm(int arm);
+
+    // --- Stages of the other parts of the class (least forms here) -----------------------------
+    void actionButton(float dt);
     void updateCoat(float dt);
-    void aimHand(int hand, float dt);
-    void fireWeapon(float dt);
-    void weaponStep(float dt);
     void nightVisionSounds(float dt);
-    void footstep(int32_t foot);
     void takeFromAmmoBox();
     void releasePlaced();
     // While held by a monster: turn toward or away, hold on, kick free.
@@ -235,6 +297,13 @@ public:
     // "DebugActionPending" held at this step.
     bool debugPending = false;
 };
+
+// The draw poses of an item's hold type: aimed and holstered (0 for no weapon).
+int32_t strangerAimPose(CMorvexActor* item);
+int32_t strangerHolsterPose(CMorvexActor* item);
+// The spine's share of a steep aim with both arms' mean pitch: 0 from -20 to +15 degrees,
+// reaching 0.6 at -60 and +70 degrees.
+float strangerSpineBend(float meanPitch);
 
 // The class's factory (the registry's row).
 CMorvexActor* createCStranger();
