@@ -70,7 +70,7 @@
     X(CBatCreature, CEnemy, 1, forward)                                                            \
     X(CBatman, CEnemy, 3, forward)                                                                 \
     X(CBeast, CEnemy, 1, built)                                                                    \
-    X(CBiggs, CEnemy, 1, forward)                                                                  \
+    X(CBiggs, CEnemy, 1, built)                                                                    \
     X(CBoneGuy, CEnemy, 5, built)                                                                  \
     X(CBride, CEnemy, 4, built)                                                                    \
     X(CBugs, CEnemy, 1, built)                                                                     \

@@ -11,6 +11,7 @@
 
 #include "monsters/armour.h"
 #include "monsters/bat.h"
+#include "monsters/biggs.h"
 #include "monsters/beast.h"
 #include "monsters/boneguy.h"
 #include "monsters/bride.h"
@@ -89,6 +90,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CTVBat>();
     else if (className == "CHotMorvex")
         roundTrip<CHotMorvex>();
+    else if (className == "CBiggs")
+        roundTrip<CBiggs>();
     else
         return false;
     return true;
@@ -175,6 +178,7 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CSmiley>("smiley1", &lamp),     seedOf<CLarva>("larva1", &lamp),
         seedOf<CBugs>("bugs1", &lamp),         seedOf<CBride>("bride1", &lamp),
         seedOf<CGargoyle>("gargoyle1", &lamp), seedOf<CHotMorvex>("morvex1", &lamp),
+        seedOf<CBiggs>("biggs1", &lamp),
     };
     {
         CBat bat;
