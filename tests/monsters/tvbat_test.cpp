@@ -201,6 +201,17 @@ TEST_F(TVBat, AKilledBatFallsTumblingAndLandsAtEightyPercentOfTheWay) {
     EXPECT_GT(mBat.location.y, 0.0f) << "short of the ground contact point";
 }
 
+TEST_F(TVBat, AStepOfNoTimeKeepsTheFlapRate) {
+    place(mBat, CVector(0, 10, 0));
+    mBat.process();
+    const float rate = mBat.flapRate;
+    ASSERT_GT(rate, 0.0f);
+    gFrameSeconds = 0.0f;
+    mBat.process();
+    EXPECT_EQ(mBat.flapRate, rate);
+    EXPECT_TRUE(std::isfinite(mBat.animTime));
+}
+
 TEST_F(TVBat, DeathStateAndCollisionByState) {
     const struct {
         int32_t state;
