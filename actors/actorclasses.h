@@ -70,7 +70,7 @@
     X(CBatCreature, CEnemy, 1, forward)                                                            \
     X(CBatman, CEnemy, 3, forward)                                                                 \
     X(CBeast, CEnemy, 1, built)                                                                    \
-    X(CBiggs, CEnemy, 1, forward)                                                                  \
+    X(CBiggs, CEnemy, 1, built)                                                                    \
     X(CBoneGuy, CEnemy, 5, built)                                                                  \
     X(CBride, CEnemy, 4, built)                                                                    \
     X(CBugs, CEnemy, 1, built)                                                                     \
@@ -78,7 +78,7 @@
     X(CDrone, CEnemy, 2, built)                                                                    \
     X(CGargoyle, CEnemy, 2, built)                                                                 \
     X(CGhoul, CEnemy, 7, built)                                                                    \
-    X(CHotMorvex, CEnemy, 1, forward)                                                              \
+    X(CHotMorvex, CEnemy, 1, built)                                                                \
     X(CImp, CEnemy, 1, built)                                                                      \
     X(CLarva, CEnemy, 2, built)                                                                    \
     X(CMimic, CEnemy, 3, forward)                                                                  \
@@ -86,7 +86,7 @@
     X(CSentinel, CEnemy, 2, forward)                                                               \
     X(CSmiley, CEnemy, 1, built)                                                                   \
     X(CSuccubus, CEnemy, 1, forward)                                                               \
-    X(CTVBat, CEnemy, 5, forward)                                                                  \
+    X(CTVBat, CEnemy, 5, built)                                                                    \
     X(CTentacle, CEnemy, 2, forward)                                                               \
     X(CVampireBoss, CEnemy, 4, forward)                                                            \
     X(CWerewolf, CEnemy, 6, forward)                                                               \

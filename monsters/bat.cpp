@@ -60,17 +60,45 @@ void CBat::followCourse() {
     updateOrientation();
 }
 
-void CBat::flap(float previousY, float dt) {
+void batFlap(float& flapRate, float& animTime, float speedFactor,
+             const CKeyFramedModelInstance& model, float previousY, float y, float dt) {
     if (dt > 0.0f) {
-        float climb = (location.y - previousY) * CLIMB_GAIN / dt + CLIMB_BASE;
+        float climb = (y - previousY) * CLIMB_GAIN / dt + CLIMB_BASE;
         if (climb < FLAP_MIN) climb = FLAP_MIN;
         if (climb > FLAP_MAX) climb = FLAP_MAX;
         flapRate += (climb - flapRate) * FLAP_SMOOTHING;
     }
-    animTime += dt * flapRate * flapSpeedMult;
+    animTime += dt * flapRate * speedFactor;
     const float frames = model.model ? float(model.model->frameCount) : 0.0f;
     if (animTime >= frames) animTime = 0.0f;
     if (animTime < 0.0f) animTime = frames > 0.0f ? frames - 1.0f : 0.0f;
+}
+
+void batPeriodicSound(CMorvexActor& actor, const char* sound, uint32_t& handle, float& timer,
+                      float pauseMin, float pauseMax, float dt) {
+    if (!sound[0]) return;
+    timer -= dt;
+    if (timer > 0.0f) return;
+    const bool playing = handle && isSfxPlaying(SfxHandle(handle));
+    if (!playing &&
+        isNearListener(actor.location.x, actor.location.y, actor.location.z, BAT_SOUND_RADIUS))
+        handle = uint32_t(actor.playSoundTracked(sound));
+    timer = enemyRandomFloat(pauseMin, pauseMax);
+}
+
+CBoundingBox3D& batModelBox(const CKeyFramedModelInstance& model, float animTime,
+                            CBoundingBox3D& box) {
+    CKeyFramedModel* bound = model.model;
+    if (!bound || bound->frameCount <= 0 || !bound->frameBounds) {
+        box.minimum = box.maximum = CVector(0.0f, 0.0f, 0.0f);
+        return box;
+    }
+    box = bound->frameBounds[bound->clampFrame(int32_t(animTime))];
+    return box;
+}
+
+void CBat::flap(float previousY, float dt) {
+    batFlap(flapRate, animTime, flapSpeedMult, model, previousY, location.y, dt);
 }
 
 void CBat::process() {
@@ -79,23 +107,12 @@ void CBat::process() {
     param += courseSpeed * dt;
     followCourse();
     flap(previousY, dt);
-    if (!periodicSound[0]) return;
-    periodicSoundTimer -= dt;
-    if (periodicSoundTimer > 0.0f) return;
-    const bool playing = periodicSoundHandle && isSfxPlaying(SfxHandle(periodicSoundHandle));
-    if (!playing && isNearListener(location.x, location.y, location.z, BAT_SOUND_RADIUS))
-        periodicSoundHandle = uint32_t(playSoundTracked(periodicSound));
-    periodicSoundTimer = enemyRandomFloat(periodicSoundTimerMin, periodicSoundTimerMax);
+    batPeriodicSound(*this, periodicSound, periodicSoundHandle, periodicSoundTimer,
+                     periodicSoundTimerMin, periodicSoundTimerMax, dt);
 }
 
 CBoundingBox3D& CBat::getBoundingBox(CBoundingBox3D& box) {
-    CKeyFramedModel* bound = model.model;
-    if (!bound || bound->frameCount <= 0 || !bound->frameBounds) {
-        box.minimum = box.maximum = CVector(0.0f, 0.0f, 0.0f);
-        return box;
-    }
-    box = bound->frameBounds[bound->clampFrame(int32_t(animTime))];
-    return box;
+    return batModelBox(model, animTime, box);
 }
 
 int CBat::render() {

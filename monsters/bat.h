@@ -20,6 +20,21 @@ constexpr int BAT_COURSE_NAME_SIZE = 32;
 constexpr int BAT_SOUND_NAME_SIZE = 100;
 constexpr float BAT_SOUND_RADIUS = 50.0f; // the periodic sound plays within this of the listener
 
+// The flapping of a keyframed bat over one step: the climb rate from the height change
+// (x 4 / dt + 35, kept to 10 .. 60) smoothed into flapRate by 0.7, then animTime advanced by
+// dt x flapRate x speedFactor and wrapped into the model's frames (at or past the count: 0;
+// below 0: the last frame). A step of 0 or less keeps the previous rate.
+void batFlap(float& flapRate, float& animTime, float speedFactor,
+             const CKeyFramedModelInstance& model, float previousY, float y, float dt);
+// The periodic sound of a bat over one step: nothing for an empty sound; else the timer counts
+// down, and on reaching 0 the sound starts following the actor (unless its last one still plays
+// or the listener is BAT_SOUND_RADIUS or farther) and the timer becomes a random pause.
+void batPeriodicSound(CMorvexActor& actor, const char* sound, uint32_t& handle, float& timer,
+                      float pauseMin, float pauseMax, float dt);
+// The model's box of frame animTime (an unbound or empty model: an empty box at the origin).
+CBoundingBox3D& batModelBox(const CKeyFramedModelInstance& model, float animTime,
+                            CBoundingBox3D& box);
+
 class CBat : public CMorvexActor {
 public:
     // "batpath.pth", "bat.kfm", 30 course frames a second, sound pauses of 15 to 30 s.

@@ -11,6 +11,7 @@
 
 #include "monsters/armour.h"
 #include "monsters/bat.h"
+#include "monsters/biggs.h"
 #include "monsters/beast.h"
 #include "monsters/boneguy.h"
 #include "monsters/bride.h"
@@ -20,7 +21,9 @@
 #include "monsters/imp.h"
 #include "monsters/larva.h"
 #include "monsters/smiley.h"
+#include "monsters/tvbat.h"
 #include "monsters/gargoyle.h"
+#include "monsters/hotmorvex.h"
 #include "monsters/zombiecow.h"
 #include "monsters/zombiedog.h"
 #include "platform/headless.h"
@@ -83,6 +86,12 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CGargoyle>();
     else if (className == "CBat")
         roundTrip<CBat>();
+    else if (className == "CTVBat")
+        roundTrip<CTVBat>();
+    else if (className == "CHotMorvex")
+        roundTrip<CHotMorvex>();
+    else if (className == "CBiggs")
+        roundTrip<CBiggs>();
     else
         return false;
     return true;
@@ -162,19 +171,28 @@ std::vector<std::string> fuzzSeeds() {
     copyString(lamp.name, sizeof lamp.name, "lamp");
     gSit->addActor(&lamp);
     std::vector<std::string> seeds = {
-        seedOf<CZombieCow>("cow1", &lamp), seedOf<CZombieDog>("dog1", &lamp),
-        seedOf<CDrone>("drone1", &lamp),   seedOf<CArmour>("armour1", &lamp),
-        seedOf<CBeast>("beast1", &lamp),   seedOf<CBoneGuy>("bones1", &lamp),
-        seedOf<CGhoul>("ghoul1", &lamp),   seedOf<CImp>("imp1", &lamp),
-        seedOf<CSmiley>("smiley1", &lamp), seedOf<CLarva>("larva1", &lamp),
-        seedOf<CBugs>("bugs1", &lamp),     seedOf<CBride>("bride1", &lamp),
-        seedOf<CGargoyle>("gargoyle1", &lamp),
+        seedOf<CZombieCow>("cow1", &lamp),     seedOf<CZombieDog>("dog1", &lamp),
+        seedOf<CDrone>("drone1", &lamp),       seedOf<CArmour>("armour1", &lamp),
+        seedOf<CBeast>("beast1", &lamp),       seedOf<CBoneGuy>("bones1", &lamp),
+        seedOf<CGhoul>("ghoul1", &lamp),       seedOf<CImp>("imp1", &lamp),
+        seedOf<CSmiley>("smiley1", &lamp),     seedOf<CLarva>("larva1", &lamp),
+        seedOf<CBugs>("bugs1", &lamp),         seedOf<CBride>("bride1", &lamp),
+        seedOf<CGargoyle>("gargoyle1", &lamp), seedOf<CHotMorvex>("morvex1", &lamp),
+        seedOf<CBiggs>("biggs1", &lamp),
     };
     {
         CBat bat;
         copyString(bat.name, sizeof bat.name, "bat1");
         copyString(bat.periodicSound, sizeof bat.periodicSound, "bat-squeak.wav");
         seeds.push_back(chartest::blockOf(bat));
+    }
+    {
+        CTVBat caged;
+        copyString(caged.name, sizeof caged.name, "cagedbat1");
+        copyString(caged.periodicSound, sizeof caged.periodicSound, "bat-squeak.wav");
+        caged.followOrders = 1;
+        caged.victim = &lamp;
+        seeds.push_back(chartest::blockOf(caged));
     }
     {
         CBoneGuy apart;
