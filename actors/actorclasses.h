@@ -95,7 +95,7 @@
     X(CZombieDog, CEnemy, 2, built)                                                                \
     X(CBaron, CHero, 2, forward)                                                                   \
     X(CColonel, CHero, 1, forward)                                                                 \
-    X(CGabriella, CHero, 3, forward)                                                               \
+    X(CGabriella, CHero, 3, built)                                                                 \
     X(CHaystack, CHero, 1, forward)                                                                \
     X(CIcePick, CHero, 1, forward)                                                                 \
     X(CMoloch, CHero, 1, forward)                                                                  \
