@@ -62,7 +62,9 @@ class CTarget : public CEnemy {
 public:
     SActorType* getActorType() override { return &gTypeCZombie; }
     int getAimPoints(CVector* points) override {
-        points[0] = CVector(location.x, location.y + 1.0f, location.z);
+        CBoundingBox3D box;
+        getBoundingBox(box);
+        localToWorld(points[0], box.centre());
         return 1;
     }
     int getDeathState() override { return 0; }
@@ -499,6 +501,81 @@ TEST_F(Gabriella, ArmsRelaxWithoutAWall) {
     g->buildPose(0.05f);
     EXPECT_NEAR(g->leftArmBlend, 0.5f, 1e-5f);
     EXPECT_NEAR(g->rightArmBlend, 0.5f, 1e-5f);
+}
+
+// --- Aiming targets -------------------------------------------------------------------------------
+
+TEST_F(Gabriella, ATargetIsTakenWithinThirtyAndKeptToThirtyFive) {
+    CGabriella* g = make("gab", CVector(0, 0, 0), 0.0f);
+    CTarget* t = make<CTarget>("t", CVector(0.0f, 0.0f, 32.0f), 0.0f);
+    g->armsState = 3;
+    const auto at = [&](float z) {
+        t->setPosition(CVector(0.0f, 0.0f, z), CVector(0, 0, 0));
+        gSet.buildCollisionList();
+        g->updateAim(0.05f);
+    };
+    at(32.0f);
+    EXPECT_EQ(g->aimTarget, nullptr);
+    at(29.0f);
+    EXPECT_EQ(g->aimTarget, t);
+    EXPECT_GT(g->aimWeight, 0.0f);
+    at(34.0f);
+    EXPECT_EQ(g->aimTarget, t);
+    at(35.01f);
+    EXPECT_EQ(g->aimTarget, nullptr);
+    // Holstered she aims at nothing.
+    at(10.0f);
+    EXPECT_EQ(g->aimTarget, t);
+    g->armsState = 0;
+    g->updateAim(0.05f);
+    EXPECT_EQ(g->aimTarget, nullptr);
+}
+
+// --- Arm reach against a wall ---------------------------------------------------------------------
+
+TEST_F(Gabriella, AnArmAgainstAWallIsPulledInAtMostByItsRateAndRelaxesAway) {
+    monsterrig::monsterSet(true); // the wall across z = 5
+    CGabriella* g = make("gab", CVector(0.0f, 0.0f, 4.6f), 1.5707964f);
+    // The right arm's tested segment, as the reach draws it with the arm at rest weight 0.
+    const auto rightSegmentBlocked = [&] {
+        g->modelInstance.computePose();
+        g->modelInstance.computeBoneMatrices();
+        CVector shoulder = g->modelInstance.getBoneOrigin(gGabriellaShared.bones[eGabRClavicle]);
+        shoulder.y -= 0.3f;
+        CVector reach;
+        g->modelInstance.boneTransforms[gGabriellaShared.bones[eGabRHand]].transformPoint(
+            reach, CVector(0.5f, 0.0f, 0.0f));
+        CVector a, b;
+        g->localToWorld(a, shoulder);
+        g->localToWorld(b, reach);
+        gSet.resetRayQuery();
+        gSet.ignore(g);
+        const int blocked = gSet.isLineBlocked(a, b);
+        gSet.resetRayQuery();
+        return blocked;
+    };
+    // Her right side toward the wall, from whichever side the wall answers.
+    for (float z : {4.6f, 5.4f})
+        for (float heading : {1.5707964f, -1.5707964f}) {
+            if (rightSegmentBlocked()) break;
+            g->setPosition(CVector(0.0f, 0.0f, z), CVector(0.0f, heading, 0.0f));
+            g->floorHeight = 0.0f;
+        }
+    ASSERT_TRUE(rightSegmentBlocked());
+    const float dt = 0.01f;
+    g->buildPose(dt);
+    EXPECT_GT(g->rightArmBlend, 0.15f);
+    EXPECT_LE(g->rightArmBlend, dt / 0.05f + 1e-6f);
+    EXPECT_FLOAT_EQ(g->leftArmBlend, 0.0f);
+    const float pulled = g->rightArmBlend;
+    g->buildPose(dt);
+    EXPECT_LE(g->rightArmBlend, pulled + dt / 0.05f + 1e-6f);
+    EXPECT_GT(g->rightArmBlend, pulled);
+    // Away from the wall the weight only relaxes.
+    const float held = g->rightArmBlend;
+    g->setPosition(CVector(30.0f, 0.0f, -30.0f), g->orient);
+    g->buildPose(dt);
+    EXPECT_NEAR(g->rightArmBlend, held - dt / 0.5f, 1e-5f);
 }
 
 } // namespace
