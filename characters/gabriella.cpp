@@ -982,9 +982,113 @@ void CGabriella::buildPose(float dt) {
     animate(dt);
 }
 
+namespace {
+
+// The per-depth factors of a branch turn: the bone's weight is the turn's weight times the
+// factor of its depth below the branch's root; deeper bones take the weight unchanged.
+const float* gDepthFactors = nullptr;
+int32_t gDepthFactorCount = 0;
+
+float depthFactorWeight(int32_t, int32_t, float weight, int32_t depth, CDeformableModelInstance*) {
+    if (depth >= 0 && depth < gDepthFactorCount) return weight * gDepthFactors[depth];
+    return weight;
+}
+
+// Turns the branch toward the rotation with the per-depth factors.
+void turnBranch(CDeformableModelInstance& instance, const CQuat& rotation, float weight,
+                int32_t branch, const float* factors, int32_t count) {
+    gDepthFactors = factors;
+    gDepthFactorCount = count;
+    instance.blendBranchToRotation(rotation, weight, branch, depthFactorWeight);
+    gDepthFactors = nullptr;
+    gDepthFactorCount = 0;
+}
+
+// The motion's frame at the time fraction (0..1).
+float frameAt(const CDeformableModelInstance& instance, int32_t motion, float fraction) {
+    const SMotion& m = instance.getSkeleton()->motionList.motions[motion];
+    return clampf(fraction, 0.0f, 1.0f) * float(m.frameCount - 1);
+}
+
+// Pitch about X, then heading about Y.
+CQuat anglesRotation(float pitch, float heading) {
+    CQuat x, y;
+    x.setRotationX(pitch);
+    y.setRotationY(heading);
+    return CQuat::multiply(x, y);
+}
+
+constexpr float DRAW_START = 0.2f;
+constexpr float AIM_FROM = 0.82f;
+constexpr float RECOIL_PITCH = 0.0401426f, RECOIL_HEADING = 0.0767945f;
+constexpr float HEAD_PITCH_LOW = -1.2217305f, HEAD_PITCH_HIGH = 0.7853982f;
+constexpr float HEAD_HEADING_LIMIT = 1.7453293f;
+
+} // namespace
+
 void CGabriella::aimingPose() {
-    // STAND-IN: the draw, aim, recoil, head and light-arm turns of the aiming pose replace this;
-    // until then the upper body keeps the motion's pose.
+    CDeformableModelInstance& m = modelInstance;
+    const SGabriellaShared& sh = gGabriellaShared;
+    CWeapon* weapon = currentWeapon();
+    const float aimPart = drawBlend > AIM_FROM ? (drawBlend - AIM_FROM) / (1.0f - AIM_FROM) : 0.0f;
+    // 1. The draw.
+    if (drawBlend > 0.0f) {
+        float w = std::fmin(drawBlend / DRAW_START, 1.0f);
+        if (drawBlend > AIM_FROM) w *= 1.0f - aimPart * (1.0f - aimWeight);
+        if (w > 0.001f) {
+            const float fraction = (std::fmin(drawBlend, AIM_FROM) - DRAW_START) / (1.0f - DRAW_START);
+            m.blendPose(sh.drawMotion, frameAt(m, sh.drawMotion, fraction), w,
+                        sh.bones[eGabRUpperArm], defaultBoneWeight);
+        }
+    }
+    if (weapon && isOfClass(weapon, gTypeCGun)) {
+        // 2. A hand gun: the hand follows the forearm, the arm turns to the aim.
+        CQuat& hand = m.boneRotations[sh.bones[eGabRHand]];
+        hand = CQuat::slerp(hand, m.boneRotations[sh.bones[eGabRForeArm]],
+                            std::fmin(drawBlend / GAB_WEAPON_IN_HAND, 1.0f));
+        const float w = aimPart * aimWeight;
+        if (w > 0.001f) {
+            static const float factors[] = {0.9f, 0.95f};
+            turnBranch(m, anglesRotation(curPitch, curHeading), w, sh.bones[eGabRUpperArm], factors,
+                       2);
+        }
+        if (shotTimer > 0.0f)
+            m.evaluatePose(sh.shootMotion, frameAt(m, sh.shootMotion, 1.0f - 0.9f * shotTimer),
+                           sh.bones[eGabRForeArm]);
+    } else if (weapon) {
+        // 3. Any other weapon: the crossbow's shot pose on the chest, the spine to the aim.
+        const float w = std::fmax(aimPart * aimWeight, shotTimer);
+        if (drawBlend >= AIM_FROM && w > 0.001f) {
+            const float fraction = shotTimer > 0.0f ? 1.0f - shotTimer : 0.0f;
+            m.blendPose(sh.crossbowShootMotion, frameAt(m, sh.crossbowShootMotion, fraction),
+                        0.9f * w, sh.bones[eGabSpine2], defaultBoneWeight);
+            static const float factors[] = {0.2f, 0.4f, 0.6f, 0.8f};
+            const CQuat recoil = anglesRotation(RECOIL_PITCH, RECOIL_HEADING);
+            turnBranch(m, CQuat::multiply(anglesRotation(curPitch, curHeading), recoil), w,
+                       sh.bones[eGabSpine], factors, 4);
+            if (shotTimer > 0.0f)
+                m.blendPose(sh.crossbowShootMotion,
+                            frameAt(m, sh.crossbowShootMotion, 1.0f - shotTimer), shotTimer, -1,
+                            defaultBoneWeight);
+        }
+    }
+    // 4. The head.
+    const float headWeight = armsBlend * aimWeight;
+    if (headWeight > 0.001f) {
+        const float pitch = clampf(curPitch, HEAD_PITCH_LOW, HEAD_PITCH_HIGH);
+        const float heading = clampf(curHeading, -HEAD_HEADING_LIMIT, HEAD_HEADING_LIMIT);
+        CQuat& head = m.boneRotations[sh.bones[eGabHead]];
+        head = CQuat::slerp(head, anglesRotation(pitch, heading), headWeight);
+    }
+    // 5. The light arm.
+    if (lightBlend > 0.001f) {
+        const float spine = gGabriellaShared.spineFactor;
+        const float factors[] = {0.7f * spine, spine};
+        CQuat x, y;
+        x.setRotationX(lightPitch);
+        y.setRotationY(HALF_PI);
+        turnBranch(m, CQuat::multiply(x, y), lightBlend, sh.bones[eGabLClavicle], factors, 2);
+    }
 }
 
 void CGabriella::armReach(int arm, float dt) {

@@ -531,6 +531,42 @@ TEST_F(Gabriella, ATargetIsTakenWithinThirtyAndKeptToThirtyFive) {
     EXPECT_EQ(g->aimTarget, nullptr);
 }
 
+// --- The aiming pose ------------------------------------------------------------------------------
+
+TEST_F(Gabriella, TheAimingPoseTurnsTheGunArmHeadAndLightArm) {
+    CGabriella* g = make("gab", CVector(0, 0, 0), 0.0f);
+    const auto angleOf = [&](int bone) {
+        float angle = 0.0f;
+        CVector axis;
+        g->modelInstance.boneRotations[gGabriellaShared.bones[bone]].getAngleAxis(&angle, &axis);
+        return std::fabs(angle);
+    };
+    gGabriellaShared.spineFactor = 1.0f;
+    // Holstered, no light: the motion's pose stays (the rig's motions hold the rest pose).
+    g->modelInstance.computePose();
+    g->aimingPose();
+    EXPECT_NEAR(angleOf(eGabRUpperArm), 0.0f, 1e-4f);
+    EXPECT_NEAR(angleOf(eGabLClavicle), 0.0f, 1e-4f);
+    // Drawn and aimed with the gun: the upper arm turns 0.9 of the aim, the head all of it.
+    g->drawBlend = 1.0f;
+    g->aimWeight = 1.0f;
+    g->armsBlend = 1.0f;
+    g->curHeading = 0.5f;
+    g->modelInstance.computePose();
+    g->aimingPose();
+    EXPECT_NEAR(angleOf(eGabRUpperArm), 0.45f, 1e-3f);
+    EXPECT_NEAR(angleOf(eGabHead), 0.5f, 1e-3f);
+    // A light held up: the clavicle turns 0.7 x the blend of a quarter turn.
+    g->drawBlend = 0.0f;
+    g->aimWeight = 0.0f;
+    g->lightBlend = 0.9f;
+    g->lightPitch = 0.0f;
+    g->modelInstance.computePose();
+    g->aimingPose();
+    EXPECT_NEAR(angleOf(eGabLClavicle), 0.7f * 0.9f * 1.5707964f, 1e-3f);
+    EXPECT_NEAR(angleOf(eGabRUpperArm), 0.0f, 1e-4f);
+}
+
 // --- Arm reach against a wall ---------------------------------------------------------------------
 
 TEST_F(Gabriella, AnArmAgainstAWallIsPulledInAtMostByItsRateAndRelaxesAway) {
