@@ -17,6 +17,7 @@
 #include "game/herotable.h"
 #include "monsters/enemy.h"
 #include "props/boxactor.h"
+#include "props/ladder.h"
 #include "props/lightactor.h"
 #include "sets/set.h"
 #include "weapons/crossbow.h"
@@ -88,6 +89,11 @@ constexpr int32_t HERO_NUMBER_STRANGER = 2;
 constexpr float KICK_LOW = 10.0f, KICK_HIGH = 15.0f, KICK_BLEED = 0.2f;
 constexpr float GRAVITY = 32.0f;
 constexpr int32_t HOLD_TYPE_MELEE = 7;
+// The ladder search and the way off a ladder's top.
+constexpr float LADDER_HEIGHT = 5.0f, LADDER_REACH = 3.0f, LADDER_SIDEWAYS = 0.3f;
+constexpr float LADDER_NEAR = 0.5f, LADDER_FAR = 3.0f, LADDER_ANGLE = 0.1745329f;
+constexpr float LADDER_STAND = 2.0f;
+const CVector LADDER_EXIT(0.0f, 0.5f, 4.0f);
 
 bool isOfClass(CMorvexActor* actor, const SActorType& type) {
     return actor && actorCast(actor, type.hash) != nullptr;
@@ -526,7 +532,8 @@ void CGabriella::process() {
     if (gGame->letterboxMode) turnLimit /= 3.0f;
     // 7. The movement decision.
     if (ladderToClimb) {
-        // Climbing: the root motion moves her (stage 8).
+        // Climbing: the root motion moves her (stage 8) until she is over the top.
+        climb();
     } else if (grabbedBy) {
         beingHeld(dt);
     } else if (pushedObject) {
@@ -863,7 +870,57 @@ void CGabriella::fireAndActions(float) {
         releaseLever();
         return;
     }
-    // STAND-IN: the ladder search replaces this; until then no ladder is taken.
+    findLadder();
+}
+
+int CGabriella::findLadder() {
+    for (int i = 0; i < gSet.actors.count; ++i) {
+        CLadder* ladder = static_cast<CLadder*>(actorCast(gSet.actors.actors[i], gTypeCLadder.hash));
+        if (!ladder) continue;
+        if (std::fabs(ladder->location.y - location.y) > LADDER_HEIGHT) continue;
+        const float dx = ladder->location.x - location.x, dz = ladder->location.z - location.z;
+        if (dx * dx + dz * dz > LADDER_REACH * LADDER_REACH) continue;
+        CVector seenByHer, seenByLadder;
+        worldToLocal(seenByHer, ladder->position());
+        ladder->worldToLocal(seenByLadder, position());
+        const auto within = [](const CVector& p, bool eitherSide) {
+            const float ahead = eitherSide ? std::fabs(p.z) : p.z;
+            return std::fabs(p.x) <= LADDER_SIDEWAYS && ahead >= LADDER_NEAR && ahead <= LADDER_FAR;
+        };
+        if (!within(seenByHer, false) || !within(seenByLadder, true)) continue;
+        // Her facing along the ladder's line, toward it from either side.
+        const bool behind = seenByLadder.z < 0.0f;
+        const float facing = behind ? ladder->orient.y : ladder->orient.y + PI;
+        if (std::fabs(wrapAngle(orient.y - facing)) > LADDER_ANGLE) continue;
+        ladderToClimb = ladder;
+        requestState(GAB_STATE_LADDER);
+        controls.fire = 0;
+        CVector place;
+        ladder->localToWorld(place, CVector(0.0f, 0.0f, behind ? -LADDER_STAND : LADDER_STAND));
+        setPosition(CVector(place.x, location.y, place.z), CVector(orient.x, facing, orient.z));
+        return 1;
+    }
+    return 0;
+}
+
+void CGabriella::climb() {
+    CLadder* ladder = static_cast<CLadder*>(actorCast(ladderToClimb, gTypeCLadder.hash));
+    if (!ladder) return;
+    CVector top;
+    ladder->localToWorld(top, CVector(0.0f, ladder->ladderSize.y, 0.0f));
+    if (location.y <= top.y) return;
+    // Over the top: off the ladder and onto the floor beyond it.
+    ladderToClimb = nullptr;
+    CVector off;
+    rotateToWorld(off, LADDER_EXIT);
+    location.x += off.x;
+    location.y += off.y;
+    location.z += off.z;
+    floorHeight = findFloor(floorRadius, nullptr);
+    if (std::fabs(location.y - floorHeight) <= 0.01f) {
+        onGround = 1;
+        requestState(GAB_STATE_STAND);
+    }
 }
 
 void CGabriella::firingSequence(float dt) {

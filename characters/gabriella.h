@@ -152,6 +152,10 @@ public:
     void freeMovement(float walkStep, float sideStep, float turnLimit);
     // The pick-up search: 1 when an object to pick up was found.
     int findPickUp();
+    // The ladder search: 1 when a ladder was taken (motion 22, placed 2 from it facing it).
+    int findLadder();
+    // On a ladder: over its top she steps off onto the floor beyond.
+    void climb();
     // The light switch and the light pitch.
     void lightSwitch(float dt);
     // The blends of the arms and the light.

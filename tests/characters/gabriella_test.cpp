@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actors/actorclasses.h"
+#include "actors/actorutil.h"
 #include "actors/eventlist.h"
 #include "actors/simrandom.h"
 #include "characters/gabriella.h"
@@ -17,6 +18,7 @@
 #include "game/game.h"
 #include "game/herotable.h"
 #include "monsters/enemy.h"
+#include "props/ladder.h"
 #include "props/lightactor.h"
 #include "sets/set.h"
 #include "sound/sound.h"
@@ -490,6 +492,64 @@ TEST_F(Gabriella, PickUpSearchSkipsHeavyObjectsAndBoxesTurnedAway) {
     EXPECT_EQ(g->findPickUp(), 1);
     EXPECT_EQ(g->objectToPickUp, crate);
     EXPECT_EQ(g->modelInstance.desiredState, GAB_STATE_RUMMAGE);
+}
+
+// --- Ladders -------------------------------------------------------------------------------------
+
+TEST_F(Gabriella, TheLadderSearchTakesALadderInFrontFromEitherSide) {
+    struct SCase {
+        CVector at;
+        float ladderHeading;
+        bool taken;
+    } cases[] = {
+        {CVector(0.0f, 0.0f, 2.0f), 3.14159265f, true}, // its front toward her
+        {CVector(0.0f, 0.0f, 2.0f), 0.0f, true},        // she stands behind it
+        {CVector(0.5f, 0.0f, 2.0f), 3.14159265f, false}, // too far to the side
+        {CVector(0.0f, 0.0f, 3.5f), 3.14159265f, false}, // too far ahead
+        {CVector(0.0f, 0.0f, 2.0f), 1.5707964f, false},  // across her way
+        {CVector(0.0f, 6.0f, 2.0f), 3.14159265f, false}, // too high
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.at.x * 100 + c.at.y * 10 + c.at.z + c.ladderHeading);
+        CGabriella* g = make("gab", CVector(0.0f, 0.0f, 0.3f), 0.0f);
+        CLadder* ladder = static_cast<CLadder*>(createActor("CLadder"));
+        ladder->setPosition(c.at, CVector(0.0f, c.ladderHeading, 0.0f));
+        gSit->addActor(ladder);
+        gSet.actors.add(ladder);
+        g->controls.fire = 1;
+        EXPECT_EQ(g->findLadder(), c.taken ? 1 : 0);
+        if (c.taken) {
+            EXPECT_EQ(g->ladderToClimb, ladder);
+            EXPECT_EQ(g->modelInstance.desiredState, GAB_STATE_LADDER);
+            EXPECT_EQ(g->controls.fire, 0);
+            // Two units from the ladder on her side, facing it.
+            EXPECT_NEAR(g->location.z, 0.0f, 1e-4f);
+            EXPECT_NEAR(std::fabs(wrapAngle(g->orient.y)), 0.0f, 1e-4f);
+        } else {
+            EXPECT_EQ(g->ladderToClimb, nullptr);
+        }
+        clearSet();
+        gSit->deleteAllActors();
+        for (CMorvexActor*& entry : gHeros) entry = nullptr;
+        gHeroCount = 0;
+    }
+}
+
+TEST_F(Gabriella, OverALaddersTopSheStepsOffIt) {
+    CGabriella* g = make("gab", CVector(0.0f, 0.0f, 0.0f), 0.0f);
+    CLadder* ladder = static_cast<CLadder*>(createActor("CLadder"));
+    ladder->setPosition(CVector(0.0f, 0.0f, 2.0f), CVector(0.0f, 3.14159265f, 0.0f));
+    gSit->addActor(ladder);
+    gSet.actors.add(ladder);
+    g->ladderToClimb = ladder;
+    g->location.y = 9.0f;
+    g->climb();
+    EXPECT_EQ(g->ladderToClimb, ladder);
+    g->location.y = 10.5f;
+    g->climb();
+    EXPECT_EQ(g->ladderToClimb, nullptr);
+    EXPECT_NEAR(g->location.y, 11.0f, 1e-4f);
+    EXPECT_NEAR(g->location.z, 4.0f, 1e-4f);
 }
 
 // --- Arm reach ------------------------------------------------------------------------------------
