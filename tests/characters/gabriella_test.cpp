@@ -14,6 +14,7 @@
 #include "actors/eventlist.h"
 #include "actors/simrandom.h"
 #include "characters/gabriella.h"
+#include "tests/actors/widget.h"
 #include "foundation/frametime.h"
 #include "game/game.h"
 #include "game/herotable.h"
@@ -208,6 +209,50 @@ TEST_F(Gabriella, WeaponDrawnPairAndDeletedTarget) {
     g->aimTarget = t;
     g->actorDeleted(t);
     EXPECT_EQ(g->aimTarget, nullptr);
+}
+
+// --- The stored block ---------------------------------------------------------------------------
+
+TEST_F(Gabriella, EachVersionReadsExactlyItsKeys) {
+    for (const char* n : {"item", "door", "lever", "ladder"}) {
+        auto* t = new (__FILE__, __LINE__) chartest::CTestItem();
+        copyString(t->name, sizeof t->name, n);
+        gSit->addActor(t);
+    }
+    const std::string saved = chartest::blockOf(*make("gab", CVector(0, 0, 0), 0.0f));
+    const std::string inventoryEnd = "} // End inventory\n";
+    const size_t cut = saved.find(inventoryEnd);
+    ASSERT_NE(cut, std::string::npos) << saved;
+    const std::string head = saved.substr(0, cut + inventoryEnd.size());
+    const std::string tail = saved.substr(saved.rfind("} CGabriella"));
+    const std::string targets = "\t\"item\"\t\t// objectToPickUp\n\t\"door\"\t\t// doorToOpen\n"
+                                "\t\"lever\"\t\t// leverToPull\n\t\"ladder\"\t\t// ladderToClimb\n";
+    const std::string hands = "\t\"(none)\"\t\t// lhCarryObject\n\t\"item\"\t\t// rhCarryObject\n";
+    struct SCase {
+        int version;
+        std::string keys;
+        bool targets, hands;
+    } cases[] = {{1, "", false, false}, {2, targets + hands, true, true}, {3, targets, true, false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.version);
+        CGabriella& g = *make("reader", CVector(0, 0, 0), 0.0f);
+        gVersionCGabriella = c.version;
+        widgettest::loadText(g, head + c.keys + tail);
+        useCurrentTypeVersions();
+        EXPECT_EQ(g.objectToPickUp != nullptr, c.targets);
+        EXPECT_EQ(g.ladderToClimb != nullptr, c.targets);
+        EXPECT_EQ(g.carryHands[1].item != nullptr, c.hands);
+        g.carryHands[1].item = nullptr;
+    }
+    // The current version writes its four targets and no hands, and reads them back.
+    CGabriella& full = *make("full", CVector(0, 0, 0), 0.0f);
+    widgettest::loadText(full, head + targets + tail);
+    const std::string first = chartest::blockOf(full);
+    EXPECT_NE(first.find("\"ladder\"\t\t// ladderToClimb"), std::string::npos) << first;
+    EXPECT_EQ(first.find("rhCarryObject"), std::string::npos);
+    CGabriella& again = *make("again", CVector(0, 0, 0), 0.0f);
+    widgettest::loadText(again, first);
+    EXPECT_EQ(chartest::blockOf(again), first);
 }
 
 // --- Damage ---------------------------------------------------------------------------------------
