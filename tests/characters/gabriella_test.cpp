@@ -521,6 +521,20 @@ TEST_F(Gabriella, APistolFiresAsSoonAsDrawnAndAimed) {
     EXPECT_EQ(g->controls.fire, 0);
 }
 
+TEST_F(Gabriella, AMeleeWeaponInHerHandIsNeverFired) {
+    CGabriella* g = make("gab", CVector(0, 0, 0), 0.0f);
+    CCountingGun* club = new (__FILE__, __LINE__) CCountingGun();
+    g->inventory.reset();
+    g->inventory.addItem(club, 1);
+    g->inventory.select(club);
+    club->holdType = 7;
+    g->fireState = GAB_FIRE_NOW;
+    g->controls.fire = 1;
+    g->firingSequence(0.05f);
+    EXPECT_EQ(club->shots, 0);
+    EXPECT_EQ(g->fireState, GAB_FIRE_IDLE);
+}
+
 // --- The pick-up search -----------------------------------------------------------------------
 
 TEST_F(Gabriella, PickUpSearchSkipsHeavyObjectsAndBoxesTurnedAway) {
