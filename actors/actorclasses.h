@@ -94,8 +94,8 @@
     X(CZombieCow, CEnemy, 2, built)                                                                \
     X(CZombieDog, CEnemy, 2, built)                                                                \
     X(CBaron, CHero, 2, forward)                                                                   \
-    X(CColonel, CHero, 1, forward)                                                                 \
-    X(CGabriella, CHero, 3, forward)                                                               \
+    X(CColonel, CHero, 1, built)                                                                   \
+    X(CGabriella, CHero, 3, built)                                                                 \
     X(CHaystack, CHero, 1, forward)                                                                \
     X(CIcePick, CHero, 1, forward)                                                                 \
     X(CMoloch, CHero, 1, forward)                                                                  \

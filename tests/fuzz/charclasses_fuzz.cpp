@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "characters/colonel.h"
+#include "characters/gabriella.h"
 #include "characters/stranger.h"
 #include "platform/headless.h"
 #include "tests/fuzz/actorblockio.h"
@@ -45,6 +47,10 @@ int smallNumber(const std::string& text, size_t& at) {
 bool roundTripOf(const std::string& className) {
     if (className == "CStranger")
         roundTrip<CStranger>();
+    else if (className == "CGabriella")
+        roundTrip<CGabriella>();
+    else if (className == "CColonel")
+        roundTrip<CColonel>();
     else
         return false;
     return true;
@@ -61,6 +67,26 @@ std::string strangerSeed(const char* name, CMorvexActor* lamp) {
     hero.actionPending = STRANGER_PENDING_TOSS;
     hero.layerActionIndex = 6;
     hero.layerBlend = 0.25f;
+    return chartest::blockOf(hero);
+}
+
+// A saved companion heroine with her four action targets on the lamp.
+std::string gabriellaSeed(const char* name, CMorvexActor* lamp) {
+    CGabriella hero;
+    copyString(hero.name, sizeof hero.name, name);
+    copyString(hero.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "gab state0");
+    hero.objectToPickUp = lamp;
+    hero.doorToOpen = lamp;
+    hero.leverToPull = lamp;
+    hero.ladderToClimb = lamp;
+    return chartest::blockOf(hero);
+}
+
+// A saved colonel (the hero's block alone).
+std::string colonelSeed(const char* name) {
+    CColonel hero;
+    copyString(hero.name, sizeof hero.name, name);
+    copyString(hero.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "STAND");
     return chartest::blockOf(hero);
 }
 
@@ -107,15 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// A block of the player character, and its CRLF copy.
+// A block of the player character, the companion heroine and the colonel, and CRLF copies.
 std::vector<std::string> fuzzSeeds() {
     registerActorClasses();
     gSit->init();
     CTestItem lamp;
     copyString(lamp.name, sizeof lamp.name, "lamp");
     gSit->addActor(&lamp);
-    std::vector<std::string> seeds = {strangerSeed("hero1", &lamp)};
+    std::vector<std::string> seeds = {strangerSeed("hero1", &lamp), gabriellaSeed("gab1", &lamp),
+                                      colonelSeed("colonel1")};
     seeds.push_back(withCrlf(seeds[0]));
+    seeds.push_back(withCrlf(seeds[1]));
     gSit->init();
     return seeds;
 }
