@@ -96,8 +96,8 @@
     X(CBaron, CHero, 2, forward)                                                                   \
     X(CColonel, CHero, 1, forward)                                                                 \
     X(CGabriella, CHero, 3, forward)                                                               \
-    X(CHaystack, CHero, 1, forward)                                                                \
-    X(CIcePick, CHero, 1, forward)                                                                 \
+    X(CHaystack, CHero, 1, built)                                                                  \
+    X(CIcePick, CHero, 1, built)                                                                   \
     X(CMoloch, CHero, 1, forward)                                                                  \
     X(CScat, CHero, 1, forward)                                                                    \
     X(CStranger, CHero, 9, built)                                                                  \

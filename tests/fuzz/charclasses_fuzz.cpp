@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "characters/haystack.h"
+#include "characters/icepick.h"
 #include "characters/stranger.h"
 #include "platform/headless.h"
 #include "tests/fuzz/actorblockio.h"
@@ -45,6 +47,10 @@ int smallNumber(const std::string& text, size_t& at) {
 bool roundTripOf(const std::string& className) {
     if (className == "CStranger")
         roundTrip<CStranger>();
+    else if (className == "CHaystack")
+        roundTrip<CHaystack>();
+    else if (className == "CIcePick")
+        roundTrip<CIcePick>();
     else
         return false;
     return true;
@@ -107,7 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// A block of the player character, and its CRLF copy.
+// A saved scripted hero of the class with its task and control type changed.
+template <typename T>
+std::string scriptedSeed(const char* name) {
+    T hero;
+    copyString(hero.name, sizeof hero.name, name);
+    copyString(hero.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "STAND");
+    hero.AITask = HERO_TASK_GUARD;
+    hero.controlType = 0;
+    return chartest::blockOf(hero);
+}
+
+// A block of the player character, and its CRLF copy; a block of each scripted hero.
 std::vector<std::string> fuzzSeeds() {
     registerActorClasses();
     gSit->init();
@@ -116,6 +133,8 @@ std::vector<std::string> fuzzSeeds() {
     gSit->addActor(&lamp);
     std::vector<std::string> seeds = {strangerSeed("hero1", &lamp)};
     seeds.push_back(withCrlf(seeds[0]));
+    seeds.push_back(scriptedSeed<CHaystack>("boxer"));
+    seeds.push_back(scriptedSeed<CIcePick>("gangster"));
     gSit->init();
     return seeds;
 }
