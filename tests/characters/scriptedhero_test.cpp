@@ -19,6 +19,7 @@
 #include "foundation/frametime.h"
 #include "game/game.h"
 #include "game/herotable.h"
+#include "monsters/enemy.h"
 #include "sound/sound.h"
 #include "tests/skeletal/charactertest.h"
 #include "tests/support/fatalchild.h"
@@ -78,6 +79,12 @@ struct SHeroClass {
 class CHolder : public chartest::CTestNPC {
 public:
     int moveToward(CMorvexActor*, const CVector&) override { return 1; }
+};
+
+// A monster to fight.
+class CFoe : public CEnemy {
+public:
+    SActorType* getActorType() override { return &gTypeCZombie; }
 };
 
 // A usable actor in front of the hero (a door's stand-in): counts the action button.
@@ -300,6 +307,36 @@ TEST_F(ScriptedHero, HeldFromBehindTheCharacterTurnsItsBack) {
         h->worldToLocal(local, holder->position());
         EXPECT_NEAR(std::fabs(std::atan2(local.x, local.z)), PI, 1e-3f);
         h->grabbedBy = nullptr;
+    }
+}
+
+TEST_F(ScriptedHero, CompanionRaisesTheGuardTurnsToAFoeInReachAndPunches) {
+    for (const SHeroClass& c : classes()) {
+        SCOPED_TRACE(c.name);
+        CScriptedHero* player = c.make();
+        player->controlType = 0;
+        player->setPosition(CVector(0, 0, -3), CVector(0, 0, 0));
+        gLocalHero = player;
+        CScriptedHero* h = c.make();
+        h->setTask(HERO_TASK_KILL);
+        auto* foe = new (__FILE__, __LINE__) CFoe();
+        foe->setPosition(CVector(3, 0, 3), CVector(0, 0, 0));
+        gSit->addActor(foe);
+        fillSetLists();
+        // Out of guard the AI presses draw, turns toward the foe and the head follows.
+        h->runStep(0.1f);
+        EXPECT_EQ(h->weaponDrawn, 1);
+        EXPECT_EQ(desired(*h), SCRIPTED_STATE_GUARD);
+        EXPECT_NEAR(h->orient.y, 0.25f * 4.0f * PI * 0.1f, 1e-4f);
+        EXPECT_NEAR(h->headLook.y, PI * 0.1f, 1e-4f);
+        // In guard it punches.
+        h->modelInstance.setMotion(SCRIPTED_STATE_GUARD, 0.0f);
+        h->modelInstance.desiredState = -1;
+        h->runStep(0.1f);
+        EXPECT_GE(desired(*h), 14);
+        EXPECT_LE(desired(*h), 16);
+        gLocalHero = nullptr;
+        gSit->deleteAllActors();
     }
 }
 
