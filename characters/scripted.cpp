@@ -46,6 +46,38 @@ CHero* asHero(CMorvexActor* actor) {
 
 } // namespace
 
+void playMotionEvents(CCharacter& c, float dt, const std::function<bool(int32_t)>& handle) {
+    c.modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
+    if (!c.hasModel() || !c.modelInstance.modelPtr || !c.modelInstance.getMotionList()) return;
+    float left = dt;
+    // Each call plays up to the next event; a call that plays nothing ends the loop.
+    for (int round = 0; round < 64 && left > 0.0f; ++round) {
+        const float before = left;
+        const int32_t event = c.modelInstance.advance(left);
+        if (event != 0 && !handle(event)) c.playFootEvent(event);
+        if (event == 0 || left >= before) break;
+    }
+}
+
+int32_t scriptWalkState(CCharacter& c, float dt, int32_t walk, int32_t run, int32_t stand) {
+    if (!c.followPath(dt)) return -1;
+    if (c.followStatus == 1) return walk;
+    if (c.followStatus == 2) return run;
+    if (c.followStatus == 3)
+        consolePrintf(gConsole, "%s confused while walking to scriptDest!\n", c.name);
+    return stand;
+}
+
+void turnHeadBone(CCharacter& c, int32_t bone, const CVector& angles, float weight) {
+    if (bone < 0 || !c.modelInstance.modelPtr) return;
+    CQuat pitch, heading, bank;
+    pitch.setRotationX(angles.x);
+    heading.setRotationY(angles.y);
+    bank.setRotationZ(angles.z);
+    c.modelInstance.rotateBranch(CQuat::multiply(CQuat::multiply(bank, pitch), heading), weight,
+                                 bone, defaultBoneWeight);
+}
+
 CScriptedHero::CScriptedHero()
     : weaponDrawn(0), headLook(0.0f, 0.0f, 0.0f), headWeight(1.0f), headBone(-1) {}
 
@@ -115,30 +147,13 @@ void CScriptedHero::runStep(float dt) {
     if (slowsInCinematic() && gGame->letterboxMode) maxTurnRate /= 3.0f;
     invulnerabilityTime = std::fmax(invulnerabilityTime - dt, 0.0f);
     // 4. The motion and its events.
-    modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
-    if (hasModel() && modelInstance.modelPtr && modelInstance.getMotionList()) {
-        float left = dt;
-        // Each call plays up to the next event; a call that plays nothing ends the loop.
-        for (int round = 0; round < 64 && left > 0.0f; ++round) {
-            const float before = left;
-            const int32_t event = modelInstance.advance(left);
-            if (event != 0 && !handleMotionEvent(event)) playFootEvent(event);
-            if (event == 0 || left >= before) break;
-        }
-    }
+    playMotionEvents(*this, dt, [this](int32_t event) { return handleMotionEvent(event); });
     walkSpeed = std::hypot(modelInstance.movement.x, modelInstance.movement.z);
     // 5. - 6. A script walk, else the controls.
-    if (followPath(dt)) {
-        const int32_t outcome = followStatus;
-        if (outcome == 1) {
-            requestState(SCRIPTED_STATE_WALK);
-        } else if (outcome == 2) {
-            requestState(SCRIPTED_STATE_RUN);
-        } else {
-            if (outcome == 3)
-                consolePrintf(gConsole, "%s confused while walking to scriptDest!\n", name);
-            requestState(SCRIPTED_STATE_STAND);
-        }
+    const int32_t walking =
+        scriptWalkState(*this, dt, SCRIPTED_STATE_WALK, SCRIPTED_STATE_RUN, SCRIPTED_STATE_STAND);
+    if (walking >= 0) {
+        requestState(walking);
     } else {
         if (controlType == 2 && !aiBeforeScriptWalk()) companionAI(dt);
         if (currentState() != SCRIPTED_STATE_DEAD) applyControls();
@@ -166,14 +181,8 @@ void CScriptedHero::runStep(float dt) {
     applyTurn();
     if (hasModel() && modelInstance.modelPtr && modelInstance.getMotionList()) {
         modelInstance.computePose();
-        if (headBone >= 0 && !isDyingOrDead() && !keepsHeadStill(currentState())) {
-            CQuat pitch, heading, bank;
-            pitch.setRotationX(headLook.x);
-            heading.setRotationY(headLook.y);
-            bank.setRotationZ(headLook.z);
-            const CQuat turnHead = CQuat::multiply(CQuat::multiply(bank, pitch), heading);
-            modelInstance.rotateBranch(turnHead, headWeight, headBone, defaultBoneWeight);
-        }
+        if (!isDyingOrDead() && !keepsHeadStill(currentState()))
+            turnHeadBone(*this, headBone, headLook, headWeight);
     }
     // 10.
     animate(dt);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "game/hero.h"
 
@@ -41,6 +42,17 @@ constexpr float SCRIPTED_RUN_DISTANCE = 10.0f;   // and run from here on
 constexpr float SCRIPTED_AIM_START = 9999.9f;
 constexpr int32_t SCRIPTED_FLIES = 50;
 constexpr float SCRIPTED_FLIES_PACE = 50.0f;
+
+// Pieces of the step the phantom shares with the scripted heroes.
+// Clears the root motion and advances the motion by dt, handing each motion event to handle; the
+// events it answers false to go to the character's footsteps.
+void playMotionEvents(CCharacter& c, float dt, const std::function<bool(int32_t)>& handle);
+// The script walk of this step: -1 when none is under way; else the state its outcome asks for
+// (walk for 1, run for 2, stand otherwise, with "%s confused while walking to scriptDest!\n" on
+// the console for 3).
+int32_t scriptWalkState(CCharacter& c, float dt, int32_t walk, int32_t run, int32_t stand);
+// Turns the bone's branch by the angles (pitch, heading, bank) with the weight.
+void turnHeadBone(CCharacter& c, int32_t bone, const CVector& angles, float weight);
 
 class CScriptedHero : public CHero {
 public:

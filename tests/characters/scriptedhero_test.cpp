@@ -23,7 +23,7 @@
 #include "sound/sound.h"
 #include "tests/skeletal/charactertest.h"
 #include "tests/support/fatalchild.h"
-#include "tests/support/monsterrig.h"
+#include "tests/characters/heroesrig.h"
 #include "weapons/firearms.h"
 #include "weapons/gore.h"
 
@@ -33,39 +33,15 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 
-std::vector<std::string> sPlayed;
+using heroesrig::fillSetLists;
+using heroesrig::timesPlayed;
 
-SfxHandle recordSound(const void*, const char* sound, const CVector&) {
-    sPlayed.push_back(sound);
-    return SfxHandle(sPlayed.size());
-}
-
-int timesPlayed(const std::string& sound) {
-    int n = 0;
-    for (const std::string& s : sPlayed) n += s == sound ? 1 : 0;
-    return n;
-}
-
-// A class's rig: the scripted heroes' bones and "Bip01 Spine1", states 0 to 22 and the gangster's
-// "shoot".
-void writeRig(const std::string& name, const std::string& model) {
-    monsterrig::SRig r;
-    for (const char* bone : SCRIPTED_BONE_NAMES) r.bones.push_back(bone);
-    r.bones.push_back("Bip01 Spine1");
-    static std::vector<std::string> names;
-    names.clear();
-    for (int i = 0; i <= 22; ++i) names.push_back("state" + std::to_string(i));
-    names[0] = "STAND";
-    for (int i = 0; i <= 22; ++i) r.states.push_back({names[size_t(i)].c_str(), 4});
-    r.states.push_back({"shoot", 2});
-    r.parts = {{"head01", "Bip01 head"}, {"body", ""}};
-    monsterrig::write(r, name, model);
-}
-
-// The set's lists hold every actor of the mission (all of the set the first one is in).
-void fillSetLists() {
-    gSit->currentSet = gSit->firstActor ? gSit->firstActor->location.set : 0;
-    gSit->buildActiveSetActorList();
+// A scripted hero's rig: states 0 to 22 and the gangster's "shoot".
+void writeRig(const std::string& name) {
+    std::vector<std::string> states;
+    for (int i = 0; i <= 22; ++i) states.push_back(i == 0 ? "STAND" : "state" + std::to_string(i));
+    states.push_back("shoot");
+    heroesrig::writeRig(name, states);
 }
 
 // What a hero of one class under test is, to the frame's table.
@@ -113,33 +89,13 @@ public:
 class ScriptedHero : public testing::Test {
 protected:
     void SetUp() override {
-        chartest::freshStart();
-        monsterrig::monsterSet(false);
-        writeRig("haystack", "haystack.dfm");
-        writeRig("icepick", "icepick.dfm");
+        heroesrig::start();
+        writeRig("haystack");
+        writeRig("icepick");
         CKeyFramedModel empty;
-        empty.saveText("models\\gat.kfm");
         empty.saveText("models\\tommygun.kfm");
-        gEventList.init();
-        gGore->reset();
-        gFrameSeconds = 0.1f;
-        setSimRandomSeed(7);
-        sPlayed.clear();
-        setSoundPlayAtTestHook(recordSound);
-        *gGame = CGame();
     }
-    void TearDown() override {
-        setSoundPlayAtTestHook(nullptr);
-        for (CMorvexActor*& entry : gHeros) entry = nullptr;
-        gHeroCount = 0;
-        gLocalHero = nullptr;
-        gSit->deleteAllActors();
-        gSit->init();
-        gEventList.init();
-        gGore->reset();
-        *gGame = CGame();
-        freeAllSkeletons();
-    }
+    void TearDown() override { heroesrig::finish(); }
     // A hero of the class at the origin facing +z, set up, on the floor, in the set.
     template <typename T>
     static T* place(T* h, const char* name = "hero") {
@@ -410,7 +366,7 @@ TEST_F(ScriptedHero, BoxerTwoHitsFourTenthsApartDoDamageOnce) {
     second.amount = 10.0f;
     h->takeDamage(second);
     EXPECT_FLOAT_EQ(h->hitPoints, start - 10.0f);
-    EXPECT_TRUE(sPlayed.empty()); // the boxer plays no hurt sound
+    EXPECT_TRUE(heroesrig::sPlayed.empty()); // the boxer plays no hurt sound
 }
 
 // --- The gangster hero --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/baron.h"
 #include "characters/haystack.h"
 #include "characters/icepick.h"
 #include "characters/stranger.h"
@@ -51,6 +52,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CHaystack>();
     else if (className == "CIcePick")
         roundTrip<CIcePick>();
+    else if (className == "CBaron")
+        roundTrip<CBaron>();
     else
         return false;
     return true;
@@ -113,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// A saved scripted hero of the class with its task and control type changed.
+// A saved scripted hero (or the phantom) of the class with its task and control type changed.
 template <typename T>
 std::string scriptedSeed(const char* name) {
     T hero;
@@ -124,7 +127,8 @@ std::string scriptedSeed(const char* name) {
     return chartest::blockOf(hero);
 }
 
-// A block of the player character, and its CRLF copy; a block of each scripted hero.
+// A block of the player character, and its CRLF copy; a block of each scripted hero and of the
+// phantom.
 std::vector<std::string> fuzzSeeds() {
     registerActorClasses();
     gSit->init();
@@ -135,6 +139,7 @@ std::vector<std::string> fuzzSeeds() {
     seeds.push_back(withCrlf(seeds[0]));
     seeds.push_back(scriptedSeed<CHaystack>("boxer"));
     seeds.push_back(scriptedSeed<CIcePick>("gangster"));
+    seeds.push_back(scriptedSeed<CBaron>("phantom"));
     gSit->init();
     return seeds;
 }
