@@ -17,6 +17,7 @@
 #include "raster/texturecache.h"
 #include "sets/set.h"
 #include "skeletal/deformable.h"
+#include "skeletal/modelmanager.h"
 #include "weapons/firesystem.h"
 
 SBaronShared gBaronShared;
@@ -290,6 +291,11 @@ CBaronWeapon::CBaronWeapon() : baron(nullptr) {
 CBaronWeapon::~CBaronWeapon() = default;
 
 SActorType* CBaronWeapon::getActorType() { return &gTypeCBaronWeapon; }
+
+void CBaronWeapon::setup() {
+    CWeapon::setup();
+    loadDeformableModel("baron.dfm");
+}
 
 void CBaronWeapon::actorDeleted(CMorvexActor* actor) {
     CWeapon::actorDeleted(actor);

@@ -100,6 +100,8 @@ public:
     CBaronWeapon();
     ~CBaronWeapon() override;
     SActorType* getActorType() override;
+    // The weapon's set-up; "baron.dfm" loaded into the model manager.
+    void setup() override;
     // The find-or-make, then the weapon's step.
     void process() override;
     // Presses the phantom's fire switch: 1 (no round is used); 0 without a phantom.

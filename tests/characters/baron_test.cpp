@@ -59,6 +59,7 @@ protected:
         weapon = new (__FILE__, __LINE__) CBaronWeapon();
         copyString(weapon->name, sizeof weapon->name, "summoner");
         gSit->addActor(weapon);
+        weapon->setup();
         weapon->setCarrier(carrier);
         fillSetLists();
     }
