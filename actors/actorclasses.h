@@ -93,11 +93,11 @@
     X(CZombie, CEnemy, 11, forward)                                                                \
     X(CZombieCow, CEnemy, 2, built)                                                                \
     X(CZombieDog, CEnemy, 2, built)                                                                \
-    X(CBaron, CHero, 2, forward)                                                                   \
+    X(CBaron, CHero, 2, built)                                                                     \
     X(CColonel, CHero, 1, built)                                                                   \
     X(CGabriella, CHero, 3, built)                                                                 \
-    X(CHaystack, CHero, 1, forward)                                                                \
-    X(CIcePick, CHero, 1, forward)                                                                 \
+    X(CHaystack, CHero, 1, built)                                                                  \
+    X(CIcePick, CHero, 1, built)                                                                   \
     X(CMoloch, CHero, 1, forward)                                                                  \
     X(CScat, CHero, 1, forward)                                                                    \
     X(CStranger, CHero, 9, built)                                                                  \
@@ -108,7 +108,7 @@
     X(CHiram, CNPC, 1, forward)                                                                    \
     X(CHostage, CNPC, 12, forward)                                                                 \
     X(CPassenger, CNPC, 6, forward)                                                                \
-    X(CBaronWeapon, CWeapon, 1, forward)                                                           \
+    X(CBaronWeapon, CWeapon, 1, built)                                                             \
     X(CCrossbow, CWeapon, 1, built)                                                                \
     X(CDynamite, CWeapon, 1, built)                                                                \
     X(CElephantGun, CWeapon, 1, built)                                                             \

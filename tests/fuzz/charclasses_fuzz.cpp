@@ -12,6 +12,9 @@
 
 #include "characters/colonel.h"
 #include "characters/gabriella.h"
+#include "characters/baron.h"
+#include "characters/haystack.h"
+#include "characters/icepick.h"
 #include "characters/stranger.h"
 #include "platform/headless.h"
 #include "tests/fuzz/actorblockio.h"
@@ -51,6 +54,12 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CGabriella>();
     else if (className == "CColonel")
         roundTrip<CColonel>();
+    else if (className == "CHaystack")
+        roundTrip<CHaystack>();
+    else if (className == "CIcePick")
+        roundTrip<CIcePick>();
+    else if (className == "CBaron")
+        roundTrip<CBaron>();
     else
         return false;
     return true;
@@ -133,7 +142,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// A block of the player character, the companion heroine and the colonel, and CRLF copies.
+// A saved scripted hero (or the phantom) of the class with its task and control type changed.
+template <typename T>
+std::string scriptedSeed(const char* name) {
+    T hero;
+    copyString(hero.name, sizeof hero.name, name);
+    copyString(hero.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "STAND");
+    hero.AITask = HERO_TASK_GUARD;
+    hero.controlType = 0;
+    return chartest::blockOf(hero);
+}
+
+// A block of the player character, the companion heroine and the colonel, and CRLF copies; a
+// block of each scripted hero and of the phantom.
 std::vector<std::string> fuzzSeeds() {
     registerActorClasses();
     gSit->init();
@@ -144,6 +165,9 @@ std::vector<std::string> fuzzSeeds() {
                                       colonelSeed("colonel1")};
     seeds.push_back(withCrlf(seeds[0]));
     seeds.push_back(withCrlf(seeds[1]));
+    seeds.push_back(scriptedSeed<CHaystack>("boxer"));
+    seeds.push_back(scriptedSeed<CIcePick>("gangster"));
+    seeds.push_back(scriptedSeed<CBaron>("phantom"));
     gSit->init();
     return seeds;
 }
