@@ -90,7 +90,7 @@
     X(CTentacle, CEnemy, 2, forward)                                                               \
     X(CVampireBoss, CEnemy, 4, forward)                                                            \
     X(CWerewolf, CEnemy, 6, forward)                                                               \
-    X(CZombie, CEnemy, 11, forward)                                                                \
+    X(CZombie, CEnemy, 11, built)                                                                  \
     X(CZombieCow, CEnemy, 2, built)                                                                \
     X(CZombieDog, CEnemy, 2, built)                                                                \
     X(CBaron, CHero, 2, forward)                                                                   \
