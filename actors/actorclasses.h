@@ -82,7 +82,7 @@
     X(CImp, CEnemy, 1, built)                                                                      \
     X(CLarva, CEnemy, 2, built)                                                                    \
     X(CMimic, CEnemy, 3, forward)                                                                  \
-    X(CMobster, CEnemy, 7, forward)                                                                \
+    X(CMobster, CEnemy, 7, built)                                                                  \
     X(CSentinel, CEnemy, 2, forward)                                                               \
     X(CSmiley, CEnemy, 1, built)                                                                   \
     X(CSuccubus, CEnemy, 1, forward)                                                               \
