@@ -19,8 +19,10 @@
 #include "monsters/ghoul.h"
 #include "monsters/imp.h"
 #include "monsters/larva.h"
+#include "monsters/mobster.h"
 #include "monsters/smiley.h"
 #include "monsters/gargoyle.h"
+#include "monsters/zombie.h"
 #include "monsters/zombiecow.h"
 #include "monsters/zombiedog.h"
 #include "platform/headless.h"
@@ -83,6 +85,10 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CGargoyle>();
     else if (className == "CBat")
         roundTrip<CBat>();
+    else if (className == "CZombie")
+        roundTrip<CZombie>();
+    else if (className == "CMobster")
+        roundTrip<CMobster>();
     else
         return false;
     return true;
@@ -169,6 +175,7 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CSmiley>("smiley1", &lamp), seedOf<CLarva>("larva1", &lamp),
         seedOf<CBugs>("bugs1", &lamp),     seedOf<CBride>("bride1", &lamp),
         seedOf<CGargoyle>("gargoyle1", &lamp),
+        seedOf<CZombie>("zombie1", &lamp), seedOf<CMobster>("mobster1", &lamp),
     };
     {
         CBat bat;
