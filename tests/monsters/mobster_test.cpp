@@ -23,6 +23,7 @@
 #include "tests/support/monsterrig.h"
 #include "tests/support/soundtest.h"
 #include "tests/support/testhome.h"
+#include "sound/sfx.h"
 #include "weapons/firearms.h"
 #include "weapons/gore.h"
 
@@ -309,6 +310,68 @@ TEST_F(Mobster, AVersion2BlockReadsItsClothList) {
     EXPECT_EQ(loaded.guardDistance, 33.0f);
     ASSERT_EQ(loaded.clothList.count, 1);
     EXPECT_STREQ(loaded.clothList.names[0], "coat.cth");
+}
+
+// --- Voice lines, heard through a test sound device ------------------------------------------
+
+class MobsterLines : public soundtest::CSoundTest {
+protected:
+    void SetUp() override {
+        CSoundTest::SetUp();
+        gSit->init();
+        resetMobsterClassState();
+        gSet.enemies.clear();
+        // Lines 1 to 8 of the first sight and line 1 of the other kinds, 2 s each, for voice "b".
+        const std::string line = soundtest::makeWav(8, 1, 8000, soundtest::rampPcm(8, 1, 16000));
+        for (int n = 1; n <= 8; ++n)
+            soundtest::writeSound("mobster-cheese-b-a-" + std::to_string(n) + ".wav", line);
+        clearSoundListForTest();
+        fillSoundList();
+        startSoftware();
+        gGame->foulLanguageFlag = 1;
+    }
+    void TearDown() override {
+        killAllSfx();
+        clearSoundListForTest();
+        gSet.enemies.clear();
+        gGame->foulLanguageFlag = 1;
+        resetMobsterClassState();
+        gSit->init();
+        CSoundTest::TearDown();
+    }
+};
+
+TEST_F(MobsterLines, WithoutFoulLanguageTheSixthFirstSightLineIsNeverSpoken) {
+    for (int foul = 0; foul < 2; ++foul) {
+        SCOPED_TRACE(foul);
+        gGame->foulLanguageFlag = foul;
+        resetMobsterClassState();
+        CMobster mobster;
+        mobster.voiceLetter = 'b';
+        bool saidSix = false;
+        for (int i = 0; i < 20; ++i) {
+            mobster.lineTimer = 0.0f;
+            killAllSfx();
+            mobster.sayLine(1);
+            EXPECT_NEAR(mobster.lineTimer, 7.0f, 1e-3f); // 2 s of line and 5 s more
+            if (gMobsterLineCounters[1] == 6) saidSix = true;
+        }
+        EXPECT_EQ(saidSix, foul == 1);
+    }
+}
+
+TEST_F(MobsterLines, OnlyFourGangstersSpeakAtOnce) {
+    CMobster gang[5];
+    for (CMobster& m : gang) {
+        m.voiceLetter = 'b';
+        gSet.enemies.add(&m);
+    }
+    for (CMobster& m : gang) m.sayLine(1);
+    int speaking = 0;
+    for (CMobster& m : gang)
+        if (m.lineVoice && isSfxPlaying(SfxHandle(m.lineVoice))) ++speaking;
+    EXPECT_EQ(speaking, 4);
+    for (CMobster& m : gang) EXPECT_GT(m.lineTimer, 0.0f) << "each had his turn";
 }
 
 } // namespace
