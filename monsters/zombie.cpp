@@ -768,7 +768,13 @@ void CZombie::takeDamage(SDamageInfo& damage) {
     const int order[6] = {pLArm, pLForeArm, pRArm, pRForeArm, pHead, pTorso};
     for (int i = 0; i < 6; ++i) cut.limbs[i] = parts[order[i]];
     cut.lowerTorso = parts[pWaist];
-    if (cutLimbs(*this, cut, damage) && parts[pWaist] < 0) damage.amount = 999.0f;
+    if (cutLimbs(*this, cut, damage) && parts[pWaist] < 0) {
+        // A severing hit on a body without a waist is worth 999 before the part's multiplier.
+        const float scale = damage.hitPart == parts[pHead]    ? 2.5f
+                            : damage.hitPart == parts[pTorso] ? 1.0f
+                                                              : 0.5f;
+        damage.amount = 999.0f * scale;
+    }
     releaseVictim();
     const bool headless = parts[pHead] >= 0 && !partPresent(parts[pHead]);
     hitPoints -= damage.amount;

@@ -183,6 +183,34 @@ TEST_F(Zombie, TheHeadCountsTwoAndAHalfArmsAndUnnamedHitsHalfAndNothingIsSevered
     }
 }
 
+TEST_F(Zombie, ASeveringHitOnABodyWithoutAWaistIsWorth999BeforeItsMultiplier) {
+    SRig rig = zombieRig();
+    rig.parts.erase(rig.parts.begin() + CZombie::pWaist);
+    monsterrig::write(rig, "zombie2", "zombie2.dfm");
+    const struct {
+        int part;
+        float amount;
+    } cases[] = {{CZombie::pHead, 999.0f * 2.5f}, {CZombie::pLArm, 999.0f * 0.5f},
+                 {CZombie::pTorso, 999.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        CZombie zombie;
+        zombie.modelInstance.setModelName("zombie2.dfm");
+        ready(zombie, "zombie");
+        ASSERT_EQ(zombie.parts[CZombie::pWaist], -1);
+        gGame->gratuitousDismembermentFlag = 1;
+        SDamageInfo damage;
+        damage.amount = 1.0f;
+        damage.knock = 1.0f;
+        damage.hitPart = zombie.parts[c.part];
+        zombie.takeDamage(damage);
+        EXPECT_FLOAT_EQ(damage.amount, c.amount);
+        gSet.characters.clear();
+        gSet.enemies.clear();
+        gSet.actors.clear();
+    }
+}
+
 TEST_F(Zombie, WithoutForearmsOrHeadItNeverAttacksAndBleedsOutAfterSixSeconds) {
     for (int headless = 0; headless < 2; ++headless) {
         SCOPED_TRACE(headless);
