@@ -224,6 +224,25 @@ TEST_F(Mobster, ACarPassengerSitsOnHisSeatAndGetsOutBesideIt) {
     EXPECT_EQ(mobster.modelInstance.desiredState, CMobster::eRun);
 }
 
+TEST_F(Mobster, ACarMakesItsPassengersArmedWithTommyGuns) {
+    CVehicle car;
+    copyString(car.name, sizeof car.name, "car");
+    car.setPosition(CVector(5, 0, 6), CVector(0, 1.0f, 0));
+    CMobster* first = makeCarPassenger(&car, 0);
+    CMobster* second = makeCarPassenger(&car, 1);
+    for (CMobster* m : {first, second}) {
+        const std::string model = m->modelInstance.getModelName();
+        EXPECT_TRUE(model == "mobster3.dfm" || model == "mobster4.dfm") << model;
+        EXPECT_EQ(m->vehicle, &car);
+        EXPECT_NE(actorCast(m->carryHands[1].item, gTypeCTommyGun.hash), nullptr);
+        EXPECT_EQ(m->carryHands[1].item->getCarrier(), m);
+        EXPECT_EQ(m->position().x, 5.0f);
+        EXPECT_EQ(m->orient.y, 1.0f);
+    }
+    EXPECT_EQ(first->sideOfCar, 0);
+    EXPECT_EQ(second->sideOfCar, 1);
+}
+
 TEST_F(Mobster, ASniperNeverWalksAndFiresOnceHisAimIsSetWithGunsThatNeverRunDry) {
     CMobster mobster;
     ready(mobster, "mobster");
