@@ -273,6 +273,31 @@ TEST_F(Zombie, AGraveZombieRisesOnlyForACharacterWithinItsGuardDistance) {
     }
 }
 
+TEST_F(Zombie, ACrowdedZombieWaitsUntilItsFourSidesAreFree) {
+    monsterrig::monsterSet(true); // the wall across z = 5
+    for (int blocked = 0; blocked < 2; ++blocked) {
+        SCOPED_TRACE(blocked);
+        CZombie zombie;
+        // Blocked: the collision cylinder (radius 1) 0.02 short of the wall.
+        ready(zombie, "zombie", CVector(0, 0, blocked ? 3.98f : -10.0f));
+        enterPrey(CVector(3, 0, blocked ? 0.0f : -12.0f));
+        zombie.modelInstance.setDesiredState(-1, 0);
+        zombie.modelInstance.setMotion(CZombie::eCrowded, 0);
+        zombie.process();
+        if (blocked) {
+            EXPECT_EQ(zombie.crowdTimer, 3.0f);
+            EXPECT_EQ(zombie.victim, nullptr);
+            EXPECT_NE(zombie.modelInstance.desiredState, CZombie::eStand);
+        } else {
+            EXPECT_EQ(zombie.victim, &mPrey);
+            EXPECT_EQ(zombie.modelInstance.desiredState, CZombie::eStand);
+        }
+        gSet.characters.clear();
+        gSet.enemies.clear();
+        gSet.actors.clear();
+    }
+}
+
 TEST_F(Zombie, InTheGraveItIsDrawnOnlyWhileEditing) {
     CZombie zombie;
     ready(zombie, "zombie");
