@@ -82,7 +82,7 @@
     X(CImp, CEnemy, 1, built)                                                                      \
     X(CLarva, CEnemy, 2, built)                                                                    \
     X(CMimic, CEnemy, 3, forward)                                                                  \
-    X(CMobster, CEnemy, 7, forward)                                                                \
+    X(CMobster, CEnemy, 7, built)                                                                  \
     X(CSentinel, CEnemy, 2, forward)                                                               \
     X(CSmiley, CEnemy, 1, built)                                                                   \
     X(CSuccubus, CEnemy, 1, forward)                                                               \
@@ -90,7 +90,7 @@
     X(CTentacle, CEnemy, 2, forward)                                                               \
     X(CVampireBoss, CEnemy, 4, forward)                                                            \
     X(CWerewolf, CEnemy, 6, forward)                                                               \
-    X(CZombie, CEnemy, 11, forward)                                                                \
+    X(CZombie, CEnemy, 11, built)                                                                  \
     X(CZombieCow, CEnemy, 2, built)                                                                \
     X(CZombieDog, CEnemy, 2, built)                                                                \
     X(CBaron, CHero, 2, built)                                                                     \

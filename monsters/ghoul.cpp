@@ -86,7 +86,7 @@ bool cutLimbs(CEnemy& body, const SLimbCut& cut, SDamageInfo& damage) {
     if (limb >= 0) {
         float chance = damage.knock;
         if (limb == LIMB_HEAD) chance = 0.05f;
-        if (limb == LIMB_TORSO) chance = 0.02f;
+        if (limb == LIMB_TORSO) chance = cut.torsoChance;
         if (!cut.certain) {
             if (gGame->gratuitousDismembermentFlag) chance = 1.0f;
             if (!gGame->bloodFlag) chance = 0.0f;

@@ -28,13 +28,14 @@ struct SLimbCut {
     int32_t piecesMode = 0;   // of the pieces a severed torso throws off
     bool headKills = true;    // a lost head makes the amount 9999
     bool certain = false;     // sever for certain, whatever the settings (else the chances below)
+    float torsoChance = 0.02f; // the upper torso's severing chance
 };
 constexpr int LIMB_HEAD = 4;
 constexpr int LIMB_TORSO = 5;
 
 // The severing of a hit (see ghoul.cpp): a part drawn for a record that names none while its
-// severing chance (knock) is above 0; the chance the record's, 0.05 for the head, 0.02 for the
-// upper torso (0 while the game's bloodFlag is off, 1 while every hit severs), or 1 when
+// severing chance (knock) is above 0; the chance the record's, 0.05 for the head, torsoChance for
+// the upper torso (0 while the game's bloodFlag is off, 1 while every hit severs), or 1 when
 // certain; the part cut onto a launched body part (an upper arm with its lower arm; an upper
 // torso throwing off both arms and the head), "limb?.wav", the bleeding factor x 7. Then the
 // amount is scaled: head x 2.5, the torso parts unchanged, anything else and no part x 0.5.

@@ -20,10 +20,12 @@
 #include "monsters/ghoul.h"
 #include "monsters/imp.h"
 #include "monsters/larva.h"
+#include "monsters/mobster.h"
 #include "monsters/smiley.h"
 #include "monsters/tvbat.h"
 #include "monsters/gargoyle.h"
 #include "monsters/hotmorvex.h"
+#include "monsters/zombie.h"
 #include "monsters/zombiecow.h"
 #include "monsters/zombiedog.h"
 #include "platform/headless.h"
@@ -92,6 +94,10 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CHotMorvex>();
     else if (className == "CBiggs")
         roundTrip<CBiggs>();
+    else if (className == "CZombie")
+        roundTrip<CZombie>();
+    else if (className == "CMobster")
+        roundTrip<CMobster>();
     else
         return false;
     return true;
@@ -179,6 +185,7 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CBugs>("bugs1", &lamp),         seedOf<CBride>("bride1", &lamp),
         seedOf<CGargoyle>("gargoyle1", &lamp), seedOf<CHotMorvex>("morvex1", &lamp),
         seedOf<CBiggs>("biggs1", &lamp),
+        seedOf<CZombie>("zombie1", &lamp),     seedOf<CMobster>("mobster1", &lamp),
     };
     {
         CBat bat;
