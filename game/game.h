@@ -245,7 +245,6 @@ public:
     int32_t shadowLightSwitch = 0;
     int32_t characterDrawSwitch = 0;
     int32_t monsterGrabFlag = 0;
-    int32_t heroBeingEatenFlag = 0; // a monster began eating the dead hero
     int32_t gamma = 0x10000; // 16.16, kept within 0x8000 .. 0x10000 (settings key)
     // The cinematic state the script writes: 0 none, 1 a skippable cinematic, other values one
     // that cannot be skipped.
@@ -306,6 +305,7 @@ public:
     int32_t plainHeadView = 0;
     int32_t lightView = 0;
     int32_t alternativeView = 0;
+    int32_t heroBeingEatenFlag = 0; // a monster began eating the dead hero
     int32_t runningOutCinematic = 0; // the game steps a cinematic out without drawing
     int32_t showEndStats = 0;        // show the end-of-mission statistics when play ends
 

@@ -293,11 +293,22 @@ TEST_F(Script, WaitForBlocksUntilTheConditionHolds) {
 
 TEST_F(Script, FadesKeepTheHeroSafeUntilTheFadeInEnds) {
     CScriptWorld::load("fadeOut\nfadeIn\nincCounter(done)\nend");
+    // The frame's steps run the iris until it is done.
+    const auto runFade = [] {
+        const float frameTime = gGame->getFrameTime();
+        gGame->slamDT(0.25f);
+        for (int step = 0; step < 100000 && !gGame->isFadeDone(); ++step) gGame->stepIris();
+        gGame->slamDT(frameTime);
+    };
     gScript.process(); // the fade-out starts
     EXPECT_EQ(gGame->allowDamageFlag, 0);
+    EXPECT_FALSE(gGame->isFadeDone());
+    runFade();
     gScript.process(); // the fade-out is done; the fade-in starts
     EXPECT_EQ(gGame->allowDamageFlag, 0);
     EXPECT_EQ(counter("done"), 0);
+    EXPECT_FALSE(gGame->isFadeDone());
+    runFade();
     gScript.process();
     EXPECT_EQ(gGame->allowDamageFlag, 1);
     EXPECT_EQ(counter("done"), 1);

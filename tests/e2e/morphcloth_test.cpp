@@ -49,9 +49,13 @@ constexpr const char* CLOTH_SCRIPT = "10 down 29\n"
                                      "42 char 4\n" // the cloth editor
                                      "50 shot clothmenu.png\n"
                                      "52 char 4\n" // the chooser of models\*.dfm
-                                     "62 key 28\n" // wave.dfm
+                                     "58 char w\n" // typed ahead to wave.dfm
+                                     "62 key 28\n"
                                      "72 char 7\n" // the chooser of models\*.kfm
-                                     "82 key 28\n" // cape.kfm
+                                     "76 char c\n" // typed ahead to cape.kfm
+                                     "77 char a\n"
+                                     "78 char p\n"
+                                     "82 key 28\n"
                                      "92 char 3\n" // the locked-vertex editor
                                      "110 shot locked.png\n"
                                      "120 key 1\n"  // back to the menu
@@ -93,9 +97,13 @@ TEST(MorphClothRun, TheClothEditorMakesACapeAndShowsItOnTheSampleModel) {
                      {"skeletonmenu.png", "clothmenu.png", "locked.png", "bones.png"},
                      RUN_TIMEOUT_MS);
     expectCleanEnd(home);
-    // Option 7 wrote nothing: the cloth is saved only by option 2.
-    for (const auto& entry : std::filesystem::directory_iterator(home + "/models"))
-        EXPECT_NE(entry.path().extension().string(), ".cth") << entry.path();
+    // Option 7 wrote nothing: the cloth is saved only by option 2 (the sample's own cloths stay).
+    for (const auto& entry : std::filesystem::directory_iterator(home + "/models")) {
+        if (entry.path().extension().string() != ".cth") continue;
+        EXPECT_TRUE(std::filesystem::exists(std::string(GRIM_TEST_SAMPLE) + "/models/" +
+                                            entry.path().filename().string()))
+            << entry.path();
+    }
     golden::expectImage("e2e/skeletonmenu", WIDTH, HEIGHT,
                         scriptedrun::shot(temp, "skeletonmenu.png"));
     golden::expectImage("e2e/clothmenu", WIDTH, HEIGHT, scriptedrun::shot(temp, "clothmenu.png"));
