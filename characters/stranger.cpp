@@ -72,7 +72,6 @@ constexpr float KICK_BLEED = 0.2f;
 constexpr int LINE_PICKUP_GRIP = 1925;
 constexpr int LINE_PICKUP_NULL = 1931;
 constexpr int LINE_PICKUP_STASH = 1961;
-constexpr int LINE_RELEASE = 1895;
 constexpr int LINE_STASH = 1993;
 constexpr int LINE_DOOR = 2076;
 constexpr int LINE_DOOR_NULL = 2082;
@@ -202,6 +201,7 @@ void CStranger::actorDeleted(CMorvexActor* actor) {
     // Our own references into the mission go with the actor too.
     if (weapon == actor) weapon = nullptr;
     if (ladderToDescend == actor) ladderToDescend = nullptr;
+    if (lastLever == actor) lastLever = nullptr;
     CHero::actorDeleted(actor);
 }
 
@@ -325,10 +325,10 @@ void CStranger::step(float dt) {
     integrateMovement(dt);
     if (canControl) drawAndLightButtons(dt);
     if (canAim) updateWeaponLayer(dt);
-    if (canUse) actionButton(dt);
+    if (canUse) handleActionButton(dt);
     buildPose(dt);
     updateGunRaise(dt, canUse != 0);
-    updateCoat(dt);
+    updateCoatCloth();
     animate(dt);
     // 18. The operable actor held.
     if (pushedObject) {
@@ -438,23 +438,6 @@ void CStranger::handleMotionSignal(int32_t signal) {
     default:
         playFootEvent(signal);
         break;
-    }
-}
-
-void CStranger::releasePlaced() {
-    CMorvexActor* object = carryHands[1].item;
-    if (object) {
-        dropCarriedItem(1, nullptr);
-        if (actionPending == STRANGER_PENDING_PLACE)
-            object->setPosition(usePosition, useOrientation);
-    }
-    if (actionPending == STRANGER_PENDING_PLACE || actionPending == STRANGER_PENDING_PUT_DOWN)
-        actionPending = STRANGER_PENDING_NONE;
-    else
-        warnPending(LINE_RELEASE);
-    if (layerActionIndex == STRANGER_CRATE_ACTION) {
-        layerActionIndex = 0;
-        layerBlend = 0.0f;
     }
 }
 
@@ -637,17 +620,3 @@ void CStranger::kickGrabber() {
     }
     grabbedBy = nullptr;
 }
-
-// --- The stages of movement, weapons, carrying, the action button and drawing ------------------
-// Their least forms.
-
-// STAND-IN: the action button for doors, levers, ladders and operable actors replaces this.
-void CStranger::actionButton(float) {}
-
-
-// STAND-IN: the coat's simulation replaces this.
-void CStranger::updateCoat(float) {}
-// STAND-IN: the night-vision sounds replace this.
-void CStranger::nightVisionSounds(float) {}
-// STAND-IN: taking the contents of an ammunition box replaces this.
-void CStranger::takeFromAmmoBox() {}

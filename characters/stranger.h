@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "game/hero.h"
+#include "scene/floatmath.h"
 #include "scene/models/keyframedinstance.h"
 
 // Motion states of the player's motion list.
@@ -117,6 +118,8 @@ struct SStrangerShared {
     int32_t headPart = -1;
 };
 extern SStrangerShared gStrangerShared;
+
+class CWeapon;
 
 class CStranger : public CHero {
 public:
@@ -211,8 +214,6 @@ public:
     // The item a melee swing uses: `weapon` of hold type 7, or the right hand's object without
     // a weapon; else null.
     CMorvexActor* meleeItem();
-    // The throw of a tossed item.
-    void throwHeldItem();
     // Stage 19: a melee swing, or the weapon's shot from the hand due (pistols alternate).
     void handleFire();
     // Stage 19: hand 0 (left arm) or 1 (right arm) turns toward its target or steered aim.
@@ -244,12 +245,83 @@ public:
     // Arm 0 (left) or 1 (right) turned to its aim record, pulled up by gunRaise.
     void aimArm(int arm);
 
-    // --- Stages of the other parts of the class (least forms here) -----------------------------
-    void actionButton(float dt);
-    void updateCoat(float dt);
-    void nightVisionSounds(float dt);
+    // --- Carrying (strangercarry.cpp) ------------------------------------------------------------
+    // Starts picking up the nearest object round the reach point (3 up, 2 ahead) matching the
+    // class expression: 1 when a pick-up motion started (pickupTimer 4, actionPending 4); 0 while
+    // refused (timer running, an object chosen, hands not empty or not free, not standing), when
+    // nothing fits or when the object lies beyond the arm's reach. Fatal "Hell froze - invalid
+    // pickUpType: %d".
+    int startPickup(const char* classExpression);
+    // The reach test of a waist-level pick-up: false (objectToPickUp cleared, the console line
+    // "%s out of reach - canceling pickup") when the arm's length and the distance from the
+    // shoulder to carryPoint differ by more than 2.
+    bool armReaches();
+    // Signal 19: an ammunition box being rummaged gives its contents to the inventory.
     void takeFromAmmoBox();
+    // Places the right-hand object on an accepting destination ahead, else puts it down on free
+    // floor ahead: 1 when its motion started.
+    int tryPlaceOrPutDown();
+    // Signal 3: the right-hand object let go (set to the place position when placing).
     void releasePlaced();
+    // The height of a box actor's model top above its widest vertex (model units / 256); 0 for
+    // other objects.
+    static float modelFloorOffset(CMorvexActor* object);
+    // Starts a toss of a throwable right-hand object or of dynamite: 1 when started.
+    int startToss();
+    // The launch velocity of a toss in the world: (0, 0, tossPower) turned by the right arm's
+    // pitch, then to the world.
+    CVector tossVelocity();
+    // The throw of a tossed item: dynamite is fired off with the velocity, a throwable dropped.
+    void throwHeldItem();
+    // The arc of a toss being aimed, through the fire system: its flight time, or -1 when none is
+    // drawn.
+    float drawTossPreview();
+    // The grip of item in carry hand 0 (left) or 1 (right): the object's place in the hand bone's
+    // frame. Fatal "Don't know how to carry light %s" for a light of no carried kind.
+    CXform gripTransform(int hand, CMorvexActor* item);
+    // The grip combined with the hand bone; a crate held in both hands sits between them.
+    CXform getCarryObjToBodyXForm(int hand) override;
+    // Pose stage 4: the arms (and spine) reach by the current state.
+    void reachByState();
+
+    // --- The action button (strangeraction.cpp) ----------------------------------------------------
+    // Stage 14: toss, doors, placing, picking up, using, talking, operables, levers, ladders,
+    // reflectors and body parts, in that order, while the fire/action control is held.
+    void handleActionButton(float dt);
+    // The hero base's door search (its move kind); a seam for the tests.
+    virtual int doorMoveInFront();
+    // The ladder ahead to climb up (state 42) or down (state 43): 1 when one was taken.
+    int tryClimbLadder();
+    int tryDescendLadder();
+    // The slide onto a ladder taken: toward standPoint (ladder frame) in 1 s, turning toward the
+    // ladder's edge point (side, height); the control is cleared.
+    void startLadderSlide(CMorvexActor& ladder, const CVector& standPoint, float side, float height);
+    // Holding an operable actor or a reflector (movement modes).
+    void holdOperable(float dt);
+    void holdReflector(float dt);
+    // reflectorBlend rises by 2 a second while a reflector is held, else falls by 2 a second.
+    void updateReflectorBlend(float dt);
+
+    // --- Lights, coat and drawing (strangerdraw.cpp) ---------------------------------------------
+    // Stage 12 after the draw control: the flashlight switch.
+    void lightButton();
+    // Stage 17: the coat's vertices grabbed by the hands and its wind on ladders.
+    void updateCoatCloth();
+    // Stage 21: the goggles' sounds follow the night-vision switch.
+    void nightVisionSounds(float dt);
+    // The character, the hat, the toss preview, the weapon with its laser (and the second
+    // pistol), the gas mask; the coat is removed once the head is gone. 0 when not visible.
+    int render() override;
+    int renderTransparent() override;
+    // A keyframed model at frame 0 on a bone of the current pose, offset by a translation and an
+    // angle triple (CXform::set order).
+    void drawAtBone(CKeyFramedModelInstance& model, int32_t bone, const CVector& at,
+                    const CVector& turn);
+    // The weapon's own drawing, with its aiming laser once aimed (or in the shotgun's recoil).
+    void drawWeaponWithLaser(CWeapon& weapon);
+    // Pose stage 5: under night vision the head looks along the body (or the right arm's aim).
+    void nightVisionHead();
+
     // While held by a monster: turn toward or away, hold on, kick free.
     void struggle(float dt);
     // Signal 6: the kick into the grabber.
@@ -296,6 +368,11 @@ public:
     CVector handsPoint{0.0f, 0.0f, 0.0f};
     // "DebugActionPending" held at this step.
     bool debugPending = false;
+    // The model floor offset of the object last picked up; the lever last pulled; the box centre
+    // of the item last waiting to come out of the inventory (the place point's offset).
+    float carryFloorOffset = 0.0f;
+    CMorvexActor* lastLever = nullptr;
+    CVector placeItemCentre{0.0f, 0.0f, 0.0f};
 };
 
 // The draw poses of an item's hold type: aimed and holstered (0 for no weapon).

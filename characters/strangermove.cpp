@@ -73,6 +73,7 @@ float wrapAngle(float a) {
 // --- Movement by mode -------------------------------------------------------------------------
 
 void CStranger::moveByMode(float dt) {
+    updateReflectorBlend(dt);
     if (ladderToClimb) {
         if (stateWeight(eClimbUp) <= 0.0f) {
             ladderToClimb = nullptr;
@@ -97,8 +98,15 @@ void CStranger::moveByMode(float dt) {
         struggle(dt);
         return;
     }
-    // Holding a reflector or an operable actor: the action button's stages move the hero.
-    if (holdTarget || pushedObject) return;
+    // Holding a reflector or an operable actor.
+    if (holdTarget) {
+        holdReflector(dt);
+        return;
+    }
+    if (pushedObject) {
+        holdOperable(dt);
+        return;
+    }
     if (followPath(dt)) {
         int32_t state = eStand;
         if (followStatus == 1) {

@@ -63,8 +63,6 @@ float strangerSpineBend(float meanPitch) {
     return 0.0f;
 }
 
-// STAND-IN: reaching by the state and the head under night vision replace the gaps of steps 4
-// and 5 here.
 void CStranger::buildPose(float) {
     if (!modelInstance.modelPtr || !modelInstance.getMotionList()) return;
     modelInstance.computePose();
@@ -76,6 +74,8 @@ void CStranger::buildPose(float) {
         pistols->holdType == 0)
         aimLeftPistol();
     makeDrawDecision();
+    reachByState();
+    nightVisionHead();
     if (reflectorBlend > 0.0f)
         modelInstance.blendPose(layerActions[eActPistols].motion, REFLECTOR_FRAME, reflectorBlend,
                                 gStrangerShared.bones[eStrangerSpine2], defaultBoneWeight);

@@ -114,7 +114,7 @@ int32_t strangerHolsterPose(CMorvexActor* item) {
 
 void CStranger::drawAndLightButtons(float) {
     if (controls.draw) setDrawnWeapon(gunsDrawn ? 0 : 1);
-    // STAND-IN: the light button's flashlight and night vision join the draw control here.
+    lightButton();
 }
 
 // --- The weapon layer -------------------------------------------------------------------------
@@ -123,9 +123,6 @@ CMorvexActor* CStranger::meleeItem() {
     if (weapon) return asWeapon(weapon)->holdType == eHoldMelee ? weapon : nullptr;
     return carryHands[1].item;
 }
-
-// STAND-IN: the throw of carrying and tossing replaces this; until then the toss only ends.
-void CStranger::throwHeldItem() {}
 
 void CStranger::updateWeaponLayer(float dt) {
     // 1. A crate let go ends its layer action.
@@ -408,8 +405,9 @@ void CStranger::attachWeaponToHand(int hand) {
     if (!modelInstance.modelPtr || bone < 0) return;
     CXform body;
     body.set(position(), orient);
-    // STAND-IN: the weapon's grip of carrying replaces the bare hand bone here.
-    const CXform placed = CXform::multiply(modelInstance.boneTransforms[bone], body);
+    const CXform inHand =
+        CXform::multiply(gripTransform(hand == 1 ? 0 : 1, weapon), modelInstance.boneTransforms[bone]);
+    const CXform placed = CXform::multiply(inHand, body);
     CVector angles;
     placed.getAngles(angles);
     weapon->setPosition(placed.getTranslation(), angles);

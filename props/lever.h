@@ -17,6 +17,9 @@ public:
     // The lever settles its state once the hero lets go of it.
     // STAND-IN: the lever replaces this; until then nothing changes.
     void updateState() {}
+    // The world point of the lever's handle end that a hand reaches for.
+    // STAND-IN: the lever's model replaces this; until then the lever's own place.
+    void getEndVertexPos(CVector& out) { out = position(); }
 
     float value = 0.0f;
     CRuleList rules; // fired when the hero takes the lever

@@ -573,7 +573,10 @@ TEST_F(Stranger, AGrabberThatLetsGoFreesTheHero) {
 TEST_F(Stranger, AnOperableWithoutItsHoldingMotionIsLetGo) {
     CStranger* s = hero();
     chartest::CTestItem wheel;
+    // Ahead of the hero (heading 1.0), its box's centre 2 up.
+    wheel.setPosition(CVector(2.0f * std::sin(1.0f), -2, 2.0f * std::cos(1.0f)), CVector(0, 0, 0));
     s->pushedObject = &wheel;
+    s->controls.fire = 1; // holding keeps it held
     putIn(*s, STRANGER_STATE_HOLD_OPERABLE);
     s->step(0.05f);
     EXPECT_EQ(s->pushedObject, &wheel) << "held while state 6 weighs";

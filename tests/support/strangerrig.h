@@ -2,8 +2,8 @@
 // contract as a test rig written into the program folder: "stranger.dfm" on a skeleton with the
 // 20 named bones, a motion list numbering the states 0 to 46 as the player class uses them
 // ("STAND" 0, "pickup" 19 of 30 frames, "GETGRABBED" 34, "DIE..." 37 to 39, "DEAD" 44, "sitting"
-// 46), then the 17 draw motions, "turnlstart" and "turnrstart"; the coat "strcoat.cth" on a small
-// grid, the hat "stranger-hat.kfm" and the gun's "gat.kfm".
+// 46), then the 17 draw motions, "turnlstart" and "turnrstart"; the coat "strcoat.cth" on a
+// grid of 64 vertices with the fore arms' cylinders, the hat "stranger-hat.kfm" and the gun's "gat.kfm".
 #pragma once
 
 #include <string>
@@ -16,6 +16,9 @@
 namespace strangerrig {
 
 constexpr int32_t PLAYER_STATES = 47; // states 0 to 46
+// The coat's grid: 8 x 8 vertices, enough for those the hands grab (up to 55), with the fore
+// arms' cylinders that grab them.
+constexpr int COAT_SIDE = 8;
 
 // The rig's table: every state of the player's list, then the extra motions.
 inline monsterrig::SRig rig() {
@@ -34,6 +37,9 @@ inline monsterrig::SRig rig() {
     names[46] = "sitting";
     monsterrig::SRig r;
     for (int i = 0; i < eStrangerBoneCount; ++i) r.bones.push_back(STRANGER_BONE_NAMES[i]);
+    // The fingers give the fore arms, on which the coat's cylinders sit, a direction.
+    r.bones.push_back("Bip01 L Finger0");
+    r.bones.push_back("Bip01 R Finger0");
     for (int i = 0; i <= 46; ++i) r.states.push_back({names[size_t(i)].c_str(), i == 19 ? 30 : 4});
     for (const SStrangerDrawMotion& m : STRANGER_DRAW_MOTION_TABLE)
         r.states.push_back({m.motion, 4});
@@ -53,6 +59,8 @@ inline void fillPlayerSkeleton(const monsterrig::SRig& r, CSkeleton& s) {
     for (int32_t b = 0; b < boneCount; ++b) {
         copyString(s.boneList[b].name, BONE_NAME_SIZE, b == 0 ? "Bip01" : r.bones[b - 1]);
         s.boneList[b].parent = b == 0 ? -1 : 0;
+        if (b == eStrangerBoneCount + 1) s.boneList[b].parent = eStrangerLForeArm + 1;
+        if (b == eStrangerBoneCount + 2) s.boneList[b].parent = eStrangerRForeArm + 1;
         s.referenceBoneOrigins[b] = CVector(0.0f, b == 0 ? 2.0f : 1.0f + 0.25f * float(b), 0.0f);
     }
     s.motionList = CMotionList();
@@ -90,9 +98,10 @@ inline void write() {
     m.skeleton = &s;
     testhome::writeFile("models/stranger.dfm", dfmtest::modelText(m));
     m.skeleton = nullptr;
-    clothtest::saveGrid("models\\coatmesh.kfm", 3);
+    clothtest::saveGrid("models\\coatmesh.kfm", COAT_SIDE);
     testhome::writeFile("models/strcoat.cth",
-                        clothtest::cthText(2, "coatmesh.kfm", clothtest::topRow(3)));
+                        clothtest::cthText(2, "coatmesh.kfm", clothtest::topRow(COAT_SIDE),
+                                           {{"Bip01 L Forearm"}, {"Bip01 R Forearm"}}));
     CKeyFramedModel empty;
     empty.saveText("models\\stranger-hat.kfm");
     empty.saveText("models\\gat.kfm");
