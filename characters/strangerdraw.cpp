@@ -6,6 +6,7 @@
 
 #include "actors/actorclasses.h"
 #include "characters/stranger.h"
+#include "foundation/strutil.h"
 #include "game/game.h"
 #include "raster/renderer.h"
 #include "skeletal/cloth.h"
@@ -100,9 +101,18 @@ void CStranger::updateCoatCloth() {
     const bool alive = getDeathState() != DEAD;
     const int32_t a = layerActionIndex;
     const float t = layerBlend;
+    // A coat without these vertices or without the fore arms' cylinders (a stand-in's) is left
+    // as it hangs: the cloth would stop the program on either.
+    bool cylinders = true;
+    for (const char* bone : {"Bip01 L Forearm", "Bip01 R Forearm"}) {
+        bool found = false;
+        for (int32_t c = 0; c < coat.collideBoneCount && !found; ++c)
+            found = equalFolded(coat.bones[c].name, bone);
+        cylinders = cylinders && found;
+    }
     const auto hold = [&](bool grabbed, const char* bone, int32_t first, int32_t last) {
-        for (int32_t v = first; v <= last; ++v) {
-            if (grabbed)
+        for (int32_t v = first; v <= last && v < coat.vertexCount && v < CLOTH_MAX_VERTICES; ++v) {
+            if (grabbed && cylinders)
                 coat.grabCloth(bone, v);
             else
                 coat.unlockVertex(v);

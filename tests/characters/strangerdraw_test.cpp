@@ -148,6 +148,25 @@ TEST_F(StrangerDraw, TheHandsGrabTheCoatByTheLayerAction) {
     EXPECT_TRUE(locked(47, 55).empty());
 }
 
+TEST_F(StrangerDraw, ACoatWithoutTheHandsCylindersOrVerticesHangsAsItIs) {
+    CStranger* s = hero();
+    CCloth& coat = *s->clothList.cloths[0];
+    s->layerActionIndex = 0;
+    s->layerBlend = 0.8f;
+    const int32_t cylinders = coat.collideBoneCount;
+    coat.collideBoneCount = 0;
+    s->updateCoatCloth();
+    for (int v = 32; v <= 55; ++v) EXPECT_FALSE(coat.vertices[v].locked) << v;
+    coat.collideBoneCount = cylinders;
+    // A smaller coat: only the vertices it has are grabbed.
+    const int32_t count = coat.vertexCount;
+    coat.vertexCount = 53;
+    s->updateCoatCloth();
+    coat.vertexCount = count;
+    EXPECT_TRUE(coat.vertices[52].locked);
+    EXPECT_FALSE(coat.vertices[53].locked);
+}
+
 TEST_F(StrangerDraw, TheCoatBlowsAlongALadder) {
     CStranger* s = hero();
     CCloth& coat = *s->clothList.cloths[0];
