@@ -4,7 +4,9 @@
 // the action button's interactions. This module holds the class itself: registration, fields,
 // construction and set-up, the stored block, the step and the order of its stages, the pending
 // actions and the motion signals that move them on, the gating flags, and the hero's damage,
-// death and being held by a monster.
+// death and being held by a monster. Beside it: movement (strangermove.cpp), weapons
+// (strangerweapon.cpp), the upper-body pose (strangerpose.cpp), carrying (strangercarry.cpp), the
+// action button (strangeraction.cpp), and the lights, coat and drawing (strangerdraw.cpp).
 //
 // Motion states are addressed by index in the player's motion list (STRANGER_STATE_*); the list
 // also carries "STAND", "GETGRABBED", "GETGRABBED_FRONT", "GETGRABBED_BACK", the "DIE..." states
@@ -372,6 +374,8 @@ public:
     // of the item last waiting to come out of the inventory (the place point's offset).
     float carryFloorOffset = 0.0f;
     CMorvexActor* lastLever = nullptr;
+    // STAND-IN: the item taken out of the inventory into the hand sets this; until then the
+    // place point is the place position itself.
     CVector placeItemCentre{0.0f, 0.0f, 0.0f};
 };
 
