@@ -292,8 +292,7 @@ void writeSavedGame(std::FILE* file) {
 
 void savedGameDefaultName(char* out, size_t size) {
     const char* dot = std::strrchr(gLastGameFile, '.');
-    const char* extension = dot ? dot + 1 : gLastGameFile;
-    if (equalFolded(extension, "zyr"))
+    if (dot && equalFolded(dot + 1, "zyr"))
         copyString(out, size, gLastGameFile);
     else if (size > 0)
         out[0] = 0;

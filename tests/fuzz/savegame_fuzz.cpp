@@ -15,7 +15,6 @@
 #include "actors/mission.h"
 #include "actors/script.h"
 #include "foundation/fileio.h"
-#include "foundation/lzw.h"
 #include "foundation/strutil.h"
 #include "game/game.h"
 #include "game/heroplaceholder.h"
@@ -26,6 +25,7 @@
 #include "sets/set.h"
 #include "tests/actors/missiontest.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/lzwforms.h"
 #include "tests/support/testhome.h"
 #include "tests/support/textdamage.h"
 #include "weapons/firesystem.h"
@@ -96,14 +96,9 @@ std::string goodGame() {
     return text;
 }
 
+// The text in a compressed form: the head, then the codec's stream.
 std::string packed(const std::string& head, const std::string& plain) {
-    CLZWCompress encoder(SAVED_GAME_LZW_CAPACITY, SAVED_GAME_LZW_ROOT_BITS);
-    encoder.reset();
-    std::vector<uint8_t> out(plain.size() * 3 + 16);
-    int32_t left = int32_t(plain.size()), capacity = int32_t(out.size());
-    encoder.processBufferToBuffer(reinterpret_cast<const uint8_t*>(plain.data()), left, out.data(),
-                                  capacity, 1);
-    return head + std::string(out.begin(), out.end() - capacity);
+    return head + lzwfuzz::pack({SAVED_GAME_LZW_CAPACITY, SAVED_GAME_LZW_ROOT_BITS}, plain);
 }
 
 } // namespace

@@ -56,6 +56,21 @@ void typeKeys(const char* text) {
     gGame->processCheats();
 }
 
+// An enemy that records the damage it takes.
+class CRecordingEnemy : public missiontest::CTestEnemy {
+public:
+    void takeDamage(SDamageInfo& damage) override { amounts.push_back(damage.amount); }
+    std::vector<float> amounts;
+};
+
+CRecordingEnemy* placeEnemy(const char* name, float x) {
+    auto* enemy = new (__FILE__, __LINE__) CRecordingEnemy();
+    copyString(enemy->name, sizeof enemy->name, name);
+    enemy->location = SLocation4D{x, 0.0f, 0.0f, 0};
+    gSit->addActor(enemy);
+    return enemy;
+}
+
 class Cheats : public edtest::CToolkitTest {
 protected:
     void SetUp() override {
@@ -89,6 +104,7 @@ protected:
             gSit->currentSet = -1;
             setscene::resetSet();
             gGore->reset();
+        gSit->resetWorld(); // the models the characters' setup loaded
         }
         edtest::CToolkitTest::TearDown();
     }
@@ -180,10 +196,14 @@ TEST_F(Cheats, TheProgramsTableRestoresToWords) {
 TEST_F(Cheats, TheDamageCheatSparesTheHero) {
     CHero* hero = buildMission();
     ASSERT_NE(hero, nullptr);
+    auto* near = placeEnemy("Near", 10.0f);
+    auto* far = placeEnemy("Far", 80.0f);
     gSit->buildSetActorList();
     hero->hitPoints = 77.0f;
     typeKeys("QUAKE");
     EXPECT_FLOAT_EQ(hero->hitPoints, 77.0f);
+    EXPECT_EQ(near->amounts, std::vector<float>{100.0f});
+    EXPECT_TRUE(far->amounts.empty());
 }
 
 TEST_F(Cheats, GammaKeysStayInTheirRangeAndShowTheValue) {

@@ -91,6 +91,7 @@ protected:
         gSit->currentSet = -1;
         setscene::resetSet();
         gGore->reset();
+        gSit->resetWorld(); // the models the characters' setup loaded
         gFire.reset();
         gEventList.clearGameFlags();
         gRestoreLightStates = 0;
@@ -411,6 +412,13 @@ TEST_F(SavedGame, TypedNamesStayInTheSaveFolder) {
     EXPECT_STREQ(name, "evil.zyr");
     savedGameFileName("...", true, name, sizeof name);
     EXPECT_STREQ(name, "");
+    // The prompts start from the last saved game, not from a mission.
+    for (const auto& [last, shown] : std::vector<std::pair<const char*, const char*>>{
+             {"castle.msn", ""}, {"old.ZYR", "old.ZYR"}, {"zyr", ""}}) {
+        copyString(gLastGameFile, sizeof gLastGameFile, last);
+        savedGameDefaultName(name, sizeof name);
+        EXPECT_STREQ(name, shown) << last;
+    }
 }
 
 TEST_F(SavedGame, NoSaveDuringACinematic) {
