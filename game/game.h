@@ -46,9 +46,9 @@ public:
     void simulate();
     // The set's light and water textures, the fire pool's textures and the inventory images.
     void loadLevelResources();
-    // The function keys and developer keys, once per pass (game/functionkeys.cpp).
+    // The function keys and developer keys, once per pass (game/cheats.cpp).
     void functionKeys();
-    // The cheat codes, once per simulation step (game/functionkeys.cpp).
+    // The cheat codes, once per simulation step (game/cheats.cpp, game/cheats.h).
     void processCheats();
     // Saved games (game/savegame.cpp, game/savegame.h). chooseGameToLoad asks for a saved game
     // and requests its load (loadRequestFlag, loadRequestName; the running loop then ends).
