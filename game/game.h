@@ -46,13 +46,19 @@ public:
     void simulate();
     // The set's light and water textures, the fire pool's textures and the inventory images.
     void loadLevelResources();
-    // The function keys and developer keys, once per pass (game/functionkeys.cpp).
+    // The function keys and developer keys, once per pass (game/cheats.cpp).
     void functionKeys();
-    // The cheat codes, once per simulation step (game/functionkeys.cpp).
+    // The cheat codes, once per simulation step (game/cheats.cpp, game/cheats.h).
     void processCheats();
-    // The choice of a saved game to load, and saving the game (null: the player names it).
+    // Saved games (game/savegame.cpp, game/savegame.h). chooseGameToLoad asks for a saved game
+    // and requests its load (loadRequestFlag, loadRequestName; the running loop then ends).
+    // saveGame writes one (null: the player names it); nothing but an error box during a
+    // cinematic or when the file cannot be written (the previous file is kept). loadGame reads
+    // one (null: the player chooses) and, with runFlag set, runs it and every load requested
+    // from it.
     void chooseGameToLoad();
     void saveGame(const char* name);
+    void loadGame(const char* name, int runFlag);
 
     // --- Frame time ---------------------------------------------------------------------------
     // lastClock = the clock's ticks now.

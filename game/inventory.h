@@ -43,6 +43,9 @@ constexpr int WEAPON_GROUP_ANY = 5;
 struct SInventoryItemHooks {
     // STAND-IN: CKeyActor::keyMask replaces this; without it a key opens no lock.
     int32_t (*keyMask)(CMorvexActor* key);
+    // STAND-IN: CKeyActor::keyMask replaces this too; without it the skeleton key cheat's key
+    // gets no mask (and so opens no lock).
+    void (*setKeyMask)(CMorvexActor* key, int32_t mask);
     // STAND-IN: CHealthItem's useCount, hpRestored and apply replace these; without apply no
     // health item is used. apply heals hero by one charge and returns the charges left.
     int32_t (*healthUseCount)(CMorvexActor* item);

@@ -468,6 +468,8 @@ public:
     int32_t heldCamera;
     float holdTime;
     int32_t defaultRoomSize;
+    // Non-zero stops the animated lights from updating (a developer key switches it).
+    int32_t lightFreeze = 0;
     int32_t roomCount;
     SRoom rooms[MAX_ROOMS];
     int32_t vdBoxCount;

@@ -206,7 +206,7 @@ void CMorvexSet::process() {
         if (light.type != eSpotLight) continue;
         CMorvexLight* renderLight = spotEntry(spot++);
         if (renderLight == nullptr) break;
-        light.process(renderLight, isVisibleSpot(renderLight) ? 1 : 0);
+        if (!lightFreeze) light.process(renderLight, isVisibleSpot(renderLight) ? 1 : 0);
         std::snprintf(event, sizeof event, "%son", light.name);
         if (gEventList.testCondition(event)) renderLight->enabled = 1;
         std::snprintf(event, sizeof event, "%soff", light.name);
