@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "actors/actorclasses.h"
 #include "actors/actorio.h"
@@ -20,7 +18,6 @@
 #include "foundation/input.h"
 #include "foundation/strutil.h"
 #include "foundation/winproc.h"
-#include "platform/hostalloc.h"
 #include "raster/renderer.h"
 #include "sets/collision.h"
 #include "sets/pathmap.h"
@@ -36,34 +33,92 @@ int32_t gEditorTextColumn = 8;
 
 namespace {
 
-struct SDeadName {
-    char text[ACTOR_NAME_SIZE];
+// The registry of actors: every address an actor was constructed at, with whether the actor
+// there lives or was destroyed (and then the name it had), and the size of the allocation that
+// operator new made there (0 when the actor did not come from it or the block went back). One
+// record per address, found by open addressing; a record is never removed (a destroyed actor's
+// name must stay), a new actor at the address takes it over. Its memory comes from the C heap,
+// out of the debug allocator's live list and leak report (the registry is not the program's
+// data), and lives until the process ends, so that actors destroyed during static destruction
+// still find it.
+class CActorRegistry {
+public:
+    enum EState : uint8_t { eUnknown, eLive, eDead };
+
+    struct SRecord {
+        const void* address; // null: a free slot
+        size_t blockSize;
+        EState state;
+    };
+
+    // The record of the address, made (unknown, size 0) when it has none.
+    SRecord& at(const void* address) {
+        if (2 * (mUsed + 1) > mCapacity) grow();
+        size_t slot = slotOf(address, mCapacity);
+        while (mRecords[slot].address != address) {
+            if (mRecords[slot].address == nullptr) {
+                mRecords[slot] = SRecord{address, 0, eUnknown};
+                ++mUsed;
+                break;
+            }
+            slot = (slot + 1) & (mCapacity - 1);
+        }
+        return mRecords[slot];
+    }
+    // The record of the address, or null.
+    SRecord* find(const void* address) {
+        if (mCapacity == 0) return nullptr;
+        for (size_t slot = slotOf(address, mCapacity); mRecords[slot].address;
+             slot = (slot + 1) & (mCapacity - 1))
+            if (mRecords[slot].address == address) return &mRecords[slot];
+        return nullptr;
+    }
+    // The remembered name of a record of this registry.
+    char* deadName(const SRecord& record) {
+        return mDeadNames + size_t(&record - mRecords) * ACTOR_NAME_SIZE;
+    }
+
+private:
+    static size_t slotOf(const void* address, size_t capacity) {
+        const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(address)) >> 3;
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+    }
+
+    // Doubles the table (at least 1024 records) and moves every record with its name.
+    void grow() {
+        const size_t capacity = mCapacity ? 2 * mCapacity : 1024;
+        auto* records = static_cast<SRecord*>(std::calloc(capacity, sizeof(SRecord)));
+        auto* names = static_cast<char*>(std::calloc(capacity, ACTOR_NAME_SIZE));
+        if (!records || !names) GTFO("Out of memory for the actor registry");
+        for (size_t i = 0; i < mCapacity; ++i) {
+            if (!mRecords[i].address) continue;
+            size_t slot = slotOf(mRecords[i].address, capacity);
+            while (records[slot].address) slot = (slot + 1) & (capacity - 1);
+            records[slot] = mRecords[i];
+            std::memcpy(names + slot * ACTOR_NAME_SIZE, mDeadNames + i * ACTOR_NAME_SIZE,
+                        ACTOR_NAME_SIZE);
+        }
+        std::free(mRecords);
+        std::free(mDeadNames);
+        mRecords = records;
+        mDeadNames = names;
+        mCapacity = capacity;
+    }
+
+    SRecord* mRecords = nullptr;
+    char* mDeadNames = nullptr; // ACTOR_NAME_SIZE bytes per record
+    size_t mCapacity = 0;       // a power of two, or 0
+    size_t mUsed = 0;
 };
 
-using LiveSet = std::unordered_set<const void*, std::hash<const void*>, std::equal_to<const void*>,
-                                   plat::CHostAllocator<const void*>>;
-using DeadMap =
-    std::unordered_map<const void*, SDeadName, std::hash<const void*>, std::equal_to<const void*>,
-                       plat::CHostAllocator<std::pair<const void* const, SDeadName>>>;
+CActorRegistry& actorRegistry() {
+    static CActorRegistry* registry = new (std::malloc(sizeof(CActorRegistry))) CActorRegistry();
+    return *registry;
+}
 
-// Built on first use and never destroyed, so that actors destroyed during static destruction
-// still find them; their memory comes from the C heap, out of the debug allocator's live list and
-// leak report (the registry is not the program's data).
-LiveSet& liveActors() {
-    static LiveSet* live = new (std::malloc(sizeof(LiveSet))) LiveSet();
-    return *live;
-}
-DeadMap& deadActors() {
-    static DeadMap* dead = new (std::malloc(sizeof(DeadMap))) DeadMap();
-    return *dead;
-}
-// The size of each actor's allocation, so that its end is known when it is freed.
-using BlockSizes =
-    std::unordered_map<const void*, size_t, std::hash<const void*>, std::equal_to<const void*>,
-                       plat::CHostAllocator<std::pair<const void* const, size_t>>>;
-BlockSizes& actorBlockSizes() {
-    static BlockSizes* sizes = new (std::malloc(sizeof(BlockSizes))) BlockSizes();
-    return *sizes;
+// The registry's record of the block forgets the allocation.
+void forgetBlock(void* block) {
+    if (CActorRegistry::SRecord* record = actorRegistry().find(block)) record->blockSize = 0;
 }
 
 // Whether the place lies inside the world: no farther from the origin than the actor check
@@ -103,33 +158,34 @@ CMorvexActor::CMorvexActor()
       editorHidden(0), next(nullptr), prev(nullptr) {
     copyString(createEvent, sizeof createEvent, "none");
     matrix.setRotation(orient);
-    deadActors().erase(this);
-    liveActors().insert(this);
+    actorRegistry().at(this).state = CActorRegistry::eLive;
 }
 
 CMorvexActor::~CMorvexActor() {
     createStatus = ACTOR_DESTROYED;
-    liveActors().erase(this);
-    SDeadName remembered{};
-    std::memcpy(remembered.text, safeActorName(this).text, ACTOR_NAME_SIZE - 1);
-    deadActors()[this] = remembered;
+    CActorRegistry& registry = actorRegistry();
+    CActorRegistry::SRecord& record = registry.at(this);
+    record.state = CActorRegistry::eDead;
+    char* remembered = registry.deadName(record);
+    std::memcpy(remembered, name, ACTOR_NAME_SIZE - 1);
+    remembered[ACTOR_NAME_SIZE - 1] = 0;
 }
 
 void* CMorvexActor::operator new(size_t size, const char* file, int line) noexcept {
     void* block = debugNew(size, file, line);
-    if (block) actorBlockSizes()[block] = size;
+    if (block) actorRegistry().at(block).blockSize = size;
     return block;
 }
 
 void CMorvexActor::operator delete(void* block, const char* file, int line) noexcept {
     if (!block) return;
-    actorBlockSizes().erase(block);
+    forgetBlock(block);
     debugFree(block, file, line);
 }
 
 void CMorvexActor::operator delete(void* block) noexcept {
     if (!block) return;
-    actorBlockSizes().erase(block);
+    forgetBlock(block);
     debugFree(block, __FILE__, __LINE__);
 }
 
@@ -138,8 +194,8 @@ void destroyActor(CMorvexActor* actor) {
     CHECK_ACTOR(actor);
     // Sounds that follow the actor's fields play on where they are now, so that nothing reads
     // the actor once it is freed.
-    const auto block = actorBlockSizes().find(actor);
-    pinSfxPointersInto(actor, block != actorBlockSizes().end() ? block->second : sizeof *actor);
+    const CActorRegistry::SRecord* record = actorRegistry().find(actor);
+    pinSfxPointersInto(actor, record && record->blockSize ? record->blockSize : sizeof *actor);
     delete actor;
 }
 
@@ -156,15 +212,16 @@ void checkActor(const CMorvexActor* actor, const char* file, int line) {
         GTFO("NULL actor pointer detected, %s line %d", file, line);
     }
     const uintptr_t address = reinterpret_cast<uintptr_t>(actor);
-    if (liveActors().count(actor) == 0) {
-        const auto dead = deadActors().find(actor);
-        if (dead == deadActors().end()) {
+    CActorRegistry& registry = actorRegistry();
+    const CActorRegistry::SRecord* record = registry.find(actor);
+    if (!record || record->state != CActorRegistry::eLive) {
+        if (!record || record->state != CActorRegistry::eDead) {
             GTFO("Invalid actor pointer %08" PRIXPTR " detected at %s, line %d", address, file,
                  line);
         }
         GTFO("Dangling/corrupt actor pointer detected at %s line %d:\nptr = %08" PRIXPTR
              "\nname = %s\ncreateStatus = %d",
-             file, line, address, dead->second.text, int(ACTOR_DESTROYED));
+             file, line, address, registry.deadName(*record), int(ACTOR_DESTROYED));
     }
     if (actor->createStatus != ACTOR_ALIVE) {
         GTFO("Dangling/corrupt actor pointer detected at %s line %d:\nptr = %08" PRIXPTR

@@ -12,6 +12,7 @@
 #include "actors/rulelist.h"
 #include "foundation/decimal.h"
 #include "foundation/gtfo.h"
+#include "foundation/streamcursor.h"
 #include "foundation/strutil.h"
 #include "scene/models/keyframedinstance.h"
 #include "skeletal/cloth.h"
@@ -53,52 +54,47 @@ SNumberText formatG(float value) {
 }
 
 // --- Reading ----------------------------------------------------------------------------------
+//
+// Every reading operation takes the characters of gActorIo.file through a cursor over the
+// stream's buffer (foundation/streamcursor.h) and leaves the stream right after what it took, so
+// that a class's own reading of the stream between two values finds it there.
 
-// The next character of the file being read. The stream belongs to this thread alone (main
-// thread only), so the reading skips the stream lock.
-int nextChar() { return getc_unlocked(gActorIo.file); }
+bool isSpace(int c) { return CStreamCursor::isSpace(c); }
 
-bool isSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+// After skipping blanks and line ends, the next character must be c (taken).
+bool expectChar(CStreamCursor& in, char c) { return in.takeAfterSpace() == c; }
 
-// Skips blanks and line ends; the character after them, taken (EOF at the end of the file).
-int takeAfterSpace() {
-    int c;
-    while ((c = nextChar()) != EOF && isSpace(c)) {}
-    return c;
-}
+// A token: its characters in place in the stream's buffer or copied into buffer, and the end
+// of the memory that may be read after them (the buffer's; null for a copy).
+struct SToken {
+    const char* text;
+    size_t length;
+    const char* readable = nullptr;
+};
 
-// Skips blanks and line ends.
-void skipSpace() {
-    const int c = takeAfterSpace();
-    if (c != EOF) std::ungetc(c, gActorIo.file);
-}
-
-// Skips to and past the next line end; false when the file ends first.
-bool skipLine() {
-    int c;
-    while ((c = nextChar()) != EOF)
-        if (c == '\n') return true;
-    return false;
-}
-
-// After skipping blanks and line ends, the next character must be c.
-bool expectChar(char c) { return takeAfterSpace() == c; }
-
-// After skipping blanks and line ends, the characters that `allowed` accepts; their count, 0
-// when there are none or more than TOKEN_SIZE - 1.
+// After skipping blanks and line ends, the characters that `allowed` accepts (the first other
+// character stays); length 0 when there are none or more than TOKEN_SIZE - 1.
 template <typename Allowed>
-size_t readToken(char (&out)[TOKEN_SIZE], Allowed allowed) {
+SToken readToken(CStreamCursor& in, char (&buffer)[TOKEN_SIZE], Allowed allowed) {
+    in.peekAfterSpace();
+    size_t count = 0;
+    const char* at = in.window(&count);
     size_t n = 0;
-    int c;
-    for (c = takeAfterSpace(); c != EOF && allowed(c); c = nextChar()) {
-        if (n + 1 >= TOKEN_SIZE) return 0;
-        out[n++] = char(c);
+    while (n < count && allowed(static_cast<unsigned char>(at[n]))) ++n;
+    if (n < count) { // the token ends inside the buffer: read in place
+        if (n > TOKEN_SIZE - 1) return {buffer, 0};
+        in.advance(n);
+        return {at, n, at + count};
     }
-    if (c != EOF) std::ungetc(c, gActorIo.file);
-    out[n] = 0;
-    return n;
+    n = 0;
+    int c;
+    while ((c = in.peek()) != EOF && allowed(c)) {
+        if (n + 1 >= TOKEN_SIZE) return {buffer, 0};
+        buffer[n++] = char(c);
+        in.take();
+    }
+    buffer[n] = 0;
+    return {buffer, n};
 }
 
 bool isNumberChar(int c) {
@@ -106,30 +102,52 @@ bool isNumberChar(int c) {
            c == '+' || c == '-';
 }
 
+// A token's text less a leading '+' that another sign does not follow.
+const char* afterPlus(const SToken& token) {
+    const char* first = token.text;
+    if (token.length > 1 && first[0] == '+' && first[1] != '-' && first[1] != '+') ++first;
+    return first;
+}
+
 // A float in any decimal notation ("%f"): the whole token must be the number.
-bool readFloat(float* out) {
-    char token[TOKEN_SIZE];
-    const size_t length = readToken(token, isNumberChar);
-    if (length == 0) return false;
-    const char* first = token;
-    if (*first == '+' && first[1] != '-' && first[1] != '+') ++first;
-    const char* last = token + length;
+bool readFloat(CStreamCursor& in, float* out) {
+    char buffer[TOKEN_SIZE];
+    const SToken token = readToken(in, buffer, isNumberChar);
+    if (token.length == 0) return false;
+    const char* first = afterPlus(token);
+    const char* last = token.text + token.length;
     float value = 0;
-    const auto result = fromCharsDecimal(first, last, value);
+    const auto result = fromCharsDecimal(first, last, value, token.readable);
     if (result.ec != std::errc() || result.ptr != last) return false;
     *out = value;
     return true;
 }
 
+bool isIntChar(int c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }
+
 // A decimal integer ("%d") that fits 32 bits.
-bool readInt(int32_t* out) {
-    char token[TOKEN_SIZE];
-    const size_t length =
-        readToken(token, [](int c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; });
-    if (length == 0) return false;
-    const char* first = token;
-    if (*first == '+' && first[1] != '-' && first[1] != '+') ++first;
-    const char* last = token + length;
+bool readInt(CStreamCursor& in, int32_t* out) {
+    // The plain form, blanks, a '-' or not and one to nine digits that end in the buffer, is
+    // taken in place; every other token goes the general way.
+    in.peekAfterSpace();
+    size_t count = 0;
+    const char* at = in.window(&count);
+    const char* const end = at + count;
+    const bool minus = count > 0 && *at == '-';
+    const char* p = at + (minus ? 1 : 0);
+    const char* const start = p;
+    int32_t number = 0;
+    while (p < end && p - start < 9 && *p >= '0' && *p <= '9') number = number * 10 + (*p++ - '0');
+    if (p > start && p < end && !isIntChar(static_cast<unsigned char>(*p))) {
+        in.advance(size_t(p - at));
+        *out = minus ? -number : number;
+        return true;
+    }
+    char buffer[TOKEN_SIZE];
+    const SToken token = readToken(in, buffer, isIntChar);
+    if (token.length == 0) return false;
+    const char* first = afterPlus(token);
+    const char* last = token.text + token.length;
     // The plain form, a '-' or not and one to nine digits, is taken here; from_chars decides
     // the rest.
     const bool negative = *first == '-';
@@ -150,14 +168,30 @@ bool readInt(int32_t* out) {
     return true;
 }
 
+// A comma, then a float.
+bool readCommaFloat(CStreamCursor& in, float* out) {
+    return in.take() == ',' && readFloat(in, out);
+}
+
 enum EQuoted { eQuotedOk, eQuotedBad, eQuotedTooLong };
 
 // The rest of a quoted text, its opening double quote taken: the text (possibly empty) and the
 // closing double quote. A text of size or more characters is refused, never cut.
-EQuoted readQuotedRest(char* out, size_t size) {
+EQuoted readQuotedRest(CStreamCursor& in, char* out, size_t size) {
+    size_t count = 0;
+    const char* at = in.window(&count);
+    const void* quote = count ? std::memchr(at, '"', count) : nullptr;
+    if (quote) { // the text lies in the buffer
+        const size_t n = size_t(static_cast<const char*>(quote) - at);
+        if (n >= size) return eQuotedTooLong;
+        std::memcpy(out, at, n);
+        out[n] = 0;
+        in.advance(n + 1);
+        return eQuotedOk;
+    }
     size_t n = 0;
     int c;
-    while ((c = nextChar()) != EOF && c != '"') {
+    while ((c = in.take()) != EOF && c != '"') {
         if (n + 1 >= size) return eQuotedTooLong;
         out[n++] = char(c);
     }
@@ -167,13 +201,19 @@ EQuoted readQuotedRest(char* out, size_t size) {
 }
 
 // After skipping blanks and line ends: a double quote, then as readQuotedRest.
-EQuoted readQuoted(char* out, size_t size) {
-    return expectChar('"') ? readQuotedRest(out, size) : eQuotedBad;
+EQuoted readQuoted(CStreamCursor& in, char* out, size_t size) {
+    return expectChar(in, '"') ? readQuotedRest(in, out, size) : eQuotedBad;
 }
 
 // A quoted text into a field of size bytes, or the property error.
-void readQuotedOrFail(char* out, size_t size, const char* description, const char* name) {
-    if (readQuoted(out, size) != eQuotedOk) propertyIoError(description, name);
+void readQuotedOrFail(CStreamCursor& in, char* out, size_t size, const char* description,
+                      const char* name) {
+    if (readQuoted(in, out, size) != eQuotedOk) propertyIoError(description, name);
+}
+
+// The rest of a value's line skipped (see endPropertyLine), or the property error.
+void endLine(CStreamCursor& in, const char* typeDescription, const char* propertyName) {
+    if (!in.skipLine() || in.failed()) propertyIoError(typeDescription, propertyName);
 }
 
 // A text that a reader can take back: no double quote in it.
@@ -191,16 +231,18 @@ void ioStringLine(char* text, size_t size, const char* name, const char* comment
         if (std::ferror(gActorIo.file)) propertyIoError("String", name);
         return;
     }
-    readQuotedOrFail(text, size, "String", name);
-    endPropertyLine("String", name);
+    CStreamCursor in(gActorIo.file);
+    readQuotedOrFail(in, text, size, "String", name);
+    endLine(in, "String", name);
 }
 
 // Opening and closing lines of a nested block.
 void openBlock(const char* description, const char* name) {
     if (gActorIo.mode == ACTOR_IO_WRITE) {
         writeText("%s{ // %s\n", gActorIo.indent, name ? name : "");
-    } else if (!expectChar('{') || !skipLine()) {
-        propertyIoError(description, name);
+    } else {
+        CStreamCursor in(gActorIo.file);
+        if (!expectChar(in, '{') || !in.skipLine()) propertyIoError(description, name);
     }
     setIndent(1);
 }
@@ -210,36 +252,50 @@ void closeBlock(const char* description, const char* name) {
     if (gActorIo.mode == ACTOR_IO_WRITE) {
         writeText("%s}\n", gActorIo.indent);
         if (std::ferror(gActorIo.file)) propertyIoError(description, name);
-    } else if (!expectChar('}') || !skipLine()) {
-        propertyIoError(description, name);
+    } else {
+        CStreamCursor in(gActorIo.file);
+        if (!expectChar(in, '}') || !in.skipLine()) propertyIoError(description, name);
     }
 }
 
 // Reads the count line of a list ("%d", the rest of its line skipped): 0..maximum.
-int32_t readListCount(int32_t maximum, const char* description, const char* name) {
+int32_t readListCount(CStreamCursor& in, int32_t maximum, const char* description,
+                      const char* name) {
     int32_t count = 0;
-    if (!readInt(&count) || count < 0 || count > maximum || !skipLine())
+    if (!readInt(in, &count) || count < 0 || count > maximum || !in.skipLine())
         propertyIoError(description, name);
     return count;
 }
 
 // One block line "{ <class> \"<name>\"" or "} <class> \"<name>\"": false when it is malformed or
 // a text does not fit.
-bool readBlockLine(char brace, char (&className)[ACTOR_TYPE_NAME_SIZE],
+bool readBlockLine(CStreamCursor& in, char brace, char (&className)[ACTOR_TYPE_NAME_SIZE],
                    char (&actorName)[BLOCK_NAME_SIZE]) {
-    if (!expectChar(brace)) return false;
+    if (!expectChar(in, brace)) return false;
+    in.peekAfterSpace();
+    size_t count = 0;
+    const char* at = in.window(&count);
     size_t n = 0;
-    int c;
-    for (c = takeAfterSpace(); c != EOF && !isSpace(c); c = nextChar()) {
-        if (n + 1 >= sizeof className) return false;
-        className[n++] = char(c);
+    while (n < count && n < sizeof className && !isSpace(static_cast<unsigned char>(at[n]))) ++n;
+    if (n == sizeof className) return false; // too long for the field
+    if (n < count) { // the name (not empty) and the blank after it lie in the buffer
+        std::memcpy(className, at, n);
+        className[n] = 0;
+        in.advance(n + 1);
+    } else {
+        n = 0;
+        int c;
+        for (c = in.take(); c != EOF && !isSpace(c); c = in.take()) {
+            if (n + 1 >= sizeof className) return false;
+            className[n++] = char(c);
+        }
+        className[n] = 0;
+        if (n == 0 || c == EOF) return false;
     }
-    className[n] = 0;
-    if (n == 0 || c == EOF) return false;
-    if (readQuoted(actorName, sizeof actorName) != eQuotedOk || actorName[0] == 0) return false;
+    if (readQuoted(in, actorName, sizeof actorName) != eQuotedOk || actorName[0] == 0) return false;
     for (const char* p = actorName; *p; ++p)
         if (*p < ' ' || *p > '~') return false;
-    skipSpace();
+    in.peekAfterSpace();
     return true;
 }
 
@@ -267,7 +323,8 @@ void propertyIoError(const char* typeDescription, const char* propertyName) {
 
 void endPropertyLine(const char* typeDescription, const char* propertyName) {
     if (gActorIo.mode == ACTOR_IO_READ) {
-        if (!skipLine()) propertyIoError(typeDescription, propertyName);
+        CStreamCursor in(gActorIo.file);
+        if (!in.skipLine()) propertyIoError(typeDescription, propertyName);
     } else if (propertyName) {
         writeText("    // %s\n", propertyName);
     } else {
@@ -283,14 +340,15 @@ void ioVector(CVector* value, const char* name) {
     if (gActorIo.mode == ACTOR_IO_WRITE) {
         writeText("%s%s,%s,%s", gActorIo.indent, formatG(value->x).text, formatG(value->y).text,
                   formatG(value->z).text);
-    } else {
-        CVector v;
-        if (!readFloat(&v.x) || nextChar() != ',' || !readFloat(&v.y) || nextChar() != ',' ||
-            !readFloat(&v.z))
-            propertyIoError(TYPE, name);
-        *value = v;
+        endPropertyLine(TYPE, name);
+        return;
     }
-    endPropertyLine(TYPE, name);
+    CStreamCursor in(gActorIo.file);
+    CVector v;
+    if (!readFloat(in, &v.x) || !readCommaFloat(in, &v.y) || !readCommaFloat(in, &v.z))
+        propertyIoError(TYPE, name);
+    *value = v;
+    endLine(in, TYPE, name);
 }
 
 void ioEulerAngles(CVector* orient, const char* name) {
@@ -298,14 +356,15 @@ void ioEulerAngles(CVector* orient, const char* name) {
     if (gActorIo.mode == ACTOR_IO_WRITE) {
         writeText("%s%s,%s,%s", gActorIo.indent, formatG(orient->x).text, formatG(orient->z).text,
                   formatG(orient->y).text);
-    } else {
-        float pitch = 0, bank = 0, heading = 0;
-        if (!readFloat(&pitch) || nextChar() != ',' || !readFloat(&bank) || nextChar() != ',' ||
-            !readFloat(&heading))
-            propertyIoError(TYPE, name);
-        *orient = CVector(pitch, heading, bank);
+        endPropertyLine(TYPE, name);
+        return;
     }
-    endPropertyLine(TYPE, name);
+    CStreamCursor in(gActorIo.file);
+    float pitch = 0, bank = 0, heading = 0;
+    if (!readFloat(in, &pitch) || !readCommaFloat(in, &bank) || !readCommaFloat(in, &heading))
+        propertyIoError(TYPE, name);
+    *orient = CVector(pitch, heading, bank);
+    endLine(in, TYPE, name);
 }
 
 void ioLocation4D(SLocation4D* location, const char* name) {
@@ -313,14 +372,16 @@ void ioLocation4D(SLocation4D* location, const char* name) {
     if (gActorIo.mode == ACTOR_IO_WRITE) {
         writeText("%s%d,%s,%s,%s", gActorIo.indent, int(location->set), formatG(location->x).text,
                   formatG(location->y).text, formatG(location->z).text);
-    } else {
-        SLocation4D l{};
-        if (!readInt(&l.set) || nextChar() != ',' || !readFloat(&l.x) || nextChar() != ',' ||
-            !readFloat(&l.y) || nextChar() != ',' || !readFloat(&l.z))
-            propertyIoError(TYPE, name);
-        *location = l;
+        endPropertyLine(TYPE, name);
+        return;
     }
-    endPropertyLine(TYPE, name);
+    CStreamCursor in(gActorIo.file);
+    SLocation4D l{};
+    if (!readInt(in, &l.set) || !readCommaFloat(in, &l.x) || !readCommaFloat(in, &l.y) ||
+        !readCommaFloat(in, &l.z))
+        propertyIoError(TYPE, name);
+    *location = l;
+    endLine(in, TYPE, name);
 }
 
 void ioQuaternion(CQuat* value, const char* name) {
@@ -328,32 +389,40 @@ void ioQuaternion(CQuat* value, const char* name) {
     if (gActorIo.mode == ACTOR_IO_WRITE) {
         writeText("%s%s,%s,%s,%s", gActorIo.indent, formatG(value->w).text, formatG(value->x).text,
                   formatG(value->y).text, formatG(value->z).text);
-    } else {
-        CQuat q{};
-        if (!readFloat(&q.w) || nextChar() != ',' || !readFloat(&q.x) || nextChar() != ',' ||
-            !readFloat(&q.y) || nextChar() != ',' || !readFloat(&q.z))
-            propertyIoError(TYPE, name);
-        *value = q;
+        endPropertyLine(TYPE, name);
+        return;
     }
-    endPropertyLine(TYPE, name);
+    CStreamCursor in(gActorIo.file);
+    CQuat q{};
+    if (!readFloat(in, &q.w) || !readCommaFloat(in, &q.x) || !readCommaFloat(in, &q.y) ||
+        !readCommaFloat(in, &q.z))
+        propertyIoError(TYPE, name);
+    *value = q;
+    endLine(in, TYPE, name);
 }
 
 void ioFloat(float* value, const char* name) {
     static const char* const TYPE = "Floating point value";
-    if (gActorIo.mode == ACTOR_IO_WRITE)
+    if (gActorIo.mode == ACTOR_IO_WRITE) {
         writeText("%s%s", gActorIo.indent, formatG(*value).text);
-    else if (!readFloat(value))
-        propertyIoError(TYPE, name);
-    endPropertyLine(TYPE, name);
+        endPropertyLine(TYPE, name);
+        return;
+    }
+    CStreamCursor in(gActorIo.file);
+    if (!readFloat(in, value)) propertyIoError(TYPE, name);
+    endLine(in, TYPE, name);
 }
 
 void ioInt(int32_t* value, const char* name) {
     static const char* const TYPE = "Integer value";
-    if (gActorIo.mode == ACTOR_IO_WRITE)
+    if (gActorIo.mode == ACTOR_IO_WRITE) {
         writeText("%s%d", gActorIo.indent, int(*value));
-    else if (!readInt(value))
-        propertyIoError(TYPE, name);
-    endPropertyLine(TYPE, name);
+        endPropertyLine(TYPE, name);
+        return;
+    }
+    CStreamCursor in(gActorIo.file);
+    if (!readInt(in, value)) propertyIoError(TYPE, name);
+    endLine(in, TYPE, name);
 }
 
 void ioString(char* text, size_t size, const char* name) { ioStringLine(text, size, name, ""); }
@@ -405,10 +474,13 @@ void ioActorPointer(CMorvexActor** reference, const char* name) {
         if (std::ferror(gActorIo.file)) propertyIoError("Actor pointer", name);
         return;
     }
-    const int c = takeAfterSpace();
+    CStreamCursor in(gActorIo.file);
+    const int c = in.peekAfterSpace();
     if (c == '"') {
+        in.take();
         char target[REFERENCE_SIZE];
-        if (readQuotedRest(target, sizeof target) != eQuotedOk || target[0] == 0) fail();
+        if (readQuotedRest(in, target, sizeof target) != eQuotedOk || target[0] == 0) fail();
+        in.commit(); // the stream stands after the name while the mission is asked
         if (equalFolded(target, "(none)")) {
             *reference = nullptr;
         } else {
@@ -420,23 +492,23 @@ void ioActorPointer(CMorvexActor** reference, const char* name) {
             *reference = found;
         }
     } else {
-        if (c != EOF) std::ungetc(c, gActorIo.file);
-        char token[TOKEN_SIZE];
-        if (!readToken(token, [](int ch) {
-                return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') ||
-                       (ch >= 'A' && ch <= 'F') || ch == 'x' || ch == 'X';
-            }))
-            fail();
-        const char* first = token;
-        if (first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) first += 2;
-        const char* last = token + std::strlen(token);
+        char buffer[TOKEN_SIZE];
+        const SToken token = readToken(in, buffer, [](int ch) {
+            return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') ||
+                   (ch >= 'A' && ch <= 'F') || ch == 'x' || ch == 'X';
+        });
+        if (token.length == 0) fail();
+        const char* first = token.text;
+        const char* last = token.text + token.length;
+        if (token.length >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X'))
+            first += 2;
         uint32_t value = 0;
         const auto result = std::from_chars(first, last, value, 16);
         // Only a marker may come back from a number: any other value would become a pointer.
         if (result.ec != std::errc() || result.ptr != last || value < ACTOR_MARKER_FIRST) fail();
         *reference = reinterpret_cast<CMorvexActor*>(uintptr_t(value));
     }
-    if (!skipLine()) fail();
+    if (!in.skipLine()) fail();
 }
 
 // --- Nested blocks ----------------------------------------------------------------------------
@@ -469,16 +541,18 @@ void ioPartStatus(CDeformableModelInstance* instance, const char* name) {
             writeText("\n");
         }
     } else {
+        CStreamCursor in(gActorIo.file);
         int32_t count = 0;
-        if (!readInt(&count) || count < 0 || count > PART_STATUS_COUNT)
+        if (!readInt(in, &count) || count < 0 || count > PART_STATUS_COUNT)
             propertyIoError("part status entry", name);
         instance->markAllPartsVisible();
         for (int i = 0; i < count; ++i)
-            if (!readInt(&instance->partVisible[i])) propertyIoError("part status entry", name);
+            if (!readInt(in, &instance->partVisible[i])) propertyIoError("part status entry", name);
         instance->clearPartFlags();
         for (int i = 0; i < count; ++i)
-            if (!readInt(&instance->partTextureSet[i])) propertyIoError("part texture entry", name);
-        skipSpace();
+            if (!readInt(in, &instance->partTextureSet[i]))
+                propertyIoError("part texture entry", name);
+        in.peekAfterSpace();
     }
     closeBlock("part status info closing brace", name);
 }
@@ -492,11 +566,12 @@ void ioClothList(CClothList* list, const char* name) {
             writeText("%s\"%s\"\n", gActorIo.indent, list->names[i]);
         }
     } else {
-        const int32_t count = readListCount(CLOTH_LIST_MAX, "cloth count", name);
+        CStreamCursor in(gActorIo.file);
+        const int32_t count = readListCount(in, CLOTH_LIST_MAX, "cloth count", name);
         list->clear();
         for (int i = 0; i < count; ++i) {
             char fileName[CLOTH_NAME_SIZE];
-            readQuotedOrFail(fileName, sizeof fileName, "cloth filename entry", name);
+            readQuotedOrFail(in, fileName, sizeof fileName, "cloth filename entry", name);
             list->add(fileName);
         }
     }
@@ -514,16 +589,19 @@ void ioRuleList(CRuleList* list, const char* name) {
                       list->events[i]);
         }
     } else {
-        const int32_t count = readListCount(RULE_LIST_MAX, "rule count", name);
-        CRuleList read;
+        CStreamCursor in(gActorIo.file);
+        const int32_t count = readListCount(in, RULE_LIST_MAX, "rule count", name);
+        // The list as a new one holds it, then the rules read in place (every text fits its
+        // row: a longer one is refused as it is read).
+        list->count = 0;
+        std::memset(list->conditions, 0, sizeof list->conditions);
+        std::memset(list->events, 0, sizeof list->events);
         for (int i = 0; i < count; ++i) {
-            char condition[RULE_TEXT_SIZE], events[RULE_TEXT_SIZE];
-            readQuotedOrFail(condition, sizeof condition, "rule", name);
-            if (!expectChar('=') || nextChar() != '>') propertyIoError("rule", name);
-            readQuotedOrFail(events, sizeof events, "rule", name);
-            read.insert(i, condition, events);
+            readQuotedOrFail(in, list->conditions[i], RULE_TEXT_SIZE, "rule", name);
+            if (!expectChar(in, '=') || in.take() != '>') propertyIoError("rule", name);
+            readQuotedOrFail(in, list->events[i], RULE_TEXT_SIZE, "rule", name);
+            list->count = i + 1;
         }
-        *list = read;
     }
     closeBlock("Rule list closing brace", name);
 }
@@ -554,15 +632,24 @@ void CMorvexActor::load(std::FILE* file) {
     gActorIo.file = file;
     char readClass[ACTOR_TYPE_NAME_SIZE];
     char readName[BLOCK_NAME_SIZE];
-    if (!readBlockLine('{', readClass, readName) || !equalFolded(readClass, className))
+    bool opened;
+    {
+        CStreamCursor in(file);
+        opened = readBlockLine(in, '{', readClass, readName);
+    }
+    if (!opened || !equalFolded(readClass, className))
         GTFO("Start of actor file tag mismatch for class %s", className);
     if (!equalFolded(name, readName)) gSit->forgetActorNames(); // its entry would be wrong
     copyString(name, sizeof name, readName);
     gActorIo.mode = ACTOR_IO_READ;
     gActorIo.actor = this;
     archive();
-    if (!readBlockLine('}', readClass, readName) || !equalFolded(readClass, className) ||
-        !equalFolded(readName, name))
+    bool closed;
+    {
+        CStreamCursor in(file);
+        closed = readBlockLine(in, '}', readClass, readName);
+    }
+    if (!closed || !equalFolded(readClass, className) || !equalFolded(readName, name))
         GTFO("End of actor file tag mismatch for class %s name \"%s\"", className, name);
     if (std::ferror(file)) GTFO("IO Error after reading %s \"%s\"", className, name);
     gActorIo = outer;

@@ -219,7 +219,16 @@ private:
     // The name index's answer (the index is on), and its entry for an actor added to the list.
     CMorvexActor* findIndexed(const char* name) const;
     void indexActor(CMorvexActor* actor);
-    std::unordered_map<std::string, CMorvexActor*> mActorNames;
+    // The index's table: open addressing over the folded names, a slot without an actor free;
+    // at most half of its slots in use.
+    struct SNameSlot {
+        CMorvexActor* actor;
+        uint32_t hash;
+        char key[ACTOR_NAME_SIZE]; // the folded name
+    };
+    void growNameIndex(size_t capacity);
+    std::vector<SNameSlot> mNameSlots; // a power of two of them, or none
+    size_t mNamesIndexed = 0;
     bool mActorNamesOn = false;
     // Fills gSet.actors with the current set's actors (only the created ones when `active`).
     void fillSetList(bool active);

@@ -7,9 +7,11 @@
 // version 6), "// actor name list" with one "<class> \"<name>\"" line per actor (the list's,
 // then the heroes' inventories'), "// actor data list", one actor block per actor of the list,
 // and the blood block (from version 7). Comment lines are skipped whole on reading.
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "actors/actorclasses.h"
 #include "actors/actortype.h"
@@ -20,6 +22,7 @@
 #include "foundation/gtfo.h"
 #include "foundation/msgtable.h"
 #include "foundation/safesave.h"
+#include "foundation/streamcursor.h"
 #include "foundation/strutil.h"
 #include "game/hero.h"
 #include "game/loadscreen.h"
@@ -112,46 +115,119 @@ void readName(const std::string& line, const char* what, const char* folder, cha
     copyString(out, size, name.c_str());
 }
 
+// The next line through the cursor, as readLine gives it (a CR before its end dropped): in place
+// in the stream's buffer when it lies there whole, else copied into spill. False at the end of
+// the file.
+bool readLineView(CStreamCursor& in, std::string& spill, const char** text, size_t* length,
+                  const char* what) {
+    size_t count = 0;
+    const char* at = in.window(&count);
+    const void* end = count ? std::memchr(at, '\n', std::min(count, MAX_LINE + 1)) : nullptr;
+    if (end) {
+        size_t n = size_t(static_cast<const char*>(end) - at);
+        in.advance(n + 1);
+        if (n > 0 && at[n - 1] == '\r') --n;
+        *text = at;
+        *length = n;
+        return true;
+    }
+    spill.clear();
+    int c = in.take();
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        if (spill.size() >= MAX_LINE)
+            refuse("the %s line is longer than %zu characters", what, MAX_LINE);
+        spill += char(c);
+        c = in.take();
+    }
+    if (!spill.empty() && spill.back() == '\r') spill.pop_back();
+    *text = spill.data();
+    *length = spill.size();
+    return true;
+}
+
 // "<class> \"<name>\"" into its two fields.
-void readNameLine(std::FILE* file, int number, char (&className)[ACTOR_TYPE_NAME_SIZE],
+void readNameLine(CStreamCursor& in, int number, char (&className)[ACTOR_TYPE_NAME_SIZE],
                   char (&actorName)[ACTOR_NAME_SIZE]) {
-    const std::string line = needLine(file, "actor name");
+    std::string spill;
+    const char* line = nullptr;
+    size_t size = 0;
+    if (!readLineView(in, spill, &line, &size, "actor name"))
+        refuse("the file ends before the %s line", "actor name");
+    // A field's text as a string of the program: it ends at a NUL.
+    const auto field = [](const char* text, size_t length) {
+        return std::string(text, strnlen(text, length));
+    };
     size_t at = 0;
-    const std::string type = word(line, at);
-    if (type.empty() || type.size() >= sizeof className)
+    while (at < size && (line[at] == ' ' || line[at] == '\t')) ++at;
+    const size_t typeStart = at;
+    while (at < size && line[at] != ' ' && line[at] != '\t') ++at;
+    const size_t typeLength = at - typeStart;
+    if (typeLength == 0 || typeLength >= sizeof className)
         refuse("actor name line %d: the class name \"%.40s\" is empty or longer than %zu "
                "characters",
-               number, type.c_str(), sizeof className - 1);
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    const size_t close = at < line.size() ? line.find('"', at + 1) : std::string::npos;
-    if (at >= line.size() || line[at] != '"' || close == std::string::npos)
+               number, field(line + typeStart, typeLength).c_str(), sizeof className - 1);
+    while (at < size && (line[at] == ' ' || line[at] == '\t')) ++at;
+    const void* close = at + 1 < size ? std::memchr(line + at + 1, '"', size - at - 1) : nullptr;
+    if (at >= size || line[at] != '"' || close == nullptr)
         refuse("actor name line %d has no quoted actor name", number);
-    const std::string name = line.substr(at + 1, close - at - 1);
-    if (name.size() > size_t(ACTOR_NAME_MAX))
+    const size_t nameLength = size_t(static_cast<const char*>(close) - (line + at + 1));
+    if (nameLength > size_t(ACTOR_NAME_MAX))
         refuse("actor name line %d: the name \"%.40s\" is longer than %d characters", number,
-               name.c_str(), ACTOR_NAME_MAX);
-    copyString(className, sizeof className, type.c_str());
-    copyString(actorName, sizeof actorName, name.c_str());
+               field(line + at + 1, nameLength).c_str(), ACTOR_NAME_MAX);
+    copyStringN(className, sizeof className, line + typeStart,
+                strnlen(line + typeStart, typeLength));
+    copyStringN(actorName, sizeof actorName, line + at + 1, strnlen(line + at + 1, nameLength));
 }
 
-// A name folded as equalFolded compares, the name index's key.
-std::string foldedName(const char* name) {
-    std::string key(name);
-    for (char& c : key) c = char(foldAscii(static_cast<unsigned char>(c)));
-    return key;
+// A name folded as equalFolded compares, the name index's key, with its hash (FNV-1a).
+struct SNameKey {
+    char text[ACTOR_NAME_SIZE];
+    size_t length;
+    uint32_t hash;
+};
+
+// The key of a name; false for a name too long to be an actor's (no actor's name equals it).
+bool foldNameKey(const char* name, SNameKey& key) {
+    uint32_t hash = 2166136261u;
+    size_t n = 0;
+    for (; name[n]; ++n) {
+        if (n + 1 >= sizeof key.text) return false;
+        const unsigned char c = foldAscii(static_cast<unsigned char>(name[n]));
+        key.text[n] = char(c);
+        hash = (hash ^ c) * 16777619u;
+    }
+    key.text[n] = 0;
+    key.length = n;
+    key.hash = hash;
+    return true;
 }
 
-// world\<path> as a stream that reads as its text-mode stream: opened in binary mode when the
-// file holds no CR (both modes then read alike, and the file layer's copy of the whole file for a
-// text-mode open is spared), else in text mode. Null when it does not open.
-std::FILE* openMissionText(const char* path) {
+// world\<path> as a stream that reads as its text-mode stream. The file is read whole in one go:
+// when its bytes hold no CR (both modes then read alike, and the file layer's copy of the whole
+// file for a text-mode open is spared) the stream reads them from memory (text holds them until
+// the stream is closed), else the file is opened again in text mode. Null when it does not open.
+// *inMemory tells which of the two the stream is (std::fclose, or DEBUG_FCLOSE for the file).
+std::FILE* openMissionText(const char* path, std::vector<char>& text, bool* inMemory) {
+    *inMemory = false;
     std::FILE* file = openInDir("world", path, "rb");
     if (!file) return nullptr;
-    char chunk[16384];
-    bool carriageReturn = false;
-    for (size_t got; !carriageReturn && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        carriageReturn = std::memchr(chunk, '\r', got) != nullptr;
-    if (!carriageReturn && !std::ferror(file) && std::fseek(file, 0, SEEK_SET) == 0) return file;
+    text.resize(size_t(streamBytesLeft(file)) + 1);
+    size_t size = 0;
+    for (size_t got; (got = std::fread(text.data() + size, 1, text.size() - size, file)) > 0;) {
+        size += got;
+        if (size == text.size()) text.resize(2 * text.size());
+    }
+    const bool failed = std::ferror(file) != 0;
+    const bool carriageReturn = std::memchr(text.data(), '\r', size) != nullptr;
+    if (!failed && !carriageReturn) {
+        if (std::FILE* memory = openMemoryStream(text.data(), size)) {
+            DEBUG_FCLOSE(file);
+            *inMemory = true;
+            return memory;
+        }
+        if (std::fseek(file, 0, SEEK_SET) == 0) return file; // empty: the file reads alike
+    }
     DEBUG_FCLOSE(file);
     return openInDir("world", path, "rt");
 }
@@ -159,7 +235,10 @@ std::FILE* openMissionText(const char* path) {
 } // namespace
 
 void CMorvexMission::indexActorNames() {
-    mActorNames.clear();
+    forgetActorNames();
+    size_t capacity = 64;
+    while (capacity < 2 * size_t(countActors() + 1)) capacity *= 2;
+    if (mNameSlots.size() < capacity) growNameIndex(capacity);
     for (CMorvexActor* a = firstActor; a; a = a->next) indexActor(a);
     mActorNamesOn = true;
 }
@@ -167,17 +246,52 @@ void CMorvexMission::indexActorNames() {
 void CMorvexMission::forgetActorNames() {
     mActorNamesOn = false;
     // Every actor that leaves the list comes here: an empty index is not cleared again (a clear
-    // wipes every bucket, as many as the largest mission had actors).
-    if (!mActorNames.empty()) mActorNames.clear();
+    // wipes every slot, as many as the largest mission needed).
+    if (mNamesIndexed == 0) return;
+    for (SNameSlot& slot : mNameSlots) slot.actor = nullptr;
+    mNamesIndexed = 0;
+}
+
+void CMorvexMission::growNameIndex(size_t capacity) {
+    std::vector<SNameSlot> old(capacity, SNameSlot{nullptr, 0, {}});
+    old.swap(mNameSlots);
+    for (const SNameSlot& slot : old) {
+        if (!slot.actor) continue;
+        size_t at = slot.hash & (capacity - 1);
+        while (mNameSlots[at].actor) at = (at + 1) & (capacity - 1);
+        mNameSlots[at] = slot;
+    }
 }
 
 CMorvexActor* CMorvexMission::findIndexed(const char* name) const {
-    const auto found = mActorNames.find(foldedName(name));
-    return found == mActorNames.end() ? nullptr : found->second;
+    SNameKey key;
+    if (!foldNameKey(name, key) || mNameSlots.empty()) return nullptr;
+    const size_t mask = mNameSlots.size() - 1;
+    for (size_t at = key.hash & mask; mNameSlots[at].actor; at = (at + 1) & mask) {
+        const SNameSlot& slot = mNameSlots[at];
+        if (slot.hash == key.hash && std::memcmp(slot.key, key.text, key.length + 1) == 0)
+            return slot.actor;
+    }
+    return nullptr;
 }
 
 void CMorvexMission::indexActor(CMorvexActor* actor) {
-    mActorNames.emplace(foldedName(actor->name), actor); // an earlier actor of the name stays
+    SNameKey key;
+    if (!foldNameKey(actor->name, key)) return; // no reference can name it
+    if (2 * (mNamesIndexed + 1) > mNameSlots.size())
+        growNameIndex(mNameSlots.empty() ? 64 : 2 * mNameSlots.size());
+    const size_t mask = mNameSlots.size() - 1;
+    size_t at = key.hash & mask;
+    for (; mNameSlots[at].actor; at = (at + 1) & mask) {
+        const SNameSlot& slot = mNameSlots[at];
+        if (slot.hash == key.hash && std::memcmp(slot.key, key.text, key.length + 1) == 0)
+            return; // an earlier actor of the name stays
+    }
+    SNameSlot& slot = mNameSlots[at];
+    slot.actor = actor;
+    slot.hash = key.hash;
+    std::memcpy(slot.key, key.text, key.length + 1);
+    ++mNamesIndexed;
 }
 
 void CMorvexMission::tableAdd(CMorvexActor* actor) {
@@ -186,7 +300,9 @@ void CMorvexMission::tableAdd(CMorvexActor* actor) {
 }
 
 void CMorvexMission::load(const char* path, int keepWorld) {
-    std::FILE* file = openMissionText(path);
+    std::vector<char> text;
+    bool inMemory = false;
+    std::FILE* file = openMissionText(path, text, &inMemory);
     if (!file) {
         recordOpenFailure();
         GTFO("CMorvexMission::load - Unable to open file");
@@ -199,7 +315,10 @@ void CMorvexMission::load(const char* path, int keepWorld) {
         loadBody(file, keepWorld);
         sReadingName = before;
     }
-    DEBUG_FCLOSE(file);
+    if (inMemory)
+        std::fclose(file);
+    else
+        DEBUG_FCLOSE(file);
     checkHeroPlaceholders();
 }
 
@@ -323,15 +442,18 @@ void CMorvexMission::loadBody(std::FILE* file, int keepWorld) {
     skipLine(file, "actor name list comment");
     actorTableCount = 0;
     nextInventoryActor = nullptr;
-    for (int i = 0; i < actorCount + inventoryCount; ++i) {
-        char className[ACTOR_TYPE_NAME_SIZE];
-        char actorName[ACTOR_NAME_SIZE];
-        readNameLine(file, i + 1, className, actorName);
-        CMorvexActor* actor = createActor(className);
-        copyString(actor->name, sizeof actor->name, actorName);
-        addActor(actor);
-        tableAdd(actor);
-        if (i == actorCount) nextInventoryActor = actor;
+    {
+        CStreamCursor names(file); // the stream stands after the list when the cursor goes
+        for (int i = 0; i < actorCount + inventoryCount; ++i) {
+            char className[ACTOR_TYPE_NAME_SIZE];
+            char actorName[ACTOR_NAME_SIZE];
+            readNameLine(names, i + 1, className, actorName);
+            CMorvexActor* actor = createActor(className);
+            copyString(actor->name, sizeof actor->name, actorName);
+            addActor(actor);
+            tableAdd(actor);
+            if (i == actorCount) nextInventoryActor = actor;
+        }
     }
 
     skipLine(file, "actor data list comment");

@@ -2,12 +2,15 @@
 // contacts, responses and rest test, and the state block.
 #include "actors/rigidbox.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "foundation/decimal.h"
 #include "foundation/failreason.h"
 #include "foundation/gtfo.h"
+#include "foundation/streamcursor.h"
 #include "scene/world/raytrace.h"
 
 namespace {
@@ -49,9 +52,21 @@ void massProperties(const CVector& size, float weight, float& mass, float inerti
 
 // Reads one line (without its line end and a CR before it) into out; false at the end of the
 // file or for a line of more than 255 characters.
-bool readStateLine(std::FILE* file, char (&out)[STATE_LINE_SIZE], int lineNumber) {
+bool readStateLine(CStreamCursor& in, char (&out)[STATE_LINE_SIZE], int lineNumber) {
+    size_t count = 0;
+    const char* at = in.window(&count);
+    const void* end =
+        count ? std::memchr(at, '\n', std::min(count, size_t(STATE_LINE_SIZE))) : nullptr;
+    if (end) { // the usual line, whole in the stream's buffer
+        size_t length = size_t(static_cast<const char*>(end) - at);
+        in.advance(length + 1);
+        if (length > 0 && at[length - 1] == '\r') --length;
+        std::memcpy(out, at, length);
+        out[length] = 0;
+        return true;
+    }
     int n = 0, c;
-    while ((c = getc_unlocked(file)) != EOF && c != '\n') { // main thread only
+    while ((c = in.take()) != EOF && c != '\n') {
         if (n + 1 >= STATE_LINE_SIZE)
             return failReason("box state line %d is longer than %d characters", lineNumber,
                               STATE_LINE_SIZE - 1);
@@ -68,9 +83,9 @@ const char* skipBlanks(const char* p) {
     return p;
 }
 
-bool readLabel(std::FILE* file, const char* label, int lineNumber) {
+bool readLabel(CStreamCursor& in, const char* label, int lineNumber) {
     char line[STATE_LINE_SIZE];
-    if (!readStateLine(file, line, lineNumber)) return false;
+    if (!readStateLine(in, line, lineNumber)) return false;
     const char* p = skipBlanks(line);
     const size_t n = std::strlen(label);
     if (std::strncmp(p, label, n) != 0 || *skipBlanks(p + n) != 0)
@@ -79,9 +94,9 @@ bool readLabel(std::FILE* file, const char* label, int lineNumber) {
 }
 
 // count finite floats separated by commas (blanks allowed around each number).
-bool readFloats(std::FILE* file, float* out, int count, int lineNumber) {
+bool readFloats(CStreamCursor& in, float* out, int count, int lineNumber) {
     char line[STATE_LINE_SIZE];
-    if (!readStateLine(file, line, lineNumber)) return false;
+    if (!readStateLine(in, line, lineNumber)) return false;
     const char* p = line;
     const char* end = line + std::strlen(line);
     for (int i = 0; i < count; ++i) {
@@ -92,7 +107,7 @@ bool readFloats(std::FILE* file, float* out, int count, int lineNumber) {
         }
         p = skipBlanks(p);
         if (*p == '+' && p[1] != '-' && p[1] != '+') ++p;
-        const auto result = std::from_chars(p, end, out[i], std::chars_format::general);
+        const auto result = fromCharsDecimal(p, end, out[i]);
         if (result.ec != std::errc() || !std::isfinite(out[i]))
             return failReason("box state line %d does not hold %d numbers", lineNumber, count);
         p = result.ptr;
@@ -101,9 +116,9 @@ bool readFloats(std::FILE* file, float* out, int count, int lineNumber) {
     return failReason("box state line %d does not hold %d numbers", lineNumber, count);
 }
 
-bool readInt(std::FILE* file, int32_t* out, int lineNumber) {
+bool readInt(CStreamCursor& in, int32_t* out, int lineNumber) {
     char line[STATE_LINE_SIZE];
-    if (!readStateLine(file, line, lineNumber)) return false;
+    if (!readStateLine(in, line, lineNumber)) return false;
     const char* p = skipBlanks(line);
     if (*p == '+' && p[1] != '-' && p[1] != '+') ++p;
     const char* end = line + std::strlen(line);
@@ -306,12 +321,15 @@ bool CBox::loadState(std::FILE* file, const char*) {
     int32_t version = 0;
     float at[3], angles[3], extent[3], weight = 0.0f, local[3], spin[3];
     int32_t wasAwake = 0;
-    if (!readLabel(file, "boxVersion", 1) || !readInt(file, &version, 2) ||
-        !readLabel(file, "boxStateInfo", 3) || !readFloats(file, at, 3, 4) ||
-        !readFloats(file, angles, 3, 5) || !readFloats(file, extent, 3, 6) ||
-        !readFloats(file, &weight, 1, 7) || !readFloats(file, local, 3, 8) ||
-        !readFloats(file, spin, 3, 9) || !readInt(file, &wasAwake, 10))
-        return false;
+    {
+        CStreamCursor in(file);
+        if (!readLabel(in, "boxVersion", 1) || !readInt(in, &version, 2) ||
+            !readLabel(in, "boxStateInfo", 3) || !readFloats(in, at, 3, 4) ||
+            !readFloats(in, angles, 3, 5) || !readFloats(in, extent, 3, 6) ||
+            !readFloats(in, &weight, 1, 7) || !readFloats(in, local, 3, 8) ||
+            !readFloats(in, spin, 3, 9) || !readInt(in, &wasAwake, 10))
+            return false;
+    }
     // A step of an awake body divides by the mass and by each moment of inertia: without them it
     // would move to NaN. A body asleep takes no step until it is set up again (a body never set
     // up is saved with weight and size 0), and a size of 0 on one axis alone leaves every moment

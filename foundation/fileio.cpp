@@ -495,6 +495,34 @@ size_t readDestinationPageOffset(int64_t fileOffset) {
     return size_t(((fileOffset % PAGE) + PAGE + PAGE / 2) % PAGE);
 }
 
+std::FILE* openMemoryStream(const void* data, size_t size) {
+    if (!data || size == 0) return nullptr;
+    return fmemopen(const_cast<void*>(data), size, "r");
+}
+
+const char* peekBufferedBytes(std::FILE* stream, size_t* count) {
+#if defined(__GLIBC__)
+    // What getc_unlocked reads from: the stream's read pointers (a stream that writes keeps
+    // them equal, so that getc_unlocked turns it back to reading first).
+    if (stream->_IO_read_ptr < stream->_IO_read_end) {
+        *count = size_t(stream->_IO_read_end - stream->_IO_read_ptr);
+        return stream->_IO_read_ptr;
+    }
+#endif
+    (void)stream;
+    *count = 0;
+    return nullptr;
+}
+
+void takeBufferedBytes(std::FILE* stream, size_t count) {
+#if defined(__GLIBC__)
+    stream->_IO_read_ptr += count;
+#else
+    (void)stream;
+    (void)count;
+#endif
+}
+
 long streamBytesLeft(std::FILE* stream) {
     // A regular file with no output waiting and not at its end: its size is where a seek to the
     // end would stand, and the stream keeps its buffer (a load asks this once per file).

@@ -207,6 +207,18 @@ struct SReadPiece {
 // piece by piece through the stream. Returns the bytes read; *failed is set when a read failed.
 // Either way the stream stands after the bytes read.
 size_t readStreamPieces(std::FILE* stream, const SReadPiece* pieces, int count, bool* failed);
+// A read stream over the size bytes at data (size at least 1; the bytes must outlive the
+// stream), at their start, for a reader that takes a stream: positions count from 0 at data,
+// the end of the bytes is the end of file. Closed with std::fclose. Null when none can be made.
+std::FILE* openMemoryStream(const void* data, size_t size);
+// The bytes a read stream holds in its buffer ahead of its position, for a reader that scans
+// them in place instead of taking them one call at a time: their start, their count in *count
+// (0 when the stream holds none, is writing, or the host's stream does not show its buffer; a
+// byte taken through the stream then fills the buffer again). takeBufferedBytes moves the
+// stream's position over count of them (at most what peekBufferedBytes gave). Unlocked, as
+// getc_unlocked: the stream must belong to the calling thread alone.
+const char* peekBufferedBytes(std::FILE* stream, size_t* count);
+void takeBufferedBytes(std::FILE* stream, size_t count);
 // Where in a 4 KB page a large destination of a read from the file offset fileOffset lets the
 // system's copy run fastest (DEBUG_MALLOC_PLACED): half a page away from the bytes' place in
 // their page. A copy whose loads and stores fall on the same or nearby offsets within their

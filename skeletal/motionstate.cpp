@@ -1,13 +1,14 @@
 // motionstate.cpp - the motion controller's line in saved games: the current motion's name and
 // frame written, either the name form or the index form read back.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "foundation/gtfo.h"
+#include "foundation/streamcursor.h"
 #include "foundation/strutil.h"
 #include "skeletal/motioncontroller.h"
 
@@ -70,18 +71,30 @@ void CMotionController::save(std::FILE* file, const char* prefix) const {
 }
 
 void CMotionController::load(std::FILE* file) {
-    int c;
-    while ((c = getc_unlocked(file)) != EOF && std::isspace(c)) {}
     pendingMotionName[0] = '\0';
     currentMotion = -1;
     mLoadedIndexUnchecked = false;
-    std::string line;
-    for (; c != EOF && c != '\n'; c = getc_unlocked(file))
-        if (line.size() < MAX_KEPT_LINE) line += char(c);
+    // Blanks and line ends skipped, then the line: its first MAX_KEPT_LINE characters kept.
+    char line[MAX_KEPT_LINE + 1];
+    size_t kept = 0;
+    {
+        CStreamCursor in(file);
+        in.peekAfterSpace();
+        const char* text = nullptr;
+        size_t length = 0;
+        if (in.takeLineInPlace(&text, &length)) {
+            kept = std::min(length, MAX_KEPT_LINE);
+            std::memcpy(line, text, kept);
+        } else {
+            for (int c; (c = in.take()) != EOF && c != '\n';)
+                if (kept < MAX_KEPT_LINE) line[kept++] = char(c);
+        }
+    }
+    line[kept] = 0;
 
     int32_t index = 0;
     float frame = 0;
-    if (readIndexForm(line.c_str(), index, frame)) {
+    if (readIndexForm(line, index, frame)) {
         currentMotion = index;
         curFrameNumber = frame;
         // An index is checked against the list now, or against the next one set.
@@ -91,7 +104,7 @@ void CMotionController::load(std::FILE* file) {
             GTFO("%s", LOAD_ERROR);
         return;
     }
-    if (readNameForm(line.c_str(), pendingMotionName, sizeof pendingMotionName, frame)) {
+    if (readNameForm(line, pendingMotionName, sizeof pendingMotionName, frame)) {
         curFrameNumber = frame;
         return;
     }

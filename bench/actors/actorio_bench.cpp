@@ -1,12 +1,15 @@
 // actorio_bench.cpp - reading actor blocks: a file of 2,000 blocks of the test class (a value of
-// every kind, tests/actors/widget.h) loaded block by block, against reading the same file line
-// by line with std::getline (what any text reader must do at least). Ratio: reference time /
-// our time (1 would be as fast as the reference).
+// every kind, tests/actors/widget.h) read whole into memory and loaded block by block from a
+// stream over it, as the mission load reads its file, against reading the same file line by line
+// with std::getline (what any text reader must do at least). Ratio: reference time / our time (1
+// would be as fast as the reference).
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/timepair.h"
+#include "foundation/fileio.h"
 #include "foundation/strutil.h"
 #include "tests/actors/widget.h"
 #include "tests/support/testhome.h"
@@ -31,11 +34,17 @@ void BM_LoadBlocksAgainstGetline(benchmark::State& state) {
         std::fclose(out);
     }
     widgettest::CWidget back;
+    std::vector<char> text;
     size_t lines = 0;
     benchpair::timePair(
         state,
         [&] {
-            std::FILE* in = std::fopen(path.c_str(), "r");
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            if (!file) return;
+            text.resize(size_t(streamBytesLeft(file)));
+            const size_t size = std::fread(text.data(), 1, text.size(), file);
+            std::fclose(file);
+            std::FILE* in = openMemoryStream(text.data(), size);
             if (!in) return;
             for (int i = 0; i < BLOCKS; ++i) back.load(in);
             std::fclose(in);

@@ -1,10 +1,11 @@
 // actorio_test.cpp - the actor text format: a block of every value kind saved, loaded and saved
-// again byte for byte; number forms; references; older base versions; and the fatal texts of
-// malformed blocks, values and lists.
+// again byte for byte; number forms; references; older base versions; the fatal texts of
+// malformed blocks, values and lists; and blocks read alike through any stream buffer.
 #include <gtest/gtest.h>
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -265,4 +266,56 @@ TEST_F(ActorText, NestedBlocksRestoreTheOuterContext) {
     EXPECT_THAT(text, StartsWith("\t\t{ CWidget \"w1\"\n\t\t\t0,0,0,0    // location\n"));
     EXPECT_THAT(text, HasSubstr("\t\t\t{ // rules\n\t\t\t\t1 // ruleCount\n"));
     EXPECT_THAT(text, HasSubstr("\t\t\t}\n\t\t} CWidget \"w1\"\n"));
+}
+
+namespace {
+
+// A widget whose archive reads and writes one line of the stream itself between two values,
+// as a class's own records do (a body part's geometry, an inventory).
+class CRawWidget : public CWidget {
+public:
+    void archive() override {
+        ioInt(&before, "before");
+        if (gActorIo.mode == ACTOR_IO_WRITE)
+            std::fprintf(gActorIo.file, "%sraw %d\n", gActorIo.indent, int(raw));
+        else if (std::fscanf(gActorIo.file, " raw %d", &raw) != 1)
+            propertyIoError("raw", "raw");
+        CWidget::archive();
+        ioInt(&after, "after");
+    }
+    int32_t before = 11;
+    int raw = 22;
+    int32_t after = 33;
+};
+
+} // namespace
+
+TEST_F(ActorText, EveryStreamBufferReadsTheBlocksAlikeAndStopsAfterThem) {
+    // Two blocks and a line after them, through streams whose buffers end anywhere in them (the
+    // readers take what lies in the buffer in place, and what crosses its end otherwise).
+    CRawWidget first;
+    copyString(first.name, sizeof first.name, "w1");
+    first.partner = &mOther;
+    first.raw = -4567;
+    const std::string text = saveText(first) + textdamage::withCrlf(mText) + "after the blocks\n";
+    for (size_t size : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(5), size_t(7),
+                        size_t(13), size_t(64), size_t(4096)}) {
+        textdamage::CBufferedStream buffered(text, size);
+        std::FILE* stream = buffered.stream;
+        ASSERT_NE(stream, nullptr);
+        CRawWidget back;
+        back.before = back.raw = back.after = 0;
+        CWidget second;
+        back.load(stream);
+        second.load(stream);
+        char rest[64] = {};
+        ASSERT_NE(std::fgets(rest, sizeof rest, stream), nullptr) << size;
+        EXPECT_STREQ(rest, "after the blocks\n") << size;
+        EXPECT_EQ(back.before, 11) << size;
+        EXPECT_EQ(back.raw, -4567) << size;
+        EXPECT_EQ(back.after, 33) << size;
+        EXPECT_EQ(back.partner, &mOther) << size;
+        EXPECT_EQ(saveText(back), saveText(first)) << size;
+        EXPECT_EQ(saveText(second), mText) << size;
+    }
 }

@@ -1,5 +1,6 @@
 // textdamage.h - shared by the replay tests of text formats: seeded random damage to a good
-// file, so that a corpus of damaged inputs is the same in every run, and a file's CR LF form.
+// file, so that a corpus of damaged inputs is the same in every run, a file's CR LF form, and
+// streams over a text (with a buffer of a chosen size, for readers that take from the buffer).
 #pragma once
 
 #include <cstddef>
@@ -70,5 +71,32 @@ inline std::FILE* streamOf(const std::string& bytes) {
     std::rewind(stream);
     return stream;
 }
+
+// A temporary stream over the bytes, at its start, whose buffer holds size bytes (0: unbuffered),
+// so that the buffer's end falls anywhere in the text; closed when the holder goes. stream is
+// null when none could be made.
+class CBufferedStream {
+public:
+    CBufferedStream(const std::string& bytes, size_t size) : mBuffer(size + 1) {
+        stream = std::tmpfile();
+        if (!stream) return;
+        if (size == 0)
+            std::setvbuf(stream, nullptr, _IONBF, 0);
+        else
+            std::setvbuf(stream, mBuffer.data(), _IOFBF, size);
+        std::fwrite(bytes.data(), 1, bytes.size(), stream);
+        std::rewind(stream);
+    }
+    ~CBufferedStream() {
+        if (stream) std::fclose(stream);
+    }
+    CBufferedStream(const CBufferedStream&) = delete;
+    CBufferedStream& operator=(const CBufferedStream&) = delete;
+
+    std::FILE* stream = nullptr;
+
+private:
+    std::vector<char> mBuffer; // the stream's buffer, alive until the stream is closed
+};
 
 } // namespace textdamage
