@@ -50,6 +50,9 @@ public:
     void functionKeys();
     // The cheat codes, once per simulation step (game/functionkeys.cpp).
     void processCheats();
+    // Hosting and joining a network game and running its missions (game/startgame.cpp).
+    void hostNetworkGame();
+    void joinNetworkGame();
     // The choice of a saved game to load, and saving the game (null: the player names it).
     void chooseGameToLoad();
     void saveGame(const char* name);
