@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -504,6 +505,112 @@ TEST_F(NetStrangers, ServerDropsAcksAheadOfItAndLeavesForAStatusOfItsClientOnly)
     inject(peer, status.bytes);
     EXPECT_EQ(g.playerCount, 1);
     EXPECT_EQ(g.role, NET_ROLE_SERVER);
+}
+
+} // namespace
+
+// --- Two machines in lockstep over loopback ------------------------------------------------
+
+namespace {
+
+class NetLockstep : public ::testing::Test {
+protected:
+    std::unique_ptr<CNetGame> server = std::make_unique<CNetGame>();
+    std::unique_ptr<CNetGame> client = std::make_unique<CNetGame>();
+    float mFrameSeconds = 0.0f;
+
+    void SetUp() override {
+        mFrameSeconds = gGame->getFrameTime();
+        netClockReset();
+        CSocketAddress serverAddress, clientAddress;
+        for (auto [game, address] :
+             {std::pair{server.get(), &serverAddress}, std::pair{client.get(), &clientAddress}}) {
+            ASSERT_TRUE(game->socket.openUdp());
+            ASSERT_TRUE(game->socket.setBlocking(0));
+            ASSERT_TRUE(game->socket.bind(CIpAddress(127, 0, 0, 1), 0));
+            ASSERT_TRUE(game->socket.getName(*address));
+        }
+        // Both lists in the server's order: the server first.
+        for (CNetGame* game : {server.get(), client.get()}) {
+            game->addPlayer(serverAddress, "Host", 2, 0);
+            game->addPlayer(clientAddress, "Guest", 2, 0);
+            game->serverIndex = 0;
+            game->phase = NET_PHASE_PLAYING;
+        }
+        server->role = NET_ROLE_SERVER;
+        server->myIndex = 0;
+        client->role = NET_ROLE_CLIENT;
+        client->myIndex = 1;
+        server->lastFrameTime = client->lastFrameTime = netClockNow();
+    }
+    void TearDown() override {
+        server->disconnect(0);
+        client->disconnect(0);
+        gGame->slamDT(mFrameSeconds);
+    }
+
+    struct SApplied {
+        int32_t number;
+        uint32_t seed;
+        float frameTime;
+        bool operator==(const SApplied&) const = default;
+    };
+    std::vector<SApplied> serverFrames, clientFrames;
+
+    // One server frame with scripted controls and frame time.
+    void serverFrame() {
+        const int n = server->players[0].nextSimFrame;
+        server->players[0].controls.forward = n % 3 == 0;
+        server->players[0].controls.turn = float(n % 7) / 8.0f;
+        gGame->slamDT(0.01f + float(n % 5) / 100.0f);
+        server->processServerFrame();
+        serverFrames.push_back({n, server->randomSeed, gGame->getFrameTime()});
+    }
+    // One client frame; the client's own controls change every frame.
+    void clientFrame() {
+        const int n = client->players[1].nextSimFrame;
+        client->players[1].controls.strafe = float(n % 4) / 4.0f;
+        client->processClientFrame();
+        clientFrames.push_back({n, client->randomSeed, gGame->getFrameTime()});
+    }
+};
+
+TEST_F(NetLockstep, BothMachinesApplyTheSameFramesAndAStalledClientCatchesUp) {
+    for (int i = 0; i < 300; ++i) {
+        serverFrame();
+        clientFrame();
+    }
+    // The client stops for 20 server frames; then it takes at most 5 more frames per server
+    // frame, running the ones it holds at once.
+    for (int i = 0; i < 20; ++i) serverFrame();
+    int serverFramesToCatchUp = 0;
+    while (client->players[1].nextSimFrame < server->players[0].nextSimFrame - 1) {
+        serverFrame();
+        ++serverFramesToCatchUp;
+        int applied = 0;
+        do {
+            clientFrame();
+            ++applied;
+        } while (client->nextFrameReady);
+        EXPECT_LE(applied, NET_FRAMES_PER_SEND);
+        ASSERT_LT(serverFramesToCatchUp, 20);
+    }
+    EXPECT_GE(serverFramesToCatchUp, 5);
+    for (int i = 0; i < 300; ++i) {
+        serverFrame();
+        clientFrame();
+    }
+    ASSERT_GE(clientFrames.size(), 600u);
+    for (size_t i = 0; i < clientFrames.size(); ++i) {
+        ASSERT_EQ(clientFrames[i].number, int32_t(i));
+        ASSERT_EQ(clientFrames[i], serverFrames[i]) << "frame " << i;
+    }
+    // The server simulates with the client's latest acknowledged controls.
+    server->receive();
+    EXPECT_FLOAT_EQ(server->players[1].controls.strafe,
+                    float((client->players[1].nextSimFrame - 1) % 4) / 4.0f);
+    EXPECT_EQ(client->role, NET_ROLE_CLIENT);
+    EXPECT_EQ(server->role, NET_ROLE_SERVER);
 }
 
 } // namespace
