@@ -131,7 +131,8 @@ public:
             return;
         }
         const int length = int(static_cast<const uint8_t*>(end) - field);
-        for (int i = 0; i < length; ++i) out[i] = (field[i] < 32 || field[i] == 127) ? '?' : char(field[i]);
+        for (int i = 0; i < length; ++i)
+            out[i] = (field[i] < 32 || field[i] == 127) ? '?' : char(field[i]);
         out[length] = 0;
     }
     CSocketAddress address() {
@@ -143,8 +144,8 @@ public:
     }
     SPlayerControls controls() {
         SPlayerControls c;
-        for (int32_t* v : {&c.forward, &c.back, &c.run, &c.fire, &c.useItem, &c.light, &c.draw,
-                           &c.jump})
+        for (int32_t* v :
+             {&c.forward, &c.back, &c.run, &c.fire, &c.useItem, &c.light, &c.draw, &c.jump})
             *v = i32();
         c.strafe = f32();
         c.turn = f32();
@@ -264,13 +265,20 @@ float netSecondsSince(NetTime t) {
 
 int netPacketSize(int kind) {
     switch (kind) {
-    case eJoinRequest: return 41;
-    case eJoinAccepted: return 113;
-    case eChat: return 265;
-    case eMyStateChanged: return 41;
-    case eGameSettingsChanged: return 177;
-    case eSimFrame: return 105;
-    case eSimFrameAck: return 53;
+    case eJoinRequest:
+        return 41;
+    case eJoinAccepted:
+        return 113;
+    case eChat:
+        return 265;
+    case eMyStateChanged:
+        return 41;
+    case eGameSettingsChanged:
+        return 177;
+    case eSimFrame:
+        return 105;
+    case eSimFrameAck:
+        return 53;
     case eJoinRefused:
     case ePing:
     case ePingReply:
@@ -278,8 +286,10 @@ int netPacketSize(int kind) {
     case eSyncStage:
     case eSyncStageAck:
     case eGameSettingsAck:
-    case eStatus: return 9;
-    default: return 0;
+    case eStatus:
+        return 9;
+    default:
+        return 0;
     }
 }
 
@@ -451,8 +461,8 @@ void CNetGame::resendChat() {
     }
 }
 
-void CNetGame::addChatHistory(const CIpAddress& address, int32_t port, int32_t id,
-                              const char* name, const char* text) {
+void CNetGame::addChatHistory(const CIpAddress& address, int32_t port, int32_t id, const char* name,
+                              const char* text) {
     if (chatHistoryCount == NET_CHAT_HISTORY_LINES) {
         std::memmove(chatHistory, chatHistory + 1,
                      sizeof(SChatHistory) * (NET_CHAT_HISTORY_LINES - 1));
@@ -640,8 +650,8 @@ void CNetGame::traceFrame(const SSimFrame& frame) {
                  double(frame.frameTime));
     for (const SPlayerControls& c : frame.controls)
         std::fprintf(stderr, " | %d %d %d %d %d %d %d %d %a %a %a", c.forward, c.back, c.run,
-                     c.fire, c.useItem, c.light, c.draw, c.jump, double(c.strafe),
-                     double(c.turn), double(c.pitch));
+                     c.fire, c.useItem, c.light, c.draw, c.jump, double(c.strafe), double(c.turn),
+                     double(c.pitch));
     std::fprintf(stderr, " | hash %016llx\n", static_cast<unsigned long long>(hash));
 }
 
@@ -659,7 +669,8 @@ void CNetGame::applySimFrameHistory(const SSimFrame& frame) {
 }
 
 void CNetGame::sendSimFrameAck() {
-    if (role != NET_ROLE_CLIENT) GTFO("CNetGame::sendSimFrameAck - should only be called in client mode");
+    if (role != NET_ROLE_CLIENT)
+        GTFO("CNetGame::sendSimFrameAck - should only be called in client mode");
     if (phase != NET_PHASE_PLAYING)
         GTFO("CNetGame::sendSimFrameAck - should only be called in the game loop");
     if (serverIndex < 0) GTFO("CNetGame::sendSimFrameAck - server not in player list");
@@ -840,8 +851,7 @@ void CNetGame::processPacket(const CSocketAddress& from, const uint8_t* datagram
             players[index].lastHeard = netClockNow();
         } else {
             SNetPlayer& p = players[index];
-            if (std::strcmp(p.name, name) != 0 || p.heroType != heroType ||
-                p.aimMode != aimMode) {
+            if (std::strcmp(p.name, name) != 0 || p.heroType != heroType || p.aimMode != aimMode) {
                 copyString(p.name, NET_NAME_SIZE, name);
                 p.heroType = heroType;
                 p.aimMode = aimMode;

@@ -35,15 +35,15 @@ constexpr int32_t NET_PHASE_STARTING = 2;
 constexpr int32_t NET_PHASE_PLAYING = 3;
 
 constexpr uint16_t NET_PORT = 7647;
-constexpr int NET_NAME_SIZE = 20;          // player names, with the terminator
-constexpr int NET_MISSION_NAME_SIZE = 80;  // mission names, with the terminator
-constexpr int NET_CHAT_SIZE = 256;         // chat texts, with the terminator
+constexpr int NET_NAME_SIZE = 20;         // player names, with the terminator
+constexpr int NET_MISSION_NAME_SIZE = 80; // mission names, with the terminator
+constexpr int NET_CHAT_SIZE = 256;        // chat texts, with the terminator
 constexpr int MAX_NET_PLAYERS = 2;
 constexpr int NET_CHAT_OUT_SLOTS = 50;
 constexpr int NET_CHAT_HISTORY_LINES = 400;
 constexpr int NET_SIM_HISTORY_FRAMES = 512;
-constexpr int NET_MAX_DATAGRAM = 1028;     // the receive buffer takes this much behind the length
-constexpr int NET_FRAMES_PER_SEND = 5;     // at most this many frames per client per server frame
+constexpr int NET_MAX_DATAGRAM = 1028; // the receive buffer takes this much behind the length
+constexpr int NET_FRAMES_PER_SEND = 5; // at most this many frames per client per server frame
 // Where the Part leaves a silent peer open: the client gives up after this many seconds without
 // a frame, the server after this many seconds without an acknowledgement or with this many
 // frames held for its client.
@@ -95,19 +95,19 @@ float netSecondsSince(NetTime t);
 // One player of the game, zeroed when added.
 struct SNetPlayer {
     char name[NET_NAME_SIZE];
-    int32_t heroType;         // the heroNumber setting of that machine
-    int32_t aimMode;          // the aimMode setting of that machine
-    CSocketAddress address;   // where its machine's packets come from
+    int32_t heroType;       // the heroNumber setting of that machine
+    int32_t aimMode;        // the aimMode setting of that machine
+    CSocketAddress address; // where its machine's packets come from
     NetTime lastHeard;
-    float ping;               // round trip in seconds; -1 unknown
+    float ping; // round trip in seconds; -1 unknown
     NetTime lastPingSent;
     NetTime lastPingReply;
-    int32_t settingsAcked;    // the last game-settings id it acknowledged
+    int32_t settingsAcked; // the last game-settings id it acknowledged
     NetTime lastSettingsSent;
     int32_t syncStage;
-    NetTime lastStateSent;    // client, own entry: its lobby state last sent
+    NetTime lastStateSent; // client, own entry: its lobby state last sent
     int32_t ready;
-    int32_t nextSimFrame;     // the next simulation frame it needs
+    int32_t nextSimFrame; // the next simulation frame it needs
     SPlayerControls controls;
 };
 
@@ -133,7 +133,7 @@ struct SChatHistory {
 struct SSimFrame {
     int32_t number;
     int32_t seed;
-    float frameTime;   // seconds
+    float frameTime; // seconds
     SPlayerControls controls[MAX_NET_PLAYERS];
 };
 
@@ -243,12 +243,12 @@ public:
     int32_t& state = role;
 
     // --- Module state --------------------------------------------------------------------------
-    int32_t joinResult = 0;        // 0 waiting, 1 accepted, 2..4 refused
-    int32_t highestSyncStage = 0;  // client: the highest stage the server announced
+    int32_t joinResult = 0;       // 0 waiting, 1 accepted, 2..4 refused
+    int32_t highestSyncStage = 0; // client: the highest stage the server announced
     int32_t settingsId = 0;
     int32_t myStateDirty = 1;
-    NetTime lastAckTime = 0;       // client: the last frame acknowledgement sent
-    NetTime lastFrameTime = 0;     // client: the last frame applied; server: the last ack heard
+    NetTime lastAckTime = 0;   // client: the last frame acknowledgement sent
+    NetTime lastFrameTime = 0; // client: the last frame applied; server: the last ack heard
     // Server: the address under which the client reaches it (from the join request); it is
     // published as the server's address in the settings, never taken as its own.
     CSocketAddress advertisedAddress;

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (datagram.empty() && op == 0) break;
             const CSocketAddress& from =
                 op == 0 ? (g.role == NET_ROLE_SERVER ? CLIENT : SERVER)
-                        : (op == 1 ? STRANGER : (g.myIndex >= 0 ? g.players[g.myIndex].address : SERVER));
+                        : (op == 1 ? STRANGER
+                                   : (g.myIndex >= 0 ? g.players[g.myIndex].address : SERVER));
             g.processPacket(from, reinterpret_cast<const uint8_t*>(datagram.data()),
                             int(datagram.size()));
             if (g.playerCount < 0 || g.playerCount > MAX_NET_PLAYERS) std::abort();
@@ -138,10 +139,17 @@ std::vector<std::string> fuzzSeeds() {
     std::string status(1, char(eStatus));
     le(status, 1);
     const std::vector<std::pair<int, std::string>> table = {
-        {0, settings(5, "duel.msn")}, {0, settings(2, "../x.msn")}, {0, settings(2, "duel.msn")},
-        {0, simFrame(100000)},        {0, simFrame(0)},             {0, ack},
-        {1, status},                  {1, join},                    {0, join},
-        {2, status},                  {0, std::string(1, char(eChat))},
+        {0, settings(5, "duel.msn")},
+        {0, settings(2, "../x.msn")},
+        {0, settings(2, "duel.msn")},
+        {0, simFrame(100000)},
+        {0, simFrame(0)},
+        {0, ack},
+        {1, status},
+        {1, join},
+        {0, join},
+        {2, status},
+        {0, std::string(1, char(eChat))},
     };
     std::vector<std::string> seeds;
     for (int setup : {1 + 3 * 1 + 0x40, 2 + 3 * 1, 1 + 3 * 3 + 0x40, 2 + 3 * 3}) {

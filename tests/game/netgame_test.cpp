@@ -376,7 +376,8 @@ protected:
         ASSERT_TRUE(g.socket.setBlocking(0));
         ASSERT_TRUE(g.socket.bind(CIpAddress(127, 0, 0, 1), 0));
         ASSERT_TRUE(g.socket.getName(mGame));
-        for (auto [s, a] : {std::pair{&peer, &peerAddress}, std::pair{&stranger, &strangerAddress}}) {
+        for (auto [s, a] :
+             {std::pair{&peer, &peerAddress}, std::pair{&stranger, &strangerAddress}}) {
             ASSERT_TRUE(s->openUdp());
             ASSERT_TRUE(s->bind(CIpAddress(127, 0, 0, 1), 0));
             ASSERT_TRUE(s->getName(*a));
@@ -418,7 +419,8 @@ TEST_F(NetStrangers, TheStrangerTableIsDroppedOrAnsweredAndTheGameGoesOn) {
     g.phase = NET_PHASE_LOBBY;
     g.settingsId = -1;
     const CSocketAddress server = peerAddress;
-    const std::vector<SGsEntry> both = {{"Host", server, 2, 0, 1}, {"Guest", CLIENT_ADDRESS, 2, 0, 0}};
+    const std::vector<SGsEntry> both = {{"Host", server, 2, 0, 1},
+                                        {"Guest", CLIENT_ADDRESS, 2, 0, 0}};
 
     struct SCase {
         const char* what;
