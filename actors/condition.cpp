@@ -157,7 +157,7 @@ int parseHasItem(const char*& p, SArgs& a) {
 }
 
 int runHasItem(const SArgs& a) {
-    if (gNetGame.state != 0) return fail("Can't use hasItem condition in multi-player");
+    if (gNetGame.role != 0) return fail("Can't use hasItem condition in multi-player");
     if (gLocalHeroIndex < 0 || !gLocalHero) return 0;
     return inventoryFindByName(gLocalHero, a.text[0]) != nullptr;
 }
@@ -196,7 +196,7 @@ int parseHasKeyMask(const char*& p, SArgs& a) {
 }
 
 int runHasKeyMask(const SArgs& a) {
-    if (gNetGame.state != 0) return fail("Can't use hasKeyMask condition in multi-player");
+    if (gNetGame.role != 0) return fail("Can't use hasKeyMask condition in multi-player");
     if (gLocalHeroIndex < 0 || !gLocalHero) return 0;
     return inventoryUseKey(gLocalHero, a.number[0], 0);
 }

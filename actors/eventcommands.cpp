@@ -334,7 +334,7 @@ int cmdKillCharacter(CEventList& list, const char* args) {
 }
 
 int cmdKillHero(CEventList& list, const char* args) {
-    if (gNetGame.state != 0) return list.setError("Can't use killHero command in multi-player");
+    if (gNetGame.role != 0) return list.setError("Can't use killHero command in multi-player");
     char kindName[ARGUMENT_SIZE];
     int used = -1;
     if (std::sscanf(args, " ( %99[^)])%n", kindName, &used) < 1 || !reached(used, 2))

@@ -369,7 +369,7 @@ CMorvexActor* resolveActorArgument(const char* text, SActorType* requiredClass,
         actor = gEventList.findActorVariable(text);
         if (!actor) return ACTOR_NOT_PRESENT;
     } else if (std::strcmp(text, "$") == 0) {
-        if (gNetGame.state != 0) {
+        if (gNetGame.role != 0) {
             gEventList.setError("Can't use '$' actor specifier in multi-player");
             return nullptr;
         }

@@ -415,18 +415,18 @@ int CMorvexMission::createOneHero(int index, int heroType, CMorvexActor* carried
 int CMorvexMission::createHeros(CMorvexActor* carriedHero) {
     for (CMorvexActor*& hero : gHeros) hero = nullptr;
     gLocalHero = nullptr;
-    if (gNetGame.state != 0) {
+    if (gNetGame.role != 0) {
         gHeroCount = gNetGame.playerCount;
         if (gHeroCount >= MAX_HEROS)
             GTFO("CMorvexMission::createHeros - too many network players for MAX_HERO");
         for (int j = 0; j < gHeroCount; ++j) {
-            if (!createOneHero(j, gNetGame.playerHeroType[j], nullptr)) return 0;
+            if (!createOneHero(j, gNetGame.players[j].heroType, nullptr)) return 0;
             if (CHero* hero = asHero(gHeros[j])) {
                 hero->controlType = 1;
-                hero->aimMode = gNetGame.playerSetting[j];
+                hero->aimMode = gNetGame.players[j].aimMode;
             }
         }
-        gLocalHeroIndex = gNetGame.localPlayer;
+        gLocalHeroIndex = gNetGame.myIndex;
     } else {
         gLocalHeroIndex = 0;
         gHeroCount = 1;

@@ -506,7 +506,7 @@ int scriptCmdRemoveKeys(SScriptCall& call) {
     if (!arguments(call, parts, 1, 1, "Error parsing removeKeys() command parms", result))
         return result;
     if (!readWhole(parts[0], mask)) return scriptError("Error parsing removeKeys() command parms");
-    if (gNetGame.state != 0) return scriptError("Can't use removeKeys command in multi-player");
+    if (gNetGame.role != 0) return scriptError("Can't use removeKeys command in multi-player");
     if (checking()) return 1;
     if (gLocalHero && gLocalHeroIndex >= 0 && actorCast(gLocalHero, gTypeCHero.hash))
         static_cast<CHero*>(gLocalHero)->removeKeys(mask);

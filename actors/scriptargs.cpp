@@ -85,7 +85,7 @@ CMorvexActor* resolveScriptActor(const char* text, SActorType* type, const char*
         return actor;
     }
     if (std::strcmp(text, "$") == 0) {
-        if (gNetGame.state != 0)
+        if (gNetGame.role != 0)
             return scriptError("Can't use '$' actor specifier in multi-player"), nullptr;
         if (gLocalHeroIndex < 0 || !gLocalHero) {
             scriptError("Hero doesn't exist!!?!");

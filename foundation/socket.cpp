@@ -151,9 +151,11 @@ int CSocket::close() {
     return result == 0;
 }
 
-int CSocket::bind(uint16_t port) {
+int CSocket::bind(uint16_t port) { return bind(gAnyAddress, port); }
+
+int CSocket::bind(const CIpAddress& local, uint16_t port) {
     sockaddr_in address;
-    CSocketAddress(gAnyAddress, port).toSystem(&address);
+    CSocketAddress(local, port).toSystem(&address);
     return ::bind(mHandle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 

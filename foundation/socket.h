@@ -79,6 +79,7 @@ public:
     int isOpen() const { return mHandle != -1; }
     int close();      // 1 also for a socket that was closed
     int bind(uint16_t port);   // on every local address
+    int bind(const CIpAddress& local, uint16_t port);   // on that local address only
     int listen();              // a queue of one pending connection
     // The new handle goes into out (closed first), also when it is invalid; the peer's address
     // is filled in when asked for.

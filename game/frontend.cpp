@@ -46,6 +46,8 @@ const SMenuLine MENU_LINES[] = {
     {121, "B. Enter the Morvex Morph System"},
     {132, "M. Enter the Morvex Mission System"},
     {143, "S. Enter the Morvex Skeletal System"},
+    {154, "N. Host a network game"},
+    {165, "J. Join a network game"},
     {187, "Z. Display memory usage info"},
 };
 
@@ -115,6 +117,12 @@ void editorMainMenu() {
             break;
         case 'Z':
             showMemoryUsage();
+            break;
+        case 'N':
+            gGame->hostNetworkGame();
+            break;
+        case 'J':
+            gGame->joinNetworkGame();
             break;
         case 'B': {
             // A morph the editor can work on; without memory for one the key does nothing.

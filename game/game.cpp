@@ -429,6 +429,7 @@ int CGame::gameLoop() {
     loadLevelResources();
 
     int result = 0;
+    const bool networkGame = gNetGame.role != NET_ROLE_NONE;
     const bool synced = gNetGame.syncPlayers(3) && gNetGame.syncPlayers(4);
     if (synced) {
         gNetGame.phase = NET_PHASE_PLAYING;
@@ -492,6 +493,8 @@ int CGame::gameLoop() {
                 }
             }
             if (endPasses) break;
+            // The other side ended the network game (or stopped answering): play ends here.
+            if (networkGame && gNetGame.role == NET_ROLE_NONE) break;
 
             if (skipCinematicFlag || gNetGame.nextFrameReady || menuShown) {
                 pumpMessages();

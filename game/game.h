@@ -50,6 +50,9 @@ public:
     void functionKeys();
     // The cheat codes, once per simulation step (game/cheats.cpp, game/cheats.h).
     void processCheats();
+    // Hosting and joining a network game and running its missions (game/startgame.cpp).
+    void hostNetworkGame();
+    void joinNetworkGame();
     // Saved games (game/savegame.cpp, game/savegame.h). chooseGameToLoad asks for a saved game
     // and requests its load (loadRequestFlag, loadRequestName; the running loop then ends).
     // saveGame writes one (null: the player names it); nothing but an error box during a

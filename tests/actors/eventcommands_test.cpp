@@ -32,7 +32,7 @@ protected:
         gEventList.init();
         gSit->init();
         gSet.actors.count = 0;
-        gNetGame.state = 0;
+        gNetGame.role = 0;
         gSet.cameraCount = 1;
         copyString(gSet.cameras[0].name, SET_NAME_SIZE, "cam1");
         gSet.cameras[0].ambient = 0.5f;
@@ -47,7 +47,7 @@ protected:
         gSit->init();
         gSet.actors.count = 0;
         gSet.cameraCount = 0;
-        gNetGame.state = 0;
+        gNetGame.role = 0;
         gEventList.init();
     }
     void place(CWidget& widget, const char* name) {
@@ -224,9 +224,9 @@ TEST_F(EventCommands, CueSoundsNeedChannelOne) {
 }
 
 TEST_F(EventCommands, KillHeroRefusedInANetworkGame) {
-    gNetGame.state = 1;
+    gNetGame.role = 1;
     EXPECT_EQ(run("killHero(drown)"), "Can't use killHero command in multi-player");
-    gNetGame.state = 0;
+    gNetGame.role = 0;
     EXPECT_EQ(run("killHero(drown)"), "");
     EXPECT_EQ(run("killHero(sneeze)"), "Unknown death type \"sneeze\" in killHero command.");
 }

@@ -46,14 +46,14 @@ protected:
         gEventList.clearGameFlags();
         gSit->init();
         gSet.actors.count = 0;
-        gNetGame.state = 0;
+        gNetGame.role = 0;
         clearConsole();
         gFrameSeconds = 0.5f;
     }
     void TearDown() override {
         gSit->init();
         gSet.actors.count = 0;
-        gNetGame.state = 0;
+        gNetGame.role = 0;
         gEventList.init();
     }
     // A widget named name in the mission and, when inSet, in the current set.
@@ -174,7 +174,7 @@ TEST_F(EventList, ActorSpecifiers) {
     EXPECT_EQ(resolveActorArgument("nobody", nullptr, "CMorvexActor"), nullptr);
     EXPECT_STREQ(gEventList.errorText(), "Actor \"nobody\" does not exist.");
     EXPECT_EQ(resolveActorArgument("$", nullptr, "CHero"), ACTOR_NOT_PRESENT);
-    gNetGame.state = 1;
+    gNetGame.role = 1;
     EXPECT_EQ(resolveActorArgument("$", nullptr, "CHero"), nullptr);
     EXPECT_STREQ(gEventList.errorText(), "Can't use '$' actor specifier in multi-player");
     gEventList.setActorVariable("@g", nullptr);

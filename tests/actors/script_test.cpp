@@ -198,7 +198,7 @@ TEST_F(Script, CommandsCheckTheirArguments) {
     };
     mWorld->bob.parts = {"head", "torso"};
     for (const SCase& c : cases) EXPECT_EQ(check(c.statement), c.error) << c.statement;
-    gNetGame.state = 1;
+    gNetGame.role = 1;
     EXPECT_EQ(check("removeKeys(3)"), "Can't use removeKeys command in multi-player");
     EXPECT_EQ(check("say($, a.wav, Hi)"), "Can't use '$' actor specifier in multi-player");
 }

@@ -18,7 +18,7 @@ protected:
     void TearDown() override {
         delete mWorld;
         gGame->letterboxMode = 0;
-        gNetGame.state = 0;
+        gNetGame.role = 0;
         edtest::CToolkitTest::TearDown();
     }
     static int counter(const char* name) { return gEventList.getCounter(name); }

@@ -59,7 +59,7 @@ public:
         missiontest::install();
         gSit->init();
         gEventList.init();
-        gNetGame.state = 0;
+        gNetGame.role = 0;
         gScript.release();
         gScript.reset();
         gSet.cameraCount = 1;
@@ -101,7 +101,7 @@ public:
         gHeros[0] = nullptr;
         gLocalHeroIndex = -1;
         gLocalHero = nullptr;
-        gNetGame.state = 0;
+        gNetGame.role = 0;
     }
     CScriptWorld(const CScriptWorld&) = delete;
     CScriptWorld& operator=(const CScriptWorld&) = delete;

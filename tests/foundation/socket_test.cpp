@@ -172,6 +172,25 @@ TEST(SocketTest, DatagramArrivesWithItsSendersAddressAndPort) {
     EXPECT_EQ(from.port, senderName.port);
 }
 
+// Bound to one local address, a socket reports that address and takes datagrams sent to it.
+TEST(SocketTest, BindToOneAddressReportsIt) {
+    CSocket socket, sender;
+    ASSERT_EQ(socket.openUdp(), 1);
+    ASSERT_EQ(socket.bind(LOOPBACK, 0), 1);
+    CSocketAddress name;
+    ASSERT_EQ(socket.getName(name), 1);
+    EXPECT_EQ(text(name.ip), "127.0.0.1");
+    ASSERT_NE(name.port, 0);
+    // The same address and port cannot be bound twice.
+    CSocket again;
+    ASSERT_EQ(again.openUdp(), 1);
+    EXPECT_EQ(again.bind(LOOPBACK, name.port), 0);
+    ASSERT_EQ(sender.openUdp(), 1);
+    ASSERT_EQ(sender.send("net", 3, &name), 3);
+    char buffer[8];
+    EXPECT_EQ(receiveWithin(socket, buffer, sizeof buffer, nullptr), 3);
+}
+
 // A datagram one byte longer than the buffer is an error (-1, EMSGSIZE), with or without the
 // sender's address asked for; the next datagram that fits arrives whole.
 TEST(SocketTest, DatagramLongerThanTheBufferIsAnError) {
