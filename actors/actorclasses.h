@@ -85,7 +85,7 @@
     X(CMobster, CEnemy, 7, built)                                                                  \
     X(CSentinel, CEnemy, 2, forward)                                                               \
     X(CSmiley, CEnemy, 1, built)                                                                   \
-    X(CSuccubus, CEnemy, 1, forward)                                                               \
+    X(CSuccubus, CEnemy, 1, built)                                                                 \
     X(CTVBat, CEnemy, 5, built)                                                                    \
     X(CTentacle, CEnemy, 2, forward)                                                               \
     X(CVampireBoss, CEnemy, 4, forward)                                                            \

@@ -13,7 +13,6 @@
 #include "skeletal/bodypart.h"
 #include "skeletal/deformable.h"
 #include "sound/sfx.h"
-#include "weapons/firesystem.h"
 #include "weapons/gore.h"
 
 const char* const BRIDE_PART_NAMES[BRIDE_PARTS] = {
@@ -298,10 +297,7 @@ void CBride::dismember(SDamageInfo& damage) {
 void CBride::takeDamage(SDamageInfo& damage) {
     stopSound(crySound);
     if (damage.effect == DAMAGE_TYPE_LITHIUM) {
-        damage.amount *= 2.0f;
-        CVector at;
-        localToWorld(at, damage.hitPoint);
-        for (int i = 0; i < 5; ++i) gFire.addSpark(at, nullptr, 16384, 16384, 0, 65535);
+        doubleHitWithSparks(damage);
     }
     if (damage.damageKind == DAMAGE_KIND_BEAM && modelInstance.modelPtr)
         igniteAt(modelInstance.getBoneOrigin(0), 0, 10.0f, 0);

@@ -23,6 +23,7 @@
 #include "skeletal/motionlist.h"
 #include "sound/sfx.h"
 #include "sound/sound3d.h"
+#include "weapons/firesystem.h"
 #include "weapons/gore.h"
 
 namespace {
@@ -536,6 +537,13 @@ SDamageInfo CEnemy::meleeDamage(float lo, float hi) {
     damage.source = this;
     damage.sourceCarrier = this;
     return damage;
+}
+
+void CEnemy::doubleHitWithSparks(SDamageInfo& damage) {
+    damage.amount *= 2.0f;
+    CVector at;
+    localToWorld(at, damage.hitPoint);
+    for (int i = 0; i < 5; ++i) gFire.addSpark(at, nullptr, 0x4000, 0x4000, 0, 0xFFFF);
 }
 
 // --- Queries of the other subsystems --------------------------------------------------------------

@@ -134,6 +134,9 @@ public:
     void loopNearListener(uint32_t& handle, const char* sound, bool on, float radius);
     // A melee record: an amount from lo to hi, this monster both source and attacker.
     SDamageInfo meleeDamage(float lo, float hi);
+    // The hit of the damage type a monster fears: its amount doubled and five white sparks at its
+    // hit point (taken to world space), without velocity, fade and brightness 0x4000.
+    void doubleHitWithSparks(SDamageInfo& damage);
 
     // The motion list's state of that name (case ignored), or -1 (also without a motion list).
     int32_t stateIndex(const char* stateName);

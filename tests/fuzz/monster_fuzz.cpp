@@ -25,6 +25,7 @@
 #include "monsters/tvbat.h"
 #include "monsters/gargoyle.h"
 #include "monsters/hotmorvex.h"
+#include "monsters/succubus.h"
 #include "monsters/zombie.h"
 #include "monsters/zombiecow.h"
 #include "monsters/zombiedog.h"
@@ -94,6 +95,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CHotMorvex>();
     else if (className == "CBiggs")
         roundTrip<CBiggs>();
+    else if (className == "CSuccubus")
+        roundTrip<CSuccubus>();
     else if (className == "CZombie")
         roundTrip<CZombie>();
     else if (className == "CMobster")
@@ -184,7 +187,7 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CSmiley>("smiley1", &lamp),     seedOf<CLarva>("larva1", &lamp),
         seedOf<CBugs>("bugs1", &lamp),         seedOf<CBride>("bride1", &lamp),
         seedOf<CGargoyle>("gargoyle1", &lamp), seedOf<CHotMorvex>("morvex1", &lamp),
-        seedOf<CBiggs>("biggs1", &lamp),
+        seedOf<CBiggs>("biggs1", &lamp),       seedOf<CSuccubus>("succubus1", &lamp),
         seedOf<CZombie>("zombie1", &lamp),     seedOf<CMobster>("mobster1", &lamp),
     };
     {
