@@ -81,7 +81,7 @@
     X(CHotMorvex, CEnemy, 1, built)                                                                \
     X(CImp, CEnemy, 1, built)                                                                      \
     X(CLarva, CEnemy, 2, built)                                                                    \
-    X(CMimic, CEnemy, 3, forward)                                                                  \
+    X(CMimic, CEnemy, 3, built)                                                                    \
     X(CMobster, CEnemy, 7, built)                                                                  \
     X(CSentinel, CEnemy, 2, forward)                                                               \
     X(CSmiley, CEnemy, 1, built)                                                                   \

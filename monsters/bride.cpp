@@ -220,18 +220,10 @@ void CBride::process() {
         }
     }
     // The motion: every event but BRIDE_IGNORED_EVENT goes to the footsteps.
-    modelInstance.rootOffset = CVector(0.0f, 0.0f, 0.0f);
-    modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
-    if (modelInstance.getMotionList()) {
-        float left = dt * speed;
-        for (int round = 0; round < 32 && left > 0.0f; ++round) {
-            const float before = left;
-            const int32_t event = modelInstance.advance(left);
-            if (event == 0) break;
-            if (event != BRIDE_IGNORED_EVENT) playFootEvent(event);
-            if (left >= before) break;
-        }
-    }
+    SMotionEvents events;
+    playMotion(dt * speed, events);
+    for (int32_t i = 0; i < events.count; ++i)
+        if (events.codes[i] != BRIDE_IGNORED_EVENT) playFootEvent(events.codes[i]);
     if (attackTimer > 0.0f) attackTimer -= dt;
     applyTurn();
     if (needsMove()) {

@@ -102,6 +102,9 @@ public:
     int beginFrame(float dt, float turnRate, float stepFactor, SMotionEvents& events);
     // beginFrame's second half: the motion advanced and the rates set (no timers).
     void advanceMotion(float dt, float turnRate, float stepFactor, SMotionEvents& events);
+    // The motion played for `seconds` of its time from a zero root offset and travel, the events
+    // it reached into `events` (at most 8 kept); no footsteps.
+    void playMotion(float seconds, SMotionEvents& events);
     bool scriptWalk(float dt, int32_t standState, int32_t walkState);
     int chase(const CVector& offset, float distTol, float angTol, int32_t standState);
     void endFrame(float dt);

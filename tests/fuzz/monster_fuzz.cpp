@@ -20,6 +20,7 @@
 #include "monsters/ghoul.h"
 #include "monsters/imp.h"
 #include "monsters/larva.h"
+#include "monsters/mimic.h"
 #include "monsters/mobster.h"
 #include "monsters/smiley.h"
 #include "monsters/tvbat.h"
@@ -97,6 +98,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CBiggs>();
     else if (className == "CSuccubus")
         roundTrip<CSuccubus>();
+    else if (className == "CMimic")
+        roundTrip<CMimic>();
     else if (className == "CZombie")
         roundTrip<CZombie>();
     else if (className == "CMobster")
@@ -203,6 +206,16 @@ std::vector<std::string> fuzzSeeds() {
         caged.followOrders = 1;
         caged.victim = &lamp;
         seeds.push_back(chartest::blockOf(caged));
+    }
+    {
+        CMimic mimic;
+        copyString(mimic.name, sizeof mimic.name, "mimic1");
+        copyString(mimic.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "stand");
+        copyString(mimic.mirrorCondition, sizeof mimic.mirrorCondition, "inMirror");
+        copyString(mimic.attackCondition, sizeof mimic.attackCondition, "armMimic");
+        mimic.attackMode = 1;
+        mimic.mirrorPlaneActor = &lamp;
+        seeds.push_back(chartest::blockOf(mimic));
     }
     {
         CBoneGuy apart;
