@@ -88,7 +88,7 @@
     X(CSuccubus, CEnemy, 1, built)                                                                 \
     X(CTVBat, CEnemy, 5, built)                                                                    \
     X(CTentacle, CEnemy, 2, forward)                                                               \
-    X(CVampireBoss, CEnemy, 4, forward)                                                            \
+    X(CVampireBoss, CEnemy, 4, built)                                                              \
     X(CWerewolf, CEnemy, 6, forward)                                                               \
     X(CZombie, CEnemy, 11, built)                                                                  \
     X(CZombieCow, CEnemy, 2, built)                                                                \

@@ -389,20 +389,31 @@ int CEnemy::beginFrame(float dt, float turnRate, float stepFactor, SMotionEvents
     return 1;
 }
 
-void CEnemy::playMotion(float seconds, SMotionEvents& events) {
+void playInstanceMotion(CDeformableModelInstance& instance, float seconds,
+                        SMotionEvents& events) {
     events.count = 0;
-    modelInstance.rootOffset = CVector(0.0f, 0.0f, 0.0f);
-    modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
-    if (!hasModel() || !modelInstance.getMotionList()) return;
+    instance.rootOffset = CVector(0.0f, 0.0f, 0.0f);
+    instance.movement = CVector(0.0f, 0.0f, 0.0f);
+    if (!instance.modelPtr || !instance.getMotionList()) return;
     float left = seconds;
     // Each call plays up to the next signal; a call that plays nothing ends the loop.
     for (int round = 0; round < 32 && left > 0.0f; ++round) {
         const float before = left;
-        const int32_t event = modelInstance.advance(left);
+        const int32_t event = instance.advance(left);
         if (event == 0) break;
         if (events.count < 8) events.codes[events.count++] = event;
         if (left >= before) break;
     }
+}
+
+void CEnemy::playMotion(float seconds, SMotionEvents& events) {
+    if (!hasModel()) {
+        events.count = 0;
+        modelInstance.rootOffset = CVector(0.0f, 0.0f, 0.0f);
+        modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    playInstanceMotion(modelInstance, seconds, events);
 }
 
 void CEnemy::advanceMotion(float dt, float turnRate, float stepFactor, SMotionEvents& events) {

@@ -165,6 +165,10 @@ public:
     int32_t huntByPath;
 };
 
+// The instance's motion played for `seconds` of its time from a zero root offset and travel, the
+// events it reached into `events` (at most 8 kept); nothing without a bound model and motions.
+void playInstanceMotion(CDeformableModelInstance& instance, float seconds, SMotionEvents& events);
+
 // The fast distance estimate: the float whose bits are half those of the squared distance plus
 // half those of 1.0.
 float fastDistance(float squaredDistance);

@@ -26,14 +26,6 @@ constexpr float STAND_OFF = 1.5f;
 constexpr float ROOT_RAISE = 0.4f;
 constexpr const char* WINGS = "hdwing.cth";
 
-// The wing's keyframed mesh as morph parts: its front, then its back (the winding reversed).
-void addWingSides(CMorph& morph, CCloth* wing) {
-    morph.updateFromKeyFramed(1, wing, 0);
-    gMorphMirror = 1;
-    morph.updateFromKeyFramed(1, wing, 0);
-    gMorphMirror = 0;
-}
-
 } // namespace
 
 CMorvexActor* createCSuccubus() { return new (__FILE__, __LINE__) CSuccubus(); }
@@ -76,7 +68,7 @@ void CSuccubus::setup() {
     morph.clear();
     morph.setupPart(0, &modelInstance);
     morph.setupPart(1, &trueForm);
-    addWingSides(morph, wings.cloths[0]);
+    morphAddBothSides(morph, 1, wings.cloths[0], 0);
     morph.getReady();
     morphing = 0;
     morphTime = 0.0f;

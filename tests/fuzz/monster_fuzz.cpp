@@ -24,6 +24,7 @@
 #include "monsters/mobster.h"
 #include "monsters/smiley.h"
 #include "monsters/tvbat.h"
+#include "monsters/vampireboss.h"
 #include "monsters/gargoyle.h"
 #include "monsters/hotmorvex.h"
 #include "monsters/succubus.h"
@@ -100,6 +101,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CSuccubus>();
     else if (className == "CMimic")
         roundTrip<CMimic>();
+    else if (className == "CVampireBoss")
+        roundTrip<CVampireBoss>();
     else if (className == "CZombie")
         roundTrip<CZombie>();
     else if (className == "CMobster")
@@ -206,6 +209,16 @@ std::vector<std::string> fuzzSeeds() {
         caged.followOrders = 1;
         caged.victim = &lamp;
         seeds.push_back(chartest::blockOf(caged));
+    }
+    {
+        CVampireBoss boss;
+        copyString(boss.name, sizeof boss.name, "boss1");
+        copyString(boss.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "stand");
+        copyString(boss.batModel.pendingMotionName, MOTION_NAME_SIZE, "flight");
+        for (CMorvexActor*& point : boss.wayPoint) point = &lamp;
+        boss.form = 2;
+        boss.morphT = 0.5f;
+        seeds.push_back(chartest::blockOf(boss));
     }
     {
         CMimic mimic;
