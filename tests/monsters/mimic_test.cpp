@@ -267,6 +267,15 @@ TEST_F(Mimic, TheMorphTakesOneSecondAndLeavesOnlyTheSuccessor) {
     EXPECT_STRNE(successor->name, "");
 }
 
+TEST_F(Mimic, ADeletedPlaneIsForgotten) {
+    CMimic* m = mimic();
+    m->mirrorPlaneActor = &mPlane;
+    m->actorDeleted(mHero);
+    EXPECT_EQ(m->mirrorPlaneActor, &mPlane);
+    m->actorDeleted(&mPlane);
+    EXPECT_EQ(m->mirrorPlaneActor, nullptr);
+}
+
 TEST_F(Mimic, FatalSetUps) {
     EXPECT_DEATH(mimic("CEnemy"), "");
     EXPECT_DEATH(mimic("CBat"), "CMimic failed to create morph target actor!");

@@ -311,6 +311,13 @@ TEST_F(VampireBoss, TheFarthestWayPointWinsAndTheFirstOfEqualScores) {
     EXPECT_EQ(mBoss.destWayPoint, 2);
 }
 
+TEST_F(VampireBoss, ADeletedWayPointIsForgotten) {
+    mBoss.actorDeleted(&mPoints[1]);
+    EXPECT_EQ(mBoss.wayPoint[1], nullptr);
+    EXPECT_EQ(mBoss.wayPoint[0], &mPoints[0]);
+    mBoss.wayPoint[1] = &mPoints[1];
+}
+
 TEST_F(VampireBoss, ThreeWayPointsAreFatal) {
     mBoss.wayPoint[2] = nullptr;
     EXPECT_DEATH(mBoss.process(), "CVampireBoss::process - Need 4 waypoints");
