@@ -81,14 +81,14 @@
     X(CHotMorvex, CEnemy, 1, built)                                                                \
     X(CImp, CEnemy, 1, built)                                                                      \
     X(CLarva, CEnemy, 2, built)                                                                    \
-    X(CMimic, CEnemy, 3, forward)                                                                  \
+    X(CMimic, CEnemy, 3, built)                                                                    \
     X(CMobster, CEnemy, 7, built)                                                                  \
     X(CSentinel, CEnemy, 2, forward)                                                               \
     X(CSmiley, CEnemy, 1, built)                                                                   \
-    X(CSuccubus, CEnemy, 1, forward)                                                               \
+    X(CSuccubus, CEnemy, 1, built)                                                                 \
     X(CTVBat, CEnemy, 5, built)                                                                    \
     X(CTentacle, CEnemy, 2, forward)                                                               \
-    X(CVampireBoss, CEnemy, 4, forward)                                                            \
+    X(CVampireBoss, CEnemy, 4, built)                                                              \
     X(CWerewolf, CEnemy, 6, forward)                                                               \
     X(CZombie, CEnemy, 11, built)                                                                  \
     X(CZombieCow, CEnemy, 2, built)                                                                \

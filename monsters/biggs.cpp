@@ -64,14 +64,7 @@ int CBiggs::render() {
     CHECK_ACTOR(this);
     if ((uint32_t(gScreen.currentColor) >> 24) == 0) drawn = 0;
     if (inBackground) return 0;
-    CBoundingBox3D local, world;
-    getBoundingBox(local);
-    world.clear();
-    for (int corner = 0; corner < 8; ++corner) {
-        CVector point, moved;
-        world.addPoint(localToWorld(moved, local.getCorner(point, corner)));
-    }
-    if (!world.isVisible()) return 0;
+    if (!boxOnScreen(*this)) return 0;
     drawn = 1;
     setRenderTransform();
     morph.animateModel(0, &modelInstance, 0);

@@ -13,7 +13,6 @@
 #include "skeletal/bodypart.h"
 #include "skeletal/deformable.h"
 #include "sound/sfx.h"
-#include "weapons/firesystem.h"
 #include "weapons/gore.h"
 
 const char* const BRIDE_PART_NAMES[BRIDE_PARTS] = {
@@ -221,18 +220,10 @@ void CBride::process() {
         }
     }
     // The motion: every event but BRIDE_IGNORED_EVENT goes to the footsteps.
-    modelInstance.rootOffset = CVector(0.0f, 0.0f, 0.0f);
-    modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
-    if (modelInstance.getMotionList()) {
-        float left = dt * speed;
-        for (int round = 0; round < 32 && left > 0.0f; ++round) {
-            const float before = left;
-            const int32_t event = modelInstance.advance(left);
-            if (event == 0) break;
-            if (event != BRIDE_IGNORED_EVENT) playFootEvent(event);
-            if (left >= before) break;
-        }
-    }
+    SMotionEvents events;
+    playMotion(dt * speed, events);
+    for (int32_t i = 0; i < events.count; ++i)
+        if (events.codes[i] != BRIDE_IGNORED_EVENT) playFootEvent(events.codes[i]);
     if (attackTimer > 0.0f) attackTimer -= dt;
     applyTurn();
     if (needsMove()) {
@@ -298,10 +289,7 @@ void CBride::dismember(SDamageInfo& damage) {
 void CBride::takeDamage(SDamageInfo& damage) {
     stopSound(crySound);
     if (damage.effect == DAMAGE_TYPE_LITHIUM) {
-        damage.amount *= 2.0f;
-        CVector at;
-        localToWorld(at, damage.hitPoint);
-        for (int i = 0; i < 5; ++i) gFire.addSpark(at, nullptr, 16384, 16384, 0, 65535);
+        doubleHitWithSparks(damage);
     }
     if (damage.damageKind == DAMAGE_KIND_BEAM && modelInstance.modelPtr)
         igniteAt(modelInstance.getBoneOrigin(0), 0, 10.0f, 0);

@@ -23,6 +23,7 @@
 #include "skeletal/motionlist.h"
 #include "sound/sfx.h"
 #include "sound/sound3d.h"
+#include "weapons/firesystem.h"
 #include "weapons/gore.h"
 
 namespace {
@@ -388,22 +389,36 @@ int CEnemy::beginFrame(float dt, float turnRate, float stepFactor, SMotionEvents
     return 1;
 }
 
-void CEnemy::advanceMotion(float dt, float turnRate, float stepFactor, SMotionEvents& events) {
+void playInstanceMotion(CDeformableModelInstance& instance, float seconds,
+                        SMotionEvents& events) {
     events.count = 0;
-    modelInstance.rootOffset = CVector(0.0f, 0.0f, 0.0f);
-    modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
-    if (hasModel() && modelInstance.getMotionList()) {
-        float left = dt * speed;
-        // Each call plays up to the next signal; a call that plays nothing ends the loop.
-        for (int round = 0; round < 32 && left > 0.0f; ++round) {
-            const float before = left;
-            const int32_t event = modelInstance.advance(left);
-            if (event == 0) break;
-            playFootEvent(event);
-            if (events.count < 8) events.codes[events.count++] = event;
-            if (left >= before) break;
-        }
+    instance.rootOffset = CVector(0.0f, 0.0f, 0.0f);
+    instance.movement = CVector(0.0f, 0.0f, 0.0f);
+    if (!instance.modelPtr || !instance.getMotionList()) return;
+    float left = seconds;
+    // Each call plays up to the next signal; a call that plays nothing ends the loop.
+    for (int round = 0; round < 32 && left > 0.0f; ++round) {
+        const float before = left;
+        const int32_t event = instance.advance(left);
+        if (event == 0) break;
+        if (events.count < 8) events.codes[events.count++] = event;
+        if (left >= before) break;
     }
+}
+
+void CEnemy::playMotion(float seconds, SMotionEvents& events) {
+    if (!hasModel()) {
+        events.count = 0;
+        modelInstance.rootOffset = CVector(0.0f, 0.0f, 0.0f);
+        modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    playInstanceMotion(modelInstance, seconds, events);
+}
+
+void CEnemy::advanceMotion(float dt, float turnRate, float stepFactor, SMotionEvents& events) {
+    playMotion(dt * speed, events);
+    for (int32_t i = 0; i < events.count; ++i) playFootEvent(events.codes[i]);
     // The rates of this frame: the motion's own travel, and the class's turn on the scaled step.
     walkSpeed = stepFactor * std::hypot(modelInstance.movement.x, modelInstance.movement.z);
     maxTurnRate = turnRate * dt * speed;
@@ -536,6 +551,13 @@ SDamageInfo CEnemy::meleeDamage(float lo, float hi) {
     damage.source = this;
     damage.sourceCarrier = this;
     return damage;
+}
+
+void CEnemy::doubleHitWithSparks(SDamageInfo& damage) {
+    damage.amount *= 2.0f;
+    CVector at;
+    localToWorld(at, damage.hitPoint);
+    for (int i = 0; i < 5; ++i) gFire.addSpark(at, nullptr, 0x4000, 0x4000, 0, 0xFFFF);
 }
 
 // --- Queries of the other subsystems --------------------------------------------------------------

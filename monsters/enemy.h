@@ -102,6 +102,9 @@ public:
     int beginFrame(float dt, float turnRate, float stepFactor, SMotionEvents& events);
     // beginFrame's second half: the motion advanced and the rates set (no timers).
     void advanceMotion(float dt, float turnRate, float stepFactor, SMotionEvents& events);
+    // The motion played for `seconds` of its time from a zero root offset and travel, the events
+    // it reached into `events` (at most 8 kept); no footsteps.
+    void playMotion(float seconds, SMotionEvents& events);
     bool scriptWalk(float dt, int32_t standState, int32_t walkState);
     int chase(const CVector& offset, float distTol, float angTol, int32_t standState);
     void endFrame(float dt);
@@ -134,6 +137,9 @@ public:
     void loopNearListener(uint32_t& handle, const char* sound, bool on, float radius);
     // A melee record: an amount from lo to hi, this monster both source and attacker.
     SDamageInfo meleeDamage(float lo, float hi);
+    // The hit of the damage type a monster fears: its amount doubled and five white sparks at its
+    // hit point (taken to world space), without velocity, fade and brightness 0x4000.
+    void doubleHitWithSparks(SDamageInfo& damage);
 
     // The motion list's state of that name (case ignored), or -1 (also without a motion list).
     int32_t stateIndex(const char* stateName);
@@ -158,6 +164,10 @@ public:
     CMorvexActor* scriptVictim; // null, a character, or ENEMY_VICTIM_DISABLED
     int32_t huntByPath;
 };
+
+// The instance's motion played for `seconds` of its time from a zero root offset and travel, the
+// events it reached into `events` (at most 8 kept); nothing without a bound model and motions.
+void playInstanceMotion(CDeformableModelInstance& instance, float seconds, SMotionEvents& events);
 
 // The fast distance estimate: the float whose bits are half those of the squared distance plus
 // half those of 1.0.

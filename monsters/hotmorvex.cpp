@@ -10,7 +10,6 @@
 #include "foundation/frametime.h"
 #include "game/game.h"
 #include "sound/sfx.h"
-#include "weapons/firesystem.h"
 
 namespace {
 
@@ -160,10 +159,7 @@ void CHotMorvex::takeDamage(SDamageInfo& damage) {
     if (attackVoice) killSfx(SfxHandle(attackVoice));
     attackVoice = 0;
     if (damage.effect == MERCURY) {
-        damage.amount *= 2.0f;
-        CVector at;
-        localToWorld(at, damage.hitPoint);
-        for (int i = 0; i < 5; ++i) gFire.addSpark(at, nullptr, 0x4000, 0x4000, 0, 0xFFFF);
+        doubleHitWithSparks(damage);
     }
     const int32_t state = currentState();
     hitPoints -= damage.amount;

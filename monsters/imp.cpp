@@ -12,7 +12,6 @@
 #include "sets/set.h"
 #include "skeletal/deformable.h"
 #include "sound/sfx.h"
-#include "weapons/firesystem.h"
 #include "weapons/gore.h"
 
 const char* const IMP_PART_NAMES[IMP_PARTS] = {"larm01",   "l4arm01", "rarm01",   "r4arm01",
@@ -273,10 +272,7 @@ void CImp::takeDamage(SDamageInfo& damage) {
     if (tauntSound) killSfx(SfxHandle(tauntSound));
     tauntSound = 0;
     if (damage.effect == MERCURY) {
-        damage.amount *= 2.0f;
-        CVector at;
-        localToWorld(at, damage.hitPoint);
-        for (int i = 0; i < 5; ++i) gFire.addSpark(at, nullptr, 16384, 16384, 0, 65535);
+        doubleHitWithSparks(damage);
     }
     SLimbCut cut;
     const int order[6] = {eLArm, eL4Arm, eRArm, eR4Arm, eHead, eTorso};

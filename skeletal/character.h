@@ -410,5 +410,8 @@ inline float limitMagnitude(float value, float limit) {
 CKeyFramedModelInstance* stakeModel();
 
 // Where the characters' model passes send their polygons (null: the set's route); tests record
-// them.
+// them. A class that draws a second model of its own sends it the same way.
 void setCharacterDrawRoute(CModelDrawRoute* route);
+CModelDrawRoute* characterDrawRoute();
+// The character's box taken to the world is visible in the current pass.
+bool boxOnScreen(CCharacter& c);

@@ -45,7 +45,8 @@ STextureRef* namedTexture(const char* textureName) {
     return &table[used++];
 }
 
-// Every point of the character's box in the world, visible in the current pass.
+} // namespace
+
 bool boxOnScreen(CCharacter& c) {
     CBoundingBox3D local, world;
     c.getBoundingBox(local);
@@ -57,9 +58,8 @@ bool boxOnScreen(CCharacter& c) {
     return world.isVisible();
 }
 
-} // namespace
-
 void setCharacterDrawRoute(CModelDrawRoute* route) { sRoute = route; }
+CModelDrawRoute* characterDrawRoute() { return sRoute; }
 
 // --- Passes ---------------------------------------------------------------------------------
 

@@ -447,3 +447,10 @@ void CMorph::clear() {
     models[0].clear();
     models[1].clear();
 }
+
+void morphAddBothSides(CMorph& morph, int32_t n, CKeyFramedModel* model, int32_t frame) {
+    morph.updateFromKeyFramed(n, model, frame);
+    gMorphMirror = 1;
+    morph.updateFromKeyFramed(n, model, frame);
+    gMorphMirror = 0;
+}

@@ -186,6 +186,10 @@ private:
     CMorphModel& model(int32_t n);
 };
 
+// A two-sided keyframed model (a cloth) added to morph model n as two parts: its front, then its
+// back with the winding reversed (gMorphMirror around the second).
+void morphAddBothSides(CMorph& morph, int32_t n, CKeyFramedModel* model, int32_t frame);
+
 // The box of count (at least 1) points: both corners start at the first point.
 CBoundingBox3D morphPointBox(const SMorphPoint* points, int32_t count);
 // p mapped from box `from` onto box `to`, per axis; an axis along which `from` has no extent

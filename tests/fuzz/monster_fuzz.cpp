@@ -20,11 +20,14 @@
 #include "monsters/ghoul.h"
 #include "monsters/imp.h"
 #include "monsters/larva.h"
+#include "monsters/mimic.h"
 #include "monsters/mobster.h"
 #include "monsters/smiley.h"
 #include "monsters/tvbat.h"
+#include "monsters/vampireboss.h"
 #include "monsters/gargoyle.h"
 #include "monsters/hotmorvex.h"
+#include "monsters/succubus.h"
 #include "monsters/zombie.h"
 #include "monsters/zombiecow.h"
 #include "monsters/zombiedog.h"
@@ -94,6 +97,12 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CHotMorvex>();
     else if (className == "CBiggs")
         roundTrip<CBiggs>();
+    else if (className == "CSuccubus")
+        roundTrip<CSuccubus>();
+    else if (className == "CMimic")
+        roundTrip<CMimic>();
+    else if (className == "CVampireBoss")
+        roundTrip<CVampireBoss>();
     else if (className == "CZombie")
         roundTrip<CZombie>();
     else if (className == "CMobster")
@@ -184,7 +193,7 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CSmiley>("smiley1", &lamp),     seedOf<CLarva>("larva1", &lamp),
         seedOf<CBugs>("bugs1", &lamp),         seedOf<CBride>("bride1", &lamp),
         seedOf<CGargoyle>("gargoyle1", &lamp), seedOf<CHotMorvex>("morvex1", &lamp),
-        seedOf<CBiggs>("biggs1", &lamp),
+        seedOf<CBiggs>("biggs1", &lamp),       seedOf<CSuccubus>("succubus1", &lamp),
         seedOf<CZombie>("zombie1", &lamp),     seedOf<CMobster>("mobster1", &lamp),
     };
     {
@@ -200,6 +209,26 @@ std::vector<std::string> fuzzSeeds() {
         caged.followOrders = 1;
         caged.victim = &lamp;
         seeds.push_back(chartest::blockOf(caged));
+    }
+    {
+        CVampireBoss boss;
+        copyString(boss.name, sizeof boss.name, "boss1");
+        copyString(boss.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "stand");
+        copyString(boss.batModel.pendingMotionName, MOTION_NAME_SIZE, "flight");
+        for (CMorvexActor*& point : boss.wayPoint) point = &lamp;
+        boss.form = 2;
+        boss.morphT = 0.5f;
+        seeds.push_back(chartest::blockOf(boss));
+    }
+    {
+        CMimic mimic;
+        copyString(mimic.name, sizeof mimic.name, "mimic1");
+        copyString(mimic.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "stand");
+        copyString(mimic.mirrorCondition, sizeof mimic.mirrorCondition, "inMirror");
+        copyString(mimic.attackCondition, sizeof mimic.attackCondition, "armMimic");
+        mimic.attackMode = 1;
+        mimic.mirrorPlaneActor = &lamp;
+        seeds.push_back(chartest::blockOf(mimic));
     }
     {
         CBoneGuy apart;
