@@ -83,7 +83,7 @@
     X(CLarva, CEnemy, 2, built)                                                                    \
     X(CMimic, CEnemy, 3, forward)                                                                  \
     X(CMobster, CEnemy, 7, built)                                                                  \
-    X(CSentinel, CEnemy, 2, forward)                                                               \
+    X(CSentinel, CEnemy, 2, built)                                                                 \
     X(CSmiley, CEnemy, 1, built)                                                                   \
     X(CSuccubus, CEnemy, 1, forward)                                                               \
     X(CTVBat, CEnemy, 5, built)                                                                    \

@@ -21,6 +21,7 @@
 #include "monsters/imp.h"
 #include "monsters/larva.h"
 #include "monsters/mobster.h"
+#include "monsters/sentinel.h"
 #include "monsters/smiley.h"
 #include "monsters/tvbat.h"
 #include "monsters/gargoyle.h"
@@ -98,6 +99,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CZombie>();
     else if (className == "CMobster")
         roundTrip<CMobster>();
+    else if (className == "CSentinel")
+        roundTrip<CSentinel>();
     else
         return false;
     return true;
@@ -186,6 +189,7 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CGargoyle>("gargoyle1", &lamp), seedOf<CHotMorvex>("morvex1", &lamp),
         seedOf<CBiggs>("biggs1", &lamp),
         seedOf<CZombie>("zombie1", &lamp),     seedOf<CMobster>("mobster1", &lamp),
+        seedOf<CSentinel>("statue1", &lamp),
     };
     {
         CBat bat;
