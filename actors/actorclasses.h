@@ -87,7 +87,7 @@
     X(CSmiley, CEnemy, 1, built)                                                                   \
     X(CSuccubus, CEnemy, 1, forward)                                                               \
     X(CTVBat, CEnemy, 5, built)                                                                    \
-    X(CTentacle, CEnemy, 2, forward)                                                               \
+    X(CTentacle, CEnemy, 2, built)                                                                 \
     X(CVampireBoss, CEnemy, 4, forward)                                                            \
     X(CWerewolf, CEnemy, 6, forward)                                                               \
     X(CZombie, CEnemy, 11, built)                                                                  \

@@ -3,6 +3,7 @@
 #include "monsters/enemyeffects.h"
 
 #include "actors/actorclasses.h"
+#include "actors/actorio.h"
 #include "sound/sfx.h"
 #include "weapons/firesystem.h"
 
@@ -21,4 +22,14 @@ void sparkHit(const CCharacter& body, const SDamageInfo& damage) {
 
 CCharacter* asCharacter(CMorvexActor* actor) {
     return static_cast<CCharacter*>(actorCast(actor, gTypeCCharacter.hash));
+}
+
+void ioActorReference(CMorvexActor** reference, const char* key, uint32_t classHash) {
+    ioActorPointer(reference, key);
+    const uintptr_t value = reinterpret_cast<uintptr_t>(*reference);
+    const bool marker = value >= ACTOR_MARKER_FIRST && value <= ACTOR_MARKER_LAST;
+    if (marker || (*reference && classHash && !actorCast(*reference, classHash))) {
+        *reference = nullptr;
+        propertyIoError("Actor pointer", key);
+    }
 }

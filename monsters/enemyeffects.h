@@ -1,6 +1,6 @@
 // enemyeffects.h - small pieces that several monster classes share: stopping a sound by its
 // handle, asking whether a handle still plays, the five sparks of a hit that hurts twice, and the
-// holder of a victim. Main thread only.
+// character test and the checked actor reference of the stored form. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +16,6 @@ bool soundPlaying(uint32_t handle);
 void sparkHit(const CCharacter& body, const SDamageInfo& damage);
 // The actor as a character (null for an actor that is none).
 CCharacter* asCharacter(CMorvexActor* actor);
+// An actor reference of the stored form (ioActorPointer): read, a reserved marker, or an actor
+// that is not of the class of the hash (0: any class), is a malformed value (propertyIoError).
+void ioActorReference(CMorvexActor** reference, const char* key, uint32_t classHash);

@@ -22,6 +22,7 @@
 #include "monsters/larva.h"
 #include "monsters/mobster.h"
 #include "monsters/sentinel.h"
+#include "monsters/tentacle.h"
 #include "monsters/smiley.h"
 #include "monsters/tvbat.h"
 #include "monsters/gargoyle.h"
@@ -101,6 +102,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CMobster>();
     else if (className == "CSentinel")
         roundTrip<CSentinel>();
+    else if (className == "CTentacle")
+        roundTrip<CTentacle>();
     else
         return false;
     return true;
@@ -189,7 +192,7 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CGargoyle>("gargoyle1", &lamp), seedOf<CHotMorvex>("morvex1", &lamp),
         seedOf<CBiggs>("biggs1", &lamp),
         seedOf<CZombie>("zombie1", &lamp),     seedOf<CMobster>("mobster1", &lamp),
-        seedOf<CSentinel>("statue1", &lamp),
+        seedOf<CSentinel>("statue1", &lamp),   seedOf<CTentacle>("tentacle1", &lamp),
     };
     {
         CBat bat;
