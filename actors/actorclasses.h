@@ -67,8 +67,8 @@
     X(CHero, CCharacter, 12, abstract)                                                             \
     X(CNPC, CCharacter, 4, forward)                                                                \
     X(CArmour, CEnemy, 1, built)                                                                   \
-    X(CBatCreature, CEnemy, 1, forward)                                                            \
-    X(CBatman, CEnemy, 3, forward)                                                                 \
+    X(CBatCreature, CEnemy, 1, built)                                                              \
+    X(CBatman, CEnemy, 3, built)                                                                   \
     X(CBeast, CEnemy, 1, built)                                                                    \
     X(CBiggs, CEnemy, 1, built)                                                                    \
     X(CBoneGuy, CEnemy, 5, built)                                                                  \

@@ -4,8 +4,19 @@
 
 #include "actors/actorclasses.h"
 #include "actors/actorio.h"
+#include "skeletal/skeleton.h"
 #include "sound/sfx.h"
 #include "weapons/firesystem.h"
+
+const char* const WINGED_BONE_NAMES[WINGED_BONES] = {
+    "Bip01 Head",       "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
+    "Bip01 R UpperArm", "Bip01 L Foot",    "Bip01 R Foot",    "Bip01 L Hand",
+    "Bip01 R Hand",     "Bip01 Spine",     "Bip01 Spine1",    "Bip01 Spine2"};
+
+void findWingedBones(CCharacter& body, int32_t* bones) {
+    CSkeleton* skeleton = body.modelInstance.getSkeleton();
+    for (int i = 0; i < WINGED_BONES; ++i) bones[i] = skeleton->findBone(WINGED_BONE_NAMES[i], 1);
+}
 
 void stopSound(uint32_t& handle) {
     if (handle) killSfx(SfxHandle(handle));

@@ -7,6 +7,27 @@
 
 #include "skeletal/character.h"
 
+// The twelve bones that the winged statue, the bat man and the bat creature look up at set-up
+// (a missing one is the skeleton's fatal error), and their indices in that order.
+constexpr int WINGED_BONES = 12;
+extern const char* const WINGED_BONE_NAMES[WINGED_BONES];
+enum EWingedBone {
+    eBoneHead,
+    eBoneLeftForeArm,
+    eBoneRightForeArm,
+    eBoneLeftUpperArm,
+    eBoneRightUpperArm,
+    eBoneLeftFoot,
+    eBoneRightFoot,
+    eBoneLeftHand,
+    eBoneRightHand,
+    eBoneSpine,
+    eBoneSpine1,
+    eBoneSpine2
+};
+// Looks the twelve bones up in the body's skeleton into bones.
+void findWingedBones(CCharacter& body, int32_t* bones);
+
 // Kills the sound of the handle (when any) and clears the handle.
 void stopSound(uint32_t& handle);
 // True while the sound of the handle (not 0) plays.

@@ -12,11 +12,6 @@
 #include "monsters/enemyeffects.h"
 #include "skeletal/deformable.h"
 
-const char* const SENTINEL_BONE_NAMES[SENTINEL_BONES] = {
-    "Bip01 Head",       "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
-    "Bip01 R UpperArm", "Bip01 L Foot",    "Bip01 R Foot",    "Bip01 L Hand",
-    "Bip01 R Hand",     "Bip01 Spine",     "Bip01 Spine1",    "Bip01 Spine2"};
-
 namespace {
 
 constexpr float PI = 3.14159265f;
@@ -46,9 +41,7 @@ SActorType* CSentinel::getActorType() { return &gTypeCSentinel; }
 void CSentinel::setup() {
     CEnemy::setup();
     modelInstance.preCache();
-    CSkeleton* skeleton = modelInstance.getSkeleton();
-    for (int i = 0; i < SENTINEL_BONES; ++i)
-        bones[i] = skeleton->findBone(SENTINEL_BONE_NAMES[i], 1);
+    findWingedBones(*this, bones);
     voiceSound = 0;
     stateTimer = 0.0f;
 }

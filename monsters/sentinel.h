@@ -16,12 +16,9 @@
 #include <cstdio>
 
 #include "monsters/enemy.h"
+#include "monsters/enemyeffects.h"
 
-constexpr int SENTINEL_BONES = 12;
 constexpr float SENTINEL_FAR = 12.0f; // beyond it the statue takes its long approach
-
-// The statue's bones, in the order set-up looks them up.
-extern const char* const SENTINEL_BONE_NAMES[SENTINEL_BONES];
 
 class CSentinel : public CEnemy {
 public:
@@ -41,21 +38,6 @@ public:
         eSeized = 11,
         eFace1 = 14,
         eFace2 = 15
-    };
-    // Indices into bones, in SENTINEL_BONE_NAMES order.
-    enum {
-        eBoneHead,
-        eBoneLeftForeArm,
-        eBoneRightForeArm,
-        eBoneLeftUpperArm,
-        eBoneRightUpperArm,
-        eBoneLeftFoot,
-        eBoneRightFoot,
-        eBoneLeftHand,
-        eBoneRightHand,
-        eBoneSpine,
-        eBoneSpine1,
-        eBoneSpine2
     };
 
     // "sentinel.dfm", floor radius 0.6, collision radius 2.0.
@@ -88,5 +70,5 @@ public:
 
     uint32_t voiceSound = 0;
     float stateTimer = 0.0f; // seconds left in state 10
-    int32_t bones[SENTINEL_BONES] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t bones[WINGED_BONES] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };

@@ -11,6 +11,8 @@
 
 #include "monsters/armour.h"
 #include "monsters/bat.h"
+#include "monsters/batcreature.h"
+#include "monsters/batman.h"
 #include "monsters/biggs.h"
 #include "monsters/beast.h"
 #include "monsters/boneguy.h"
@@ -104,6 +106,10 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CSentinel>();
     else if (className == "CTentacle")
         roundTrip<CTentacle>();
+    else if (className == "CBatman")
+        roundTrip<CBatman>();
+    else if (className == "CBatCreature")
+        roundTrip<CBatCreature>();
     else
         return false;
     return true;
@@ -193,6 +199,7 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CBiggs>("biggs1", &lamp),
         seedOf<CZombie>("zombie1", &lamp),     seedOf<CMobster>("mobster1", &lamp),
         seedOf<CSentinel>("statue1", &lamp),   seedOf<CTentacle>("tentacle1", &lamp),
+        seedOf<CBatman>("batman1", &lamp),     seedOf<CBatCreature>("creature1", &lamp),
     };
     {
         CBat bat;

@@ -37,7 +37,7 @@ public:
 
 SRig sentinelRig() {
     SRig rig;
-    for (const char* bone : SENTINEL_BONE_NAMES) rig.bones.push_back(bone);
+    for (const char* bone : WINGED_BONE_NAMES) rig.bones.push_back(bone);
     rig.states = {{"stand", 10},        {"still", 10},  {"walk", 10, 6.0f}, {"approach", 10, 8.0f},
                   {"strike", 10},       {"flinch1", 5}, {"flinch2", 5},     {"flinch3", 5},
                   {"die", 5, 0, {}, 9}, {"dead", 2},    {"seize", 10},      {"seized", 10},
@@ -179,10 +179,8 @@ TEST_F(Sentinel, AVictimHeldByAnotherIsNotSeizedAndTheHeldOneHangsBetweenTheHand
     mStatue.CMorvexActor::setPosition(CVector(10, 0, 0), CVector(0, 0, 0)); // keeps the hold
     mStatue.modelInstance.computePose();
     EXPECT_EQ(mStatue.moveToward(&mPrey, CVector(0, 0, 0)), 1);
-    const CVector left =
-        mStatue.modelInstance.getBoneOrigin(mStatue.bones[CSentinel::eBoneLeftHand]);
-    const CVector right =
-        mStatue.modelInstance.getBoneOrigin(mStatue.bones[CSentinel::eBoneRightHand]);
+    const CVector left = mStatue.modelInstance.getBoneOrigin(mStatue.bones[eBoneLeftHand]);
+    const CVector right = mStatue.modelInstance.getBoneOrigin(mStatue.bones[eBoneRightHand]);
     const CVector hands((left.x + right.x) / 2, (left.y + right.y) / 2, (left.z + right.z) / 2);
     EXPECT_NEAR(mPrey.location.x, 10.0f + hands.x, 1e-4f);
     EXPECT_NEAR(mPrey.location.y, hands.y - 4.0f, 1e-4f);
