@@ -89,7 +89,7 @@
     X(CTVBat, CEnemy, 5, built)                                                                    \
     X(CTentacle, CEnemy, 2, built)                                                                 \
     X(CVampireBoss, CEnemy, 4, forward)                                                            \
-    X(CWerewolf, CEnemy, 6, forward)                                                               \
+    X(CWerewolf, CEnemy, 6, built)                                                                 \
     X(CZombie, CEnemy, 11, built)                                                                  \
     X(CZombieCow, CEnemy, 2, built)                                                                \
     X(CZombieDog, CEnemy, 2, built)                                                                \

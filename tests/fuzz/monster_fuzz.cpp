@@ -27,6 +27,7 @@
 #include "monsters/tentacle.h"
 #include "monsters/smiley.h"
 #include "monsters/tvbat.h"
+#include "monsters/werewolf.h"
 #include "monsters/gargoyle.h"
 #include "monsters/hotmorvex.h"
 #include "monsters/zombie.h"
@@ -110,6 +111,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CBatman>();
     else if (className == "CBatCreature")
         roundTrip<CBatCreature>();
+    else if (className == "CWerewolf")
+        roundTrip<CWerewolf>();
     else
         return false;
     return true;
@@ -200,6 +203,7 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CZombie>("zombie1", &lamp),     seedOf<CMobster>("mobster1", &lamp),
         seedOf<CSentinel>("statue1", &lamp),   seedOf<CTentacle>("tentacle1", &lamp),
         seedOf<CBatman>("batman1", &lamp),     seedOf<CBatCreature>("creature1", &lamp),
+        seedOf<CWerewolf>("wolf1", &lamp),
     };
     {
         CBat bat;
