@@ -74,7 +74,7 @@
     X(CBoneGuy, CEnemy, 5, built)                                                                  \
     X(CBride, CEnemy, 4, built)                                                                    \
     X(CBugs, CEnemy, 1, built)                                                                     \
-    X(CDraculaBride, CEnemy, 9, forward)                                                           \
+    X(CDraculaBride, CEnemy, 9, built)                                                             \
     X(CDrone, CEnemy, 2, built)                                                                    \
     X(CGargoyle, CEnemy, 2, built)                                                                 \
     X(CGhoul, CEnemy, 7, built)                                                                    \

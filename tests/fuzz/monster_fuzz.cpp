@@ -18,6 +18,7 @@
 #include "monsters/boneguy.h"
 #include "monsters/bride.h"
 #include "monsters/bugs.h"
+#include "monsters/draculabride.h"
 #include "monsters/drone.h"
 #include "monsters/ghoul.h"
 #include "monsters/imp.h"
@@ -113,6 +114,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CBatCreature>();
     else if (className == "CWerewolf")
         roundTrip<CWerewolf>();
+    else if (className == "CDraculaBride")
+        roundTrip<CDraculaBride>();
     else
         return false;
     return true;
@@ -203,7 +206,7 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CZombie>("zombie1", &lamp),     seedOf<CMobster>("mobster1", &lamp),
         seedOf<CSentinel>("statue1", &lamp),   seedOf<CTentacle>("tentacle1", &lamp),
         seedOf<CBatman>("batman1", &lamp),     seedOf<CBatCreature>("creature1", &lamp),
-        seedOf<CWerewolf>("wolf1", &lamp),
+        seedOf<CWerewolf>("wolf1", &lamp),     seedOf<CDraculaBride>("flyingbride1", &lamp),
     };
     {
         CBat bat;
