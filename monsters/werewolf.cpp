@@ -14,8 +14,12 @@
 #include "foundation/console.h"
 #include "foundation/frametime.h"
 #include "foundation/gtfo.h"
+#include "foundation/strutil.h"
 #include "game/herotable.h"
 #include "monsters/enemyeffects.h"
+#include "raster/pipeline3d.h"
+#include "raster/renderer.h"
+#include "raster/texturecache.h"
 #include "sets/set.h"
 #include "skeletal/deformable.h"
 #include "weapons/gore.h"
@@ -376,9 +380,55 @@ void CWerewolf::process() {
     eyePhase += dt * 0.5f;
 }
 
+void CWerewolf::drawEyes() {
+    static STextureRef eyeTexture = [] {
+        STextureRef ref = {};
+        copyString(ref.name, sizeof ref.name, "REDSPARK.RAW");
+        return ref;
+    }();
+    CMorvexRenderer& renderer = *gRenderer;
+    setRenderTransform();
+    const CXform& head = modelInstance.boneTransforms[bones[eHeadBone]];
+    const float half = 0.2f * sizeScale;
+    static const float CORNERS[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    static const int32_t U[4] = {8 << 16, 248 << 16, 248 << 16, 8 << 16};
+    static const int32_t V[4] = {248 << 16, 248 << 16, 8 << 16, 8 << 16};
+    const int32_t clipping = renderer.clipping;
+    const int32_t culling = renderer.faceCulling;
+    renderer.setClipping(1);
+    renderer.setFaceCulling(0);
+    renderer.texture(&eyeTexture);
+    renderer.setAdditive(1);
+    for (const CVector& eye : {WEREWOLF_LEFT_EYE, WEREWOLF_RIGHT_EYE}) {
+        int32_t face[FACE_CORNERS + 4 * FACE_TEX_STRIDE] = {};
+        face[FACE_COUNT] = 4;
+        for (int k = 0; k < 4; ++k) {
+            CVector local;
+            head.transformPoint(
+                local, CVector(eye.x + CORNERS[k][0] * half, eye.y + CORNERS[k][1] * half, eye.z));
+            int32_t fixed[3];
+            local.toFixedPoint(fixed);
+            transformByMatrix(k, fixed);
+            SVertex48& v = gVertexPool[k];
+            v.shade = v.lightGreen = v.lightBlue = 0xffff;
+            v.fog = 0x4000;
+            face[FACE_CORNERS + FACE_TEX_STRIDE * k] = k;
+            face[FACE_CORNERS + FACE_TEX_STRIDE * k + 1] = U[k];
+            face[FACE_CORNERS + FACE_TEX_STRIDE * k + 2] = V[k];
+        }
+        renderer.drawVertexAlphaFace(face);
+    }
+    renderer.setAdditive(0);
+    renderer.setFaceCulling(culling);
+    renderer.setClipping(clipping);
+    restoreRenderTransform();
+}
+
 int CWerewolf::renderTransparent() {
     if (!drawn || poolMe) return 0;
     if (eyePhase > 1.0f) eyePhase -= 1.0f;
+    // The eyes are dark for the last fifth of each cycle: a blink of 0.4 s in every 2 s.
+    if (eyePhase <= 0.8f && modelInstance.modelPtr && bones[eHeadBone] >= 0) drawEyes();
     CEnemy::renderTransparent();
     return drawn;
 }

@@ -64,7 +64,8 @@ public:
     // in 10 to 30 s.
     void setup() override;
     void process() override;
-    // The blink phase and the glowing eyes (see werewolf.cpp), then the character's pass.
+    // Nothing unless it was drawn and is no dead body; the blink phase (dark above 0.8) and the
+    // glowing eyes, then the character's pass; the answer is the visibility flag.
     int renderTransparent() override;
     // One point: the spine bone's origin.
     int getAimPoints(CVector* points) override;
@@ -92,6 +93,9 @@ public:
     // The alpha's target while hunting in phases 1 and 3: the way point behind the victim, else
     // the one farther from it.
     CMorvexActor* flankingWayPoint();
+    // The two glowing eyes: squares of half size 0.2 x the size scale around the eye offsets in
+    // the head bone's frame, additive "REDSPARK.RAW" at full brightness and alpha 0x4000.
+    void drawEyes();
     // The contact, bite and claw hits of the frame's state.
     void strike(int32_t state);
 

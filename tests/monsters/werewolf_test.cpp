@@ -1,6 +1,8 @@
 // werewolf_test.cpp - the werewolf on a test rig: the leap by type, the bite and claws against
 // the local hero and another, the ground chain, the light beam, Silver, the alpha without its
 // way points, the end of a werewolf that flies follow, and its stored block and sheet.
+#include "tests/skeletal/draw_testutil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,12 @@
 #include "game/game.h"
 #include "game/herotable.h"
 #include "monsters/werewolf.h"
+#include "foundation/crandom.h"
 #include "props/waypoint.h"
+#include "raster/backend.h"
+#include "raster/renderer.h"
+#include "tests/scene/models/kfm_testutil.h"
+#include "tests/support/golden.h"
 #include "tests/skeletal/charactertest.h"
 #include "tests/support/monsterrig.h"
 #include "tests/support/testhome.h"
@@ -297,6 +304,54 @@ TEST_F(Werewolf, TheBlockSavesLoadsAndSavesTheSameAndTheSheetFollowsTheType) {
     EXPECT_EQ(entryOf(plain, "chainLength"), nullptr);
     gSit->unlinkActor(&one);
     gSit->unlinkActor(&two);
+}
+
+// The werewolf's eyes alone in a dark set on the drawing tests' screen, seen from 7 in front.
+class WerewolfEyesGolden : public drawtest::CDrawingTest {
+protected:
+    void SetUp() override {
+        grimSrand(1);
+        setSimRandomSeed(0);
+        CDrawingTest::SetUp();
+        freeAllSkeletons();
+        chartest::writeStakeModel();
+        monsterrig::monsterSet(false);
+        kfmtest::writeTexture("REDSPARK", 4, 255, 64, 32);
+        kfmtest::writeTexture("skin", 4, 10, 10, 10);
+        monsterrig::write(wolfRig(), "wolf", "wolfbrn.dfm");
+        copyString(mWolf.name, sizeof mWolf.name, "wolf");
+        mWolf.setPosition(CVector(0, 0, 0), CVector(0, 3.14159265f, 0));
+        mWolf.setup();
+        mWolf.modelInstance.computeBoneMatrices();
+        gRenderer->setCameraPosition(CVector(0, 2.5f, -7));
+        gRenderer->setCameraAngles(CVector(0, 0, 0));
+        gRenderer->translate(CVector(0, 0, 0));
+        clearFrameBuffer();
+        clearZRows();
+    }
+    void TearDown() override {
+        gSit->init();
+        freeAllSkeletons();
+        freeTextureCache();
+        CDrawingTest::TearDown();
+    }
+    CWerewolf mWolf;
+};
+
+TEST_F(WerewolfEyesGolden, TwoRedEyesGlowAndBlinkOut) {
+    mWolf.drawn = 1;
+    mWolf.eyePhase = 0.5f;
+    EXPECT_EQ(mWolf.renderTransparent(), 1);
+    pagePresent();
+    golden::expectImage("monsters/werewolf_eyes", 160, 280, shownRect(240, 20, 399, 299));
+    EXPECT_GT(countShownNot(0, 240, 20, 399, 299), 50);
+    clearFrameBuffer();
+    mWolf.eyePhase = 1.9f; // 0.9 after the wrap: a blink
+    EXPECT_EQ(mWolf.renderTransparent(), 1);
+    pagePresent();
+    EXPECT_EQ(countShownNot(0, 240, 20, 399, 299), 0);
+    mWolf.drawn = 0;
+    EXPECT_EQ(mWolf.renderTransparent(), 0) << "not drawn: no eyes";
 }
 
 } // namespace
