@@ -259,15 +259,8 @@ void CBatman::process() {
             break;
         }
     }
-    if (state == eHang) {
-        if (attackTimer > 0.0f) attackTimer -= dt;
-    } else {
-        endMove(dt);
-    }
-    settlePose();
-    animate(dt);
-    // A dissolve requested this frame counts as the mist state already.
-    if (currentState() != eMist && modelInstance.desiredState != eMist) mistState = 0;
+    finishFrame(*this, dt, state != eHang);
+    settleMist(*this, mistState, eMist);
 }
 
 // --- Damage ---------------------------------------------------------------------------------------

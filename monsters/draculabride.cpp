@@ -524,14 +524,8 @@ void CDraculaBride::process() {
         }
     }
     const bool resting = state >= eWaitRise && state <= eDeadPool;
-    if (resting && !floorActor) {
-        if (attackTimer > 0.0f) attackTimer -= dt;
-    } else {
-        endMove(dt);
-    }
-    settlePose();
-    animate(dt);
-    if (currentState() != eVanish && modelInstance.desiredState != eVanish) mistState = 0;
+    finishFrame(*this, dt, !resting || floorActor);
+    settleMist(*this, mistState, eVanish);
 }
 
 // --- Damage ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "actors/actorclasses.h"
 #include "actors/actorio.h"
+#include "monsters/enemy.h"
 #include "skeletal/skeleton.h"
 #include "sound/sfx.h"
 #include "weapons/firesystem.h"
@@ -43,4 +44,13 @@ void ioActorReference(CMorvexActor** reference, const char* key, uint32_t classH
         *reference = nullptr;
         propertyIoError("Actor pointer", key);
     }
+}
+
+void finishFrame(CEnemy& body, float dt, bool moves) {
+    if (moves)
+        body.endMove(dt);
+    else if (body.attackTimer > 0.0f)
+        body.attackTimer -= dt;
+    body.settlePose();
+    body.animate(dt);
 }

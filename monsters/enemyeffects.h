@@ -7,6 +7,8 @@
 
 #include "skeletal/character.h"
 
+class CEnemy;
+
 // The twelve bones that the winged statue, the bat man and the bat creature look up at set-up
 // (a missing one is the skeleton's fatal error), and their indices in that order.
 constexpr int WINGED_BONES = 12;
@@ -35,6 +37,9 @@ bool soundPlaying(uint32_t handle);
 // Five sparks from the hit point of the record (the body's local point taken to the world): no
 // direction, 16384, 16384, 0, 65535.
 void sparkHit(const CCharacter& body, const SDamageInfo& damage);
+// The end of a frame of the monster: with `moves` the attack timer and the move (endMove),
+// else only the attack timer; then settlePose and the animation.
+void finishFrame(CEnemy& body, float dt, bool moves);
 // The actor as a character (null for an actor that is none).
 CCharacter* asCharacter(CMorvexActor* actor);
 // An actor reference of the stored form (ioActorPointer): read, a reserved marker, or an actor

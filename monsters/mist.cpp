@@ -80,6 +80,11 @@ int stepMist(CEnemy& body, int32_t& mistState, float& vanishTimer, const CVector
     return result;
 }
 
+void settleMist(CEnemy& body, int32_t& mistState, int32_t mistMotion) {
+    if (body.currentState() != mistMotion && body.modelInstance.desiredState != mistMotion)
+        mistState = 0;
+}
+
 bool anyInMist(uint32_t classHash, int32_t (*mistOf)(CMorvexActor* monster)) {
     for (int32_t i = 0; i < gSet.enemies.count; ++i) {
         CMorvexActor* other = actorCast(gSet.enemies.actors[i], classHash);

@@ -22,6 +22,9 @@ enum EMistStep { eMistPresent = 0, eMistGoing = 1, eMistBack = 2 };
 // 0). While vanishing or reappearing smoke puffs rise at every bone.
 int stepMist(CEnemy& body, int32_t& mistState, float& vanishTimer, const CVector& newPos,
              const char* sound, float dt);
+// At the end of a frame: mistState back to 0 unless the mist's motion state is current or
+// requested (a dissolve asked this frame counts already).
+void settleMist(CEnemy& body, int32_t& mistState, int32_t mistMotion);
 // True when a monster of the set whose class has the hash is in its mist (mistState read through
 // the given accessor).
 bool anyInMist(uint32_t classHash, int32_t (*mistOf)(CMorvexActor* monster));

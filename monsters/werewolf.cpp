@@ -369,13 +369,7 @@ void CWerewolf::process() {
     const float m = type == eTrain ? 0.75f : 1.0f;
     collisionRadius = m * (state == eStand2 || state == eRun2 ? 3.0f : 2.0f);
     const bool still = state == eStand || state == eDead || state == eStand2 || state == eStill;
-    if (still && !floorActor) {
-        if (attackTimer > 0.0f) attackTimer -= dt;
-    } else {
-        endMove(dt);
-    }
-    settlePose();
-    animate(dt);
+    finishFrame(*this, dt, !still || floorActor);
     applyChain();
     eyePhase += dt * 0.5f;
 }
