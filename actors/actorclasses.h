@@ -67,14 +67,14 @@
     X(CHero, CCharacter, 12, abstract)                                                             \
     X(CNPC, CCharacter, 4, forward)                                                                \
     X(CArmour, CEnemy, 1, built)                                                                   \
-    X(CBatCreature, CEnemy, 1, forward)                                                            \
-    X(CBatman, CEnemy, 3, forward)                                                                 \
+    X(CBatCreature, CEnemy, 1, built)                                                              \
+    X(CBatman, CEnemy, 3, built)                                                                   \
     X(CBeast, CEnemy, 1, built)                                                                    \
     X(CBiggs, CEnemy, 1, built)                                                                    \
     X(CBoneGuy, CEnemy, 5, built)                                                                  \
     X(CBride, CEnemy, 4, built)                                                                    \
     X(CBugs, CEnemy, 1, built)                                                                     \
-    X(CDraculaBride, CEnemy, 9, forward)                                                           \
+    X(CDraculaBride, CEnemy, 9, built)                                                             \
     X(CDrone, CEnemy, 2, built)                                                                    \
     X(CGargoyle, CEnemy, 2, built)                                                                 \
     X(CGhoul, CEnemy, 7, built)                                                                    \
@@ -83,13 +83,13 @@
     X(CLarva, CEnemy, 2, built)                                                                    \
     X(CMimic, CEnemy, 3, built)                                                                    \
     X(CMobster, CEnemy, 7, built)                                                                  \
-    X(CSentinel, CEnemy, 2, forward)                                                               \
+    X(CSentinel, CEnemy, 2, built)                                                                 \
     X(CSmiley, CEnemy, 1, built)                                                                   \
     X(CSuccubus, CEnemy, 1, built)                                                                 \
     X(CTVBat, CEnemy, 5, built)                                                                    \
-    X(CTentacle, CEnemy, 2, forward)                                                               \
+    X(CTentacle, CEnemy, 2, built)                                                                 \
     X(CVampireBoss, CEnemy, 4, built)                                                              \
-    X(CWerewolf, CEnemy, 6, forward)                                                               \
+    X(CWerewolf, CEnemy, 6, built)                                                                 \
     X(CZombie, CEnemy, 11, built)                                                                  \
     X(CZombieCow, CEnemy, 2, built)                                                                \
     X(CZombieDog, CEnemy, 2, built)                                                                \

@@ -11,20 +11,26 @@
 
 #include "monsters/armour.h"
 #include "monsters/bat.h"
+#include "monsters/batcreature.h"
+#include "monsters/batman.h"
 #include "monsters/biggs.h"
 #include "monsters/beast.h"
 #include "monsters/boneguy.h"
 #include "monsters/bride.h"
 #include "monsters/bugs.h"
+#include "monsters/draculabride.h"
 #include "monsters/drone.h"
 #include "monsters/ghoul.h"
 #include "monsters/imp.h"
 #include "monsters/larva.h"
 #include "monsters/mimic.h"
 #include "monsters/mobster.h"
+#include "monsters/sentinel.h"
+#include "monsters/tentacle.h"
 #include "monsters/smiley.h"
 #include "monsters/tvbat.h"
 #include "monsters/vampireboss.h"
+#include "monsters/werewolf.h"
 #include "monsters/gargoyle.h"
 #include "monsters/hotmorvex.h"
 #include "monsters/succubus.h"
@@ -107,6 +113,18 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CZombie>();
     else if (className == "CMobster")
         roundTrip<CMobster>();
+    else if (className == "CSentinel")
+        roundTrip<CSentinel>();
+    else if (className == "CTentacle")
+        roundTrip<CTentacle>();
+    else if (className == "CBatman")
+        roundTrip<CBatman>();
+    else if (className == "CBatCreature")
+        roundTrip<CBatCreature>();
+    else if (className == "CWerewolf")
+        roundTrip<CWerewolf>();
+    else if (className == "CDraculaBride")
+        roundTrip<CDraculaBride>();
     else
         return false;
     return true;
@@ -195,6 +213,9 @@ std::vector<std::string> fuzzSeeds() {
         seedOf<CGargoyle>("gargoyle1", &lamp), seedOf<CHotMorvex>("morvex1", &lamp),
         seedOf<CBiggs>("biggs1", &lamp),       seedOf<CSuccubus>("succubus1", &lamp),
         seedOf<CZombie>("zombie1", &lamp),     seedOf<CMobster>("mobster1", &lamp),
+        seedOf<CSentinel>("statue1", &lamp),   seedOf<CTentacle>("tentacle1", &lamp),
+        seedOf<CBatman>("batman1", &lamp),     seedOf<CBatCreature>("creature1", &lamp),
+        seedOf<CWerewolf>("wolf1", &lamp),     seedOf<CDraculaBride>("flyingbride1", &lamp),
     };
     {
         CBat bat;
