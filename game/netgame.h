@@ -239,8 +239,6 @@ public:
     int32_t nextFrameReady = 0;
     uint32_t randomSeed = 0;
     CSocket socket;
-    // The older name of role, kept for the callers not moved yet; it reads and writes role.
-    int32_t& state = role;
 
     // --- Module state --------------------------------------------------------------------------
     int32_t joinResult = 0;       // 0 waiting, 1 accepted, 2..4 refused

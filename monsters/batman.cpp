@@ -83,8 +83,7 @@ void hurtBat(CEnemy& body, SBatVoice& voice, const SBatHurt& how, SDamageInfo& d
     stopSound(voice.attackSound);
     stopSound(voice.alertSound);
     if (damage.effect == DAMAGE_TYPE_LITHIUM) {
-        damage.amount *= 2.0f;
-        sparkHit(body, damage);
+        body.doubleHitWithSparks(damage);
     }
     if (damage.damageKind == DAMAGE_KIND_BEAM && body.modelInstance.modelPtr)
         body.igniteAt(body.modelInstance.getBoneOrigin(0), 0, 10.0f, 0);

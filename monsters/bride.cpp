@@ -10,6 +10,7 @@
 #include "actors/propertylist.h"
 #include "foundation/frametime.h"
 #include "game/game.h"
+#include "monsters/enemyeffects.h"
 #include "skeletal/bodypart.h"
 #include "skeletal/deformable.h"
 #include "sound/sfx.h"
@@ -19,9 +20,9 @@ const char* const BRIDE_PART_NAMES[BRIDE_PARTS] = {
     "lshoulderpiece", "l4armpiece", "rshoulderpiece", "r4armpiece", "lshinpiece",
     "rshinpiece",     "torsopiece", "lowerbodypiece", "headpiece"};
 const char* const BRIDE_BONE_NAMES[BRIDE_BONES] = {
-    "Bip01 Head",   "Bip01 L ForeArm",  "Bip01 R ForeArm",  "Bip01 L Foot",
-    "Bip01 R Foot", "Bip01 L Hand",     "Bip01 R Hand",     "Bip01 L UpperArm",
-    "Bip01 R UpperArm", "Bip01 Spine",  "Bip01 Spine2"};
+    "Bip01 Head",       "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L Foot",
+    "Bip01 R Foot",     "Bip01 L Hand",    "Bip01 R Hand",    "Bip01 L UpperArm",
+    "Bip01 R UpperArm", "Bip01 Spine",     "Bip01 Spine2"};
 const CVector BRIDE_LEFT_HAND_OFFSET(-0.6f, 0.0f, 0.0f);
 const CVector BRIDE_RIGHT_HAND_OFFSET(0.6f, 0.0f, 0.0f);
 
@@ -29,18 +30,11 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 constexpr float GRAVITY = 32.0f;
-constexpr float WALK_ANGLE = 0.17453292f;     // 10 degrees
-constexpr float APPROACH_ANGLE = 0.5235988f;  // 30 degrees
+constexpr float WALK_ANGLE = 0.17453292f;    // 10 degrees
+constexpr float APPROACH_ANGLE = 0.5235988f; // 30 degrees
 constexpr float CLAW_REACH = 2.5f;
 constexpr int32_t DAMAGE_TYPE_LITHIUM = 7;
 constexpr int32_t DAMAGE_KIND_BEAM = 108;
-
-void stopSound(uint32_t& handle) {
-    if (handle) killSfx(SfxHandle(handle));
-    handle = 0;
-}
-
-bool playing(uint32_t handle) { return handle && isSfxPlaying(SfxHandle(handle)); }
 
 // The character that holds the victim (null: nobody, or no character).
 CMorvexActor* holderOf(CMorvexActor* victim) {
@@ -115,7 +109,7 @@ int CBride::getAimPoints(CVector* points) {
 // --- The frame ------------------------------------------------------------------------------------
 
 void CBride::cry(const char* sound) {
-    if (playing(voiceSound) || playing(crySound)) return;
+    if (soundPlaying(voiceSound) || soundPlaying(crySound)) return;
     crySound = uint32_t(playSound(sound));
 }
 
@@ -269,8 +263,8 @@ void CBride::dismember(SDamageInfo& damage) {
         if (chance > 0.0f && enemyRandomFloat(0.0f, 1.0f) < chance) {
             const bool still = damage.direction.x == 0.0f && damage.direction.y == 0.0f &&
                                damage.direction.z == 0.0f;
-            CBodyPart* piece = createBodyPart(position(), orient, still ? nullptr : &damage.direction,
-                                              this, 0, 0, bloodType);
+            CBodyPart* piece = createBodyPart(
+                position(), orient, still ? nullptr : &damage.direction, this, 0, 0, bloodType);
             attachSeveredPart(piece, hit, 0);
             if (is(eLeftShoulder)) attachSeveredPart(piece, parts[eLeftForeArm], 0);
             if (is(eRightShoulder)) attachSeveredPart(piece, parts[eRightForeArm], 0);

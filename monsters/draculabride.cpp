@@ -533,8 +533,7 @@ void CDraculaBride::process() {
 void CDraculaBride::takeDamage(SDamageInfo& damage) {
     bool launching = false;
     if (damage.effect == DAMAGE_TYPE_LITHIUM) {
-        damage.amount *= 2.0f;
-        sparkHit(*this, damage);
+        doubleHitWithSparks(damage);
         launching = true;
     }
     if (damage.damageKind == DAMAGE_KIND_BEAM && modelInstance.modelPtr)

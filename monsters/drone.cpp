@@ -5,16 +5,13 @@
 #include "actors/actorclasses.h"
 #include "actors/actorio.h"
 #include "foundation/frametime.h"
+#include "monsters/enemyeffects.h"
 #include "sound/sfx.h"
 
 namespace {
 constexpr float PI = 3.14159265f;
 constexpr float SLIME_DISTANCE = 50.0f;
 
-void stopSound(uint32_t& handle) {
-    if (handle) killSfx(SfxHandle(handle));
-    handle = 0;
-}
 } // namespace
 
 CMorvexActor* createCDrone() { return new (__FILE__, __LINE__) CDrone(); }

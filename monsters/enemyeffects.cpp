@@ -26,12 +26,6 @@ void stopSound(uint32_t& handle) {
 
 bool soundPlaying(uint32_t handle) { return handle && isSfxPlaying(SfxHandle(handle)); }
 
-void sparkHit(const CCharacter& body, const SDamageInfo& damage) {
-    CVector at;
-    body.localToWorld(at, damage.hitPoint);
-    for (int i = 0; i < 5; ++i) gFire.addSpark(at, nullptr, 16384, 16384, 0, 65535);
-}
-
 CCharacter* asCharacter(CMorvexActor* actor) {
     return static_cast<CCharacter*>(actorCast(actor, gTypeCCharacter.hash));
 }

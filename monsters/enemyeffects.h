@@ -1,6 +1,6 @@
 // enemyeffects.h - small pieces that several monster classes share: stopping a sound by its
-// handle, asking whether a handle still plays, the five sparks of a hit that hurts twice, and the
-// character test and the checked actor reference of the stored form. Main thread only.
+// handle, asking whether a handle still plays, the character test and the checked actor
+// reference of the stored form. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +34,6 @@ void findWingedBones(CCharacter& body, int32_t* bones);
 void stopSound(uint32_t& handle);
 // True while the sound of the handle (not 0) plays.
 bool soundPlaying(uint32_t handle);
-// Five sparks from the hit point of the record (the body's local point taken to the world): no
-// direction, 16384, 16384, 0, 65535.
-void sparkHit(const CCharacter& body, const SDamageInfo& damage);
 // The end of a frame of the monster: with `moves` the attack timer and the move (endMove),
 // else only the attack timer; then settlePose and the animation.
 void finishFrame(CEnemy& body, float dt, bool moves);

@@ -12,6 +12,7 @@
 #include "actors/propertylist.h"
 #include "foundation/frametime.h"
 #include "game/game.h"
+#include "monsters/enemyeffects.h"
 #include "sets/set.h"
 #include "skeletal/bodypart.h"
 #include "skeletal/deformable.h"
@@ -19,12 +20,12 @@
 #include "weapons/firesystem.h"
 
 const char* const GARGOYLE_PART_NAMES[GARGOYLE_PARTS] = {
-    "larm01", "l4arm01", "rarm01", "r4arm01", "rthigh01", "rshin01",
-    "lthigh01", "lshin01", "ass01", "torso01", "head01", "tail01"};
+    "larm01",   "l4arm01", "rarm01", "r4arm01", "rthigh01", "rshin01",
+    "lthigh01", "lshin01", "ass01",  "torso01", "head01",   "tail01"};
 const char* const GARGOYLE_BONE_NAMES[GARGOYLE_BONES] = {
-    "Bip01 Head",      "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
-    "Bip01 R UpperArm", "Bip01 L Foot",   "Bip01 R Foot",    "Bip01 L Hand",
-    "Bip01 R Hand",    "Bip01 Spine",     "Bip01 Spine1",    "Bip01 Spine2"};
+    "Bip01 Head",       "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
+    "Bip01 R UpperArm", "Bip01 L Foot",    "Bip01 R Foot",    "Bip01 L Hand",
+    "Bip01 R Hand",     "Bip01 Spine",     "Bip01 Spine1",    "Bip01 Spine2"};
 
 namespace {
 
@@ -34,11 +35,6 @@ constexpr float WALK_ANGLE = 0.17453292f;  // 10 degrees
 constexpr float STRIKE_DISTANCE = 3.0f;
 constexpr float RUN_DISTANCE = 10.0f;
 constexpr float HOME_DISTANCE = 1.0f;
-
-void stopSound(uint32_t& handle) {
-    if (handle) killSfx(SfxHandle(handle));
-    handle = 0;
-}
 
 } // namespace
 
@@ -67,7 +63,8 @@ void CGargoyle::setup() {
     modelInstance.scale = sizeScale;
     modelInstance.preCache();
     CSkeleton* skeleton = modelInstance.getSkeleton();
-    for (int i = 0; i < GARGOYLE_BONES; ++i) bones[i] = skeleton->findBone(GARGOYLE_BONE_NAMES[i], 1);
+    for (int i = 0; i < GARGOYLE_BONES; ++i)
+        bones[i] = skeleton->findBone(GARGOYLE_BONE_NAMES[i], 1);
     for (int i = 0; i < GARGOYLE_PARTS; ++i)
         parts[i] = modelInstance.getModelPtr()->findPart(GARGOYLE_PART_NAMES[i], 1);
     painSound = 0;
@@ -120,7 +117,8 @@ int CGargoyle::getAimPoints(CVector* points) {
                 {eAss, eBoneSpine},
                 {eTorso, eBoneSpine2}};
     for (const auto& m : more)
-        if (partPresent(parts[m.part])) points[count++] = modelInstance.getBoneOrigin(bones[m.bone]);
+        if (partPresent(parts[m.part]))
+            points[count++] = modelInstance.getBoneOrigin(bones[m.bone]);
     return count;
 }
 

@@ -41,7 +41,7 @@ const CVector EYE_POINT(0.0f, 0.7f, 0.3f);
 const CVector HAT_OFFSET(0.0f, 0.71933335f, 0.185f);
 
 void refuseNetworkGame() {
-    if (gNetGame.state != 0) GTFO("CMimic::setup - can't use mimic in multi-player!");
+    if (gNetGame.role != 0) GTFO("CMimic::setup - can't use mimic in multi-player!");
 }
 
 CCharacter* localHero() {

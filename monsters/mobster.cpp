@@ -17,6 +17,7 @@
 #include "foundation/strutil.h"
 #include "game/game.h"
 #include "game/herotable.h"
+#include "monsters/enemyeffects.h"
 #include "monsters/ghoul.h"
 #include "props/vehicle.h"
 #include "props/waypoint.h"
@@ -28,12 +29,12 @@
 #include "weapons/firearms.h"
 
 const char* const MOBSTER_BONE_NAMES[MOBSTER_BONES] = {
-    "Bip01 Head",   "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
-    "Bip01 R UpperArm", "Bip01 L Foot", "Bip01 R Foot",   "Bip01 L Hand",
-    "Bip01 R Hand", "Bip01 Spine",     "Bip01 Spine1",    "Bip01 Spine2"};
-const char* const MOBSTER_PART_NAMES[MOBSTER_PARTS] = {
-    "larm01", "l4arm01", "rarm01", "r4arm01", "rthigh01", "rshin01",
-    "lthigh01", "lshin01", "waist01", "torso01", "head01"};
+    "Bip01 Head",       "Bip01 L ForeArm", "Bip01 R ForeArm", "Bip01 L UpperArm",
+    "Bip01 R UpperArm", "Bip01 L Foot",    "Bip01 R Foot",    "Bip01 L Hand",
+    "Bip01 R Hand",     "Bip01 Spine",     "Bip01 Spine1",    "Bip01 Spine2"};
+const char* const MOBSTER_PART_NAMES[MOBSTER_PARTS] = {"larm01",   "l4arm01", "rarm01",   "r4arm01",
+                                                       "rthigh01", "rshin01", "lthigh01", "lshin01",
+                                                       "waist01",  "torso01", "head01"};
 
 int32_t gMobsterBones[MOBSTER_BONES] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t gMobsterLineCounters[4] = {1, 1, 1, 1};
@@ -54,13 +55,6 @@ constexpr int MAX_GUN_CANDIDATES = 10;
 
 float horizontalDistance(const CVector& a, const CVector& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-bool playing(uint32_t handle) { return handle && isSfxPlaying(SfxHandle(handle)); }
-
-void stopSound(uint32_t& handle) {
-    if (handle) killSfx(SfxHandle(handle));
-    handle = 0;
 }
 
 // The angle of the point off straight ahead of the actor (radians, 0 ahead).
@@ -135,7 +129,7 @@ bool CMobster::whole(int part) const { return parts[part] >= 0 && partPresent(pa
 CMobster* makeCarPassenger(CMorvexActor* car, int side) {
     CMobster* mobster = new (__FILE__, __LINE__) CMobster();
     mobster->modelInstance.setModelName(enemyRandomFloat(0.0f, 1.0f) < 0.5f ? "mobster3.dfm"
-                                                                             : "mobster4.dfm");
+                                                                            : "mobster4.dfm");
     mobster->vehicle = car;
     mobster->sideOfCar = side;
     CTommyGun* gun = new (__FILE__, __LINE__) CTommyGun();
@@ -246,11 +240,11 @@ void CMobster::sayLine(int kind) {
     }
     if (length <= 0.0f) return;
     lineTimer = length + 5.0f;
-    if (playing(screamVoice)) return;
+    if (soundPlaying(screamVoice)) return;
     int speakers = 0;
     for (int32_t i = 0; i < gSet.enemies.count; ++i) {
         CMorvexActor* other = actorCast(gSet.enemies.actors[i], gTypeCMobster.hash);
-        if (other && other != this && playing(static_cast<CMobster*>(other)->lineVoice))
+        if (other && other != this && soundPlaying(static_cast<CMobster*>(other)->lineVoice))
             ++speakers;
     }
     if (speakers > MOBSTER_MAX_SPEAKERS) return;
@@ -324,8 +318,7 @@ bool CMobster::searchGun(float dt) {
             gunToPickUp->localToWorld(at, CVector(0.5f * (box.minimum.x + box.maximum.x),
                                                   box.minimum.y + 0.4f,
                                                   0.5f * (box.minimum.z + box.maximum.z)));
-            const int result =
-                walkToPoint(at, nullptr, CVector(1.5f, 0.0f, 0.0f), 0.3f, DEGREES_2);
+            const int result = walkToPoint(at, nullptr, CVector(1.5f, 0.0f, 0.0f), 0.3f, DEGREES_2);
             if (result == 0) return true;
             if (result > 0) {
                 setState(ePickupGun);
@@ -503,7 +496,7 @@ void CMobster::process() {
         dropCarriedItem(0, nullptr);
         dropCarriedItem(1, nullptr);
         stopSound(lineVoice);
-        if (hitPoints > 0.0f && !playing(screamVoice) && !playing(painVoice))
+        if (hitPoints > 0.0f && !soundPlaying(screamVoice) && !soundPlaying(painVoice))
             screamVoice = uint32_t(playSound("mob-scream?.wav"));
     }
     fireCooldown = std::max(0.0f, fireCooldown - dt);

@@ -118,7 +118,7 @@ void CTVBat::fly(float dt) {
     if (!inside) target = homePos;
     if (orderTimer > 0.0f) {
         orderTimer = std::max(0.0f, orderTimer - dt);
-        if (gNetGame.state) GTFO("CTVBat::process - can't follow orders in network game!");
+        if (gNetGame.role) GTFO("CTVBat::process - can't follow orders in network game!");
         if (gLocalHero) {
             target = gLocalHero->position();
             target.y += heightJitter + HOVER_HEIGHT;

@@ -438,8 +438,7 @@ void CWerewolf::takeDamage(SDamageInfo& damage) {
         return;
     }
     if (damage.effect == DAMAGE_TYPE_SILVER) {
-        damage.amount *= 2.0f;
-        sparkHit(*this, damage);
+        doubleHitWithSparks(damage);
     }
     hitPoints -= damage.amount;
     const int32_t state = currentState();

@@ -79,7 +79,7 @@ protected:
         gSet.enemies.clear();
         *gGame = CGame();
         gGame->nudityFlag = 1;
-        gNetGame.state = 0;
+        gNetGame.role = 0;
         gFrameSeconds = 0.25f;
         setSimRandomSeed(7);
         clearConsole();
@@ -105,7 +105,7 @@ protected:
         for (CMorvexActor*& entry : gHeros) entry = nullptr;
         gHeroCount = 0;
         gLocalHero = nullptr;
-        gNetGame.state = 0;
+        gNetGame.role = 0;
         gSit->deleteAllActors();
         gSit->init();
         gEventList.init();
@@ -281,7 +281,7 @@ TEST_F(Mimic, FatalSetUps) {
     EXPECT_DEATH(mimic("CBat"), "CMimic failed to create morph target actor!");
     EXPECT_DEATH(
         {
-            gNetGame.state = 1;
+            gNetGame.role = 1;
             mimic();
         },
         "CMimic::setup - can't use mimic in multi-player!");

@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override {
         gLocalHero = nullptr;
-        gNetGame.state = 0;
+        gNetGame.role = 0;
         gSet.enemies.clear();
         gGore->reset();
         gSit->init();
@@ -267,7 +267,7 @@ TEST_F(TVBat, AnOrderInANetworkGameIsFatal) {
     mBat.orderAttack();
     EXPECT_DEATH(
         {
-            gNetGame.state = 1;
+            gNetGame.role = 1;
             mBat.process();
         },
         "CTVBat::process - can't follow orders in network game!");
