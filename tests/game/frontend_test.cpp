@@ -33,6 +33,9 @@ protected:
 };
 
 TEST_F(TitleScreen, ShowsTheMenuOverTheSceneAndEscapeQuits) {
+    // The scene's clocks run on from one front end to the next: start them from 0.
+    gMenuOverlayClock = 0.0f;
+    gMenuCloudOffset[0] = gMenuCloudOffset[1] = 0;
     script({{60, "shot " + shotPath("title")}, {62, "key 1"}});
     EXPECT_EQ(frontEndLoop(), 99);
     EXPECT_EQ(gMoon.loaded, 0); // torn down at the end
