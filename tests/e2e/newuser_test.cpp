@@ -340,8 +340,8 @@ long processTicks(int pid) {
     return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
-// Back at the loading picture from the debug/editor menu, the program waits; over 10 s it takes
-// under 15 % of a core (the goal is under 5 %; the margin is for a shared machine).
+// At the debug/editor menu the program waits on a still picture; over 10 s it takes under 15 % of
+// a core (the goal is under 5 %; the margin is for a shared machine).
 TEST(NewUserIdle, AStillPictureCostsNextToNoProcessorTime) {
     testhome::CTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
@@ -349,9 +349,9 @@ TEST(NewUserIdle, AStillPictureCostsNextToNoProcessorTime) {
     ASSERT_TRUE(testhome::prepareGrimeditFolder(home));
     const std::string still = temp.file("still.png");
     // 60 still frames a second: the last Escape comes about 16 s after the picture.
-    std::ofstream(temp.file("input.txt")) << TO_EDITOR_MENU << "32 key 1\n"
-                                          << "40 shot " << still << "\n"
-                                          << "1000 key 1\n";
+    std::ofstream(temp.file("input.txt")) << TO_EDITOR_MENU << "40 shot " << still << "\n"
+                                          << "1000 key 1\n"
+                                          << "1010 key 1\n";
     testhome::CChildProcess child = testhome::startGrimedit(home, temp.file("input.txt"));
     ASSERT_TRUE(child.started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
