@@ -32,11 +32,11 @@ bool readTitleFrame(plat::HostVector<uint32_t>& frame) {
 }
 
 // The build notice's rows at the top of the title screen, and whether a pixel of the golden frame
-// there is a fully covered letter pixel (the letters are light, the scene behind them dark).
+// there is a fully covered letter pixel (the letters' own colour; their blended edges follow the
+// moving scene behind them).
 constexpr int NOTICE_ROWS = 40;
-bool letterPixel(uint32_t rgb) {
-    return (rgb >> 16 & 0xff) >= 0xa0 && (rgb >> 8 & 0xff) >= 0xa0 && (rgb & 0xff) >= 0xa0;
-}
+constexpr uint32_t LETTER_COLOUR = 0xaeaeae;
+bool letterPixel(uint32_t rgb) { return rgb == LETTER_COLOUR; }
 
 // grimedit on the server's display, on a fresh copy of the sample folder in `home`, with the
 // variables of `extra` on top.
