@@ -29,6 +29,8 @@ struct SEditorEntries {
     void (*freeCameraDepthViews)();
     // The morph editor on the morph (owned by the caller) until Escape.
     void (*morphEditor)(CMorph* morph);
+    // The mission editor's main menu until Escape.
+    void (*missionEditor)();
 };
 
 extern SEditorEntries gEditorEntries;

@@ -65,6 +65,7 @@ SEditorEntries gEditorEntries = {
     .setEditorMenu = setEditorMenu,
     .freeCameraDepthViews = freeCameraDepthViews,
     .morphEditor = morphEditor,
+    .missionEditor = nullptr, // the mission editor fills it when it comes
 };
 uint32_t gPhysicalMemory = 0;
 uint32_t gFreePageFile = 0;

@@ -1,6 +1,6 @@
-// frontend.cpp - the front-end loop: until the menus exist it presents frames (which pumps the
-// messages) until Escape is pressed or the window is closed, and opens the debug/editor menu on
-// Ctrl+D or Ctrl+L; and the debug/editor menu, from which the editors are entered.
+// frontend.cpp - the front-end loop: the title screen's menu over the menu moon scene, with the
+// debug/editor menu (Ctrl+D, Ctrl+L) and the file manager (Ctrl+F) behind it; and the
+// debug/editor menu, from which a mission is played and the editors are entered.
 #include "game/frontend.h"
 
 #include <cstdio>
@@ -12,7 +12,16 @@
 #include "foundation/input.h"
 #include "foundation/screendevice.h"
 #include "foundation/winproc.h"
+#include "foundation/msgtable.h"
+#include "foundation/strutil.h"
 #include "game/game.h"
+#include "game/menus.h"
+#include "game/moon.h"
+#include "game/options.h"
+#include "raster/hwdriver.h"
+#include "raster/texturecache.h"
+#include "sound/sfx.h"
+#include "sound/sound.h"
 #include "raster/backend.h"
 #include "raster/keyboardclear.h"
 #include "raster/screen.h"
@@ -26,6 +35,12 @@
 #include "ui/edkeys.h"
 
 namespace {
+constexpr int FRONT_END_MIN_ROWS = 480;
+constexpr int FRONT_END_MENU_TOP = 250;
+constexpr int FLAME_SIDE = 64;
+constexpr int BLUR_SIDE_WIDTH = 104, BLUR_MIDDLE_WIDTH = 32, BLUR_HEIGHT = 70;
+// Key codes of the title screen.
+constexpr int KEY_ESCAPE = 1, KEY_CTRL = 29, KEY_D = 32, KEY_F = 33, KEY_L = 38, KEY_M = 50;
 constexpr const char* MEMORY_DUMP = "memdump.txt";
 constexpr size_t HEAP_REPORT_SIZE = 256;
 
@@ -61,22 +76,127 @@ void showMemoryUsage() {
     DEBUG_FCLOSE(file);
     gEdTools->message("%s\nAlso dumped memory usage to %s", report, MEMORY_DUMP);
 }
+
+// The front-end images, loaded at the start of every front end.
+void loadFrontEndImages() {
+    static const char* const FLAME_NAMES[FRONT_END_FLAMES] = {
+        "f0100", "f0300", "f0500", "f0700", "f0900", "f1100", "f1300", "f1500"};
+    for (int i = 0; i < FRONT_END_FLAMES; ++i) {
+        gFrontEndFlames[i].load(FLAME_NAMES[i], FLAME_SIDE, FLAME_SIDE);
+        gFrontEndFlames[i].shrink(2, 1);
+    }
+    gFrontEndBlur[0].load("fblurl", BLUR_SIDE_WIDTH, BLUR_HEIGHT);
+    gFrontEndBlur[1].load("fblurm", BLUR_MIDDLE_WIDTH, BLUR_HEIGHT);
+    gFrontEndBlur[2].load("fblurr", BLUR_SIDE_WIDTH, BLUR_HEIGHT);
+}
+
+void freeFrontEndImages() {
+    for (CAlphaBitmap& image : gFrontEndFlames) image.free();
+    for (CAlphaBitmap& image : gFrontEndBlur) image.free();
+}
+
+// Back on the title screen after a game or a load.
+void returnToTitle() {
+    clearKeyboard();
+    flushTextureCache();
+    gMoon.load();
+    gSound.startSplashMusic();
+}
+
+// Ctrl+D or Ctrl+L: hardware rendering goes off for the rest of the run (with a notice while it
+// is on), and the debug/editor menu runs.
+void enterEditorMenu() {
+    if (useDirect3D) {
+        clearFrameBuffer();
+        drawStringAt(0, 0, "3D acceleration has been turned off!");
+        drawStringAt(0, 11, "Press any key to continue...");
+        pagePresent();
+        clearKeyboard();
+        waitKey();
+    }
+    useDirect3D = 0;
+    gSound.stopSplashMusic();
+    editorMainMenu();
+    gSound.startSplashMusic();
+}
 } // namespace
 
-// STAND-IN: the front-end menus replace this loop.
+CAlphaBitmap gFrontEndFlames[FRONT_END_FLAMES];
+CAlphaBitmap gFrontEndBlur[3];
+
 int frontEndLoop() {
-    bool drawn = true; // the frame holds a picture not presented yet (start-up's, at first)
-    while (!gKeyDown[eScanEscape] && !gQuitting) {
-        if (gKeyboard->isDown(eScanLeftCtrl) &&
-            (gKeyboard->wasPressed(eScanD) | gKeyboard->wasPressed(eScanL))) {
-            editorMainMenu();
-            drawMenuPicture();
-            drawn = true;
-        }
-        drawn ? pagePresent() : pagePresentAgain();
-        drawn = false;
+    if (gScreen.height < FRONT_END_MIN_ROWS) return 1;
+    if (!useDirect3D && gGame->gamePIXY > FRONT_END_MIN_ROWS) {
+        gGame->gamePIXX = 640;
+        gGame->gamePIXY = 480;
     }
-    return 0;
+    loadFrontEndImages();
+    clearKeyboard();
+    flushTextureCache();
+    gMoon.load();
+    gGame->startFrameTimer();
+    bool firstPass = true;
+    int selection = 0;
+    int result = 0;
+    static const char* const ENTRY_TEXTS[4] = {"S T A R T", "O P T I O N S", "L O A D",
+                                               "Q U I T"};
+    char entries[4][MENU_TEXT_SIZE];
+    while (result == 0 && !gQuitting) {
+        gGame->updateFrameTime();
+        gMoon.process(gFrameSeconds);
+        gMoon.render();
+        const char* shown[4];
+        for (int i = 0; i < 4; ++i) {
+            copyString(entries[i], sizeof entries[i], translate(ENTRY_TEXTS[i]));
+            shown[i] = entries[i];
+        }
+        const int chosen = drawMenu(shown, 4, selection, FRONT_END_MENU_TOP, nullptr);
+        if (firstPass) clearFrameBuffer();
+        pagePresent();
+        const bool ctrl = gKeyboard->isDown(KEY_CTRL) != 0;
+        switch (chosen) {
+        case 0:
+            gMoon.unload();
+            gSound.stopSplashMusic();
+            gGame->startGame(gKeyboard->isDown(KEY_CTRL) ? 1 : 0);
+            returnToTitle();
+            break;
+        case 1:
+            optionMenu(0);
+            break;
+        case 2:
+            gMoon.unload();
+            gSound.stopSplashMusic();
+            gGame->loadGame(nullptr, 1);
+            returnToTitle();
+            break;
+        case 3:
+            result = 99;
+            break;
+        default:
+            break;
+        }
+        if (gKeyboard->wasPressed(KEY_ESCAPE)) result = 99;
+        if (ctrl && gKeyboard->wasPressed(KEY_M)) {
+            setSoundMuted(!soundMuted());
+            gSound.startSplashMusic();
+        }
+        if (ctrl && (gKeyboard->wasPressed(KEY_D) | gKeyboard->wasPressed(KEY_L))) enterEditorMenu();
+        if (ctrl && gKeyboard->wasPressed(KEY_F)) {
+            gSound.stopSplashMusic();
+            if (gEditorEntries.fileManager) gEditorEntries.fileManager();
+            gSound.startSplashMusic();
+        }
+        if (firstPass) {
+            firstPass = false;
+            gSound.startSplashMusic();
+            clearKeyboard();
+        }
+    }
+    gSound.stopSplashMusic();
+    gMoon.unload();
+    freeFrontEndImages();
+    return 99;
 }
 
 void editorMainMenu() {
@@ -132,8 +252,12 @@ void editorMainMenu() {
             delete morph;
             break;
         }
-        // STAND-IN: playing a mission (1) and the mission editor (M) each
-        // take their key here; until then they do nothing.
+        case '1':
+            gGame->startGame(0);
+            break;
+        case 'M':
+            if (gEditorEntries.missionEditor) gEditorEntries.missionEditor();
+            break;
         default:
             break;
         }

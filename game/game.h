@@ -141,10 +141,25 @@ public:
     // A two-pixel frame in colour 0 along the screen's edges.
     void drawScreenBorder();
 
-    // --- Statistics ---------------------------------------------------------------------------
-    // STAND-IN: the statistics screens replace these; until then they draw nothing.
-    void showLevelStats() {}
-    void showMissionStats() {}
+    // --- Starting a game (game/startgame.cpp, game/startgame.h) ------------------------------
+    // Mode 0: the story menus (a volume, then a chapter), or the mission file chooser when
+    // pod.ini exists; mode 1: the chooser "Select mission to play" over world\*.msn. The chosen
+    // mission is loaded (10 loading steps), its heroes created and run; a load requested during
+    // play follows (loadGame with the run flag). Cancelling anything loads nothing. The
+    // statistics start at 0; gEdFont is the theme font meanwhile and restored at the end.
+    void startGame(int mode);
+
+    // --- Statistics and credits (game/stats.cpp, game/stats.h) --------------------------------
+    // The level statistics (time and body count, which join the mission's totals; levelTime
+    // becomes 0) over the picture "stats", drawn into the frame and not presented.
+    void showLevelStats();
+    // missionEndKind 2: "To be continued..." for 5 s of frame time, then the credits; otherwise
+    // the mission totals, presented until a key.
+    void showMissionStats();
+    // The credits (data\credits.txt) rolling up the right-hand column of "stats" at 32 pixels a
+    // second with the music "faded-remix.mp3", until the music ends or Escape. Nothing without
+    // the file.
+    void rollCredits();
 
     // --- Player controls (game/controls.cpp) --------------------------------------------------
     // The default key codes, mouse sensitivities, invert, always-run and aim mode of the

@@ -20,6 +20,7 @@
 #include "sample/goreeffects.h"
 #include "sample/inventoryart.h"
 #include "sample/loadscreenart.h"
+#include "sample/menuart.h"
 #include "sample/palette.h"
 #include "sample/pictures.h"
 #include "sample/podwriter.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     addGoreEffects(generated);
     addInventoryArt(generated);
     addLoadScreenArt(generated);
+    addMenuArt(generated);
 
     std::error_code error;
     fs::remove_all(out, error);

@@ -46,7 +46,7 @@ double moonSurface(int x, int y) {
 std::string texel(double t) { return std::to_string(long(std::lround(t * 65536.0))); }
 
 // A sphere of SLICES x STACKS: the two poles, then STACKS - 1 rings.
-std::string moonModel() {
+std::string moonModel(const char* texture) {
     const int rings = STACKS - 1;
     const int vertexCount = 2 + rings * SLICES;
     const int polyCount = 2 * SLICES + (rings - 1) * SLICES;
@@ -84,10 +84,19 @@ std::string moonModel() {
     for (int s = 0; s < SLICES; ++s)
         t += "0,3" + corner(ring(rings, s), s, rings) + corner(ring(rings, s + 1), s + 1, rings) +
              corner(1, s, STACKS) + "\n";
-    t += "// texture list\nMOONTEX.RAW\n";
+    t += "// texture list\n" + std::string(texture) + "\n";
     t += "// part list (vertexCount, polyCount)\n" + std::to_string(vertexCount) + "," +
          std::to_string(polyCount) + "\n";
     return t;
+}
+
+// The head that takes the moon's place in the menu scene: the moon's grey with two dark eye
+// sockets and a grinning mouth.
+double headSurface(int x, int y) {
+    const double eyes = std::min(std::hypot(x - 22.0, y - 26.0), std::hypot(x - 42.0, y - 26.0));
+    if (eyes < 5.0) return 0.1;
+    if (y > 38 && y < 43 && x > 18 && x < 46) return (x / 3) % 2 ? 0.15 : 0.8;
+    return moonSurface(x, y);
 }
 
 } // namespace
@@ -95,5 +104,7 @@ std::string moonModel() {
 void addLoadScreenArt(SampleFiles& files) {
     addTexture(files, "MOONGLOW", glow, 255, 255, 255);
     addTexture(files, "MOONTEX", moonSurface, 255, 255, 255);
-    addSampleFile(files, "models/moon.kfm", moonModel());
+    addSampleFile(files, "models/moon.kfm", moonModel("MOONTEX.RAW"));
+    addTexture(files, "MOONHEAD", headSurface, 255, 235, 220);
+    addSampleFile(files, "models/moonhead.kfm", moonModel("MOONHEAD.RAW"));
 }

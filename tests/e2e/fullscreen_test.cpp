@@ -1,6 +1,7 @@
 // fullscreen_test.cpp - grimedit in its default full-screen window on a virtual X display
-// without a window manager (Xvfb): the loading picture fills the screen's width at its aspect
-// ratio, black bars above and below, and shows whole, as the headless run's golden frame has it.
+// without a window manager (Xvfb): the title screen fills the screen's width at its aspect ratio,
+// black bars above and below, its build notice where the headless run's golden frame has it (the
+// scene behind it moves, so only the notice's fully covered letter pixels are compared).
 // In a window, with SDL's accelerated renderer (Mesa's OpenGL driver), a run ended with Escape
 // ends cleanly: the driver's blocks are not the program's leaks.
 #include <gtest/gtest.h>
@@ -21,14 +22,21 @@ namespace {
 constexpr int SCREEN_WIDTH = 1280, SCREEN_HEIGHT = 1024, SCALE = 2, BAR = 32;
 constexpr int WAIT_MS = 120000;
 
-// The loading picture as the headless run's golden frame has it (640 x 480, 0xRRGGBB).
-bool readLoadingFrame(plat::HostVector<uint32_t>& frame) {
+// The title screen as the headless run's golden frame has it (640 x 480, 0xRRGGBB).
+bool readTitleFrame(plat::HostVector<uint32_t>& frame) {
     int width = 0, height = 0;
     plat::HostString error;
-    const std::string golden = std::string(GRIM_TEST_DATA) + "/e2e/loading.png";
+    const std::string golden = std::string(GRIM_TEST_DATA) + "/game/titlescreen.png";
     return plat::readPng(golden.c_str(), &width, &height, frame, &error) && width == 640 &&
            height == 480;
 }
+
+// The build notice's rows at the top of the title screen, and whether a pixel of the golden frame
+// there is a fully covered letter pixel (the letters' own colour; their blended edges follow the
+// moving scene behind them).
+constexpr int NOTICE_ROWS = 40;
+constexpr uint32_t LETTER_COLOUR = 0xaeaeae;
+bool letterPixel(uint32_t rgb) { return rgb == LETTER_COLOUR; }
 
 // grimedit on the server's display, on a fresh copy of the sample folder in `home`, with the
 // variables of `extra` on top.
@@ -63,42 +71,44 @@ std::string waitForScreen(const xvfb::CXvfb& server, const testhome::CChildProce
     return last;
 }
 
-// The first pixel where the screen differs from the frame scaled into it, or "" when none does.
+// The first pixel where the screen differs from the frame scaled into it (the bars black, the
+// notice's letter pixels), or "" when none does.
 std::string firstDifference(const xvfb::SScreen& screen, const plat::HostVector<uint32_t>& frame) {
     for (int y = 0; y < SCREEN_HEIGHT; ++y)
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
             const int fy = (y - BAR) / SCALE;
             const bool bar = y < BAR || y >= SCREEN_HEIGHT - BAR;
             const uint32_t expected = bar ? 0u : frame[size_t(fy) * 640 + size_t(x / SCALE)];
+            if (!bar && (fy >= NOTICE_ROWS || !letterPixel(expected))) continue;
             if (screen.rgb(uint32_t(x), uint32_t(y)) != expected)
                 return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
         }
     return "";
 }
 
-TEST(FullScreen, LoadingPictureShowsWholeOnAScreenWithoutAWindowManager) {
+TEST(FullScreen, TitleScreenShowsWholeOnAScreenWithoutAWindowManager) {
     if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
-    plat::HostVector<uint32_t> loading;
-    ASSERT_TRUE(readLoadingFrame(loading));
+    plat::HostVector<uint32_t> title;
+    ASSERT_TRUE(readTitleFrame(title));
     testhome::CTempFolder temp;
     xvfb::CXvfb server(SCREEN_WIDTH, SCREEN_HEIGHT);
     ASSERT_TRUE(server.started());
     testhome::CChildProcess grimedit = startOnDisplay(temp.path() + "/home", server);
     ASSERT_TRUE(grimedit.started());
-    // The loading picture stays on the screen until Escape: wait for it to show.
+    // The title screen stays until Escape: wait for it to show.
     EXPECT_EQ(waitForScreen(
                   server, grimedit, SCREEN_WIDTH, SCREEN_HEIGHT,
-                  [&](const xvfb::SScreen& screen) { return firstDifference(screen, loading); }),
+                  [&](const xvfb::SScreen& screen) { return firstDifference(screen, title); }),
               "")
-        << "the screen never showed the whole loading picture";
+        << "the screen never showed the whole title screen";
 }
 
 // In a window (in the middle of the screen: no window manager moves it), with the renderer SDL
-// chooses by itself: Escape at the loading picture ends the run with exit code 0 and no report.
+// chooses by itself: Escape at the title screen ends the run with exit code 0 and no report.
 TEST(Windowed, EscapeEndsARunWithTheAcceleratedRendererCleanly) {
     if (!xvfb::CXvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
-    plat::HostVector<uint32_t> loading;
-    ASSERT_TRUE(readLoadingFrame(loading));
+    plat::HostVector<uint32_t> title;
+    ASSERT_TRUE(readTitleFrame(title));
     constexpr int SCREEN = 800, LEFT = (SCREEN - 640) / 2, TOP = (SCREEN - 480) / 2;
     testhome::CTempFolder temp;
     const std::string home = temp.path() + "/home";
@@ -114,15 +124,16 @@ TEST(Windowed, EscapeEndsARunWithTheAcceleratedRendererCleanly) {
     ASSERT_TRUE(grimedit.started());
     ASSERT_EQ(waitForScreen(server, grimedit, SCREEN, SCREEN,
                             [&](const xvfb::SScreen& screen) -> std::string {
-                                for (int y = 0; y < 480; y += 7)
-                                    for (int x = 0; x < 640; x += 5)
-                                        if (screen.rgb(uint32_t(LEFT + x), uint32_t(TOP + y)) !=
-                                            loading[size_t(y) * 640 + size_t(x)])
+                                for (int y = 0; y < NOTICE_ROWS; ++y)
+                                    for (int x = 0; x < 640; ++x)
+                                        if (letterPixel(title[size_t(y) * 640 + size_t(x)]) &&
+                                            screen.rgb(uint32_t(LEFT + x), uint32_t(TOP + y)) !=
+                                                title[size_t(y) * 640 + size_t(x)])
                                             return std::to_string(x) + ", " + std::to_string(y);
                                 return "";
                             }),
               "")
-        << "the window never showed the loading picture";
+        << "the window never showed the title screen";
     ASSERT_TRUE(server.pressKey(0xff1b)) << "no XTEST to press Escape with";
     const testhome::SChildRun run = grimedit.finish(WAIT_MS);
     EXPECT_EQ(run.exitCode, 0) << run.err;

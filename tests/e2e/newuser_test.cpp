@@ -40,6 +40,20 @@ const golden::SRect POINTER = {MOUSE_X - POINTER_HALF, MOUSE_Y - POINTER_HALF,
                                MOUSE_X + POINTER_HALF, MOUSE_Y + POINTER_HALF};
 
 // The pointer parked, Ctrl+D, Enter (all archives mounted): the debug/editor menu from frame 22.
+// Whether a shot (640 x 480) shows the title screen's build notice: every fully covered letter
+// pixel of its rows in the golden title screen (the letters' own colour) is there.
+bool showsTitleNotice(const std::vector<uint32_t>& shot) {
+    constexpr int NOTICE_ROWS = 40;
+    constexpr uint32_t LETTER_COLOUR = 0xaeaeae;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> title =
+        golden::readImage(std::string(GRIM_TEST_DATA) + "/game/titlescreen.png", &width, &height);
+    if (title.empty() || shot.size() != title.size()) return false;
+    for (size_t i = 0; i < size_t(NOTICE_ROWS) * 640; ++i)
+        if (title[i] == LETTER_COLOUR && shot[i] != LETTER_COLOUR) return false;
+    return true;
+}
+
 constexpr const char* TO_EDITOR_MENU = "5 mouse 600 20\n"
                                        "10 down 29\n"
                                        "11 key 32\n"
@@ -207,23 +221,19 @@ const SRow ROWS[] = {
          EXPECT_EQ(shotWithoutPointer(temp, "after.png"), before);
          expectGolden(temp, "before.png", "groundtypes");
      }},
-    // Escape from the debug/editor menu shows the loading picture again; the next Escape ends
+    // Escape from the debug/editor menu shows the title screen again; the next Escape ends
     // the program.
-    {"EscapeFromTheMenuShowsTheLoadingPicture",
+    {"EscapeFromTheMenuShowsTheTitleScreen",
      false,
      nullptr,
      std::string(TO_EDITOR_MENU) + "30 shot menu.png\n"
                                    "35 key 1\n"
-                                   "45 shot loading.png\n"
+                                   "45 shot title.png\n"
                                    "50 key 1\n",
-     {"menu.png", "loading.png"},
+     {"menu.png", "title.png"},
      [](const testhome::CTempFolder& temp, const std::string&, const testhome::SChildRun&) {
-         int width = 0, height = 0;
-         const std::vector<uint32_t> loading =
-             golden::readImage(std::string(GRIM_TEST_DATA) + "/e2e/loading.png", &width, &height);
-         ASSERT_FALSE(loading.empty());
-         EXPECT_EQ(scriptedrun::shot(temp, "loading.png"), loading);
-         EXPECT_NE(scriptedrun::shot(temp, "menu.png"), loading);
+         EXPECT_TRUE(showsTitleNotice(scriptedrun::shot(temp, "title.png")));
+         EXPECT_FALSE(showsTitleNotice(scriptedrun::shot(temp, "menu.png")));
      }},
     // The motion script compiler on a file that is no script: its error box is wrapped inside
     // the screen (a box as wide as its line would reach both edges).
@@ -302,19 +312,17 @@ const SRow ROWS[] = {
      "6 char k\n"
      "8 char k\n"
      "10 char k\n"
-     "12 shot loading.png\n"
-     "14 key 1\n",
-     {"page1.png", "page2.png", "loading.png"},
+     "14 shot title.png\n"
+     "16 key 1\n",
+     {"page1.png", "page2.png", "title.png"},
      [](const testhome::CTempFolder& temp, const std::string&, const testhome::SChildRun&) {
          int width = 0, height = 0;
          const std::vector<uint32_t> first = golden::readImage(
              std::string(GRIM_TEST_DATA) + "/e2e/calibration_first.png", &width, &height);
-         const std::vector<uint32_t> loading =
-             golden::readImage(std::string(GRIM_TEST_DATA) + "/e2e/loading.png", &width, &height);
          ASSERT_FALSE(first.empty());
          EXPECT_EQ(scriptedrun::shot(temp, "page1.png"), first);
          EXPECT_NE(scriptedrun::shot(temp, "page2.png"), first);
-         EXPECT_EQ(scriptedrun::shot(temp, "loading.png"), loading);
+         EXPECT_TRUE(showsTitleNotice(scriptedrun::shot(temp, "title.png")));
      }},
 };
 
@@ -340,8 +348,8 @@ long processTicks(int pid) {
     return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
-// Back at the loading picture from the debug/editor menu, the program waits; over 10 s it takes
-// under 15 % of a core (the goal is under 5 %; the margin is for a shared machine).
+// At the debug/editor menu the program waits on a still picture; over 10 s it takes under 15 % of
+// a core (the goal is under 5 %; the margin is for a shared machine).
 TEST(NewUserIdle, AStillPictureCostsNextToNoProcessorTime) {
     testhome::CTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
@@ -349,9 +357,9 @@ TEST(NewUserIdle, AStillPictureCostsNextToNoProcessorTime) {
     ASSERT_TRUE(testhome::prepareGrimeditFolder(home));
     const std::string still = temp.file("still.png");
     // 60 still frames a second: the last Escape comes about 16 s after the picture.
-    std::ofstream(temp.file("input.txt")) << TO_EDITOR_MENU << "32 key 1\n"
-                                          << "40 shot " << still << "\n"
-                                          << "1000 key 1\n";
+    std::ofstream(temp.file("input.txt")) << TO_EDITOR_MENU << "40 shot " << still << "\n"
+                                          << "1000 key 1\n"
+                                          << "1010 key 1\n";
     testhome::CChildProcess child = testhome::startGrimedit(home, temp.file("input.txt"));
     ASSERT_TRUE(child.started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

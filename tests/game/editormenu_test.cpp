@@ -1,7 +1,8 @@
 // editormenu_test.cpp - the debug/editor menu in process, its editors replaced by recorders in
 // the editor entries: the pod.ini question declined opens nothing; each key reaches its editor
-// (lower case as its capital), the memory report writes memdump.txt and shows the report; keys
-// without an editor yet do nothing; Escape leaves.
+// (lower case as its capital), 1 opens the story's volume list, M the mission editor's entry
+// (nothing while it is null), the memory report writes memdump.txt and shows the report; Escape
+// leaves.
 #include "tests/ui/edtools_testutil.h"
 
 #include <gmock/gmock.h>
@@ -42,6 +43,8 @@ void morphEditor(CMorph* morph) {
                                                                : "morph editor without a morph");
 }
 
+void missionEditor() { sCalls.push_back("mission editor"); }
+
 void setEditorMenu(CMorvexSet* set) {
     sCalls.push_back(set == &gSet ? "set editor" : "set editor without the set");
 }
@@ -73,14 +76,15 @@ TEST_F(EditorMenu, KeysReachTheirEditors) {
             {8, "char a"},
             {13, "char 5"},
             {16, "char 4"},
-            {18, "char 1"}, // nothing yet
-            {20, "char 3"}, // never anything
-            {22, "char m"},
-            {25, "char b"},
-            {28, "char z"},
-            {34, "key 28"}, // the report's box
-            {44, "key 1"},
-            {54, "char 7"}}); // after the menu: nothing
+            {18, "char 1"}, // the story's volume list, left with Escape
+            {21, "key 1"},
+            {24, "char 3"}, // never anything
+            {26, "char m"}, // no mission editor: nothing
+            {29, "char b"},
+            {32, "char z"},
+            {38, "key 28"}, // the report's box
+            {48, "key 1"},
+            {58, "char 7"}}); // after the menu: nothing
     editorMainMenu();
     EXPECT_EQ(sCalls,
               (std::vector<std::string>{"pod.ini", "course menu", "file manager", "model editor",
@@ -89,6 +93,13 @@ TEST_F(EditorMenu, KeysReachTheirEditors) {
                                                               "memdump.txt"));
     EXPECT_FALSE(testhome::readFile("memdump.txt").empty());
     expectShown("editormenu", 0, 0, 320, 200);
+}
+
+TEST_F(EditorMenu, MissionEditorEntryOnceFilled) {
+    gEditorEntries.missionEditor = missionEditor;
+    script({{3, "char m"}, {6, "key 1"}});
+    editorMainMenu();
+    EXPECT_EQ(sCalls, (std::vector<std::string>{"pod.ini", "mission editor"}));
 }
 
 TEST_F(EditorMenu, DecliningPodIniOpensNothing) {
