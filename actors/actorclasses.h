@@ -65,7 +65,7 @@
     X(CWeapon, CMorvexActor, 7, abstract)                                                          \
     X(CEnemy, CCharacter, 10, abstract)                                                            \
     X(CHero, CCharacter, 12, abstract)                                                             \
-    X(CNPC, CCharacter, 4, forward)                                                                \
+    X(CNPC, CCharacter, 4, built)                                                                  \
     X(CArmour, CEnemy, 1, built)                                                                   \
     X(CBatCreature, CEnemy, 1, forward)                                                            \
     X(CBatman, CEnemy, 3, forward)                                                                 \
