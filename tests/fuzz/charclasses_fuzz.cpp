@@ -15,9 +15,12 @@
 #include "characters/gabriella.h"
 #include "characters/baron.h"
 #include "characters/haystack.h"
+#include "characters/hiram.h"
+#include "characters/hpriest.h"
 #include "characters/icepick.h"
 #include "characters/npc.h"
 #include "characters/stranger.h"
+#include "characters/tbplayer.h"
 #include "platform/headless.h"
 #include "tests/fuzz/actorblockio.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -64,6 +67,14 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CBaron>();
     else if (className == "CNPC")
         roundTrip<CNPC>();
+    else if (className == "CHiram")
+        roundTrip<CHiram>();
+    else if (className == "CHighPriestOfGardath")
+        roundTrip<CHighPriestOfGardath>();
+    else if (className == "CBassPlayer")
+        roundTrip<CBassPlayer>();
+    else if (className == "CDrummer")
+        roundTrip<CDrummer>();
     else
         return false;
     return true;
@@ -160,9 +171,10 @@ std::string scriptedSeed(const char* name) {
     return chartest::blockOf(hero);
 }
 
-// A saved non-player character, friendly no more, with a motion state pending.
+// A saved non-player character of the class, friendly no more, with a motion state pending.
+template <typename T = CNPC>
 std::string npcSeed(const char* name) {
-    CNPC npc;
+    T npc;
     copyString(npc.name, sizeof npc.name, name);
     copyString(npc.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "STAND");
     npc.shootMe = 1;
@@ -171,7 +183,8 @@ std::string npcSeed(const char* name) {
 }
 
 // A block of the player character, the companion heroine and the colonel, and CRLF copies; a
-// block of each scripted hero and of the phantom; a non-player character's.
+// block of each scripted hero and of the phantom; a non-player character's and each story
+// character's.
 std::vector<std::string> fuzzSeeds() {
     registerActorClasses();
     gSit->init();
@@ -186,6 +199,10 @@ std::vector<std::string> fuzzSeeds() {
     seeds.push_back(scriptedSeed<CIcePick>("gangster"));
     seeds.push_back(scriptedSeed<CBaron>("phantom"));
     seeds.push_back(npcSeed("npc1"));
+    seeds.push_back(npcSeed<CHiram>("hiram"));
+    seeds.push_back(npcSeed<CHighPriestOfGardath>("priest"));
+    seeds.push_back(npcSeed<CBassPlayer>("bass"));
+    seeds.push_back(npcSeed<CDrummer>("drums"));
     gSit->init();
     return seeds;
 }
