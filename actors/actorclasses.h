@@ -65,7 +65,7 @@
     X(CWeapon, CMorvexActor, 7, abstract)                                                          \
     X(CEnemy, CCharacter, 10, abstract)                                                            \
     X(CHero, CCharacter, 12, abstract)                                                             \
-    X(CNPC, CCharacter, 4, forward)                                                                \
+    X(CNPC, CCharacter, 4, built)                                                                  \
     X(CArmour, CEnemy, 1, built)                                                                   \
     X(CBatCreature, CEnemy, 1, built)                                                              \
     X(CBatman, CEnemy, 3, built)                                                                   \
@@ -102,10 +102,10 @@
     X(CScat, CHero, 1, forward)                                                                    \
     X(CStranger, CHero, 9, built)                                                                  \
     X(CSvetlana, CHero, 1, forward)                                                                \
-    X(CBassPlayer, CNPC, 1, forward)                                                               \
-    X(CDrummer, CNPC, 1, forward)                                                                  \
-    X(CHighPriestOfGardath, CNPC, 1, forward)                                                      \
-    X(CHiram, CNPC, 1, forward)                                                                    \
+    X(CBassPlayer, CNPC, 1, built)                                                                 \
+    X(CDrummer, CNPC, 1, built)                                                                    \
+    X(CHighPriestOfGardath, CNPC, 1, built)                                                        \
+    X(CHiram, CNPC, 1, built)                                                                      \
     X(CHostage, CNPC, 12, forward)                                                                 \
     X(CPassenger, CNPC, 6, forward)                                                                \
     X(CBaronWeapon, CWeapon, 1, built)                                                             \

@@ -1,8 +1,9 @@
 // charclasses_fuzz.cpp - fuzz target of the stored properties of the characters/ classes: each
 // input is one block of such a class, read as character_fuzz reads the character's, with an actor
-// "lamp" in the mission for references to find. An input may start with the line "<hero version>
-// <class version>" (one or two digits each: the hero base's 1 to 12, the class's 1 to its current
-// version) to be read at those versions. A block that loads saves, loads again and saves again
+// "lamp" in the mission for references to find. An input may start with the line "<base version>
+// <class version>" (one or two digits each: the version of the class's parent - the hero base,
+// the non-player character, or the character for the non-player character itself - and the
+// class's own, each from 1 to its current version) to be read at those versions. A block that loads saves, loads again and saves again
 // to the same text; a refused one stops with its report (the end of that input). References to
 // missing actors show their warning box, answered with Enter.
 #include <cstdint>
@@ -14,8 +15,12 @@
 #include "characters/gabriella.h"
 #include "characters/baron.h"
 #include "characters/haystack.h"
+#include "characters/hiram.h"
+#include "characters/hpriest.h"
 #include "characters/icepick.h"
+#include "characters/npc.h"
 #include "characters/stranger.h"
+#include "characters/tbplayer.h"
 #include "platform/headless.h"
 #include "tests/fuzz/actorblockio.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -60,6 +65,16 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CIcePick>();
     else if (className == "CBaron")
         roundTrip<CBaron>();
+    else if (className == "CNPC")
+        roundTrip<CNPC>();
+    else if (className == "CHiram")
+        roundTrip<CHiram>();
+    else if (className == "CHighPriestOfGardath")
+        roundTrip<CHighPriestOfGardath>();
+    else if (className == "CBassPlayer")
+        roundTrip<CBassPlayer>();
+    else if (className == "CDrummer")
+        roundTrip<CDrummer>();
     else
         return false;
     return true;
@@ -106,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     registerActorClasses();
     const std::string input(reinterpret_cast<const char*>(data), size);
     size_t at = 0;
-    int heroVersion = gTypeCHero.currentVersion, ownVersion = -1;
+    int baseVersion = -1, ownVersion = -1;
     if (!input.empty() && input[0] >= '0' && input[0] <= '9') {
-        heroVersion = smallNumber(input, at);
+        baseVersion = smallNumber(input, at);
         if (at >= input.size() || input[at] != ' ') return 0;
         ++at;
         ownVersion = smallNumber(input, at);
@@ -118,8 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string block = input.substr(at);
     const std::string className = blockClass(block);
     const SActorType* type = findActorType(className.c_str());
-    if (!type || type->parent != &gTypeCHero) return 0;
-    if (heroVersion < 1 || heroVersion > gTypeCHero.currentVersion) return 0;
+    if (!type || !type->parent) return 0;
+    SActorType* base = type->parent;
+    if (base != &gTypeCHero && base != &gTypeCNPC && type != &gTypeCNPC) return 0;
+    if (baseVersion == -1) baseVersion = base->currentVersion;
+    if (baseVersion < 1 || baseVersion > base->currentVersion) return 0;
     if (ownVersion == -1) ownVersion = type->currentVersion;
     if (ownVersion < 1 || ownVersion > type->currentVersion) return 0;
     fuzz::putFile("case.txt", block);
@@ -133,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             copyString(lamp.name, sizeof lamp.name, "lamp");
             gSit->addActor(&lamp);
             useCurrentTypeVersions();
-            gVersionCHero = heroVersion;
+            *base->versionVar = baseVersion;
             *type->versionVar = ownVersion;
             roundTripOf(className);
             gSit->init();
@@ -153,8 +171,20 @@ std::string scriptedSeed(const char* name) {
     return chartest::blockOf(hero);
 }
 
+// A saved non-player character of the class, friendly no more, with a motion state pending.
+template <typename T = CNPC>
+std::string npcSeed(const char* name) {
+    T npc;
+    copyString(npc.name, sizeof npc.name, name);
+    copyString(npc.modelInstance.pendingMotionName, MOTION_NAME_SIZE, "STAND");
+    npc.shootMe = 1;
+    npc.hitPoints = 35.0f;
+    return chartest::blockOf(npc);
+}
+
 // A block of the player character, the companion heroine and the colonel, and CRLF copies; a
-// block of each scripted hero and of the phantom.
+// block of each scripted hero and of the phantom; a non-player character's and each story
+// character's.
 std::vector<std::string> fuzzSeeds() {
     registerActorClasses();
     gSit->init();
@@ -168,6 +198,11 @@ std::vector<std::string> fuzzSeeds() {
     seeds.push_back(scriptedSeed<CHaystack>("boxer"));
     seeds.push_back(scriptedSeed<CIcePick>("gangster"));
     seeds.push_back(scriptedSeed<CBaron>("phantom"));
+    seeds.push_back(npcSeed("npc1"));
+    seeds.push_back(npcSeed<CHiram>("hiram"));
+    seeds.push_back(npcSeed<CHighPriestOfGardath>("priest"));
+    seeds.push_back(npcSeed<CBassPlayer>("bass"));
+    seeds.push_back(npcSeed<CDrummer>("drums"));
     gSit->init();
     return seeds;
 }
