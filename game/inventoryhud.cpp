@@ -79,7 +79,9 @@ int32_t fadeOf(float seconds) {
     return seconds < 1.0f ? int32_t(seconds * float(FULL_SHADE)) : FULL_SHADE;
 }
 
-void readPanelSize() {
+} // namespace
+
+void readInventoryPanelSize() {
     sHud.panelWidth = INVENTORY_PANEL_WIDTH;
     sHud.panelHeight = INVENTORY_PANEL_HEIGHT;
     std::FILE* file = openInDir("data", "invsize.txt", "rt");
@@ -92,6 +94,8 @@ void readPanelSize() {
     }
     DEBUG_FCLOSE(file);
 }
+
+namespace {
 
 // The region (x0, y0)..(x1, y1) of INV3D.RAW resampled (nearest texel) over the rectangle and
 // blended at shade; the rectangle joins the open scene's dirty rectangles.
@@ -153,7 +157,7 @@ void drawWrapped(CBitFont& font, const char* text, int x, int y, int width, int 
 // --- Images ---------------------------------------------------------------------------------
 
 void loadInventoryImages() {
-    readPanelSize();
+    readInventoryPanelSize();
     const bool low = lowScreen();
     sHud.invback.load("invback", sHud.panelWidth, sHud.panelHeight);
     sHud.invback2.load("invback2", sHud.panelHeight, sHud.panelHeight);

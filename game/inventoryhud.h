@@ -20,6 +20,10 @@ constexpr int INVENTORY_GAUGE_COLOUR = 2;
 // images (halved below 384 rows), reads itemlist.txt from the program folder and remembers the
 // screen height. A missing image is the alpha bitmap's fatal report.
 void loadInventoryImages();
+// The first step of loadInventoryImages: reads data\invsize.txt into the panel sizes, one line
+// "%d,%d" (width, height, each 1 to 1024); without the file, or when its line is not such a
+// pair, they are 208 and 96.
+void readInventoryPanelSize();
 // Releases the HUD images.
 void freeInventoryImages();
 // The panel sizes in use (from invsize.txt) and the screen height at the last load (0: none).

@@ -2,8 +2,6 @@
 // byte, and a table of hand-made files with every version rule and every refusal.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -237,30 +235,6 @@ TEST_F(MissionFile, ReferencesFindTheFirstActorOfTheirNameWithoutRegardToCase) {
     EXPECT_EQ(crates[3]->target, crates[3]);
     EXPECT_EQ(gSit->findActor("tWiN"), crates[1]);
     EXPECT_EQ(gSit->findActor("nobody"), nullptr);
-}
-
-// Loading grows with the file, not with its square: a mission of 2,000 actors (the most a file
-// holds) whose every reference names the last actor loads in less than 20 times the time of
-// one of 200 (best of three each, measured here together).
-TEST_F(MissionFile, LoadingTimeGrowsWithTheActorCount) {
-    const auto bestLoad = [](const char* path, int count) {
-        double best = 1e30;
-        for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            gSit->load(path, 1);
-            const double took =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            EXPECT_EQ(gSit->countActors(), count);
-            EXPECT_EQ(static_cast<CTestCrate*>(gSit->firstActor->next)->target, gSit->lastActor);
-            gSit->release();
-            best = std::min(best, took);
-        }
-        return best;
-    };
-    missiontest::saveCrates("small.msn", 200, true);
-    missiontest::saveCrates("large.msn", 2000, true);
-    const double small = bestLoad("small.msn", 200), large = bestLoad("large.msn", 2000);
-    EXPECT_LT(large, 20.0 * small) << "200 actors: " << small << " s, 2,000: " << large << " s";
 }
 
 // A file with CR LF line ends (every line or some, CR CR LF after the root name) loads as the

@@ -5,14 +5,12 @@
 // report (the end of that input). References to missing actors show their warning box, answered
 // with Enter; the actor "other" exists.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "actors/actorclasses.h"
 #include "actors/mission.h"
 #include "foundation/strutil.h"
-#include "platform/headless.h"
 #include "props/actordestination.h"
 #include "props/door.h"
 #include "props/platform.h"
@@ -21,78 +19,16 @@
 
 namespace {
 
-using actorblockio::loadFromFile;
-using actorblockio::pressEnter;
-using actorblockio::saveToFile;
+using actorblockio::blockOf;
+using actorblockio::roundTripAt;
 using actorblockio::withCrlf;
+using actorblockio::withoutKeys;
 
-enum EClass { eNone, ePlatform, eDoor };
-
-// The class and version of the input's first line, with the block's offset; eNone when the line
-// names no class of the target or a version outside the class's.
-EClass readHead(const std::string& input, int* version, size_t* blockStart) {
-    const size_t end = input.find('\n');
-    if (end == std::string::npos) return eNone;
-    const std::string head = input.substr(0, end);
-    const size_t blank = head.find(' ');
-    if (blank == std::string::npos) return eNone;
-    const std::string name = head.substr(0, blank), digits = head.substr(blank + 1);
-    EClass kind = eNone;
-    int newest = 0;
-    if (name == "CPlatform") {
-        kind = ePlatform;
-        newest = gTypeCPlatform.currentVersion;
-    } else if (name == "CDoor") {
-        kind = eDoor;
-        newest = gTypeCDoor.currentVersion;
-    }
-    if (kind == eNone || digits.empty() || digits.size() > 2) return eNone;
-    for (char c : digits)
-        if (c < '0' || c > '9') return eNone;
-    *version = std::stoi(digits);
-    if (*version < 1 || *version > newest) return eNone;
-    *blockStart = end + 1;
-    return kind;
-}
-
-// Reads case.txt into a new actor of T at the version, saves it, reads that into another at the
-// current version and saves again: the texts must agree.
-template <typename T>
-void roundTrip(int32_t& versionVar, int version) {
-    T* first = new (__FILE__, __LINE__) T();
-    versionVar = version;
-    loadFromFile(*first, "case.txt");
-    const std::string text = saveToFile(*first); // saving writes the current version
-    T* back = new (__FILE__, __LINE__) T();
-    loadFromFile(*back, "out.txt");
-    if (saveToFile(*back) != text) std::abort();
-    destroyActor(first);
-    destroyActor(back);
-}
-
-// The saved block of an actor of the class, named "prop", filled by fill.
-template <typename T, typename Fill>
-std::string blockOf(Fill fill) {
-    T* actor = new (__FILE__, __LINE__) T();
-    copyString(actor->name, sizeof actor->name, "prop");
-    fill(*actor);
-    const std::string text = saveToFile(*actor);
-    destroyActor(actor);
-    return text;
-}
-
-// The block with every line holding one of the keys removed.
-std::string without(std::string text, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        for (;;) {
-            const size_t at = text.find("// " + key + "\n");
-            if (at == std::string::npos) break;
-            const size_t start = text.rfind('\n', at) + 1;
-            text.erase(start, text.find('\n', at) + 1 - start);
-        }
-    }
-    return text;
-}
+const std::vector<actorblockio::SBlockClass> CLASSES = {
+    {"CPlatform", 1, &gTypeCPlatform,
+     [](int version) { roundTripAt<CPlatform>(gVersionCPlatform, version); }},
+    {"CDoor", 1, &gTypeCDoor, [](int version) { roundTripAt<CDoor>(gVersionCDoor, version); }},
+};
 
 // The platform's keys by the version that brought them.
 const std::vector<std::vector<std::string>> PLATFORM_KEYS = {
@@ -136,7 +72,7 @@ std::string atVersion(const std::string& block, const std::vector<std::vector<st
                 text.erase(rules, text.find("\t}\n", rules) + 3 - rules);
             continue;
         }
-        text = without(text, keys[v]);
+        text = withoutKeys(text, keys[v]);
     }
     if (door && (version == 5 || version == 6)) {
         const size_t oneShot = text.find("// oneShot\n");
@@ -174,30 +110,7 @@ void fillDoor(CDoor& d) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::CToolkit::prepare();
-    registerActorClasses();
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    int version = 0;
-    size_t blockStart = 0;
-    const EClass kind = readHead(input, &version, &blockStart);
-    if (kind == eNone) return 0;
-    fuzz::putFile("case.txt", input.substr(blockStart));
-    fuzz::runInput(
-        [kind, version] {
-            plat::headless::reset();
-            plat::headless::setFrameHook(pressEnter, nullptr);
-            fuzz::CToolkit toolkit;
-            gSit->init();
-            CActorDestination other;
-            copyString(other.name, sizeof other.name, "other");
-            gSit->addActor(&other);
-            if (kind == ePlatform) roundTrip<CPlatform>(gVersionCPlatform, version);
-            if (kind == eDoor) roundTrip<CDoor>(gVersionCDoor, version);
-            gSit->unlinkActor(&other);
-            useCurrentTypeVersions();
-            gSit->init();
-        },
-        actorblockio::releaseAfterStop);
+    actorblockio::runBlockInput(data, size, CLASSES);
     return 0;
 }
 

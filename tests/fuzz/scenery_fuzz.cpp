@@ -6,15 +6,12 @@
 // report (the end of that input). References to missing actors show their warning box, answered
 // with Enter; the way point "other" exists.
 #include <cstdint>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "actors/actorclasses.h"
 #include "actors/mission.h"
 #include "foundation/strutil.h"
-#include "platform/headless.h"
 #include "props/backgroundactor.h"
 #include "props/barrier.h"
 #include "props/ladder.h"
@@ -28,124 +25,35 @@
 
 namespace {
 
-using actorblockio::loadFromFile;
-using actorblockio::pressEnter;
-using actorblockio::saveToFile;
+using actorblockio::blockOf;
+using actorblockio::roundTripAt;
 using actorblockio::withCrlf;
+using actorblockio::withoutKeys;
 
-// Reads case.txt into a new actor of T at the version, saves it, reads that into another at the
-// current version and saves again: the texts must agree. With build, the first actor's set-up
-// runs on what was read (the meshes of the water and the stairs).
-template <typename T>
-void roundTrip(int32_t& versionVar, int version, bool build = false) {
-    T* first = new (__FILE__, __LINE__) T();
-    versionVar = version;
-    loadFromFile(*first, "case.txt");
-    useCurrentTypeVersions();
-    if (build) first->setup();
-    const std::string text = saveToFile(*first);
-    T* back = new (__FILE__, __LINE__) T();
-    loadFromFile(*back, "out.txt");
-    if (saveToFile(*back) != text) std::abort();
-    destroyActor(first);
-    destroyActor(back);
-}
-
-struct SClass {
-    const char* name;
-    int oldest;
-    SActorType* record;
-    std::function<void(int)> run;
-};
-
-const std::vector<SClass>& classes() {
-    static const std::vector<SClass> table = {
+// The classes of the target; the water's and the stairs' set-up runs on what was read.
+const std::vector<actorblockio::SBlockClass>& classes() {
+    static const std::vector<actorblockio::SBlockClass> table = {
         {"CWayPoint", 1, &gTypeCWayPoint,
-         [](int v) { roundTrip<CWayPoint>(gVersionCWayPoint, v); }},
+         [](int v) { roundTripAt<CWayPoint>(gVersionCWayPoint, v); }},
         {"CWaterActor", 2, &gTypeCWaterActor,
-         [](int v) { roundTrip<CWaterActor>(gVersionCWaterActor, v, true); }},
-        {"CStairs", 1, &gTypeCStairs, [](int v) { roundTrip<CStairs>(gVersionCStairs, v, true); }},
+         [](int v) { roundTripAt<CWaterActor>(gVersionCWaterActor, v, true); }},
+        {"CStairs", 1, &gTypeCStairs,
+         [](int v) { roundTripAt<CStairs>(gVersionCStairs, v, true); }},
         {"CBackgroundActor", 1, &gTypeCBackgroundActor,
-         [](int v) { roundTrip<CBackgroundActor>(gVersionCBackgroundActor, v); }},
-        {"CBarrier", 1, &gTypeCBarrier, [](int v) { roundTrip<CBarrier>(gVersionCBarrier, v); }},
-        {"CLadder", 1, &gTypeCLadder, [](int v) { roundTrip<CLadder>(gVersionCLadder, v); }},
+         [](int v) { roundTripAt<CBackgroundActor>(gVersionCBackgroundActor, v); }},
+        {"CBarrier", 1, &gTypeCBarrier, [](int v) { roundTripAt<CBarrier>(gVersionCBarrier, v); }},
+        {"CLadder", 1, &gTypeCLadder, [](int v) { roundTripAt<CLadder>(gVersionCLadder, v); }},
         {"CLightCone", 1, &gTypeCLightCone,
-         [](int v) { roundTrip<CLightCone>(gVersionCLightCone, v); }},
-        {"CMarquee", 1, &gTypeCMarquee, [](int v) { roundTrip<CMarquee>(gVersionCMarquee, v); }},
+         [](int v) { roundTripAt<CLightCone>(gVersionCLightCone, v); }},
+        {"CMarquee", 1, &gTypeCMarquee, [](int v) { roundTripAt<CMarquee>(gVersionCMarquee, v); }},
     };
     return table;
-}
-
-// The class of the input's first line and its version, with the block's offset; null when the
-// line names no class of the target or a version outside the class's.
-const SClass* readHead(const std::string& input, int* version, size_t* blockStart) {
-    const size_t end = input.find('\n');
-    if (end == std::string::npos) return nullptr;
-    const std::string head = input.substr(0, end);
-    const size_t blank = head.find(' ');
-    if (blank == std::string::npos) return nullptr;
-    const std::string name = head.substr(0, blank), digits = head.substr(blank + 1);
-    if (digits.empty() || digits.size() > 2) return nullptr;
-    for (char c : digits)
-        if (c < '0' || c > '9') return nullptr;
-    for (const SClass& c : classes()) {
-        if (name != c.name) continue;
-        *version = std::stoi(digits);
-        if (*version < c.oldest || *version > c.record->currentVersion) return nullptr;
-        *blockStart = end + 1;
-        return &c;
-    }
-    return nullptr;
-}
-
-// The saved block of an actor of the class, named "prop", filled by fill.
-template <typename T, typename Fill>
-std::string blockOf(Fill fill) {
-    T* actor = new (__FILE__, __LINE__) T();
-    copyString(actor->name, sizeof actor->name, "prop");
-    fill(*actor);
-    const std::string text = saveToFile(*actor);
-    destroyActor(actor);
-    return text;
-}
-
-// The block with the lines holding any of the keys removed.
-std::string without(std::string text, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        const size_t at = text.find("// " + key + "\n");
-        if (at == std::string::npos) continue;
-        const size_t start = text.rfind('\n', at) + 1;
-        text.erase(start, text.find('\n', at) + 1 - start);
-    }
-    return text;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::CToolkit::prepare();
-    registerActorClasses();
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    int version = 0;
-    size_t blockStart = 0;
-    const SClass* kind = readHead(input, &version, &blockStart);
-    if (kind == nullptr) return 0;
-    fuzz::putFile("case.txt", input.substr(blockStart));
-    fuzz::runInput(
-        [kind, version] {
-            plat::headless::reset();
-            plat::headless::setFrameHook(pressEnter, nullptr);
-            fuzz::CToolkit toolkit;
-            gSit->init();
-            CWayPoint other;
-            copyString(other.name, sizeof other.name, "other");
-            gSit->addActor(&other);
-            kind->run(version);
-            gSit->unlinkActor(&other);
-            useCurrentTypeVersions();
-            gSit->init();
-        },
-        actorblockio::releaseAfterStop);
+    actorblockio::runBlockInput<CWayPoint>(data, size, classes());
     return 0;
 }
 
@@ -163,7 +71,7 @@ std::vector<std::string> fuzzSeeds() {
         w.adjCount = 2;
     });
     gSit->unlinkActor(&other);
-    std::string wayPointOne = without(wayPoint, {"adjCount"});
+    std::string wayPointOne = withoutKeys(wayPoint, {"adjCount"});
     for (size_t at; (at = wayPointOne.find("\t\"other\"\n")) != std::string::npos;)
         wayPointOne.erase(at, 9);
     wayPointOne.insert(wayPointOne.find("} CWayPoint"), "\t\"other\"    // nextWayPoint\n");
@@ -177,7 +85,7 @@ std::vector<std::string> fuzzSeeds() {
     const std::vector<std::string> newer2 = {"timeToMoveDown", "moveDownSound", "moveDownEvent",
                                              "state",          "patchSize",     "roundFlag",
                                              "colR",           "colG",          "colB"};
-    std::string waterTwo = without(water, newer2);
+    std::string waterTwo = withoutKeys(water, newer2);
     for (const char* rename : {"timeToMoveUp", "moveUpSound", "moveUpEvent"}) {
         const size_t at = waterTwo.find(std::string("// ") + rename);
         const std::string shorter = std::string(rename).substr(0, std::string(rename).size() - 2);
@@ -214,20 +122,21 @@ std::vector<std::string> fuzzSeeds() {
             "CWayPoint 1\n" + wayPointOne,
             "CWaterActor 6\n" + water,
             "CWaterActor 6\n" + withCrlf(water),
-            "CWaterActor 5\n" + without(water, {"colR", "colG", "colB"}),
-            "CWaterActor 4\n" + without(water, {"roundFlag", "colR", "colG", "colB"}),
-            "CWaterActor 3\n" + without(water, {"patchSize", "roundFlag", "colR", "colG", "colB"}),
+            "CWaterActor 5\n" + withoutKeys(water, {"colR", "colG", "colB"}),
+            "CWaterActor 4\n" + withoutKeys(water, {"roundFlag", "colR", "colG", "colB"}),
+            "CWaterActor 3\n" +
+                withoutKeys(water, {"patchSize", "roundFlag", "colR", "colG", "colB"}),
             "CWaterActor 2\n" + waterTwo,
             "CStairs 2\n" + stairs,
             "CStairs 1\n" + withCrlf(stairs),
             "CBackgroundActor 2\n" + background,
-            "CBackgroundActor 1\n" + without(background, {"groundType"}),
+            "CBackgroundActor 1\n" + withoutKeys(background, {"groundType"}),
             "CBarrier 2\n" + barrier,
-            "CBarrier 1\n" + without(barrier, {"effectClassNameList", "addToPathGrid"}),
+            "CBarrier 1\n" + withoutKeys(barrier, {"effectClassNameList", "addToPathGrid"}),
             "CLadder 2\n" + ladder,
-            "CLadder 1\n" + without(ladder, {"groundType"}),
+            "CLadder 1\n" + withoutKeys(ladder, {"groundType"}),
             "CLightCone 2\n" + cone,
-            "CLightCone 1\n" + without(cone, {"state", "onEvent", "offEvent"}),
+            "CLightCone 1\n" + withoutKeys(cone, {"state", "onEvent", "offEvent"}),
             "CMarquee 1\n" + marquee,
             "CMarquee 1\n" + withCrlf(marquee)};
 }

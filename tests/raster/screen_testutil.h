@@ -1,6 +1,7 @@
 // screen_testutil.h - shared by the screen and screen-device tests: a temporary program folder
-// with the headless display, a test palette, a screen mapped onto a test buffer, and frames
-// turned into 0xRRGGBB images for comparison with golden PNG files (tests/support/golden.h).
+// with the headless display, a test palette, a screen mapped onto a test buffer, frames turned
+// into 0xRRGGBB images for comparison with golden PNG files (tests/support/golden.h), and the
+// screen's tables put back when a test that changed them ends.
 //
 // Including this header gives the program a temporary program folder of its own
 // (GRIM_TEST_PROGRAM_FOLDER() of tests/support/testhome.h).
@@ -11,11 +12,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "raster/palette.h"
 #include "raster/screen.h"
+#include "raster/texturecache.h"
+#include "raster/texturecolors.h"
 #include "tests/support/golden.h"
+#include "tests/support/testend.h"
 #include "tests/support/testhome.h"
 
 GRIM_TEST_PROGRAM_FOLDER();
@@ -31,6 +36,31 @@ inline std::vector<uint8_t> testPalette() {
         rgb[i * 3 + 2] = uint8_t((i * 11) & 255);
     }
     return rgb;
+}
+
+// For a test that changes the screen's tables itself (its palettes, the quick map, a display it
+// sets up) or makes a palette the current texture's: the screen record (gScreen), the current
+// texture palette and the texture colour tables as they are now come back when the test ends
+// (testend::dropAfterThisTest), so that no later test of the program meets them. Call it before
+// the first change.
+inline void restoreScreenAfterThisTest() {
+    struct SSaved {
+        SScreen screen;
+        const uint8_t* texturePalette;
+        uint32_t colors32[TEXTURE_COLOR_COUNT];
+        uint16_t colors16[TEXTURE_COLOR_COUNT];
+    };
+    auto saved = std::make_shared<SSaved>();
+    saved->screen = gScreen;
+    saved->texturePalette = gCurrentTexturePalette;
+    std::memcpy(saved->colors32, gTextureColors32, sizeof saved->colors32);
+    std::memcpy(saved->colors16, gTextureColors16, sizeof saved->colors16);
+    testend::dropAfterThisTest([saved] {
+        gScreen = saved->screen;
+        gCurrentTexturePalette = saved->texturePalette;
+        std::memcpy(gTextureColors32, saved->colors32, sizeof saved->colors32);
+        std::memcpy(gTextureColors16, saved->colors16, sizeof saved->colors16);
+    });
 }
 
 // Channel masks the tests use for each depth.

@@ -42,6 +42,7 @@ TEST(BitmapFiles, ReadTakesTheFirstBytesAndStopsOnShortOrMissingFiles) {
 }
 
 TEST(BitmapFiles, PalettesAndRemapping) {
+    screentest::restoreScreenAfterThisTest();
     // The quick map sends each colour to its red component / 8; the ACT reverses the indices.
     for (int i = 0; i < 32768; ++i) gScreen.quickMap[i] = uint8_t((i >> 10) & 31);
     Bytes act(768);
@@ -527,6 +528,7 @@ TEST(Blits, ByteBufferHelpers) {
 }
 
 TEST(BitmapFiles, LoadersTraceSpansAndInstallPalettes) {
+    screentest::restoreScreenAfterThisTest();
     for (int i = 0; i < 32768; ++i) gScreen.quickMap[i] = uint8_t(i & 255);
     Bytes act(768, 0);
     for (int i = 0; i < 256; ++i) act[size_t(i) * 3 + 2] = uint8_t(i * 8);   // blue = 8i

@@ -1,6 +1,7 @@
 // edtools_headless.h - shared by the tests and benchmarks whose code under test opens the editor
 // toolkit's windows (progress windows, questions) on the way: the test font as gEdFont and, when
-// no screen is set, a small headless display for the windows to draw into. Free of GoogleTest,
+// no screen is set, a small headless display for the windows to draw into; the toolkit's copy of
+// the clipboard text freed at a test's end. Free of GoogleTest,
 // so that a benchmark may include it. The toolkit's own tests use CToolkitTest
 // (tests/ui/edtools_testutil.h), which sets up the display, the clock and the font per test.
 #pragma once
@@ -8,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/debugmem.h"
 #include "foundation/screendevice.h"
 #include "raster/screen.h"
 #include "tests/support/testend.h"
 #include "tests/ui/testfont.h"
 #include "ui/bitfont.h"
+#include "ui/edtools.h"
 #include "ui/fonttable.h"
 
 namespace edtest {
@@ -68,6 +71,13 @@ inline void useHeadlessToolkit() {
     testend::dropAfterThisTest([] {
         if (gEdFont == sMade.font) gEdFont = nullptr;
     });
+}
+
+// Frees the toolkit's copy of the clipboard text (gEdToolsState.clipboardCopy, on the debug
+// heap), which a clipboard call leaves behind: a test ends with it freed.
+inline void freeClipboardCopy() {
+    if (gEdToolsState.clipboardCopy) DEBUG_FREE(gEdToolsState.clipboardCopy);
+    gEdToolsState.clipboardCopy = nullptr;
 }
 
 } // namespace edtest

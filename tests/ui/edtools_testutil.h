@@ -104,6 +104,8 @@ protected:
     explicit CToolkitTest(int bitsPerPixel = 32) : mBits(bitsPerPixel) {}
 
     void SetUp() override {
+        // The display, its palette and quick map are the test's own.
+        screentest::restoreScreenAfterThisTest();
         uitest::writeFont("edfont.raw", uitest::blendedTestFont());
         plat::headless::reset();
         resetWindowProcState();
@@ -123,8 +125,7 @@ protected:
     void TearDown() override {
         while (gEdToolsState.windowCount > 0) gEdTools->popWindow();
         releaseMouseCapture();
-        if (gEdToolsState.clipboardCopy) DEBUG_FREE(gEdToolsState.clipboardCopy);
-        gEdToolsState.clipboardCopy = nullptr;
+        freeClipboardCopy();
         delete gEdFont;
         gEdFont = nullptr;
         setClockSource(nullptr);

@@ -285,6 +285,7 @@ TEST(PackedBitmapSet, DamagedPbgFilesAreRefused) {
 }
 
 TEST(PackedBitmapSet, JoinedRawIsCutIntoFramesAndReloadedAfterFreeing) {
+    screentest::restoreScreenAfterThisTest();
     Bytes joined;
     for (int f = 0; f < 3; ++f) {
         const Bytes frame = blob(64, 48, f);
@@ -417,6 +418,7 @@ TEST(PackedBitmap, DrawAndCopyConvertThroughTheColourTables) {
 }
 
 TEST(PackedBitmap, ReloadByExtensionAndRemap) {
+    screentest::restoreScreenAfterThisTest();
     const Bytes image = blob(9, 9, 5);
     testhome::writeFile("art/face.raw", image);
     testhome::writeFile("art/face.act", uitest::greyPalette());

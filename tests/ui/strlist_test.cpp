@@ -7,6 +7,7 @@
 
 #include "platform/headless.h"
 #include "tests/support/testhome.h"
+#include "tests/ui/edtools_headless.h"
 #include "ui/edtools.h"
 #include "ui/strlist.h"
 
@@ -121,6 +122,7 @@ TEST(StrList, CopyToClipboardJoinsTheItems) {
     list.add("two");
     list.copyToClipboard();
     EXPECT_STREQ(gEdTools->getClipboardText(), "one\tx\ntwo\n");
+    edtest::freeClipboardCopy();
 }
 
 TEST(StrList, TabFields) {
