@@ -101,7 +101,7 @@
     X(CMoloch, CHero, 1, forward)                                                                  \
     X(CScat, CHero, 1, forward)                                                                    \
     X(CStranger, CHero, 9, built)                                                                  \
-    X(CSvetlana, CHero, 1, forward)                                                                \
+    X(CSvetlana, CHero, 1, built)                                                                  \
     X(CBassPlayer, CNPC, 1, forward)                                                               \
     X(CDrummer, CNPC, 1, forward)                                                                  \
     X(CHighPriestOfGardath, CNPC, 1, forward)                                                      \

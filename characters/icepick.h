@@ -29,7 +29,6 @@ constexpr int32_t ICEPICK_STATE_PAUSE = 21;
 constexpr int32_t ICEPICK_STATE_PUT_DOWN = 22;
 constexpr float ICEPICK_HIT_POINTS = 300.0f;
 constexpr float ICEPICK_POST_HIT_SECONDS = 3.0f;
-constexpr float ICEPICK_ARMED_FIGHT_RANGE = 30.0f; // while the local hero has a weapon drawn
 constexpr float ICEPICK_PICKUP_REACH = 2.0f;       // horizontal, from the pick-up point
 constexpr float ICEPICK_PICKUP_HEIGHT = 2.0f;      // height difference
 constexpr int32_t ICEPICK_GUN_ROUNDS = 100;        // the carried gun's rounds after each step
@@ -64,10 +63,7 @@ public:
     // The miss sound for a punch; the pick-up or put-down while use-item is held.
     void afterControls(int32_t desired) override;
     bool handleMotionEvent(int32_t event) override;
-    float fightRange() const override;
-    bool guardsInPlace() const override { return true; }
-    void aiWalking() override;
-    void aiFinish(float dt, bool fighting) override;
+    bool armedCompanion() const override { return true; }
     // The inventory's step and the carried gun's (its rounds back to 100).
     void afterMovement(float dt) override;
     // The firing pose.

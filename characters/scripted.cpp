@@ -12,6 +12,7 @@
 #include "game/herotable.h"
 #include "sets/pathmap.h"
 #include "sets/set.h"
+#include "sound/sfx.h"
 #include "skeletal/deformable.h"
 #include "weapons/gore.h"
 
@@ -39,6 +40,22 @@ float headingTo(const CMorvexActor& self, const CVector& world) {
 }
 
 float horizontal(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Hands every other character of the set's list its own copy of the record through hit; the
+// number hit.
+template <typename Hit>
+int hitOthers(const CMorvexActor& self, const SDamageInfo& damage, Hit hit) {
+    int hits = 0;
+    for (int i = 0; i < gSet.characters.count; ++i) {
+        CMorvexActor* actor = gSet.characters.actors[i];
+        if (actor == &self) continue;
+        CMorvexActor* character = actorCast(actor, gTypeCCharacter.hash);
+        if (!character) continue;
+        SDamageInfo record = damage;
+        hits += hit(*static_cast<CCharacter*>(character), record);
+    }
+    return hits;
+}
 
 CHero* asHero(CMorvexActor* actor) {
     return actor ? static_cast<CHero*>(actorCast(actor, gTypeCHero.hash)) : nullptr;
@@ -78,6 +95,11 @@ void turnHeadBone(CCharacter& c, int32_t bone, const CVector& angles, float weig
                                  bone, defaultBoneWeight);
 }
 
+bool localHeroHasWeaponDrawn() {
+    CHero* hero = asHero(gLocalHero);
+    return hero && hero->getDrawnWeapon() != 0;
+}
+
 CScriptedHero::CScriptedHero()
     : weaponDrawn(0), headLook(0.0f, 0.0f, 0.0f), headWeight(1.0f), headBone(-1) {}
 
@@ -106,6 +128,15 @@ bool CScriptedHero::isControlState(int32_t state) const {
            state == SCRIPTED_STATE_GUARD;
 }
 
+void CScriptedHero::cryUnlessCrying(uint32_t& handle, const char* sound) {
+    if (!(handle && isSfxPlaying(SfxHandle(handle)))) handle = uint32_t(playSound(sound));
+}
+
+void CScriptedHero::cryInstead(uint32_t& handle, const char* sound) {
+    if (handle) killSfx(SfxHandle(handle));
+    handle = uint32_t(playSound(sound));
+}
+
 void CScriptedHero::findBones(const char* const* names, int count, int32_t* out) {
     CSkeleton* skeleton =
         hasModel() && modelInstance.modelPtr ? modelInstance.getSkeleton() : nullptr;
@@ -120,16 +151,15 @@ CVector CScriptedHero::boneWorld(int32_t bone) const {
 
 int CScriptedHero::hitAround(int32_t bone, float radius, const SDamageInfo& damage) {
     const CVector at = boneWorld(bone);
-    int hits = 0;
-    for (int i = 0; i < gSet.characters.count; ++i) {
-        CMorvexActor* actor = gSet.characters.actors[i];
-        if (actor == this) continue;
-        CMorvexActor* character = actorCast(actor, gTypeCCharacter.hash);
-        if (!character) continue;
-        SDamageInfo record = damage;
-        hits += static_cast<CCharacter*>(character)->damageInCylinder(at, radius, record);
-    }
-    return hits;
+    return hitOthers(*this, damage, [&](CCharacter& other, SDamageInfo& record) {
+        return other.damageInCylinder(at, radius, record);
+    });
+}
+
+int CScriptedHero::hitAlong(const CVector& from, const CVector& to, const SDamageInfo& damage) {
+    return hitOthers(*this, damage, [&](CCharacter& other, SDamageInfo& record) {
+        return other.damageAlongSegment(from, to, record, nullptr);
+    });
 }
 
 // --- The frame ----------------------------------------------------------------------------------
@@ -137,11 +167,13 @@ int CScriptedHero::hitAround(int32_t bone, float radius, const SDamageInfo& dama
 void CScriptedHero::process() { runStep(gFrameSeconds); }
 
 void CScriptedHero::runStep(float dt) {
+    stepBegins(dt);
     // 1. Timers; the suspended classes stop here.
     if (!updateTimers(dt)) return;
     if (suspendEndsStep() && AITask == HERO_TASK_SUSPEND) return;
     // 2. The companion AI where the class runs it first.
     if (controlType == 2 && aiBeforeScriptWalk()) companionAI(dt);
+    beforeTurnLimit(dt);
     // 3. The turn limit and the post-hit timer.
     maxTurnRate = TURN_RATE * dt;
     if (slowsInCinematic() && gGame->letterboxMode) maxTurnRate /= 3.0f;
@@ -153,6 +185,8 @@ void CScriptedHero::runStep(float dt) {
     const int32_t walking =
         scriptWalkState(*this, dt, SCRIPTED_STATE_WALK, SCRIPTED_STATE_RUN, SCRIPTED_STATE_STAND);
     if (walking >= 0) {
+        if (dropsRootMotionInScriptWalk(currentState()))
+            modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
         requestState(walking);
     } else {
         if (controlType == 2 && !aiBeforeScriptWalk()) companionAI(dt);
@@ -162,8 +196,8 @@ void CScriptedHero::runStep(float dt) {
     // 7. - 8. Held, or moving under gravity.
     if (grabbedBy) {
         heldByGrabber(dt);
-    } else {
-        velocity.y -= SCRIPTED_GRAVITY * dt;
+    } else if (!staysPut(currentState())) {
+        if (fallsIn(currentState())) velocity.y -= SCRIPTED_GRAVITY * dt;
         CVector delta = step;
         // The motion's own travel moves the body unless a walk request took the step or the
         // state moves without it.
@@ -245,7 +279,7 @@ void CScriptedHero::heldByGrabber(float dt) {
     } else if (!grabbedBy) {
         requestState(SCRIPTED_STATE_STAND);
     } else if (controls.fire) {
-        requestState(SCRIPTED_STATE_STRUGGLE);
+        requestState(struggleState());
     }
 }
 
@@ -309,6 +343,31 @@ void CScriptedHero::companionAI(float dt) {
     const float goal = clampTo(toTarget, HEAD_LIMIT);
     headLook.y += clampTo(goal - headLook.y, dt * PI);
     aiFinish(dt, fighting);
+}
+
+float CScriptedHero::fightRange() const {
+    return armedCompanion() && localHeroHasWeaponDrawn() ? SCRIPTED_ARMED_FIGHT_RANGE
+                                                         : SCRIPTED_FIGHT_RANGE;
+}
+
+void CScriptedHero::aiWalking() {
+    if (armedCompanion()) giveWayTimer = 0.0f;
+}
+
+void CScriptedHero::aiFinish(float dt, bool fighting) {
+    if (!armedCompanion()) return;
+    turn = 0.0f;
+    if (AITask == HERO_TASK_STAND || fighting || !gLocalHero || localHeroHasWeaponDrawn()) return;
+    stepAsideFromHero(dt);
+}
+
+void CScriptedHero::stepAsideFromHero(float dt) {
+    const int result = getOutOfTheWay(dt);
+    if (result == 1 || result == 2) controls.forward = 1;
+    if (result == 2) controls.run = 1;
+    if (turn > 0.0f) controls.turn = AXIS_LIMIT;
+    if (turn < 0.0f) controls.turn = -AXIS_LIMIT;
+    turn = 0.0f;
 }
 
 // --- Damage ---------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "actors/actorutil.h"
 #include "characters/haystack.h"
 #include "characters/icepick.h"
+#include "characters/svetlana.h"
 #include "foundation/frametime.h"
 #include "game/game.h"
 #include "game/herotable.h"
@@ -49,6 +50,7 @@ struct SHeroClass {
     const char* name;
     std::function<CScriptedHero*()> make;
     float postHit;
+    float healing = 0.0f; // points a second
 };
 
 // A character that holds whom it grabs for as long as it is told to.
@@ -92,25 +94,14 @@ protected:
         heroesrig::start();
         writeRig("haystack");
         writeRig("icepick");
+        heroesrig::writeSvetlana();
         CKeyFramedModel empty;
         empty.saveText("models\\tommygun.kfm");
     }
     void TearDown() override { heroesrig::finish(); }
-    // A hero of the class at the origin facing +z, set up, on the floor, in the set.
     template <typename T>
     static T* place(T* h, const char* name = "hero") {
-        copyString(h->name, sizeof h->name, name);
-        h->setPosition(CVector(0, 0, 0), CVector(0, 0, 0));
-        gSit->addActor(h);
-        h->setup();
-        h->floorHeight = 0.0f;
-        h->onGround = 1;
-        // A hero in the table keeps the characters near it active.
-        if (!gHeros[0]) {
-            gHeros[0] = h;
-            gHeroCount = 1;
-        }
-        return h;
+        return heroesrig::place(h, name);
     }
     template <typename T>
     static T* make(const char* name = "hero") {
@@ -118,7 +109,8 @@ protected:
     }
     static std::vector<SHeroClass> classes() {
         return {{"CHaystack", [] { return make<CHaystack>(); }, 0.5f},
-                {"CIcePick", [] { return make<CIcePick>(); }, 3.0f}};
+                {"CIcePick", [] { return make<CIcePick>(); }, 3.0f},
+                {"CSvetlana", [] { return make<CSvetlana>(); }, 3.0f, 1.0f}};
     }
     static int32_t desired(const CScriptedHero& h) { return h.modelInstance.desiredState; }
 };
@@ -141,10 +133,11 @@ TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
         const int steps = int(c.postHit / 0.1f + 0.5f) - 1;
         for (int i = 0; i < steps; ++i) h->runStep(0.1f);
         EXPECT_GT(h->invulnerabilityTime, 0.0f);
+        const float healed = c.healing * 0.1f * float(steps);
         SDamageInfo again;
         again.amount = 20.0f;
         h->takeDamage(again);
-        EXPECT_FLOAT_EQ(h->hitPoints, start - 20.0f);
+        EXPECT_NEAR(h->hitPoints, start - 20.0f + healed, 1e-3f);
         EXPECT_FLOAT_EQ(h->invulnerabilityTime, c.postHit);
         // Once it has run out, the next hit hurts; with the guard up the guard's hurt state.
         h->invulnerabilityTime = 0.0f;
@@ -152,7 +145,7 @@ TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
         SDamageInfo third;
         third.amount = 20.0f;
         h->takeDamage(third);
-        EXPECT_FLOAT_EQ(h->hitPoints, start - 40.0f);
+        EXPECT_NEAR(h->hitPoints, start - 40.0f + healed, 1e-3f);
         EXPECT_EQ(desired(*h), SCRIPTED_STATE_GUARD_HURT);
         // Under the game's invulnerability switch nothing.
         h->invulnerabilityTime = 0.0f;
@@ -161,7 +154,7 @@ TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
         god.amount = 20.0f;
         h->takeDamage(god);
         gGame->godModeFlag = 0;
-        EXPECT_FLOAT_EQ(h->hitPoints, start - 40.0f);
+        EXPECT_NEAR(h->hitPoints, start - 40.0f + healed, 1e-3f);
     }
 }
 
@@ -180,6 +173,7 @@ TEST_F(ScriptedHero, DyingClearsTheGrabberStartsFliesAndHappensOnce) {
         h->grabbedBy = nullptr;
     }
     EXPECT_EQ(timesPlayed("icepick_die01.wav"), 1);
+    EXPECT_EQ(timesPlayed("svet-die.wav"), 1);
 }
 
 TEST_F(ScriptedHero, UnderThePlayersControlTheControlsChooseTheState) {

@@ -16,6 +16,7 @@
 #include "characters/haystack.h"
 #include "characters/icepick.h"
 #include "characters/stranger.h"
+#include "characters/svetlana.h"
 #include "platform/headless.h"
 #include "tests/fuzz/actorblockio.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -60,6 +61,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CIcePick>();
     else if (className == "CBaron")
         roundTrip<CBaron>();
+    else if (className == "CSvetlana")
+        roundTrip<CSvetlana>();
     else
         return false;
     return true;
@@ -168,6 +171,7 @@ std::vector<std::string> fuzzSeeds() {
     seeds.push_back(scriptedSeed<CHaystack>("boxer"));
     seeds.push_back(scriptedSeed<CIcePick>("gangster"));
     seeds.push_back(scriptedSeed<CBaron>("phantom"));
+    seeds.push_back(scriptedSeed<CSvetlana>("blades"));
     gSit->init();
     return seeds;
 }
