@@ -98,7 +98,7 @@
     X(CGabriella, CHero, 3, built)                                                                 \
     X(CHaystack, CHero, 1, built)                                                                  \
     X(CIcePick, CHero, 1, built)                                                                   \
-    X(CMoloch, CHero, 1, forward)                                                                  \
+    X(CMoloch, CHero, 1, built)                                                                    \
     X(CScat, CHero, 1, forward)                                                                    \
     X(CStranger, CHero, 9, built)                                                                  \
     X(CSvetlana, CHero, 1, built)                                                                  \

@@ -183,7 +183,7 @@ void CScriptedHero::runStep(float dt) {
     walkSpeed = std::hypot(modelInstance.movement.x, modelInstance.movement.z);
     // 5. - 6. A script walk, else the controls.
     const int32_t walking =
-        scriptWalkState(*this, dt, SCRIPTED_STATE_WALK, SCRIPTED_STATE_RUN, SCRIPTED_STATE_STAND);
+        scriptWalkState(*this, dt, SCRIPTED_STATE_WALK, scriptRunState(), SCRIPTED_STATE_STAND);
     if (walking >= 0) {
         if (dropsRootMotionInScriptWalk(currentState()))
             modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
@@ -317,12 +317,7 @@ void CScriptedHero::companionAI(float dt) {
         CHero* hero = asHero(gLocalHero);
         CPathMap* map = !fighting && hero ? hero->getPath() : nullptr;
         if (!map) map = getPathMapFor(at, 0);
-        CVector direction;
-        if (map && map->getDirectionTo(position(), direction, 0)) {
-            controls.turn = clampTo(wrapAngle(direction.y - orient.y) * 4.0f / PI, AXIS_LIMIT);
-            controls.forward = 1;
-            if (d >= SCRIPTED_RUN_DISTANCE || fighting) controls.run = 1;
-        }
+        if (steerAlong(map) && (d >= SCRIPTED_RUN_DISTANCE || fighting)) controls.run = 1;
         aiWalking();
     } else {
         // 5. Close by.
@@ -359,6 +354,14 @@ void CScriptedHero::aiFinish(float dt, bool fighting) {
     turn = 0.0f;
     if (AITask == HERO_TASK_STAND || fighting || !gLocalHero || localHeroHasWeaponDrawn()) return;
     stepAsideFromHero(dt);
+}
+
+bool CScriptedHero::steerAlong(CPathMap* map) {
+    CVector direction;
+    if (!map || !map->getDirectionTo(position(), direction, 0)) return false;
+    controls.turn = clampTo(wrapAngle(direction.y - orient.y) * 4.0f / PI, AXIS_LIMIT);
+    controls.forward = 1;
+    return true;
 }
 
 void CScriptedHero::stepAsideFromHero(float dt) {

@@ -78,9 +78,9 @@ public:
     // The ten stages with dt seconds.
     void runStep(float dt);
     // The companion AI: fills the controls record for this step.
-    void companionAI(float dt);
+    virtual void companionAI(float dt);
     // Stage 6: the controls choose the desired state (only in a control state, on the floor).
-    void applyControls();
+    virtual void applyControls();
     // Stage 7: held by a grabber.
     void heldByGrabber(float dt);
     // The action-button uses in order (actor, door or its keys, talk, lever): 1 when one applied.
@@ -92,6 +92,10 @@ public:
     int hitAlong(const CVector& from, const CVector& to, const SDamageInfo& damage);
     // The bone's world position (the position without a model or bone).
     CVector boneWorld(int32_t bone) const;
+    // The companion walks along the path map: the turn axis the wrapped heading difference to
+    // its direction x 4/pi within +-0.25, forward pressed. False (nothing pressed) without a map
+    // or a direction.
+    bool steerAlong(CPathMap* map);
     // The companion's step out of the local hero's way (getOutOfTheWay: 1 presses forward, 2
     // forward and run); the yaw change that leaves sets the turn axis to +-0.25 and is cleared.
     void stepAsideFromHero(float dt);
@@ -132,6 +136,8 @@ public:
     virtual bool keepsHeadStill(int32_t) const { return false; }
     // The state requested while the fire/action control is held in a grabber's hold.
     virtual int32_t struggleState() const { return SCRIPTED_STATE_STRUGGLE; }
+    // The state a script walk asks for with the running outcome.
+    virtual int32_t scriptRunState() const { return SCRIPTED_STATE_RUN; }
     // The state with nothing pressed.
     virtual int32_t idleState() const {
         return weaponDrawn ? SCRIPTED_STATE_GUARD : SCRIPTED_STATE_STAND;

@@ -223,6 +223,8 @@ public:
     bool partPresent(int part) const;
 
     // --- Drawing, breath, footsteps and voice (skeletal/characterdraw.cpp) --------------------
+    // True when the character's box, carried into the world, may show in the current pass.
+    bool isBoxOnScreen();
     // The whole drawing of the character under its render transform: the model and cloths
     // (not when burnt), the burn and shock passes outside the shadow pass, the stakes.
     void drawCharacter();

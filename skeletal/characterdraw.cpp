@@ -45,21 +45,21 @@ STextureRef* namedTexture(const char* textureName) {
     return &table[used++];
 }
 
-// Every point of the character's box in the world, visible in the current pass.
-bool boxOnScreen(CCharacter& c) {
-    CBoundingBox3D local, world;
-    c.getBoundingBox(local);
-    world.clear();
-    for (int corner = 0; corner < 8; ++corner) {
-        CVector point, moved;
-        world.addPoint(c.localToWorld(moved, local.getCorner(point, corner)));
-    }
-    return world.isVisible();
-}
 
 } // namespace
 
 void setCharacterDrawRoute(CModelDrawRoute* route) { sRoute = route; }
+
+bool CCharacter::isBoxOnScreen() {
+    CBoundingBox3D local, world;
+    getBoundingBox(local);
+    world.clear();
+    for (int corner = 0; corner < 8; ++corner) {
+        CVector point, moved;
+        world.addPoint(localToWorld(moved, local.getCorner(point, corner)));
+    }
+    return world.isVisible();
+}
 
 // --- Passes ---------------------------------------------------------------------------------
 
@@ -68,7 +68,7 @@ int CCharacter::render() {
     if ((uint32_t(gScreen.currentColor) >> 24) == 0) drawn = 0;
     if (inBackground) return 0;
     setRenderTransform();
-    const bool visible = boxOnScreen(*this);
+    const bool visible = isBoxOnScreen();
     if (visible) {
         drawn = 1;
         drawCharacter();
@@ -86,7 +86,7 @@ void CCharacter::renderBackground(int) {
     CHECK_ACTOR(this);
     if (!inBackground) return;
     setRenderTransform();
-    if (boxOnScreen(*this)) drawCharacter();
+    if (isBoxOnScreen()) drawCharacter();
     restoreRenderTransform();
 }
 

@@ -88,6 +88,12 @@ inline void writeSvetlana() {
         testhome::writeFile(cloth, clothtest::cthText(2, "svetmesh.kfm", clothtest::topRow(3)));
 }
 
+// The shape-shifter's two bodies, "moloch_h.dfm" and "moloch_d.dfm": states 0 to 2.
+inline void writeMoloch() {
+    writeRig("moloch_h", {"STAND", "walk", "back"});
+    writeRig("moloch_d", {"STAND", "walk", "back"});
+}
+
 // The set's lists hold every actor of the mission (all of the set the first one is in).
 inline void fillSetLists() {
     gSit->currentSet = gSit->firstActor ? gSit->firstActor->location.set : 0;

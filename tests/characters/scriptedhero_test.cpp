@@ -1,8 +1,8 @@
 // scriptedhero_test.cpp - the scripted story heroes on their rigs: the common frame over every
 // class built on it (the post-hit time, the controls table, task "stand", the turn in a grabber's
-// hold), the boxer's action button, punches and post-hit time, and the gangster's gun: pick-up
-// reach, the carried gun that never runs dry, the right-hand-only carry transform and fire with
-// the guard down.
+// hold; the shape-shifter in the controls and hold rows only), the boxer's action button,
+// punches and post-hit time, and the gangster's gun: pick-up reach, the carried gun that never
+// runs dry, the right-hand-only carry transform and fire with the guard down.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "actors/actorutil.h"
 #include "characters/haystack.h"
 #include "characters/icepick.h"
+#include "characters/moloch.h"
 #include "characters/svetlana.h"
 #include "foundation/frametime.h"
 #include "game/game.h"
@@ -50,7 +51,12 @@ struct SHeroClass {
     const char* name;
     std::function<CScriptedHero*()> make;
     float postHit;
-    float healing = 0.0f; // points a second
+    float healing = 0.0f;      // points a second
+    bool damageRows = true;    // the frame's damage rule (the shape-shifter keeps no such rule)
+    bool guardRows = true;     // the draw control raises a guard or draws a weapon
+    bool companionRow = true;  // the companion raises the guard and punches
+    // The class's state for the frame's state of that meaning.
+    std::function<int32_t(int32_t)> state = [](int32_t s) { return s; };
 };
 
 // A character that holds whom it grabs for as long as it is told to.
@@ -95,6 +101,7 @@ protected:
         writeRig("haystack");
         writeRig("icepick");
         heroesrig::writeSvetlana();
+        heroesrig::writeMoloch();
         CKeyFramedModel empty;
         empty.saveText("models\\tommygun.kfm");
     }
@@ -110,7 +117,13 @@ protected:
     static std::vector<SHeroClass> classes() {
         return {{"CHaystack", [] { return make<CHaystack>(); }, 0.5f},
                 {"CIcePick", [] { return make<CIcePick>(); }, 3.0f},
-                {"CSvetlana", [] { return make<CSvetlana>(); }, 3.0f, 1.0f}};
+                {"CSvetlana", [] { return make<CSvetlana>(); }, 3.0f, 1.0f},
+                {"CMoloch", [] { return make<CMoloch>(); }, 0.0f, 0.0f, false, false, false,
+                 [](int32_t s) {
+                     return s == SCRIPTED_STATE_RUN    ? MOLOCH_STATE_WALK
+                            : s == SCRIPTED_STATE_BACK ? MOLOCH_STATE_BACK
+                                                       : s;
+                 }}};
     }
     static int32_t desired(const CScriptedHero& h) { return h.modelInstance.desiredState; }
 };
@@ -119,6 +132,7 @@ protected:
 
 TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
     for (const SHeroClass& c : classes()) {
+        if (!c.damageRows) continue;
         SCOPED_TRACE(c.name);
         CScriptedHero* h = c.make();
         h->controlType = 0;
@@ -127,7 +141,7 @@ TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
         hit.amount = 20.0f;
         h->takeDamage(hit);
         EXPECT_FLOAT_EQ(h->hitPoints, start - 20.0f);
-        EXPECT_EQ(desired(*h), SCRIPTED_STATE_HURT);
+        EXPECT_EQ(desired(*h), c.state(SCRIPTED_STATE_HURT));
         EXPECT_FLOAT_EQ(h->invulnerabilityTime, c.postHit);
         // Just before the timer runs out a second hit does nothing but starts it again.
         const int steps = int(c.postHit / 0.1f + 0.5f) - 1;
@@ -146,7 +160,7 @@ TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
         third.amount = 20.0f;
         h->takeDamage(third);
         EXPECT_NEAR(h->hitPoints, start - 40.0f + healed, 1e-3f);
-        EXPECT_EQ(desired(*h), SCRIPTED_STATE_GUARD_HURT);
+        EXPECT_EQ(desired(*h), c.state(SCRIPTED_STATE_GUARD_HURT));
         // Under the game's invulnerability switch nothing.
         h->invulnerabilityTime = 0.0f;
         gGame->godModeFlag = 1;
@@ -160,6 +174,7 @@ TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
 
 TEST_F(ScriptedHero, DyingClearsTheGrabberStartsFliesAndHappensOnce) {
     for (const SHeroClass& c : classes()) {
+        if (!c.damageRows) continue;
         SCOPED_TRACE(c.name);
         CScriptedHero* h = c.make();
         CHolder holder;
@@ -169,7 +184,7 @@ TEST_F(ScriptedHero, DyingClearsTheGrabberStartsFliesAndHappensOnce) {
         h->takeDamage(hit);
         EXPECT_FLOAT_EQ(h->hitPoints, 0.0f);
         EXPECT_EQ(h->grabbedBy, nullptr);
-        EXPECT_EQ(desired(*h), SCRIPTED_STATE_DYING);
+        EXPECT_EQ(desired(*h), c.state(SCRIPTED_STATE_DYING));
         h->grabbedBy = nullptr;
     }
     EXPECT_EQ(timesPlayed("icepick_die01.wav"), 1);
@@ -201,6 +216,7 @@ TEST_F(ScriptedHero, UnderThePlayersControlTheControlsChooseTheState) {
     };
     for (const SHeroClass& k : classes())
         for (const SCase& c : cases) {
+            if (!k.guardRows && (c.drawnBefore || c.controls.draw)) continue;
             SCOPED_TRACE(std::string(k.name) + ": " + c.what);
             CScriptedHero* h = k.make();
             h->controlType = 0;
@@ -213,8 +229,8 @@ TEST_F(ScriptedHero, UnderThePlayersControlTheControlsChooseTheState) {
             h->runStep(0.1f);
             EXPECT_EQ(h->weaponDrawn, c.drawnAfter);
             EXPECT_EQ(h->controls.draw, 0);
-            if (c.state != h->currentState()) {
-                EXPECT_EQ(desired(*h), c.state);
+            if (k.state(c.state) != h->currentState()) {
+                EXPECT_EQ(desired(*h), k.state(c.state));
             }
             EXPECT_NEAR(h->orient.y - heading, 0.5f * 4.0f * PI * 0.1f, 1e-4f);
             gSit->removeActor(h, 1);
@@ -262,6 +278,7 @@ TEST_F(ScriptedHero, HeldFromBehindTheCharacterTurnsItsBack) {
 
 TEST_F(ScriptedHero, CompanionRaisesTheGuardTurnsToAFoeInReachAndPunches) {
     for (const SHeroClass& c : classes()) {
+        if (!c.companionRow) continue;
         SCOPED_TRACE(c.name);
         CScriptedHero* player = c.make();
         player->controlType = 0;

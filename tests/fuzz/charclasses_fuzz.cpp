@@ -15,6 +15,7 @@
 #include "characters/baron.h"
 #include "characters/haystack.h"
 #include "characters/icepick.h"
+#include "characters/moloch.h"
 #include "characters/stranger.h"
 #include "characters/svetlana.h"
 #include "platform/headless.h"
@@ -63,6 +64,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CBaron>();
     else if (className == "CSvetlana")
         roundTrip<CSvetlana>();
+    else if (className == "CMoloch")
+        roundTrip<CMoloch>();
     else
         return false;
     return true;
@@ -172,6 +175,7 @@ std::vector<std::string> fuzzSeeds() {
     seeds.push_back(scriptedSeed<CIcePick>("gangster"));
     seeds.push_back(scriptedSeed<CBaron>("phantom"));
     seeds.push_back(scriptedSeed<CSvetlana>("blades"));
+    seeds.push_back(scriptedSeed<CMoloch>("shifter"));
     gSit->init();
     return seeds;
 }
