@@ -99,7 +99,7 @@
     X(CHaystack, CHero, 1, built)                                                                  \
     X(CIcePick, CHero, 1, built)                                                                   \
     X(CMoloch, CHero, 1, built)                                                                    \
-    X(CScat, CHero, 1, forward)                                                                    \
+    X(CScat, CHero, 1, built)                                                                      \
     X(CStranger, CHero, 9, built)                                                                  \
     X(CSvetlana, CHero, 1, built)                                                                  \
     X(CBassPlayer, CNPC, 1, forward)                                                               \

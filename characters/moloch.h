@@ -56,7 +56,9 @@ public:
     // out of an unarmed hero's way. Any task but "follow" leaves him standing.
     void companionAI(float dt) override;
     bool isControlState(int32_t state) const override;
-    int32_t scriptRunState() const override { return MOLOCH_STATE_WALK; }
+    int32_t scriptWalkStateFor(int32_t outcome) const override {
+        return outcome == 1 || outcome == 2 ? MOLOCH_STATE_WALK : MOLOCH_STATE_STAND;
+    }
     int32_t struggleState() const override { return MOLOCH_STATE_STAND; }
     int32_t idleState() const override { return MOLOCH_STATE_STAND; }
     void attack(int32_t&) override {}

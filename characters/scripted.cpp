@@ -120,7 +120,7 @@ void CScriptedHero::requestState(int32_t state) {
 
 bool CScriptedHero::isDyingOrDead() const {
     const int32_t state = currentState();
-    return state == SCRIPTED_STATE_DYING || state == SCRIPTED_STATE_DEAD;
+    return state == dyingState() || state == deadState();
 }
 
 bool CScriptedHero::isControlState(int32_t state) const {
@@ -183,16 +183,17 @@ void CScriptedHero::runStep(float dt) {
     walkSpeed = std::hypot(modelInstance.movement.x, modelInstance.movement.z);
     // 5. - 6. A script walk, else the controls.
     const int32_t walking =
-        scriptWalkState(*this, dt, SCRIPTED_STATE_WALK, scriptRunState(), SCRIPTED_STATE_STAND);
+        scriptWalkState(*this, dt, scriptWalkStateFor(1), scriptWalkStateFor(2),
+                        scriptWalkStateFor(0));
     if (walking >= 0) {
         if (dropsRootMotionInScriptWalk(currentState()))
             modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
         requestState(walking);
     } else {
         if (controlType == 2 && !aiBeforeScriptWalk()) companionAI(dt);
-        if (currentState() != SCRIPTED_STATE_DEAD) applyControls();
+        if (currentState() != deadState()) applyControls();
     }
-    if (currentState() == SCRIPTED_STATE_DEAD) return;
+    if (currentState() == deadState()) return;
     // 7. - 8. Held, or moving under gravity.
     if (grabbedBy) {
         heldByGrabber(dt);
@@ -215,6 +216,7 @@ void CScriptedHero::runStep(float dt) {
     applyTurn();
     if (hasModel() && modelInstance.modelPtr && modelInstance.getMotionList()) {
         modelInstance.computePose();
+        afterPose();
         if (!isDyingOrDead() && !keepsHeadStill(currentState()))
             turnHeadBone(*this, headBone, headLook, headWeight);
     }
@@ -314,10 +316,7 @@ void CScriptedHero::companionAI(float dt) {
     const float toTarget = headingTo(*this, at);
     if (d >= SCRIPTED_FOLLOW_DISTANCE) {
         // 4. Along a path map.
-        CHero* hero = asHero(gLocalHero);
-        CPathMap* map = !fighting && hero ? hero->getPath() : nullptr;
-        if (!map) map = getPathMapFor(at, 0);
-        if (steerAlong(map) && (d >= SCRIPTED_RUN_DISTANCE || fighting)) controls.run = 1;
+        aiWalkToward(at, d, fighting);
         aiWalking();
     } else {
         // 5. Close by.
@@ -334,9 +333,8 @@ void CScriptedHero::companionAI(float dt) {
             controls.draw = 1;
         }
     }
-    // 6. The head turns toward the target.
-    const float goal = clampTo(toTarget, HEAD_LIMIT);
-    headLook.y += clampTo(goal - headLook.y, dt * PI);
+    // 6.
+    aiTurnHeadToward(at, dt);
     aiFinish(dt, fighting);
 }
 
@@ -354,6 +352,18 @@ void CScriptedHero::aiFinish(float dt, bool fighting) {
     turn = 0.0f;
     if (AITask == HERO_TASK_STAND || fighting || !gLocalHero || localHeroHasWeaponDrawn()) return;
     stepAsideFromHero(dt);
+}
+
+void CScriptedHero::aiTurnHeadToward(const CVector& at, float dt) {
+    const float goal = clampTo(headingTo(*this, at), HEAD_LIMIT);
+    headLook.y += clampTo(goal - headLook.y, dt * PI);
+}
+
+void CScriptedHero::aiWalkToward(const CVector& at, float d, bool fighting) {
+    CHero* hero = asHero(gLocalHero);
+    CPathMap* map = !fighting && hero ? hero->getPath() : nullptr;
+    if (!map) map = getPathMapFor(at, 0);
+    if (steerAlong(map) && (d >= SCRIPTED_RUN_DISTANCE || fighting)) controls.run = 1;
 }
 
 bool CScriptedHero::steerAlong(CPathMap* map) {
@@ -379,7 +389,7 @@ void CScriptedHero::hurtReaction() {
     requestState(weaponDrawn ? SCRIPTED_STATE_GUARD_HURT : SCRIPTED_STATE_HURT);
 }
 
-void CScriptedHero::dieReaction() { requestState(SCRIPTED_STATE_DYING); }
+void CScriptedHero::dieReaction() { requestState(dyingState()); }
 
 void CScriptedHero::takeDamage(SDamageInfo& damage) {
     // 1. - 2.

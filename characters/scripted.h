@@ -32,7 +32,14 @@ enum {
 };
 
 // The bones every scripted hero but the shape-shifter looks up at set-up, in this order.
-enum { eScriptedHead = 0, eScriptedLHand = 13, eScriptedRHand = 14, eScriptedBoneCount = 17 };
+enum {
+    eScriptedHead = 0,
+    eScriptedRUpperArm = 4,
+    eScriptedRForeArm = 6,
+    eScriptedLHand = 13,
+    eScriptedRHand = 14,
+    eScriptedBoneCount = 17
+};
 extern const char* const SCRIPTED_BONE_NAMES[eScriptedBoneCount];
 
 constexpr float SCRIPTED_GRAVITY = 32.0f;
@@ -92,6 +99,13 @@ public:
     int hitAlong(const CVector& from, const CVector& to, const SDamageInfo& damage);
     // The bone's world position (the position without a model or bone).
     CVector boneWorld(int32_t bone) const;
+    // The companion's head turns toward the point: the heading difference within +-pi/4 is the
+    // goal, approached by at most dt x pi.
+    void aiTurnHeadToward(const CVector& at, float dt);
+    // The companion walks toward the target d away: along the local hero's path map, or (when
+    // fighting or when he has none) a path map for the target's position (steerAlong), running
+    // from 10 on or when fighting.
+    void aiWalkToward(const CVector& at, float d, bool fighting);
     // The companion walks along the path map: the turn axis the wrapped heading difference to
     // its direction x 4/pi within +-0.25, forward pressed. False (nothing pressed) without a map
     // or a direction.
@@ -136,8 +150,14 @@ public:
     virtual bool keepsHeadStill(int32_t) const { return false; }
     // The state requested while the fire/action control is held in a grabber's hold.
     virtual int32_t struggleState() const { return SCRIPTED_STATE_STRUGGLE; }
-    // The state a script walk asks for with the running outcome.
-    virtual int32_t scriptRunState() const { return SCRIPTED_STATE_RUN; }
+    // The states a script walk asks for: walking, running, and standing (arrived or lost).
+    virtual int32_t scriptWalkStateFor(int32_t outcome) const {
+        return outcome == 1 ? SCRIPTED_STATE_WALK
+                            : outcome == 2 ? SCRIPTED_STATE_RUN : SCRIPTED_STATE_STAND;
+    }
+    // The dying and the dead state (the dead one ends the step after the script-walk test).
+    virtual int32_t dyingState() const { return SCRIPTED_STATE_DYING; }
+    virtual int32_t deadState() const { return SCRIPTED_STATE_DEAD; }
     // The state with nothing pressed.
     virtual int32_t idleState() const {
         return weaponDrawn ? SCRIPTED_STATE_GUARD : SCRIPTED_STATE_STAND;
@@ -163,8 +183,10 @@ public:
     virtual void aiWalking();
     // The AI's last word on the controls: fighting tells whether a fight target was found.
     virtual void aiFinish(float dt, bool fighting);
-    // After the movement and after the animation (the class's additions).
+    // After the movement, after the pose was computed (before the head turn) and after the
+    // animation (the class's additions).
     virtual void afterMovement(float) {}
+    virtual void afterPose() {}
     virtual void afterAnimation(float) {}
     // The post-hit time in seconds.
     virtual float postHitSeconds() const = 0;

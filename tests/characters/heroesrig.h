@@ -94,6 +94,18 @@ inline void writeMoloch() {
     writeRig("moloch_d", {"STAND", "walk", "back"});
 }
 
+// The gunman's rig, "scat.dfm": states 0 to 15, then his two coat-pocket draw motions; and the
+// phantom's model for his summoning weapon.
+inline void writeScat() {
+    std::vector<std::string> states;
+    for (int i = 0; i <= 15; ++i) states.push_back(i == 0 ? "STAND" : "state" + std::to_string(i));
+    states.push_back("draw_stand2coatPocket");
+    states.push_back("draw_coatPocket2aimPistols");
+    writeRig("scat", states);
+    writeRig("baron", {"STAND", "forward", "backward", "fast", "attack", "appear1", "appear",
+                       "leave"});
+}
+
 // The set's lists hold every actor of the mission (all of the set the first one is in).
 inline void fillSetLists() {
     gSit->currentSet = gSit->firstActor ? gSit->firstActor->location.set : 0;

@@ -17,6 +17,7 @@
 #include "characters/haystack.h"
 #include "characters/icepick.h"
 #include "characters/moloch.h"
+#include "characters/scat.h"
 #include "characters/svetlana.h"
 #include "foundation/frametime.h"
 #include "game/game.h"
@@ -55,6 +56,7 @@ struct SHeroClass {
     bool damageRows = true;    // the frame's damage rule (the shape-shifter keeps no such rule)
     bool guardRows = true;     // the draw control raises a guard or draws a weapon
     bool companionRow = true;  // the companion raises the guard and punches
+    bool standClears = true;   // the companion empties the controls under task "stand"
     // The class's state for the frame's state of that meaning.
     std::function<int32_t(int32_t)> state = [](int32_t s) { return s; };
 };
@@ -102,6 +104,7 @@ protected:
         writeRig("icepick");
         heroesrig::writeSvetlana();
         heroesrig::writeMoloch();
+        heroesrig::writeScat();
         CKeyFramedModel empty;
         empty.saveText("models\\tommygun.kfm");
     }
@@ -118,7 +121,22 @@ protected:
         return {{"CHaystack", [] { return make<CHaystack>(); }, 0.5f},
                 {"CIcePick", [] { return make<CIcePick>(); }, 3.0f},
                 {"CSvetlana", [] { return make<CSvetlana>(); }, 3.0f, 1.0f},
-                {"CMoloch", [] { return make<CMoloch>(); }, 0.0f, 0.0f, false, false, false,
+                // The gunman without a weapon to draw: the draw control only sets the flag.
+                {"CScat",
+                 [] {
+                     CScat* scat = make<CScat>();
+                     scat->inventory.clear();
+                     return scat;
+                 },
+                 0.5f, 0.0f, true, true, false, false,
+                 [](int32_t s) {
+                     return s == SCRIPTED_STATE_GUARD        ? SCRIPTED_STATE_STAND
+                            : s == SCRIPTED_STATE_HURT       ? SCAT_STATE_HURT
+                            : s == SCRIPTED_STATE_GUARD_HURT ? SCAT_STATE_HURT
+                            : s == SCRIPTED_STATE_DYING      ? SCAT_STATE_DYING
+                                                             : s;
+                 }},
+                {"CMoloch", [] { return make<CMoloch>(); }, 0.0f, 0.0f, false, false, false, true,
                  [](int32_t s) {
                      return s == SCRIPTED_STATE_RUN    ? MOLOCH_STATE_WALK
                             : s == SCRIPTED_STATE_BACK ? MOLOCH_STATE_BACK
@@ -189,6 +207,7 @@ TEST_F(ScriptedHero, DyingClearsTheGrabberStartsFliesAndHappensOnce) {
     }
     EXPECT_EQ(timesPlayed("icepick_die01.wav"), 1);
     EXPECT_EQ(timesPlayed("svet-die.wav"), 1);
+    EXPECT_EQ(timesPlayed("scat-die-?.wav"), 1);
 }
 
 TEST_F(ScriptedHero, UnderThePlayersControlTheControlsChooseTheState) {
@@ -243,6 +262,13 @@ TEST_F(ScriptedHero, TaskStandKeepsTheControlsEmpty) {
         CScriptedHero* h = c.make();
         ASSERT_EQ(h->controlType, 2);
         h->setTask(HERO_TASK_STAND);
+        if (!c.standClears) {
+            // The gunman's companion leaves the record as it is under task "stand".
+            h->controls.forward = 1;
+            h->runStep(0.1f);
+            EXPECT_EQ(h->controls.forward, 1);
+            continue;
+        }
         h->controls.forward = h->controls.fire = 1;
         h->controls.turn = 1.0f;
         const float heading = h->orient.y;

@@ -16,6 +16,7 @@
 #include "characters/haystack.h"
 #include "characters/icepick.h"
 #include "characters/moloch.h"
+#include "characters/scat.h"
 #include "characters/stranger.h"
 #include "characters/svetlana.h"
 #include "platform/headless.h"
@@ -66,6 +67,8 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CSvetlana>();
     else if (className == "CMoloch")
         roundTrip<CMoloch>();
+    else if (className == "CScat")
+        roundTrip<CScat>();
     else
         return false;
     return true;
@@ -176,6 +179,7 @@ std::vector<std::string> fuzzSeeds() {
     seeds.push_back(scriptedSeed<CBaron>("phantom"));
     seeds.push_back(scriptedSeed<CSvetlana>("blades"));
     seeds.push_back(scriptedSeed<CMoloch>("shifter"));
+    seeds.push_back(scriptedSeed<CScat>("gunman"));
     gSit->init();
     return seeds;
 }
