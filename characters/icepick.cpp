@@ -20,6 +20,7 @@ constexpr int RIGHT_HAND = 1;
 constexpr float LOCAL_HERO_RADIUS = 1.5f;
 constexpr float PUNCH_LOW = 90.0f, PUNCH_HIGH = 130.0f;
 constexpr float FIST_RADIUS = 1.0f;
+constexpr float PUNCH_SEVER_CHANCE = 0.5f;
 constexpr float PICKUP_BLEND = 0.2f;
 constexpr float PAUSE_CHANCE = 0.25f;
 constexpr float SHOOT_BLEND_RATE = 2.0f;
@@ -152,6 +153,7 @@ void CIcePick::landFist(int32_t bone) {
     SDamageInfo damage;
     damage.amount = randomFloat(PUNCH_LOW, PUNCH_HIGH);
     damage.hitPart = -1;
+    damage.severChance = PUNCH_SEVER_CHANCE;
     damage.source = this;
     damage.sourceCarrier = this;
     if (hitAround(bone, FIST_RADIUS, damage) > 0) playSound("icepick-punch?.wav");

@@ -9,8 +9,8 @@
 // 10 guard up; 11 hurt with the guard up; 14, 15, 16 the punches; 17 struggling; 19 picking up a
 // gun; 21 a pause after a punch (reads the controls); 22 putting the gun down. The list also has
 // the motion "shoot", whose frame 0 is the firing pose. Motion events: 100 the combination moves
-// on, 101 / 102 the left / right fist lands (90 to 130 points, radius 1.0, "icepick-punch?.wav"
-// when anything was hit), 103 the pause with a chance of one in four, 104 the gun taken (blend
+// on, 101 / 102 the left / right fist lands (90 to 130 points, severing chance 0.5, radius 1.0,
+// "icepick-punch?.wav" when anything was hit), 103 the pause with a chance of one in four, 104 the gun taken (blend
 // 0.2 s), 105 the gun dropped. Post-hit time 3.0 s.
 //
 // Fatal: "CIcePick::getCarryObjToBodyXForm - wrong hand" for any hand but the right (1).

@@ -94,6 +94,14 @@ inline void writeMoloch() {
     writeRig("moloch_d", {"STAND", "walk", "back"});
 }
 
+// The phantom's rig, "baron.dfm": his states 0 to 7; and his appearing shell "baronshell.kfm".
+inline void writeBaron() {
+    writeRig("baron", {"STAND", "forward", "backward", "fast", "attack", "appear1", "appear",
+                       "leave"});
+    CKeyFramedModel empty;
+    empty.saveText("models\\baronshell.kfm");
+}
+
 // The gunman's rig, "scat.dfm": states 0 to 15, then his two coat-pocket draw motions; and the
 // phantom's model for his summoning weapon.
 inline void writeScat() {
@@ -102,8 +110,7 @@ inline void writeScat() {
     states.push_back("draw_stand2coatPocket");
     states.push_back("draw_coatPocket2aimPistols");
     writeRig("scat", states);
-    writeRig("baron", {"STAND", "forward", "backward", "fast", "attack", "appear1", "appear",
-                       "leave"});
+    writeBaron();
 }
 
 // The set's lists hold every actor of the mission (all of the set the first one is in).

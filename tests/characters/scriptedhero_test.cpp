@@ -461,6 +461,25 @@ TEST_F(ScriptedHero, GangsterTakesOnlyATommyGunInReachTheNearerOfTwo) {
     }
 }
 
+TEST_F(ScriptedHero, TheGangstersFistHandsNinetyToOneThirtyWithHalfASeveringChance) {
+    CIcePick* h = make<CIcePick>();
+    h->controlType = 0;
+    const CVector fist = h->boneWorld(h->bones[eScriptedRHand]);
+    auto* victim = new (__FILE__, __LINE__) chartest::CTestNPC();
+    victim->setPosition(CVector(fist.x, 0.0f, fist.z), CVector(0, 0, 0));
+    gSit->addActor(victim);
+    fillSetLists();
+    EXPECT_TRUE(h->handleMotionEvent(102));
+    ASSERT_EQ(victim->records.size(), 1u);
+    const SDamageInfo& d = victim->records[0];
+    EXPECT_GE(d.amount, 90.0f);
+    EXPECT_LE(d.amount, 130.0f);
+    EXPECT_FLOAT_EQ(d.severChance, 0.5f);
+    EXPECT_EQ(d.hitPart, -1);
+    EXPECT_EQ(d.sourceCarrier, h);
+    EXPECT_EQ(timesPlayed("icepick-punch?.wav"), 1);
+}
+
 TEST_F(ScriptedHero, GangsterForgetsTheGunToPickUpWhenItIsDeleted) {
     CIcePick* h = make<CIcePick>();
     auto* gun = new (__FILE__, __LINE__) CTommyGun();
