@@ -98,10 +98,10 @@
     X(CGabriella, CHero, 3, built)                                                                 \
     X(CHaystack, CHero, 1, built)                                                                  \
     X(CIcePick, CHero, 1, built)                                                                   \
-    X(CMoloch, CHero, 1, forward)                                                                  \
-    X(CScat, CHero, 1, forward)                                                                    \
+    X(CMoloch, CHero, 1, built)                                                                    \
+    X(CScat, CHero, 1, built)                                                                      \
     X(CStranger, CHero, 9, built)                                                                  \
-    X(CSvetlana, CHero, 1, forward)                                                                \
+    X(CSvetlana, CHero, 1, built)                                                                  \
     X(CBassPlayer, CNPC, 1, built)                                                                 \
     X(CDrummer, CNPC, 1, built)                                                                    \
     X(CHighPriestOfGardath, CNPC, 1, built)                                                        \

@@ -25,6 +25,9 @@ constexpr int32_t BOX_COLOUR = 708;
 constexpr int32_t FOG_HIDDEN_ABOVE = 65000;
 constexpr uint32_t PLANE_BITS = 0xFF;
 
+// The near depth of the box isVisible tested last.
+int32_t sNearDepth = INT32_MAX;
+
 // Fixed light colours of the drawn box's corners (red, green, blue on or off).
 constexpr int CORNER_LIGHT[8][3] = {
     {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}, {0, 0, 0},
@@ -95,9 +98,11 @@ bool CBoundingBox3D::isVisible() const {
     int32_t corners[8][3];
     boxCornersFixed(*this, corners);
     uint32_t common = PLANE_BITS;
+    sNearDepth = INT32_MAX;
     for (int n = 0; n < 8; ++n) {
         SVertex48& v = gVertexPool[n];
         projectPoint(&v, corners[n]);
+        sNearDepth = std::min(sNearDepth, v.z);
         common &= isOffScreen(v) ? uint32_t(v.screenX) & PLANE_BITS : 0u;
     }
     if (common != 0) return false;
@@ -135,6 +140,8 @@ bool CBoundingBox3D::isVisible() const {
     gCurrentCamera->setObjectFog(&worldCentre, &projected);
     return gObjectFogLevel <= FOG_HIDDEN_ABOVE;
 }
+
+int32_t CBoundingBox3D::lastNearDepth() { return sNearDepth; }
 
 float CBoundingBox3D::getScreenHeight() const {
     CVector centre;

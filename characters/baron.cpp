@@ -14,6 +14,7 @@
 #include "foundation/gtfo.h"
 #include "foundation/strutil.h"
 #include "game/game.h"
+#include "raster/renderer.h"
 #include "raster/texturecache.h"
 #include "sets/set.h"
 #include "skeletal/deformable.h"
@@ -75,9 +76,49 @@ void CBaron::setup() {
         gestureBranchRoot = skeleton->findBone("Bip01 Spine1", 0);
     }
     servedActor = nullptr;
+    gBaronShared.shell.setModelName("baronshell.kfm");
+    gBaronShared.shell.preCache();
 }
 
 int CBaron::render() { return 0; }
+
+int32_t CBaron::fadeLevel() const {
+    if (!modelInstance.modelPtr || !modelInstance.getMotionList()) return BARON_FULL_FADE;
+    const SMotion* motion = modelInstance.getCurrentMotion();
+    const float length = float(motion->frameCount);
+    const float time = modelInstance.curFrameNumber;
+    if (length <= 0.0f) return BARON_FULL_FADE;
+    if (motion->state == BARON_STATE_APPEAR_A || motion->state == BARON_STATE_APPEAR)
+        return int32_t(float(BARON_FULL_FADE) * time / length);
+    if (motion->state == BARON_STATE_LEAVE)
+        return int32_t(float(BARON_FULL_FADE) * (length - time) / length);
+    return BARON_FULL_FADE;
+}
+
+int CBaron::renderTransparent() {
+    if (!summoned && controlType == 2) return 0;
+    const int32_t fade = fadeLevel();
+    if (shellOn && gBaronShared.shell.model) {
+        const CVector at = position();
+        gRenderer->pushTransform(CVector(0.0f, gBaronShared.spin, 0.0f), &at);
+        gRenderer->setShade(fade * 2 / 3);
+        gBaronShared.shell.draw(0.0f, BARON_SHELL_MODE);
+        gRenderer->popTransform();
+    }
+    if (!hasModel() || !modelInstance.modelPtr) return 0;
+    setRenderTransform();
+    const bool visible = isBoxOnScreen();
+    if (visible) {
+        gRenderer->setAdditive(1);
+        gRenderer->setShade(fade);
+        gRenderer->beginCapture(0);
+        modelInstance.draw(-1, BARON_DRAW_FLAGS, 1, 0, nullptr);
+        gRenderer->flushCapture();
+        gRenderer->setAdditive(0);
+    }
+    restoreRenderTransform();
+    return visible ? 1 : 0;
+}
 
 int CBaron::getCollisionType(SCollisionInfo&) { return 0; }
 

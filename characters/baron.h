@@ -14,6 +14,7 @@
 // damage kind 6 (electrocution) with the phantom as source and the served actor (or he) as
 // attacker, and its electrocution timer becomes 3.0 s.
 //
+// Drawn only in the transparent pass, additive and faded in and out with his visits.
 // Stored form: the hero's block, then from version 2 "summonEvent", "goAwayEvent" and "summoned".
 // Fatal: a missing bone of the class-wide list; "CBaronWeapon::setWeaponState - I'm drawn, but
 // nobody's carrying me??". servedActor and the weapon's baron point into the mission's actor list
@@ -24,6 +25,7 @@
 
 #include "characters/scripted.h"
 #include "game/hero.h"
+#include "scene/models/keyframedinstance.h"
 #include "weapons/weapon.h"
 
 constexpr int CBARON_EVENT_SIZE = 100;
@@ -39,10 +41,15 @@ constexpr float BARON_BEHIND = 2.0f;
 constexpr float BARON_BOLT_DAMAGE = 100.0f;
 constexpr float BARON_SHOCK_SECONDS = 3.0f;
 constexpr float BARON_HAND_CONE = 0.7853982f;
+constexpr int32_t BARON_FULL_FADE = 65000;
+constexpr int32_t BARON_SHELL_MODE = 35;
+constexpr int32_t BARON_DRAW_FLAGS = 615; // translucent, depth tested
 
-// The class-wide values: the bones (SCRIPTED_BONE_NAMES), the shell's spin angle.
+// The class-wide values: the bones (SCRIPTED_BONE_NAMES), the appearing shell
+// ("baronshell.kfm") and its spin angle.
 struct SBaronShared {
     int32_t bones[eScriptedBoneCount] = {};
+    CKeyFramedModelInstance shell;
     float spin = 0.0f;
 };
 extern SBaronShared gBaronShared;
@@ -58,6 +65,14 @@ public:
     void process() override;
     // Nothing is drawn in the normal pass.
     int render() override;
+    // Unless he is away under companion control: the fade (0 to 65000) by his motion (growing
+    // through appearing, shrinking through leaving); while the shell is on, the shell at his
+    // position turned by the spin angle at frame 0 (mode 35) with the grey level two thirds of
+    // the fade; then, his box visible, his model additive at the fade's shade through the
+    // renderer's sorted capture. The drawn result.
+    int renderTransparent() override;
+    // The fade of his current motion, 0 to BARON_FULL_FADE.
+    int32_t fadeLevel() const;
     // 0: no part in collisions.
     int getCollisionType(SCollisionInfo& shape) override;
     int canBeGrabbedBy(CMorvexActor* grabber) override;

@@ -10,6 +10,7 @@
 #include "actors/actorio.h"
 #include "actors/actorutil.h"
 #include "actors/simrandom.h"
+#include "characters/aimpick.h"
 #include "foundation/console.h"
 #include "foundation/frametime.h"
 #include "foundation/gtfo.h"
@@ -63,8 +64,6 @@ constexpr float AIM_AXIS_WINDOW = 0.05f;
 constexpr float LINE_BEYOND_TARGET = 3.0f;
 constexpr float NO_TARGET = 9999.9f;
 // Aiming.
-constexpr float AIM_HEADING_LOW = -0.7814907f, AIM_HEADING_HIGH = 1.5629814f;
-constexpr float AIM_HEADING_KEEP_LOW = -PI * 0.25f, AIM_HEADING_KEEP_HIGH = PI * 0.5f;
 constexpr float AIM_RISE_SECONDS = 0.3f;
 // Pushing.
 constexpr float PUSH_NEAR = 1.0f, PUSH_FAR = 5.0f, PUSH_REACH = 3.0f;
@@ -766,42 +765,7 @@ void CGabriella::updateAim(float dt) {
     } else {
         if (armsState == 0 || aimBusy) aimTarget = nullptr;
         if (fireState == GAB_FIRE_IDLE && armsState != 0 && !aimBusy) {
-            CBoundingBox3D mine;
-            getBoundingBox(mine);
-            CVector start;
-            localToWorld(start, mine.centre());
-            CMorvexActor* chosen = nullptr;
-            float best = 0.0f;
-            for (int i = 0; i < gSet.actors.count; ++i) {
-                CMorvexActor* actor = gSet.actors.actors[i];
-                if (actor == this) continue;
-                CVector points[ACTOR_MAX_AIM_POINTS];
-                if (actor->getAimPoints(points) == 0) continue;
-                if (CMorvexActor* enemy = actorCast(actor, gTypeCEnemy.hash))
-                    if (static_cast<CEnemy*>(enemy)->getDeathState() != 0) continue;
-                CVector local;
-                worldToLocal(local, points[0]);
-                if (local.z <= 0.0f) continue;
-                const float distance =
-                    std::sqrt(local.x * local.x + local.y * local.y + local.z * local.z);
-                const bool current = actor == aimTarget;
-                if (distance > (current ? GAB_TARGET_KEEP_DISTANCE : GAB_TARGET_DISTANCE)) continue;
-                const float heading = bearingOf(local);
-                if (heading < (current ? AIM_HEADING_KEEP_LOW : AIM_HEADING_LOW) ||
-                    heading > (current ? AIM_HEADING_KEEP_HIGH : AIM_HEADING_HIGH))
-                    continue;
-                if (chosen && distance >= best) continue;
-                gSet.resetRayQuery();
-                gSet.hitActor = nullptr;
-                gSet.ignore(this);
-                const float t = gSet.traceLine(start, points[0]);
-                const bool seen = t <= 1.0f && gSet.hitActor == actor;
-                gSet.resetRayQuery();
-                if (!seen) continue;
-                chosen = actor;
-                best = distance;
-            }
-            aimTarget = chosen;
+            aimTarget = pickAimTarget(*this, aimTarget, 0);
         }
         if (fireState == GAB_FIRE_CHECK && !aimTarget) {
             aimPitch = aimHeading = 0.0f;

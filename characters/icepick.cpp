@@ -20,19 +20,14 @@ constexpr int RIGHT_HAND = 1;
 constexpr float LOCAL_HERO_RADIUS = 1.5f;
 constexpr float PUNCH_LOW = 90.0f, PUNCH_HIGH = 130.0f;
 constexpr float FIST_RADIUS = 1.0f;
+constexpr float PUNCH_SEVER_CHANCE = 0.5f;
 constexpr float PICKUP_BLEND = 0.2f;
 constexpr float PAUSE_CHANCE = 0.25f;
 constexpr float SHOOT_BLEND_RATE = 2.0f;
-constexpr float AI_SIDE_AXIS = 0.25f;
 const CVector PICKUP_OFFSET(1.0f, 0.0f, 2.0f);
 // The gun in the right hand bone's frame.
 const CVector CARRY_OFFSET(0.45f, -0.229f, -0.02f);
 const CVector CARRY_ANGLES(-0.39f, 1.433f, 1.176f); // pitch, heading, bank
-
-bool localHeroHasWeaponDrawn() {
-    CMorvexActor* hero = gLocalHero ? actorCast(gLocalHero, gTypeCHero.hash) : nullptr;
-    return hero && static_cast<CHero*>(hero)->getDrawnWeapon() != 0;
-}
 
 } // namespace
 
@@ -113,8 +108,8 @@ void CIcePick::attack(int32_t& desired) {
 void CIcePick::afterControls(int32_t desired) {
     holdingGun = carryHands[RIGHT_HAND].item ? 1 : 0;
     if (desired != currentState() && desired >= ICEPICK_STATE_PUNCH_1 &&
-        desired <= ICEPICK_STATE_PUNCH_3 && !(missSound && isSfxPlaying(SfxHandle(missSound))))
-        missSound = uint32_t(playSound("icepick-miss?.wav"));
+        desired <= ICEPICK_STATE_PUNCH_3)
+        cryUnlessCrying(missSound, "icepick-miss?.wav");
     if (controls.useItem && !tryGunPickup()) tryGunPutDown();
 }
 
@@ -158,6 +153,7 @@ void CIcePick::landFist(int32_t bone) {
     SDamageInfo damage;
     damage.amount = randomFloat(PUNCH_LOW, PUNCH_HIGH);
     damage.hitPart = -1;
+    damage.severChance = PUNCH_SEVER_CHANCE;
     damage.source = this;
     damage.sourceCarrier = this;
     if (hitAround(bone, FIST_RADIUS, damage) > 0) playSound("icepick-punch?.wav");
@@ -187,24 +183,6 @@ bool CIcePick::handleMotionEvent(int32_t event) {
     default:
         return false;
     }
-}
-
-// --- The companion AI's additions ---------------------------------------------------------------
-
-float CIcePick::fightRange() const {
-    return localHeroHasWeaponDrawn() ? ICEPICK_ARMED_FIGHT_RANGE : SCRIPTED_FIGHT_RANGE;
-}
-
-void CIcePick::aiWalking() { giveWayTimer = 0.0f; }
-
-void CIcePick::aiFinish(float dt, bool fighting) {
-    turn = 0.0f;
-    if (AITask == HERO_TASK_STAND || fighting || !gLocalHero || localHeroHasWeaponDrawn()) return;
-    const int result = getOutOfTheWay(dt);
-    if (result == 1 || result == 2) controls.forward = 1;
-    if (result == 2) controls.run = 1;
-    if (turn > 0.0f) controls.turn = AI_SIDE_AXIS;
-    if (turn < 0.0f) controls.turn = -AI_SIDE_AXIS;
 }
 
 // --- The gun's step and the firing pose ---------------------------------------------------------
@@ -246,13 +224,11 @@ void CIcePick::takeDamage(SDamageInfo& damage) {
 
 void CIcePick::hurtReaction() {
     CScriptedHero::hurtReaction();
-    if (!(painSound && isSfxPlaying(SfxHandle(painSound))))
-        painSound = uint32_t(playSound("icepick_injured??.wav"));
+    cryUnlessCrying(painSound, "icepick_injured??.wav");
 }
 
 void CIcePick::dieReaction() {
     CScriptedHero::dieReaction();
     dropCarriedItem(RIGHT_HAND, nullptr);
-    if (painSound) killSfx(SfxHandle(painSound));
-    painSound = uint32_t(playSound("icepick_die01.wav"));
+    cryInstead(painSound, "icepick_die01.wav");
 }

@@ -9,8 +9,8 @@
 // 10 guard up; 11 hurt with the guard up; 14, 15, 16 the punches; 17 struggling; 19 picking up a
 // gun; 21 a pause after a punch (reads the controls); 22 putting the gun down. The list also has
 // the motion "shoot", whose frame 0 is the firing pose. Motion events: 100 the combination moves
-// on, 101 / 102 the left / right fist lands (90 to 130 points, radius 1.0, "icepick-punch?.wav"
-// when anything was hit), 103 the pause with a chance of one in four, 104 the gun taken (blend
+// on, 101 / 102 the left / right fist lands (90 to 130 points, severing chance 0.5, radius 1.0,
+// "icepick-punch?.wav" when anything was hit), 103 the pause with a chance of one in four, 104 the gun taken (blend
 // 0.2 s), 105 the gun dropped. Post-hit time 3.0 s.
 //
 // Fatal: "CIcePick::getCarryObjToBodyXForm - wrong hand" for any hand but the right (1).
@@ -29,7 +29,6 @@ constexpr int32_t ICEPICK_STATE_PAUSE = 21;
 constexpr int32_t ICEPICK_STATE_PUT_DOWN = 22;
 constexpr float ICEPICK_HIT_POINTS = 300.0f;
 constexpr float ICEPICK_POST_HIT_SECONDS = 3.0f;
-constexpr float ICEPICK_ARMED_FIGHT_RANGE = 30.0f; // while the local hero has a weapon drawn
 constexpr float ICEPICK_PICKUP_REACH = 2.0f;       // horizontal, from the pick-up point
 constexpr float ICEPICK_PICKUP_HEIGHT = 2.0f;      // height difference
 constexpr int32_t ICEPICK_GUN_ROUNDS = 100;        // the carried gun's rounds after each step
@@ -64,10 +63,7 @@ public:
     // The miss sound for a punch; the pick-up or put-down while use-item is held.
     void afterControls(int32_t desired) override;
     bool handleMotionEvent(int32_t event) override;
-    float fightRange() const override;
-    bool guardsInPlace() const override { return true; }
-    void aiWalking() override;
-    void aiFinish(float dt, bool fighting) override;
+    bool armedCompanion() const override { return true; }
     // The inventory's step and the carried gun's (its rounds back to 100).
     void afterMovement(float dt) override;
     // The firing pose.

@@ -12,6 +12,7 @@
 #include "game/herotable.h"
 #include "sets/pathmap.h"
 #include "sets/set.h"
+#include "sound/sfx.h"
 #include "skeletal/deformable.h"
 #include "weapons/gore.h"
 
@@ -39,6 +40,22 @@ float headingTo(const CMorvexActor& self, const CVector& world) {
 }
 
 float horizontal(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Hands every other character of the set's list its own copy of the record through hit; the
+// number hit.
+template <typename Hit>
+int hitOthers(const CMorvexActor& self, const SDamageInfo& damage, Hit hit) {
+    int hits = 0;
+    for (int i = 0; i < gSet.characters.count; ++i) {
+        CMorvexActor* actor = gSet.characters.actors[i];
+        if (actor == &self) continue;
+        CMorvexActor* character = actorCast(actor, gTypeCCharacter.hash);
+        if (!character) continue;
+        SDamageInfo record = damage;
+        hits += hit(*static_cast<CCharacter*>(character), record);
+    }
+    return hits;
+}
 
 CHero* asHero(CMorvexActor* actor) {
     return actor ? static_cast<CHero*>(actorCast(actor, gTypeCHero.hash)) : nullptr;
@@ -78,6 +95,11 @@ void turnHeadBone(CCharacter& c, int32_t bone, const CVector& angles, float weig
                                  bone, defaultBoneWeight);
 }
 
+bool localHeroHasWeaponDrawn() {
+    CHero* hero = asHero(gLocalHero);
+    return hero && hero->getDrawnWeapon() != 0;
+}
+
 CScriptedHero::CScriptedHero()
     : weaponDrawn(0), headLook(0.0f, 0.0f, 0.0f), headWeight(1.0f), headBone(-1) {}
 
@@ -98,12 +120,21 @@ void CScriptedHero::requestState(int32_t state) {
 
 bool CScriptedHero::isDyingOrDead() const {
     const int32_t state = currentState();
-    return state == SCRIPTED_STATE_DYING || state == SCRIPTED_STATE_DEAD;
+    return state == dyingState() || state == deadState();
 }
 
 bool CScriptedHero::isControlState(int32_t state) const {
     return (state >= SCRIPTED_STATE_STAND && state <= SCRIPTED_STATE_BACK) ||
            state == SCRIPTED_STATE_GUARD;
+}
+
+void CScriptedHero::cryUnlessCrying(uint32_t& handle, const char* sound) {
+    if (!(handle && isSfxPlaying(SfxHandle(handle)))) handle = uint32_t(playSound(sound));
+}
+
+void CScriptedHero::cryInstead(uint32_t& handle, const char* sound) {
+    if (handle) killSfx(SfxHandle(handle));
+    handle = uint32_t(playSound(sound));
 }
 
 void CScriptedHero::findBones(const char* const* names, int count, int32_t* out) {
@@ -120,16 +151,15 @@ CVector CScriptedHero::boneWorld(int32_t bone) const {
 
 int CScriptedHero::hitAround(int32_t bone, float radius, const SDamageInfo& damage) {
     const CVector at = boneWorld(bone);
-    int hits = 0;
-    for (int i = 0; i < gSet.characters.count; ++i) {
-        CMorvexActor* actor = gSet.characters.actors[i];
-        if (actor == this) continue;
-        CMorvexActor* character = actorCast(actor, gTypeCCharacter.hash);
-        if (!character) continue;
-        SDamageInfo record = damage;
-        hits += static_cast<CCharacter*>(character)->damageInCylinder(at, radius, record);
-    }
-    return hits;
+    return hitOthers(*this, damage, [&](CCharacter& other, SDamageInfo& record) {
+        return other.damageInCylinder(at, radius, record);
+    });
+}
+
+int CScriptedHero::hitAlong(const CVector& from, const CVector& to, const SDamageInfo& damage) {
+    return hitOthers(*this, damage, [&](CCharacter& other, SDamageInfo& record) {
+        return other.damageAlongSegment(from, to, record, nullptr);
+    });
 }
 
 // --- The frame ----------------------------------------------------------------------------------
@@ -137,11 +167,13 @@ int CScriptedHero::hitAround(int32_t bone, float radius, const SDamageInfo& dama
 void CScriptedHero::process() { runStep(gFrameSeconds); }
 
 void CScriptedHero::runStep(float dt) {
+    stepBegins(dt);
     // 1. Timers; the suspended classes stop here.
     if (!updateTimers(dt)) return;
     if (suspendEndsStep() && AITask == HERO_TASK_SUSPEND) return;
     // 2. The companion AI where the class runs it first.
     if (controlType == 2 && aiBeforeScriptWalk()) companionAI(dt);
+    beforeTurnLimit(dt);
     // 3. The turn limit and the post-hit timer.
     maxTurnRate = TURN_RATE * dt;
     if (slowsInCinematic() && gGame->letterboxMode) maxTurnRate /= 3.0f;
@@ -151,19 +183,22 @@ void CScriptedHero::runStep(float dt) {
     walkSpeed = std::hypot(modelInstance.movement.x, modelInstance.movement.z);
     // 5. - 6. A script walk, else the controls.
     const int32_t walking =
-        scriptWalkState(*this, dt, SCRIPTED_STATE_WALK, SCRIPTED_STATE_RUN, SCRIPTED_STATE_STAND);
+        scriptWalkState(*this, dt, scriptWalkStateFor(1), scriptWalkStateFor(2),
+                        scriptWalkStateFor(0));
     if (walking >= 0) {
+        if (dropsRootMotionInScriptWalk(currentState()))
+            modelInstance.movement = CVector(0.0f, 0.0f, 0.0f);
         requestState(walking);
     } else {
         if (controlType == 2 && !aiBeforeScriptWalk()) companionAI(dt);
-        if (currentState() != SCRIPTED_STATE_DEAD) applyControls();
+        if (currentState() != deadState()) applyControls();
     }
-    if (currentState() == SCRIPTED_STATE_DEAD) return;
+    if (currentState() == deadState()) return;
     // 7. - 8. Held, or moving under gravity.
     if (grabbedBy) {
         heldByGrabber(dt);
-    } else {
-        velocity.y -= SCRIPTED_GRAVITY * dt;
+    } else if (!staysPut(currentState())) {
+        if (fallsIn(currentState())) velocity.y -= SCRIPTED_GRAVITY * dt;
         CVector delta = step;
         // The motion's own travel moves the body unless a walk request took the step or the
         // state moves without it.
@@ -181,6 +216,7 @@ void CScriptedHero::runStep(float dt) {
     applyTurn();
     if (hasModel() && modelInstance.modelPtr && modelInstance.getMotionList()) {
         modelInstance.computePose();
+        afterPose();
         if (!isDyingOrDead() && !keepsHeadStill(currentState()))
             turnHeadBone(*this, headBone, headLook, headWeight);
     }
@@ -245,7 +281,7 @@ void CScriptedHero::heldByGrabber(float dt) {
     } else if (!grabbedBy) {
         requestState(SCRIPTED_STATE_STAND);
     } else if (controls.fire) {
-        requestState(SCRIPTED_STATE_STRUGGLE);
+        requestState(struggleState());
     }
 }
 
@@ -280,15 +316,7 @@ void CScriptedHero::companionAI(float dt) {
     const float toTarget = headingTo(*this, at);
     if (d >= SCRIPTED_FOLLOW_DISTANCE) {
         // 4. Along a path map.
-        CHero* hero = asHero(gLocalHero);
-        CPathMap* map = !fighting && hero ? hero->getPath() : nullptr;
-        if (!map) map = getPathMapFor(at, 0);
-        CVector direction;
-        if (map && map->getDirectionTo(position(), direction, 0)) {
-            controls.turn = clampTo(wrapAngle(direction.y - orient.y) * 4.0f / PI, AXIS_LIMIT);
-            controls.forward = 1;
-            if (d >= SCRIPTED_RUN_DISTANCE || fighting) controls.run = 1;
-        }
+        aiWalkToward(at, d, fighting);
         aiWalking();
     } else {
         // 5. Close by.
@@ -305,10 +333,54 @@ void CScriptedHero::companionAI(float dt) {
             controls.draw = 1;
         }
     }
-    // 6. The head turns toward the target.
-    const float goal = clampTo(toTarget, HEAD_LIMIT);
-    headLook.y += clampTo(goal - headLook.y, dt * PI);
+    // 6.
+    aiTurnHeadToward(at, dt);
     aiFinish(dt, fighting);
+}
+
+float CScriptedHero::fightRange() const {
+    return armedCompanion() && localHeroHasWeaponDrawn() ? SCRIPTED_ARMED_FIGHT_RANGE
+                                                         : SCRIPTED_FIGHT_RANGE;
+}
+
+void CScriptedHero::aiWalking() {
+    if (armedCompanion()) giveWayTimer = 0.0f;
+}
+
+void CScriptedHero::aiFinish(float dt, bool fighting) {
+    if (!armedCompanion()) return;
+    turn = 0.0f;
+    if (AITask == HERO_TASK_STAND || fighting || !gLocalHero || localHeroHasWeaponDrawn()) return;
+    stepAsideFromHero(dt);
+}
+
+void CScriptedHero::aiTurnHeadToward(const CVector& at, float dt) {
+    const float goal = clampTo(headingTo(*this, at), HEAD_LIMIT);
+    headLook.y += clampTo(goal - headLook.y, dt * PI);
+}
+
+void CScriptedHero::aiWalkToward(const CVector& at, float d, bool fighting) {
+    CHero* hero = asHero(gLocalHero);
+    CPathMap* map = !fighting && hero ? hero->getPath() : nullptr;
+    if (!map) map = getPathMapFor(at, 0);
+    if (steerAlong(map) && (d >= SCRIPTED_RUN_DISTANCE || fighting)) controls.run = 1;
+}
+
+bool CScriptedHero::steerAlong(CPathMap* map) {
+    CVector direction;
+    if (!map || !map->getDirectionTo(position(), direction, 0)) return false;
+    controls.turn = clampTo(wrapAngle(direction.y - orient.y) * 4.0f / PI, AXIS_LIMIT);
+    controls.forward = 1;
+    return true;
+}
+
+void CScriptedHero::stepAsideFromHero(float dt) {
+    const int result = getOutOfTheWay(dt);
+    if (result == 1 || result == 2) controls.forward = 1;
+    if (result == 2) controls.run = 1;
+    if (turn > 0.0f) controls.turn = AXIS_LIMIT;
+    if (turn < 0.0f) controls.turn = -AXIS_LIMIT;
+    turn = 0.0f;
 }
 
 // --- Damage ---------------------------------------------------------------------------------------
@@ -317,7 +389,7 @@ void CScriptedHero::hurtReaction() {
     requestState(weaponDrawn ? SCRIPTED_STATE_GUARD_HURT : SCRIPTED_STATE_HURT);
 }
 
-void CScriptedHero::dieReaction() { requestState(SCRIPTED_STATE_DYING); }
+void CScriptedHero::dieReaction() { requestState(dyingState()); }
 
 void CScriptedHero::takeDamage(SDamageInfo& damage) {
     // 1. - 2.

@@ -32,11 +32,19 @@ enum {
 };
 
 // The bones every scripted hero but the shape-shifter looks up at set-up, in this order.
-enum { eScriptedHead = 0, eScriptedLHand = 13, eScriptedRHand = 14, eScriptedBoneCount = 17 };
+enum {
+    eScriptedHead = 0,
+    eScriptedRUpperArm = 4,
+    eScriptedRForeArm = 6,
+    eScriptedLHand = 13,
+    eScriptedRHand = 14,
+    eScriptedBoneCount = 17
+};
 extern const char* const SCRIPTED_BONE_NAMES[eScriptedBoneCount];
 
 constexpr float SCRIPTED_GRAVITY = 32.0f;
 constexpr float SCRIPTED_FIGHT_RANGE = 20.0f;
+constexpr float SCRIPTED_ARMED_FIGHT_RANGE = 30.0f; // see armedCompanion
 constexpr float SCRIPTED_FOLLOW_DISTANCE = 6.0f; // walk toward the target from here on
 constexpr float SCRIPTED_RUN_DISTANCE = 10.0f;   // and run from here on
 constexpr float SCRIPTED_AIM_START = 9999.9f;
@@ -53,6 +61,8 @@ void playMotionEvents(CCharacter& c, float dt, const std::function<bool(int32_t)
 int32_t scriptWalkState(CCharacter& c, float dt, int32_t walk, int32_t run, int32_t stand);
 // Turns the bone's branch by the angles (pitch, heading, bank) with the weight.
 void turnHeadBone(CCharacter& c, int32_t bone, const CVector& angles, float weight);
+// True when the local hero is a hero with a weapon drawn.
+bool localHeroHasWeaponDrawn();
 
 class CScriptedHero : public CHero {
 public:
@@ -75,9 +85,9 @@ public:
     // The ten stages with dt seconds.
     void runStep(float dt);
     // The companion AI: fills the controls record for this step.
-    void companionAI(float dt);
+    virtual void companionAI(float dt);
     // Stage 6: the controls choose the desired state (only in a control state, on the floor).
-    void applyControls();
+    virtual void applyControls();
     // Stage 7: held by a grabber.
     void heldByGrabber(float dt);
     // The action-button uses in order (actor, door or its keys, talk, lever): 1 when one applied.
@@ -85,8 +95,28 @@ public:
     // Hands a copy of the record to every other character of the set through its
     // damageInCylinder at the bone's world position: the number hit.
     int hitAround(int32_t bone, float radius, const SDamageInfo& damage);
+    // The same through damageAlongSegment for the world segment from .. to (no hit point out).
+    int hitAlong(const CVector& from, const CVector& to, const SDamageInfo& damage);
     // The bone's world position (the position without a model or bone).
     CVector boneWorld(int32_t bone) const;
+    // The companion's head turns toward the point: the heading difference within +-pi/4 is the
+    // goal, approached by at most dt x pi.
+    void aiTurnHeadToward(const CVector& at, float dt);
+    // The companion walks toward the target d away: along the local hero's path map, or (when
+    // fighting or when he has none) a path map for the target's position (steerAlong), running
+    // from 10 on or when fighting.
+    void aiWalkToward(const CVector& at, float d, bool fighting);
+    // The companion walks along the path map: the turn axis the wrapped heading difference to
+    // its direction x 4/pi within +-0.25, forward pressed. False (nothing pressed) without a map
+    // or a direction.
+    bool steerAlong(CPathMap* map);
+    // The companion's step out of the local hero's way (getOutOfTheWay: 1 presses forward, 2
+    // forward and run); the yaw change that leaves sets the turn axis to +-0.25 and is cleared.
+    void stepAsideFromHero(float dt);
+    // A cry on the handle: played unless the handle's sound still plays; or the handle's sound
+    // stopped and this one played instead.
+    void cryUnlessCrying(uint32_t& handle, const char* sound);
+    void cryInstead(uint32_t& handle, const char* sound);
     // Looks each name up (fatal when missing); -1 each without a model.
     void findBones(const char* const* names, int count, int32_t* out);
 
@@ -96,6 +126,16 @@ public:
     bool isDyingOrDead() const;
 
     // --- The class's hooks ------------------------------------------------------------------------
+    // The step's very beginning, before the timers.
+    virtual void stepBegins(float) {}
+    // After the suspend test and the early companion AI, before the turn limit.
+    virtual void beforeTurnLimit(float) {}
+    // During a script walk the motion's own travel of the step is dropped in this state.
+    virtual bool dropsRootMotionInScriptWalk(int32_t) const { return false; }
+    // Gravity pulls in this state.
+    virtual bool fallsIn(int32_t) const { return true; }
+    // The state is not moved at all (no gravity, no movement).
+    virtual bool staysPut(int32_t) const { return false; }
     // The step ends while the task is "suspend".
     virtual bool suspendEndsStep() const { return false; }
     // The companion AI runs at stage 2 (else only when no script walk is under way).
@@ -108,6 +148,16 @@ public:
     virtual bool movesWithoutRootMotion(int32_t) const { return false; }
     // States in which the head is not turned (besides dying and dead).
     virtual bool keepsHeadStill(int32_t) const { return false; }
+    // The state requested while the fire/action control is held in a grabber's hold.
+    virtual int32_t struggleState() const { return SCRIPTED_STATE_STRUGGLE; }
+    // The states a script walk asks for: walking, running, and standing (arrived or lost).
+    virtual int32_t scriptWalkStateFor(int32_t outcome) const {
+        return outcome == 1 ? SCRIPTED_STATE_WALK
+                            : outcome == 2 ? SCRIPTED_STATE_RUN : SCRIPTED_STATE_STAND;
+    }
+    // The dying and the dead state (the dead one ends the step after the script-walk test).
+    virtual int32_t dyingState() const { return SCRIPTED_STATE_DYING; }
+    virtual int32_t deadState() const { return SCRIPTED_STATE_DEAD; }
     // The state with nothing pressed.
     virtual int32_t idleState() const {
         return weaponDrawn ? SCRIPTED_STATE_GUARD : SCRIPTED_STATE_STAND;
@@ -120,17 +170,23 @@ public:
     virtual void afterControls(int32_t) {}
     // A motion event: true when the class handled it.
     virtual bool handleMotionEvent(int32_t) { return false; }
-    // The fight range of the companion AI.
-    virtual float fightRange() const { return SCRIPTED_FIGHT_RANGE; }
+    // The companion of the gangster's kind (the gangster, the blade fighter): a fight range of
+    // 30 while the local hero has a weapon drawn, the distance 0 under task "guard", the
+    // step-aside timer cleared while walking, and, following an unarmed local hero without a
+    // fight target, the yaw change cleared and a step out of his way.
+    virtual bool armedCompanion() const { return false; }
+    // The fight range of the companion AI (20; see armedCompanion).
+    virtual float fightRange() const;
     // With task "guard" the distance to the target counts as 0.
-    virtual bool guardsInPlace() const { return false; }
+    virtual bool guardsInPlace() const { return armedCompanion(); }
     // The AI walks toward a distant target (the class's additions).
-    virtual void aiWalking() {}
-    // The AI's last word on the controls: fighting tells whether a fight target was found,
-    // following whether the target is the local hero.
-    virtual void aiFinish(float, bool /*fighting*/) {}
-    // After the movement and after the animation (the class's additions).
+    virtual void aiWalking();
+    // The AI's last word on the controls: fighting tells whether a fight target was found.
+    virtual void aiFinish(float dt, bool fighting);
+    // After the movement, after the pose was computed (before the head turn) and after the
+    // animation (the class's additions).
     virtual void afterMovement(float) {}
+    virtual void afterPose() {}
     virtual void afterAnimation(float) {}
     // The post-hit time in seconds.
     virtual float postHitSeconds() const = 0;

@@ -81,7 +81,11 @@ public:
     // True when the box may show in the current pass of the current camera (clip codes, the
     // camera's box test, in the shadow pass the shadow light's mask); sets the object fog level
     // for what is drawn next. Uses the vertex pool's first eight entries; allocates nothing.
+    // Leaves the box's near depth for the caller (lastNearDepth).
     bool isVisible() const;
+    // The smallest camera-space depth of the corners of the box isVisible tested last (24.8
+    // world units, negative behind the eye); INT32_MAX before any test.
+    static int32_t lastNearDepth();
     // The projected height in screen units; 99999.0 when the centre is at or behind the camera.
     float getScreenHeight() const;
     // Draws the six faces flat in colour 708 through the set's vertex transform (debug views).

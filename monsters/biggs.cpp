@@ -64,7 +64,7 @@ int CBiggs::render() {
     CHECK_ACTOR(this);
     if ((uint32_t(gScreen.currentColor) >> 24) == 0) drawn = 0;
     if (inBackground) return 0;
-    if (!boxOnScreen(*this)) return 0;
+    if (!isBoxOnScreen()) return 0;
     drawn = 1;
     setRenderTransform();
     morph.animateModel(0, &modelInstance, 0);

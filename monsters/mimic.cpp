@@ -442,7 +442,7 @@ int CMimic::render() {
     if (morphProgress >= 0.0f) return 0;
     if (inBackground) return 0;
     setRenderTransform();
-    const bool visible = boxOnScreen(*this);
+    const bool visible = isBoxOnScreen();
     if (visible) {
         drawn = 1;
         drawMirrored();
@@ -455,7 +455,7 @@ int CMimic::renderTransparent() {
     CHECK_ACTOR(this);
     if (morphProgress < 0.0f) return CEnemy::renderTransparent();
     setRenderTransform();
-    const bool visible = boxOnScreen(*this);
+    const bool visible = isBoxOnScreen();
     if (visible) morph.blend(morphProgress);
     restoreRenderTransform();
     return visible ? 1 : 0;
@@ -466,7 +466,7 @@ void CMimic::renderBackground(int rebuilding) {
     if (!poolMe) return;
     if (rebuilding) inBackground = 1;
     setRenderTransform();
-    if (boxOnScreen(*this)) {
+    if (isBoxOnScreen()) {
         modelInstance.draw(-1, -1, 1, 0, characterDrawRoute());
         coat.drawJoined(&modelInstance);
     }

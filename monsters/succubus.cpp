@@ -195,7 +195,7 @@ int CSuccubus::render() {
     if (!mirrorPass) drawn = 0;
     if (inBackground) return 0;
     setRenderTransform();
-    const bool visible = boxOnScreen(*this);
+    const bool visible = isBoxOnScreen();
     if (visible) {
         drawn = 1;
         if (mirrorPass) {

@@ -524,7 +524,7 @@ int CVampireBoss::render() {
     if ((uint32_t(gScreen.currentColor) >> 24) == 0) drawn = 0;
     if (inBackground) return 0;
     setRenderTransform();
-    const bool visible = boxOnScreen(*this);
+    const bool visible = isBoxOnScreen();
     if (visible) {
         drawn = 1;
         CModelDrawRoute* route = characterDrawRoute();

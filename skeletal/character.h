@@ -223,6 +223,8 @@ public:
     bool partPresent(int part) const;
 
     // --- Drawing, breath, footsteps and voice (skeletal/characterdraw.cpp) --------------------
+    // True when the character's box, carried into the world, may show in the current pass.
+    bool isBoxOnScreen();
     // The whole drawing of the character under its render transform: the model and cloths
     // (not when burnt), the burn and shock passes outside the shadow pass, the stakes.
     void drawCharacter();
@@ -413,5 +415,3 @@ CKeyFramedModelInstance* stakeModel();
 // them. A class that draws a second model of its own sends it the same way.
 void setCharacterDrawRoute(CModelDrawRoute* route);
 CModelDrawRoute* characterDrawRoute();
-// The character's box taken to the world is visible in the current pass.
-bool boxOnScreen(CCharacter& c);

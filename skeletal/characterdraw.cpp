@@ -47,19 +47,19 @@ STextureRef* namedTexture(const char* textureName) {
 
 } // namespace
 
-bool boxOnScreen(CCharacter& c) {
+void setCharacterDrawRoute(CModelDrawRoute* route) { sRoute = route; }
+CModelDrawRoute* characterDrawRoute() { return sRoute; }
+
+bool CCharacter::isBoxOnScreen() {
     CBoundingBox3D local, world;
-    c.getBoundingBox(local);
+    getBoundingBox(local);
     world.clear();
     for (int corner = 0; corner < 8; ++corner) {
         CVector point, moved;
-        world.addPoint(c.localToWorld(moved, local.getCorner(point, corner)));
+        world.addPoint(localToWorld(moved, local.getCorner(point, corner)));
     }
     return world.isVisible();
 }
-
-void setCharacterDrawRoute(CModelDrawRoute* route) { sRoute = route; }
-CModelDrawRoute* characterDrawRoute() { return sRoute; }
 
 // --- Passes ---------------------------------------------------------------------------------
 
@@ -68,7 +68,7 @@ int CCharacter::render() {
     if ((uint32_t(gScreen.currentColor) >> 24) == 0) drawn = 0;
     if (inBackground) return 0;
     setRenderTransform();
-    const bool visible = boxOnScreen(*this);
+    const bool visible = isBoxOnScreen();
     if (visible) {
         drawn = 1;
         drawCharacter();
@@ -86,7 +86,7 @@ void CCharacter::renderBackground(int) {
     CHECK_ACTOR(this);
     if (!inBackground) return;
     setRenderTransform();
-    if (boxOnScreen(*this)) drawCharacter();
+    if (isBoxOnScreen()) drawCharacter();
     restoreRenderTransform();
 }
 

@@ -44,10 +44,9 @@ class Baron : public testing::Test {
 protected:
     void SetUp() override {
         heroesrig::start();
-        const std::vector<std::string> states = {"STAND",  "forward", "backward", "fast",
-                                                 "attack", "appear1", "appear",   "leave"};
-        heroesrig::writeRig("baron", states);
-        heroesrig::writeRig("haystack", states);
+        heroesrig::writeBaron();
+        heroesrig::writeRig("haystack", {"STAND", "forward", "backward", "fast", "attack",
+                                         "appear1", "appear", "leave"});
         carrier = new (__FILE__, __LINE__) CHaystack();
         copyString(carrier->name, sizeof carrier->name, "carrier");
         carrier->setPosition(CVector(0, 0, 0), CVector(0, 0, 0));

@@ -1,8 +1,8 @@
 // scriptedhero_test.cpp - the scripted story heroes on their rigs: the common frame over every
 // class built on it (the post-hit time, the controls table, task "stand", the turn in a grabber's
-// hold), the boxer's action button, punches and post-hit time, and the gangster's gun: pick-up
-// reach, the carried gun that never runs dry, the right-hand-only carry transform and fire with
-// the guard down.
+// hold; the shape-shifter in the controls and hold rows only), the boxer's action button,
+// punches and post-hit time, and the gangster's gun: pick-up reach, the carried gun that never
+// runs dry, the right-hand-only carry transform and fire with the guard down.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +16,9 @@
 #include "actors/actorutil.h"
 #include "characters/haystack.h"
 #include "characters/icepick.h"
+#include "characters/moloch.h"
+#include "characters/scat.h"
+#include "characters/svetlana.h"
 #include "foundation/frametime.h"
 #include "game/game.h"
 #include "game/herotable.h"
@@ -49,6 +52,13 @@ struct SHeroClass {
     const char* name;
     std::function<CScriptedHero*()> make;
     float postHit;
+    float healing = 0.0f;      // points a second
+    bool damageRows = true;    // the frame's damage rule (the shape-shifter keeps no such rule)
+    bool guardRows = true;     // the draw control raises a guard or draws a weapon
+    bool companionRow = true;  // the companion raises the guard and punches
+    bool standClears = true;   // the companion empties the controls under task "stand"
+    // The class's state for the frame's state of that meaning.
+    std::function<int32_t(int32_t)> state = [](int32_t s) { return s; };
 };
 
 // A character that holds whom it grabs for as long as it is told to.
@@ -92,25 +102,16 @@ protected:
         heroesrig::start();
         writeRig("haystack");
         writeRig("icepick");
+        heroesrig::writeSvetlana();
+        heroesrig::writeMoloch();
+        heroesrig::writeScat();
         CKeyFramedModel empty;
         empty.saveText("models\\tommygun.kfm");
     }
     void TearDown() override { heroesrig::finish(); }
-    // A hero of the class at the origin facing +z, set up, on the floor, in the set.
     template <typename T>
     static T* place(T* h, const char* name = "hero") {
-        copyString(h->name, sizeof h->name, name);
-        h->setPosition(CVector(0, 0, 0), CVector(0, 0, 0));
-        gSit->addActor(h);
-        h->setup();
-        h->floorHeight = 0.0f;
-        h->onGround = 1;
-        // A hero in the table keeps the characters near it active.
-        if (!gHeros[0]) {
-            gHeros[0] = h;
-            gHeroCount = 1;
-        }
-        return h;
+        return heroesrig::place(h, name);
     }
     template <typename T>
     static T* make(const char* name = "hero") {
@@ -118,7 +119,29 @@ protected:
     }
     static std::vector<SHeroClass> classes() {
         return {{"CHaystack", [] { return make<CHaystack>(); }, 0.5f},
-                {"CIcePick", [] { return make<CIcePick>(); }, 3.0f}};
+                {"CIcePick", [] { return make<CIcePick>(); }, 3.0f},
+                {"CSvetlana", [] { return make<CSvetlana>(); }, 3.0f, 1.0f},
+                // The gunman without a weapon to draw: the draw control only sets the flag.
+                {"CScat",
+                 [] {
+                     CScat* scat = make<CScat>();
+                     scat->inventory.clear();
+                     return scat;
+                 },
+                 0.5f, 0.0f, true, true, false, false,
+                 [](int32_t s) {
+                     return s == SCRIPTED_STATE_GUARD        ? SCRIPTED_STATE_STAND
+                            : s == SCRIPTED_STATE_HURT       ? SCAT_STATE_HURT
+                            : s == SCRIPTED_STATE_GUARD_HURT ? SCAT_STATE_HURT
+                            : s == SCRIPTED_STATE_DYING      ? SCAT_STATE_DYING
+                                                             : s;
+                 }},
+                {"CMoloch", [] { return make<CMoloch>(); }, 0.0f, 0.0f, false, false, false, true,
+                 [](int32_t s) {
+                     return s == SCRIPTED_STATE_RUN    ? MOLOCH_STATE_WALK
+                            : s == SCRIPTED_STATE_BACK ? MOLOCH_STATE_BACK
+                                                       : s;
+                 }}};
     }
     static int32_t desired(const CScriptedHero& h) { return h.modelInstance.desiredState; }
 };
@@ -127,6 +150,7 @@ protected:
 
 TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
     for (const SHeroClass& c : classes()) {
+        if (!c.damageRows) continue;
         SCOPED_TRACE(c.name);
         CScriptedHero* h = c.make();
         h->controlType = 0;
@@ -135,16 +159,17 @@ TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
         hit.amount = 20.0f;
         h->takeDamage(hit);
         EXPECT_FLOAT_EQ(h->hitPoints, start - 20.0f);
-        EXPECT_EQ(desired(*h), SCRIPTED_STATE_HURT);
+        EXPECT_EQ(desired(*h), c.state(SCRIPTED_STATE_HURT));
         EXPECT_FLOAT_EQ(h->invulnerabilityTime, c.postHit);
         // Just before the timer runs out a second hit does nothing but starts it again.
         const int steps = int(c.postHit / 0.1f + 0.5f) - 1;
         for (int i = 0; i < steps; ++i) h->runStep(0.1f);
         EXPECT_GT(h->invulnerabilityTime, 0.0f);
+        const float healed = c.healing * 0.1f * float(steps);
         SDamageInfo again;
         again.amount = 20.0f;
         h->takeDamage(again);
-        EXPECT_FLOAT_EQ(h->hitPoints, start - 20.0f);
+        EXPECT_NEAR(h->hitPoints, start - 20.0f + healed, 1e-3f);
         EXPECT_FLOAT_EQ(h->invulnerabilityTime, c.postHit);
         // Once it has run out, the next hit hurts; with the guard up the guard's hurt state.
         h->invulnerabilityTime = 0.0f;
@@ -152,8 +177,8 @@ TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
         SDamageInfo third;
         third.amount = 20.0f;
         h->takeDamage(third);
-        EXPECT_FLOAT_EQ(h->hitPoints, start - 40.0f);
-        EXPECT_EQ(desired(*h), SCRIPTED_STATE_GUARD_HURT);
+        EXPECT_NEAR(h->hitPoints, start - 40.0f + healed, 1e-3f);
+        EXPECT_EQ(desired(*h), c.state(SCRIPTED_STATE_GUARD_HURT));
         // Under the game's invulnerability switch nothing.
         h->invulnerabilityTime = 0.0f;
         gGame->godModeFlag = 1;
@@ -161,12 +186,13 @@ TEST_F(ScriptedHero, HitsWithinThePostHitTimeHurtOnceAndRestartTheTimer) {
         god.amount = 20.0f;
         h->takeDamage(god);
         gGame->godModeFlag = 0;
-        EXPECT_FLOAT_EQ(h->hitPoints, start - 40.0f);
+        EXPECT_NEAR(h->hitPoints, start - 40.0f + healed, 1e-3f);
     }
 }
 
 TEST_F(ScriptedHero, DyingClearsTheGrabberStartsFliesAndHappensOnce) {
     for (const SHeroClass& c : classes()) {
+        if (!c.damageRows) continue;
         SCOPED_TRACE(c.name);
         CScriptedHero* h = c.make();
         CHolder holder;
@@ -176,10 +202,12 @@ TEST_F(ScriptedHero, DyingClearsTheGrabberStartsFliesAndHappensOnce) {
         h->takeDamage(hit);
         EXPECT_FLOAT_EQ(h->hitPoints, 0.0f);
         EXPECT_EQ(h->grabbedBy, nullptr);
-        EXPECT_EQ(desired(*h), SCRIPTED_STATE_DYING);
+        EXPECT_EQ(desired(*h), c.state(SCRIPTED_STATE_DYING));
         h->grabbedBy = nullptr;
     }
     EXPECT_EQ(timesPlayed("icepick_die01.wav"), 1);
+    EXPECT_EQ(timesPlayed("svet-die.wav"), 1);
+    EXPECT_EQ(timesPlayed("scat-die-?.wav"), 1);
 }
 
 TEST_F(ScriptedHero, UnderThePlayersControlTheControlsChooseTheState) {
@@ -207,6 +235,7 @@ TEST_F(ScriptedHero, UnderThePlayersControlTheControlsChooseTheState) {
     };
     for (const SHeroClass& k : classes())
         for (const SCase& c : cases) {
+            if (!k.guardRows && (c.drawnBefore || c.controls.draw)) continue;
             SCOPED_TRACE(std::string(k.name) + ": " + c.what);
             CScriptedHero* h = k.make();
             h->controlType = 0;
@@ -219,8 +248,8 @@ TEST_F(ScriptedHero, UnderThePlayersControlTheControlsChooseTheState) {
             h->runStep(0.1f);
             EXPECT_EQ(h->weaponDrawn, c.drawnAfter);
             EXPECT_EQ(h->controls.draw, 0);
-            if (c.state != h->currentState()) {
-                EXPECT_EQ(desired(*h), c.state);
+            if (k.state(c.state) != h->currentState()) {
+                EXPECT_EQ(desired(*h), k.state(c.state));
             }
             EXPECT_NEAR(h->orient.y - heading, 0.5f * 4.0f * PI * 0.1f, 1e-4f);
             gSit->removeActor(h, 1);
@@ -233,6 +262,13 @@ TEST_F(ScriptedHero, TaskStandKeepsTheControlsEmpty) {
         CScriptedHero* h = c.make();
         ASSERT_EQ(h->controlType, 2);
         h->setTask(HERO_TASK_STAND);
+        if (!c.standClears) {
+            // The gunman's companion leaves the record as it is under task "stand".
+            h->controls.forward = 1;
+            h->runStep(0.1f);
+            EXPECT_EQ(h->controls.forward, 1);
+            continue;
+        }
         h->controls.forward = h->controls.fire = 1;
         h->controls.turn = 1.0f;
         const float heading = h->orient.y;
@@ -268,6 +304,7 @@ TEST_F(ScriptedHero, HeldFromBehindTheCharacterTurnsItsBack) {
 
 TEST_F(ScriptedHero, CompanionRaisesTheGuardTurnsToAFoeInReachAndPunches) {
     for (const SHeroClass& c : classes()) {
+        if (!c.companionRow) continue;
         SCOPED_TRACE(c.name);
         CScriptedHero* player = c.make();
         player->controlType = 0;
@@ -422,6 +459,25 @@ TEST_F(ScriptedHero, GangsterTakesOnlyATommyGunInReachTheNearerOfTwo) {
         for (CTommyGun* gun : guns) gSit->removeActor(gun, 1);
         gSit->removeActor(h, 1);
     }
+}
+
+TEST_F(ScriptedHero, TheGangstersFistHandsNinetyToOneThirtyWithHalfASeveringChance) {
+    CIcePick* h = make<CIcePick>();
+    h->controlType = 0;
+    const CVector fist = h->boneWorld(h->bones[eScriptedRHand]);
+    auto* victim = new (__FILE__, __LINE__) chartest::CTestNPC();
+    victim->setPosition(CVector(fist.x, 0.0f, fist.z), CVector(0, 0, 0));
+    gSit->addActor(victim);
+    fillSetLists();
+    EXPECT_TRUE(h->handleMotionEvent(102));
+    ASSERT_EQ(victim->records.size(), 1u);
+    const SDamageInfo& d = victim->records[0];
+    EXPECT_GE(d.amount, 90.0f);
+    EXPECT_LE(d.amount, 130.0f);
+    EXPECT_FLOAT_EQ(d.severChance, 0.5f);
+    EXPECT_EQ(d.hitPart, -1);
+    EXPECT_EQ(d.sourceCarrier, h);
+    EXPECT_EQ(timesPlayed("icepick-punch?.wav"), 1);
 }
 
 TEST_F(ScriptedHero, GangsterForgetsTheGunToPickUpWhenItIsDeleted) {

@@ -21,6 +21,9 @@
 #include "characters/npc.h"
 #include "characters/stranger.h"
 #include "characters/tbplayer.h"
+#include "characters/moloch.h"
+#include "characters/scat.h"
+#include "characters/svetlana.h"
 #include "platform/headless.h"
 #include "tests/fuzz/actorblockio.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -75,6 +78,12 @@ bool roundTripOf(const std::string& className) {
         roundTrip<CBassPlayer>();
     else if (className == "CDrummer")
         roundTrip<CDrummer>();
+    else if (className == "CSvetlana")
+        roundTrip<CSvetlana>();
+    else if (className == "CMoloch")
+        roundTrip<CMoloch>();
+    else if (className == "CScat")
+        roundTrip<CScat>();
     else
         return false;
     return true;
@@ -203,6 +212,9 @@ std::vector<std::string> fuzzSeeds() {
     seeds.push_back(npcSeed<CHighPriestOfGardath>("priest"));
     seeds.push_back(npcSeed<CBassPlayer>("bass"));
     seeds.push_back(npcSeed<CDrummer>("drums"));
+    seeds.push_back(scriptedSeed<CSvetlana>("blades"));
+    seeds.push_back(scriptedSeed<CMoloch>("shifter"));
+    seeds.push_back(scriptedSeed<CScat>("gunman"));
     gSit->init();
     return seeds;
 }
