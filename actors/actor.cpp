@@ -350,7 +350,7 @@ void CMorvexActor::getAttackInfo(int, SDamageInfo& info, CMorvexActor*) {
     info.amount = 5.0f;
     info.bleed = 0.4f;
     info.damageKind = DAMAGE_KIND_MELEE;
-    info.knock = 0.2f;
+    info.severChance = 0.2f;
     info.source = this;
     info.sourceCarrier = getCarrier();
 }

@@ -125,7 +125,7 @@ public:
     virtual int isUntargetable();
     virtual int getStickShape();
     virtual int dealDamage(int mode);
-    // Amount 5.0, bleed 0.4, knock 0.2, kind 103, source this, source carrier getCarrier().
+    // Amount 5.0, bleed 0.4, severing chance 0.2, kind 103, source this, source carrier getCarrier().
     virtual void getAttackInfo(int mode, SDamageInfo& info, CMorvexActor* victim);
     virtual void attackHit(int mode, SDamageInfo& info, CMorvexActor* victim);
     // 0 cannot be taken; 1 to 4 the kind of taking.

@@ -250,14 +250,14 @@ void CBride::process() {
 void CBride::dismember(SDamageInfo& damage) {
     static const int DRAWN[] = {eLeftShoulder, eLeftForeArm, eRightShoulder, eRightForeArm,
                                 eHeadPiece};
-    if (damage.knock > 0.0f && damage.hitPart < 0)
+    if (damage.severChance > 0.0f && damage.hitPart < 0)
         damage.hitPart = parts[DRAWN[enemyRandomInt(0, 4)]];
     const int32_t hit = damage.hitPart;
     const auto is = [&](int which) { return hit >= 0 && hit == parts[which]; };
     bool severable = false;
     for (int which : DRAWN) severable = severable || is(which);
     if (severable && modelInstance.modelPtr && partPresent(hit)) {
-        float chance = damage.knock * (is(eHeadPiece) ? 0.333f : 1.0f);
+        float chance = damage.severChance * (is(eHeadPiece) ? 0.333f : 1.0f);
         if (gGame->gratuitousDismembermentFlag) chance = 1.0f;
         if (!gGame->bloodFlag) chance = 0.0f;
         if (chance > 0.0f && enemyRandomFloat(0.0f, 1.0f) < chance) {

@@ -272,14 +272,14 @@ CBodyPart* cutOff(CGargoyle& g, int32_t part, const CVector* velocity) {
 
 void CGargoyle::dismember(SDamageInfo& damage) {
     static const int DRAWN[] = {eLeftArm, eLeftForeArm, eRightArm, eRightForeArm, eHead, eTorso};
-    if (damage.knock > 0.0f && damage.hitPart < 0)
+    if (damage.severChance > 0.0f && damage.hitPart < 0)
         damage.hitPart = parts[DRAWN[enemyRandomInt(0, 5)]];
     const int32_t hit = damage.hitPart;
     const auto is = [&](int which) { return hit >= 0 && hit == parts[which]; };
     bool severable = false;
     for (int which : DRAWN) severable = severable || is(which);
     if (severable && hasModel() && modelInstance.modelPtr && partPresent(hit)) {
-        float chance = is(eHead) ? 0.05f : is(eTorso) ? 0.02f : damage.knock;
+        float chance = is(eHead) ? 0.05f : is(eTorso) ? 0.02f : damage.severChance;
         if (gGame->gratuitousDismembermentFlag) chance = 1.0f;
         if (enemyRandomFloat(0.0f, 1.0f) < chance) {
             const bool still = damage.direction.x == 0.0f && damage.direction.y == 0.0f &&

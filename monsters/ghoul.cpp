@@ -78,13 +78,13 @@ CVector characterBoneWorld(CCharacter& character, int32_t bone) {
 }
 
 bool cutLimbs(CEnemy& body, const SLimbCut& cut, SDamageInfo& damage) {
-    if (damage.knock > 0.0f && damage.hitPart < 0) damage.hitPart = cut.limbs[enemyRandomInt(0, 5)];
+    if (damage.severChance > 0.0f && damage.hitPart < 0) damage.hitPart = cut.limbs[enemyRandomInt(0, 5)];
     int limb = -1;
     for (int i = 0; i < 6; ++i)
         if (damage.hitPart >= 0 && damage.hitPart == cut.limbs[i]) limb = i;
     bool severed = false;
     if (limb >= 0) {
-        float chance = damage.knock;
+        float chance = damage.severChance;
         if (limb == LIMB_HEAD) chance = 0.05f;
         if (limb == LIMB_TORSO) chance = cut.torsoChance;
         if (!cut.certain) {

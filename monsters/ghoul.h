@@ -34,7 +34,7 @@ constexpr int LIMB_HEAD = 4;
 constexpr int LIMB_TORSO = 5;
 
 // The severing of a hit (see ghoul.cpp): a part drawn for a record that names none while its
-// severing chance (knock) is above 0; the chance the record's, 0.05 for the head, torsoChance for
+// severing chance is above 0; the chance the record's, 0.05 for the head, torsoChance for
 // the upper torso (0 while the game's bloodFlag is off, 1 while every hit severs), or 1 when
 // certain; the part cut onto a launched body part (an upper arm with its lower arm; an upper
 // torso throwing off both arms and the head), "limb?.wav", the bleeding factor x 7. Then the

@@ -560,7 +560,7 @@ void CMobster::takeDamage(SDamageInfo& damage) {
     for (int i = 0; i < 6; ++i) cut.limbs[i] = parts[order[i]];
     cut.lowerTorso = parts[pWaist];
     cut.torsoChance = 0.06f;
-    if (damage.knock > 0.0f && damage.hitPart < 0) damage.hitPart = cut.limbs[enemyRandomInt(0, 5)];
+    if (damage.severChance > 0.0f && damage.hitPart < 0) damage.hitPart = cut.limbs[enemyRandomInt(0, 5)];
     if (damage.hitPart >= 0 && damage.hitPart == parts[pTorso]) {
         const float r = enemyRandomFloat(0.0f, 1.0f);
         if (r < 0.333f)

@@ -241,7 +241,7 @@ void CSmiley::takeDamage(SDamageInfo& damage) {
             counted = true;
         }
         if (counted && heavyHits >= 3) {
-            damage.knock = 1.0f;
+            damage.severChance = 1.0f;
             SLimbCut cut;
             const int order[6] = {CImp::eLArm,  CImp::eL4Arm, CImp::eRArm,
                                   CImp::eR4Arm, CImp::eHead,  CImp::eTorso};

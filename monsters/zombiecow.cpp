@@ -118,7 +118,7 @@ void CZombieCow::process() {
 }
 
 void CZombieCow::takeDamage(SDamageInfo& damage) {
-    if (damage.knock > 0.0f && damage.hitPart < 0) {
+    if (damage.severChance > 0.0f && damage.hitPart < 0) {
         static const int CHOICES[] = {eHead, eUdder, eBack, eTail};
         damage.hitPart = parts[CHOICES[enemyRandomInt(0, 3)]];
     }
@@ -127,7 +127,7 @@ void CZombieCow::takeDamage(SDamageInfo& damage) {
         damage.hitPart >= 0 &&
         (headHit || damage.hitPart == parts[eUdder] || damage.hitPart == parts[eBack] ||
          damage.hitPart == parts[eTail] || damage.hitPart == parts[eTorso]);
-    if (severable && gGame->bloodFlag && enemyRandomFloat(0.0f, 1.0f) < damage.knock) {
+    if (severable && gGame->bloodFlag && enemyRandomFloat(0.0f, 1.0f) < damage.severChance) {
         const bool zero =
             damage.direction.x == 0.0f && damage.direction.y == 0.0f && damage.direction.z == 0.0f;
         const CVector* along = zero ? nullptr : &damage.direction;

@@ -533,7 +533,7 @@ int CBodyPart::getStickShape() {
 void CBodyPart::getAttackInfo(int mode, SDamageInfo& info, CMorvexActor* victim) {
     CMorvexActor::getAttackInfo(mode, info, victim);
     info.amount = randomFloat(5.0f, 15.0f);
-    info.knock = 0.02f;
+    info.severChance = 0.02f;
 }
 
 int CBodyPart::getPickupType(CMorvexActor*) {

@@ -31,8 +31,7 @@ struct SDamageInfo {
     float force = 20.0f;                 // spread speed of the pieces when the body bursts
     CVector hitPoint{0.0f, 0.0f, 0.0f};  // point of impact, victim's local space
     int32_t effect = 0;                  // damage type 0 "Generic" .. 8; 5 sets the victim alight
-    float severChance = 0.0f;            // chance (0..1) that the hit cuts a part off
-    float knock = 0.0f;                  // 0.2 from the actor base's attack; read by no one
+    float severChance = 0.0f;            // 0..1 that the hit cuts a part off (attack: 0.2)
     int32_t damageKind = DAMAGE_KIND_PLAIN;
     CMorvexActor* source = nullptr;        // the actor that caused it (weapon, projectile)
     CMorvexActor* sourceCarrier = nullptr; // the actor that carries the source

@@ -81,7 +81,7 @@ SDamageInfo bulletDamage(const SBulletTrace& bullet, CMorvexActor* victim, float
     damage.direction = length > 0.0f ? vecScale(ray, PUSH / length) : CVector(0.0f, 0.0f, 0.0f);
     victim->worldToLocal(damage.hitPoint, gSet.hitPoint);
     damage.effect = weapon.ammoType;
-    damage.knock = bullet.dismember;
+    damage.severChance = bullet.dismember;
     damage.damageKind = bullet.damageKind;
     damage.source = &weapon;
     damage.sourceCarrier = weapon.carrier;

@@ -70,7 +70,7 @@ int CMelee::getStickShape() { return allowedAttackTypes; }
 void CMelee::getAttackInfo(int mode, SDamageInfo& info, CMorvexActor* victim) {
     CWeapon::getAttackInfo(mode, info, victim);
     info.amount = getDamage();
-    info.knock = dismemberProb;
+    info.severChance = dismemberProb;
     info.effect = damageType;
 }
 

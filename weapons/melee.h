@@ -24,7 +24,7 @@ public:
     void process() override;
     // The allowed attack types (this class's answer to the actor base's stick-shape slot).
     int getStickShape() override;
-    // The actor base's record, then amount getDamage, knock dismemberProb and effect
+    // The actor base's record, then amount getDamage, severing chance dismemberProb and effect
     // damageType.
     void getAttackInfo(int mode, SDamageInfo& info, CMorvexActor* victim) override;
     // A character: the drip starts (20 drops, the first after 1 s) and the thrust (mode 1) or

@@ -177,7 +177,7 @@ TEST(Actor, BaseAnswers) {
     actor.getAttackInfo(0, info, nullptr);
     EXPECT_EQ(info.amount, 5.0f);
     EXPECT_EQ(info.bleed, 0.4f);
-    EXPECT_EQ(info.knock, 0.2f);
+    EXPECT_EQ(info.severChance, 0.2f);
     EXPECT_EQ(info.damageKind, 103);
     EXPECT_EQ(info.source, &actor);
     EXPECT_EQ(info.sourceCarrier, nullptr);

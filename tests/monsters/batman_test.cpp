@@ -130,14 +130,14 @@ TEST_F(Batman, ABoltOfFiveThroughTheTorsoDealsAHundred) {
     SDamageInfo arm;
     arm.amount = 10.0f;
     arm.hitPart = mCreature.parts[CBatCreature::eLArm];
-    arm.knock = 1.0f;
+    arm.severChance = 1.0f;
     mCreature.takeDamage(arm);
     for (int part : mCreature.parts) EXPECT_TRUE(mCreature.partPresent(part)) << "no blood";
     gGame->bloodFlag = 1;
     SDamageInfo certain;
     certain.amount = 10.0f;
     certain.hitPart = mCreature.parts[CBatCreature::eLArm];
-    certain.knock = 1.0f;
+    certain.severChance = 1.0f;
     mCreature.takeDamage(certain);
     EXPECT_FALSE(mCreature.partPresent(mCreature.parts[CBatCreature::eLArm]));
     EXPECT_FALSE(mCreature.partPresent(mCreature.parts[CBatCreature::eL4Arm]))

@@ -107,7 +107,7 @@ protected:
     SDamageInfo hitOn(const char* part, float amount, float chance = 0.0f) {
         SDamageInfo damage;
         damage.amount = amount;
-        damage.knock = chance;
+        damage.severChance = chance;
         damage.hitPart = part ? mBride.findModelPart(part) : -1;
         return damage;
     }

@@ -142,7 +142,7 @@ TEST_F(Creatures, TheCowDiesWhenItsUdderOrHeadIsSevered) {
         ready(cow, "cow");
         SDamageInfo damage;
         damage.amount = 1.0f;
-        damage.knock = 1.0f;
+        damage.severChance = 1.0f;
         damage.hitPart = cow.findModelPart(part);
         ASSERT_GE(damage.hitPart, 0);
         cow.takeDamage(damage);

@@ -166,7 +166,7 @@ protected:
         gGame->gratuitousDismembermentFlag = 1;
         SDamageInfo damage;
         damage.amount = 0.0f;
-        damage.knock = 1.0f;
+        damage.severChance = 1.0f;
         damage.hitPart = ghoul.parts[part];
         ghoul.takeDamage(damage);
         gGame->gratuitousDismembermentFlag = 0;
@@ -229,7 +229,7 @@ TEST_F(Ghoul, ASeveredHeadKillsAtOnceAndLeavesNoLives) {
     gGame->gratuitousDismembermentFlag = 1;
     SDamageInfo damage;
     damage.amount = 1.0f;
-    damage.knock = 0.5f;
+    damage.severChance = 0.5f;
     damage.hitPart = ghoul.parts[CGhoul::eHead];
     ghoul.takeDamage(damage);
     EXPECT_FALSE(ghoul.whole(CGhoul::eHead));
@@ -258,7 +258,7 @@ TEST_F(Ghoul, WithTheBloodSettingOffNothingIsSeveredButTheHeadCountsTwoAndAHalf)
         ghoul.hitPoints = 100.0f;
         SDamageInfo damage;
         damage.amount = 10.0f;
-        damage.knock = c.part < 0 ? 0.0f : 1.0f;
+        damage.severChance = c.part < 0 ? 0.0f : 1.0f;
         damage.hitPart = c.part < 0 ? -1 : ghoul.parts[c.part];
         ghoul.takeDamage(damage);
         EXPECT_FLOAT_EQ(ghoul.hitPoints, 100.0f - c.cost);

@@ -164,7 +164,7 @@ TEST_F(ImpAndSmiley, AHeadlessImpNoLongerLeapsButStillClawsWithoutArms) {
         if (headless) {
             for (int part : {CImp::eHead, CImp::eLArm, CImp::eRArm}) {
                 SDamageInfo cut;
-                cut.knock = 1.0f;
+                cut.severChance = 1.0f;
                 cut.hitPart = imp.parts[part];
                 gGame->gratuitousDismembermentFlag = 1;
                 imp.takeDamage(cut);
@@ -211,7 +211,7 @@ TEST_F(ImpAndSmiley, AnArmCutAtTheShoulderCanBePickedUpALoneLowerArmCannot) {
         ready(imp, "imp");
         gGame->gratuitousDismembermentFlag = 1;
         SDamageInfo damage;
-        damage.knock = 1.0f;
+        damage.severChance = 1.0f;
         damage.hitPart = imp.parts[c.part];
         imp.takeDamage(damage);
         gGame->gratuitousDismembermentFlag = 0;
@@ -236,7 +236,7 @@ TEST_F(ImpAndSmiley, TheSmileyVariantsTwoAndThreeIgnoreEveryHit) {
         SDamageInfo slug;
         slug.amount = 500.0f;
         slug.damageKind = 107;
-        slug.knock = 1.0f;
+        slug.severChance = 1.0f;
         slug.hitPart = smiley.parts[CImp::eHead];
         for (int i = 0; i < 5; ++i) {
             smiley.heavyHitTimer = 0.0f;

@@ -126,7 +126,7 @@ protected:
     void cut(CMobster& mobster, int part) {
         gGame->gratuitousDismembermentFlag = 1;
         SDamageInfo damage;
-        damage.knock = 1.0f;
+        damage.severChance = 1.0f;
         damage.hitPart = mobster.parts[part];
         mobster.takeDamage(damage);
         gGame->gratuitousDismembermentFlag = 0;

@@ -137,7 +137,7 @@ protected:
     void cut(CZombie& zombie, int part) {
         gGame->gratuitousDismembermentFlag = 1;
         SDamageInfo damage;
-        damage.knock = 1.0f;
+        damage.severChance = 1.0f;
         damage.hitPart = zombie.parts[part];
         zombie.takeDamage(damage);
         gGame->gratuitousDismembermentFlag = 0;
@@ -175,7 +175,7 @@ TEST_F(Zombie, TheHeadCountsTwoAndAHalfArmsAndUnnamedHitsHalfAndNothingIsSevered
         SDamageInfo damage;
         damage.amount = 10.0f;
         // A record naming no part and carrying no severing chance stays unnamed.
-        damage.knock = c.part < 0 ? 0.0f : 1.0f;
+        damage.severChance = c.part < 0 ? 0.0f : 1.0f;
         damage.hitPart = c.part < 0 ? -1 : zombie.parts[c.part];
         zombie.takeDamage(damage);
         EXPECT_EQ(zombie.hitPoints, 100.0f - c.cost);
@@ -201,7 +201,7 @@ TEST_F(Zombie, ASeveringHitOnABodyWithoutAWaistIsWorth999BeforeItsMultiplier) {
         gGame->gratuitousDismembermentFlag = 1;
         SDamageInfo damage;
         damage.amount = 1.0f;
-        damage.knock = 1.0f;
+        damage.severChance = 1.0f;
         damage.hitPart = zombie.parts[c.part];
         zombie.takeDamage(damage);
         EXPECT_FLOAT_EQ(damage.amount, c.amount);

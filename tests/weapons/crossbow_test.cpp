@@ -134,7 +134,7 @@ TEST_F(Crossbow, ABoltHurtsOneCharacterAndStopsOrSticksInTheFloorOrACrate) {
     EXPECT_TRUE(second->records.empty()) << "a bolt does not pierce";
     const SDamageInfo& d = first->records[0];
     EXPECT_EQ(d.damageKind, 104);
-    EXPECT_EQ(d.knock, 0.15f);
+    EXPECT_EQ(d.severChance, 0.15f);
     EXPECT_EQ(d.effect, 5);
     EXPECT_EQ(d.bleed, 0.4f);
     EXPECT_EQ(d.source, &bow);

@@ -213,7 +213,7 @@ TEST_F(Firearms, APistolBulletPiercesFourCharactersAndHandsEachItsRecord) {
         EXPECT_NEAR(d.hitPoint.z, -1.0f, 1e-3f) << "the front face, in the victim's frame";
         EXPECT_NEAR(d.hitPoint.y, 1.0f, 1e-3f);
         EXPECT_EQ(d.effect, 5);
-        EXPECT_EQ(d.knock, 0.15f);
+        EXPECT_EQ(d.severChance, 0.15f);
         EXPECT_EQ(d.damageKind, 101);
         EXPECT_EQ(d.source, gun);
         EXPECT_EQ(d.sourceCarrier, &mCarrier);
@@ -321,7 +321,7 @@ TEST_F(Firearms, TheElephantGunsRecordAndTheShellsOfThePump) {
     ASSERT_EQ(big->fire(), 1);
     ASSERT_FALSE(v->records.empty());
     EXPECT_EQ(v->records[0].damageKind, 107);
-    EXPECT_EQ(v->records[0].knock, 1.0f);
+    EXPECT_EQ(v->records[0].severChance, 1.0f);
     EXPECT_EQ(big->refireTimer, 1.0f);
     EXPECT_EQ(weapontest::played().back().name, "elephantgun.wav");
     EXPECT_EQ(liveShells(), 0) << "no shell is thrown by the shot";

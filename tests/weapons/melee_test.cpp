@@ -207,7 +207,7 @@ TEST_F(Melee, TheAttackRecordStrengthsAndPickUp) {
     club.getAttackInfo(1, info, nullptr);
     EXPECT_GE(info.amount, 10.0f);
     EXPECT_LE(info.amount, 15.0f);
-    EXPECT_EQ(info.knock, 0.75f);
+    EXPECT_EQ(info.severChance, 0.75f);
     EXPECT_EQ(info.effect, 2);
     EXPECT_EQ(info.damageKind, DAMAGE_KIND_MELEE);
     EXPECT_EQ(info.source, &club);

@@ -112,7 +112,7 @@ TEST_F(Turret, WhomItTargets) {
         EXPECT_EQ(!t->records.empty(), c.hit) << c.what;
         if (c.hit) {
             EXPECT_EQ(t->records[0].damageKind, 101);
-            EXPECT_EQ(t->records[0].knock, 1.0f);
+            EXPECT_EQ(t->records[0].severChance, 1.0f);
             EXPECT_EQ(gun->fireLoopTimer, 1.0f - DT) << "sighted this frame";
         } else {
             EXPECT_LE(gun->fireLoopTimer, 0.0f) << c.what;
