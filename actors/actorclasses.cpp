@@ -36,15 +36,23 @@ struct SClassRow {
     ActorFactory factory;
     int32_t* versionVar;
     int32_t currentVersion;
+    int built; // the row's creation is "built"
 };
 
 #define GRIM_FACTORY_abstract(name) nullptr
 #define GRIM_FACTORY_forward(name) &notBuiltYet<&gType##name>
 #define GRIM_FACTORY_built(name) &create##name
+#define GRIM_BUILT_abstract 0
+#define GRIM_BUILT_forward 0
+#define GRIM_BUILT_built 1
 #define GRIM_CLASS_ROW(name, parent, version, creation)                                            \
-    {&gType##name, #name, #parent, GRIM_FACTORY_##creation(name), &gVersion##name, version},
+    {&gType##name, #name, #parent, GRIM_FACTORY_##creation(name), &gVersion##name, version,        \
+     GRIM_BUILT_##creation},
 const SClassRow CLASS_ROWS[] = {GRIM_ACTOR_CLASSES(GRIM_CLASS_ROW)};
 #undef GRIM_CLASS_ROW
+#undef GRIM_BUILT_abstract
+#undef GRIM_BUILT_forward
+#undef GRIM_BUILT_built
 
 bool sRegistered = false;
 
@@ -54,6 +62,13 @@ bool sRegistered = false;
 } // namespace
 
 const int ACTOR_CLASS_COUNT = int(sizeof CLASS_ROWS / sizeof CLASS_ROWS[0]);
+
+int isActorClassBuilt(const char* name) {
+    if (!name) return 0;
+    for (const SClassRow& row : CLASS_ROWS)
+        if (std::strcmp(row.name, name) == 0) return row.built;
+    return 0;
+}
 
 void registerActorClasses() {
     if (sRegistered) {

@@ -137,6 +137,11 @@ GRIM_ACTOR_CLASSES(GRIM_DECLARE_ACTOR_CLASS)
 // The number of rows (113).
 extern const int ACTOR_CLASS_COUNT;
 
+// 1 when the class's row says built (its module defines its factory); 0 for an abstract or
+// forward row and for a name no row has. Code that may call a class not built yet asks this
+// first.
+int isActorClassBuilt(const char* name);
+
 // Registers every row once, in order; later calls do nothing. The registry calls it before it
 // answers, and a static initialiser calls it before the program's entry runs.
 void registerActorClasses();

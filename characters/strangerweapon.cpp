@@ -67,8 +67,12 @@ enum {
     ePoseStand = 0,
     ePoseCoatPocket = 3,
     ePoseTossAim = 6,
-    ePoseSpear = 8
+    ePoseSpear = 8,
+    ePoseGasMask = 10
 };
+
+// The hero's gas mask (isWearingGasMask).
+enum { eMaskOff = 0, eMaskInHand = 1, eMaskWorn = 2 };
 
 CWeapon* asWeapon(CMorvexActor* actor) {
     return static_cast<CWeapon*>(actor ? actorCast(actor, gTypeCWeapon.hash) : nullptr);
@@ -148,6 +152,7 @@ void CStranger::updateWeaponLayer(float dt) {
         if (!drawn && !spear) gunsDrawn = 0;
     }
     // 3. Up to two passes while time is left.
+    const bool masked = inventory.getWornGasMask() != nullptr;
     float time = dt;
     for (int pass = 0; pass < 2 && time > 0.0f; ++pass) {
         int32_t target;
@@ -162,6 +167,13 @@ void CStranger::updateWeaponLayer(float dt) {
                 if (controls.fire) return;
                 target = ePoseStand;
             }
+        } else if (masked && isWearingGasMask == eMaskOff) {
+            target = ePoseCoatPocket;
+        } else if ((masked && isWearingGasMask == eMaskInHand) ||
+                   (!masked && isWearingGasMask == eMaskWorn)) {
+            target = ePoseGasMask;
+        } else if (!masked && isWearingGasMask == eMaskInHand) {
+            target = ePoseCoatPocket;
         } else if (spear) {
             target = ePoseSpear;
         } else if (drawn && drawn == weapon) {
@@ -189,6 +201,10 @@ void CStranger::updateWeaponLayer(float dt) {
             pocketHandItem(1);
             actionPending = STRANGER_PENDING_NONE;
         }
+        if (pose == ePoseGasMask)
+            isWearingGasMask = masked ? eMaskWorn : eMaskInHand;
+        if (pose == ePoseCoatPocket && isWearingGasMask < eMaskWorn)
+            isWearingGasMask = masked ? eMaskInHand : eMaskOff;
         if (actionPending == STRANGER_PENDING_MELEE && (pose == ePoseStand || pose == ePoseSpear))
             actionPending = STRANGER_PENDING_NONE;
         chooseNextLayerAction(target);

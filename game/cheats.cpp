@@ -174,6 +174,11 @@ void giveItem(CMorvexActor* item, int announce) {
 void giveSkeletonKey() {
     CHero* hero = getLocalHero();
     if (!hero || hero->inventory.findByName("Skeleton_key")) return;
+    if (!isActorClassBuilt("CKeyActor")) {
+        // STAND-IN: CKeyActor of the props' keys and health items; until then nothing is given
+        // and nothing is announced.
+        return;
+    }
     CMorvexActor* key = createActor("CKeyActor");
     key->setup();
     if (gInventoryItemHooks.setKeyMask) gInventoryItemHooks.setKeyMask(key, -1);

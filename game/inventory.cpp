@@ -43,7 +43,6 @@ constexpr float SWITCH_STEP_SECONDS = 0.1f;
 constexpr float BATTERY_BASE_SECONDS = 30.0f;
 constexpr float BATTERY_RECHARGE_SECONDS = 120.0f;
 constexpr float HEALTH_NOT_NEEDED = 98.0f; // hit points above which no health item is used
-constexpr int32_t GAS_MASK_WORN = 2;
 
 // --- Item classes ---------------------------------------------------------------------------
 
@@ -503,9 +502,8 @@ int CInventory::select(CMorvexActor* item) {
         }
         return 0;
     }
-    if (isKind(item, gTypeCGasMask)) {
-        if (owner)
-            owner->isWearingGasMask = owner->isWearingGasMask == GAS_MASK_WORN ? 0 : GAS_MASK_WORN;
+    if (CGasMask* mask = static_cast<CGasMask*>(actorCast(item, gTypeCGasMask.hash))) {
+        mask->onFlag = !mask->onFlag;
         wornGasMask = item;
         return 0;
     }
@@ -555,7 +553,8 @@ void CInventory::removeKeys(int32_t mask) {
 }
 
 CMorvexActor* CInventory::getWornGasMask() const {
-    return wornGasMask && owner && owner->isWearingGasMask == GAS_MASK_WORN ? wornGasMask : nullptr;
+    const auto* mask = static_cast<const CGasMask*>(wornGasMask);
+    return mask && mask->onFlag ? wornGasMask : nullptr;
 }
 
 // --- The step -------------------------------------------------------------------------------

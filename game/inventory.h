@@ -111,7 +111,8 @@ public:
     // 1 / (1/x + the sum of 1/rechargeTime of the batteries).
     float batteryLife(float seconds) const;
     CWeapon* getCurrentWeapon() const { return currentWeapon; }
-    // The gas mask last switched when the owner wears it, else null.
+    // The gas mask last switched by select while it is switched on (the owner is asked to
+    // wear it), else null.
     CMorvexActor* getWornGasMask() const;
     // Local hero only: the weapon panel for 5 s (item panel off); withAmmoName: with the
     // ammunition name for 5 s.

@@ -156,6 +156,7 @@ public:
     void archive() override;
 
     CKeyFramedModelInstance model;
+    int32_t onFlag = 0; // switched by the inventory's select: the hero is asked to wear it
 };
 
 // The classes' factories: a new object, or null when out of memory.

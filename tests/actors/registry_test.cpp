@@ -121,6 +121,16 @@ TEST(ActorRegistry, CreationFailuresAreFatal) {
                 HasSubstr("Fatal: Too many actor types!\n"));
 }
 
+TEST(ActorRegistry, OnlyBuiltRowsAnswerBuilt) {
+    const struct {
+        const char* name;
+        int built;
+    } rows[] = {{"CDoor", 1}, {"CHostage", 0}, {"CCharacter", 0}, {"CNoSuchClass", 0},
+                {"cdoor", 0}};
+    for (const auto& row : rows) EXPECT_EQ(isActorClassBuilt(row.name), row.built) << row.name;
+    EXPECT_EQ(isActorClassBuilt(nullptr), 0);
+}
+
 TEST(ActorRegistry, KindTestsAndCasts) {
     CTypedActor zombie(&gTypeCZombie);
     CTypedActor hero(&gTypeCStranger);

@@ -19,6 +19,7 @@
 #include "tests/skeletal/charactertest.h"
 #include "tests/support/fatalchild.h"
 #include "tests/support/strangerrig.h"
+#include "weapons/pickups.h"
 #include "weapons/dynamite.h"
 #include "weapons/firearms.h"
 #include "weapons/gore.h"
@@ -137,6 +138,30 @@ TEST_F(StrangerWeapon, DrawingAndChangingWeaponsGoesThroughTheHolsterPoses) {
     s->drawAndLightButtons(DT);
     EXPECT_TRUE(layerUntil(*s, [&] { return s->weapon == nullptr; }));
     EXPECT_EQ(shotgun->weaponState, WEAPON_STATE_INVENTORY);
+}
+
+TEST_F(StrangerWeapon, TheGasMaskGoesOnThroughThePocketAndComesOffTheSameWay) {
+    CStranger* s = hero();
+    CGasMask* mask = new (__FILE__, __LINE__) CGasMask();
+    s->inventory.addItem(mask, 0);
+    // Selecting asks for the mask: taken from the pocket into the hand, then worn.
+    s->inventory.select(mask);
+    EXPECT_EQ(s->inventory.getWornGasMask(), mask);
+    EXPECT_EQ(s->isWearingGasMask, 0);
+    ASSERT_TRUE(layerUntil(*s, [&] { return s->isWearingGasMask == 1; }));
+    EXPECT_FLOAT_EQ(s->getGestureWeight(3), 1.0f);
+    ASSERT_TRUE(layerUntil(*s, [&] { return s->isWearingGasMask == 2; }));
+    EXPECT_FLOAT_EQ(s->getGestureWeight(10), 1.0f);
+    // Worn and still asked for, the hands go back down and the mask stays on.
+    ASSERT_TRUE(layerUntil(*s, [&] { return s->getGestureWeight(0) == 1.0f; }));
+    EXPECT_EQ(s->isWearingGasMask, 2);
+    // Selecting again takes it off into the hand and back into the pocket.
+    s->inventory.select(mask);
+    EXPECT_EQ(s->inventory.getWornGasMask(), nullptr);
+    ASSERT_TRUE(layerUntil(*s, [&] { return s->isWearingGasMask == 1; }));
+    EXPECT_FLOAT_EQ(s->getGestureWeight(10), 1.0f);
+    ASSERT_TRUE(layerUntil(*s, [&] { return s->isWearingGasMask == 0; }));
+    EXPECT_FLOAT_EQ(s->getGestureWeight(3), 1.0f);
 }
 
 TEST_F(StrangerWeapon, AHeldTossChargesUpToItsCapAndTheReleaseThrows) {

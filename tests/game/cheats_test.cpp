@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/actorclasses.h"
 #include "actors/mission.h"
 #include "foundation/fileio.h"
 #include "foundation/input.h"
@@ -41,6 +42,7 @@ std::vector<SCheatCode> testTable() {
         std::snprintf(word, sizeof word, "UNUSED%02d", i + 1);
         const char* text = i == 0    ? "DEV"
                            : i == 3  ? "EVENTS"
+                           : i == 10 ? "SKELETON"
                            : i == 12 ? "FREEZE"
                            : i == 24 ? "QUAKE"
                                      : word;
@@ -204,6 +206,18 @@ TEST_F(Cheats, TheDamageCheatSparesTheHero) {
     EXPECT_FLOAT_EQ(hero->hitPoints, 77.0f);
     EXPECT_EQ(near->amounts, std::vector<float>{100.0f});
     EXPECT_TRUE(far->amounts.empty());
+}
+
+TEST_F(Cheats, TheSkeletonKeyCheatKeepsRunningWhileTheKeyClassIsNotBuilt) {
+    ASSERT_EQ(isActorClassBuilt("CKeyActor"), 0);
+    CHero* hero = buildMission();
+    ASSERT_NE(hero, nullptr);
+    const int32_t items = hero->inventory.itemCount;
+    gGame->messageText[0] = 0;
+    typeKeys("SKELETON");
+    EXPECT_STREQ(gGame->messageText, "");
+    EXPECT_EQ(hero->inventory.itemCount, items);
+    EXPECT_EQ(hero->inventory.findByName("Skeleton_key"), nullptr);
 }
 
 TEST_F(Cheats, GammaKeysStayInTheirRangeAndShowTheValue) {

@@ -21,6 +21,8 @@
 #include "game/herolight.h"
 #include "game/heroplaceholder.h"
 #include "game/herotable.h"
+#include "game/inventory.h"
+#include "game/inventoryhud.h"
 #include "platform/headless.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
@@ -101,6 +103,8 @@ protected:
         gGame->letterboxMode = 0;
         gScript.ended = 0;
         gSit->release();
+        freeInventoryImages();
+        parseItemTexts("", 0); // the HUD read the sample folder's item text table
         setscene::resetSet();
         freeAllKeyFramedModels(); // the fire system's effect models
         gHeroLight.freeBuffers();

@@ -18,6 +18,8 @@
 #include "game/hero.h"
 #include "game/herolight.h"
 #include "game/herotable.h"
+#include "game/inventory.h"
+#include "game/inventoryhud.h"
 #include "platform/headless.h"
 #include "raster/screen.h"
 #include "raster/texturecache.h"
@@ -109,6 +111,8 @@ protected:
         gGame->heroView = gGame->plainHeadView = gGame->lightView = 0;
         gLocalHero = nullptr;
         gSit->release();
+        freeInventoryImages();
+        parseItemTexts("", 0); // the HUD read the sample folder's item text table
         setscene::resetSet();
         gHeroLight.freeBuffers();
         freeAllSkeletons();
