@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "actors/actorclasses.h"
+#include "actors/actorutil.h"
 #include "characters/stranger.h"
 #include "foundation/console.h"
 #include "props/ladder.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.28318531f;
 constexpr float READY = 0.99f;
 constexpr float WALKING = 0.9999f;
 constexpr float LADDER_HEIGHT = 2.0f;
@@ -43,12 +43,6 @@ enum {
     eClimbUp = 42,
     eClimbDown = 43
 };
-
-float wrapAngle(float a) {
-    while (a > PI) a -= TWO_PI;
-    while (a < -PI) a += TWO_PI;
-    return a;
-}
 
 float clampTo(float v, float low, float high) { return std::fmax(low, std::fmin(high, v)); }
 

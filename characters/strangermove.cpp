@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "actors/actorclasses.h"
+#include "actors/actorutil.h"
 #include "characters/stranger.h"
 #include "foundation/console.h"
 #include "game/game.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.28318531f;
 constexpr float GRAVITY = 32.0f;
 constexpr float TURN_RATE = 12.56637f; // yaw per second at full turn axis
 constexpr float STRAFE_DEAD_ZONE = 0.01f;
@@ -61,12 +61,6 @@ enum {
     eClimbUp = 42,
     eClimbDown = 43
 };
-
-float wrapAngle(float a) {
-    while (a > PI) a -= TWO_PI;
-    while (a < -PI) a += TWO_PI;
-    return a;
-}
 
 } // namespace
 

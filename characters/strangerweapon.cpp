@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "actors/actorclasses.h"
+#include "actors/actorutil.h"
 #include "characters/stranger.h"
 #include "foundation/gtfo.h"
 #include "game/game.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.28318531f;
 constexpr float TOSS_RATE = 25.0f;
 constexpr float TOSS_MAX = 70.0f;
 constexpr float TOSS_REST = 10.0f;
@@ -76,12 +76,6 @@ enum { eMaskOff = 0, eMaskInHand = 1, eMaskWorn = 2 };
 
 CWeapon* asWeapon(CMorvexActor* actor) {
     return static_cast<CWeapon*>(actor ? actorCast(actor, gTypeCWeapon.hash) : nullptr);
-}
-
-float wrapAngle(float a) {
-    while (a > PI) a -= TWO_PI;
-    while (a < -PI) a += TWO_PI;
-    return a;
 }
 
 float clampTo(float v, float low, float high) { return std::fmax(low, std::fmin(high, v)); }

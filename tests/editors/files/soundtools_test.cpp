@@ -3,22 +3,29 @@
 // source folder srcsound, whose MP3 is copied into the sound folder and gets its length in a new
 // .sfx beside the copy (the source folder is only read); then Q, the check of the sound folder, over fixtures that give each of its
 // findings once, and shows them in its pick list; Escape three times leaves the list, the file
-// manager and the front end. Sound goes through SDL's disk driver into a file (the display
-// cannot open, so the program runs headless on its own), where both test plays of the check are
-// heard whole and in order: the MP3 as mpg123 decodes it, within 3 LSB, ten times faster.
+// manager and the front end. Sound goes through SDL's disk driver into a FIFO that the test reads
+// to the end of every writer (the front end's music stops and starts the sound output around the
+// debug/editor menu, and each start opens the driver's file again), where both test plays of the
+// check are heard whole and in order: the MP3 as mpg123 decodes it, within 3 LSB, ten times faster.
 //
 // GRIM_UPDATE_GOLDEN=1 rewrites tests/data/e2e/soundtools_problems.png (the pick list's window
 // only: the pointer stays in the top left corner, outside it).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/golden.h"
@@ -53,6 +60,51 @@ constexpr const char* SCRIPT = "10 down 29\n"
 
 // The pick list's window in the 640 x 480 frame.
 constexpr golden::SRect LIST = {163, 169, 476, 310};
+
+// Everything the writers of a FIFO write, one writer after the other (each open of the sound
+// driver's file is a new writer), read on a thread of its own until finish().
+class CFifoCollector {
+public:
+    explicit CFifoCollector(std::string path) : mPath(std::move(path)) {
+        mMade = ::mkfifo(mPath.c_str(), 0600) == 0;
+        if (mMade) mThread = std::thread([this] { run(); });
+    }
+    ~CFifoCollector() { finish(); }
+    bool made() const { return mMade; }
+    // Stops reading once no writer is left (call after the writing process has ended).
+    std::vector<uint8_t> finish() {
+        if (!mThread.joinable()) return mBytes;
+        mStop = true;
+        // A reader waiting in open() for the next writer is woken by a writer that writes nothing.
+        for (int tries = 0; tries < 500 && !mDone; ++tries) {
+            const int fd = ::open(mPath.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        mThread.join();
+        return mBytes;
+    }
+
+private:
+    void run() {
+        while (!mStop) {
+            const int fd = ::open(mPath.c_str(), O_RDONLY);
+            if (fd < 0) break;
+            uint8_t buffer[65536];
+            ssize_t got = 0;
+            while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+                mBytes.insert(mBytes.end(), buffer, buffer + got);
+            ::close(fd);
+        }
+        mDone = true;
+    }
+    std::string mPath;
+    bool mMade = false;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mDone{false};
+    std::vector<uint8_t> mBytes;
+    std::thread mThread;
+};
 
 // Runs an outside program with an argument vector (never a shell); its standard output.
 std::string runTool(const std::vector<std::string>& argv) {
@@ -159,6 +211,8 @@ TEST(SoundToolsRun, RefreshCopiesTheLengthAlongAndTheCheckListsEveryProblem) {
     testhome::writeFile(temp.file("input.txt"), script);
 
     const std::string output = temp.file("out.raw");
+    CFifoCollector heardOutput(output);
+    ASSERT_TRUE(heardOutput.made()) << output;
     testhome::CChildProcess child = testhome::startGrimedit(home, temp.file("input.txt"),
                                                             {{"GRIM_HEADLESS", "0"},
                                                              {"SDL_VIDEODRIVER", "none"},
@@ -187,7 +241,7 @@ TEST(SoundToolsRun, RefreshCopiesTheLengthAlongAndTheCheckListsEveryProblem) {
                         LIST.bottom - LIST.top + 1, golden::cutImage(frame, width, LIST));
     // Q played b.mp3, then c.wav (the other files have problems found before a test play),
     // each whole before output stopped: ten times faster, at 22,050 Hz 16-bit stereo.
-    const std::vector<uint8_t> played = testhome::readBytes(output);
+    const std::vector<uint8_t> played = heardOutput.finish();
     const std::vector<heard::SSound> sounds = heard::sounds(played, 2);
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_TRUE(sounds[0].ended);
