@@ -71,6 +71,9 @@ struct SSavedFactory {
 class Inventory : public testing::Test {
 protected:
     void SetUp() override {
+        // The messages below name items by their models: no item text table loaded by a test that
+        // drew the HUD before this one may rename them.
+        parseItemTexts("", 0);
         missiontest::install();
         weapontest::writeItemModels();
         gSit->init();
