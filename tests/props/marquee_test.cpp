@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "actors/actorclasses.h"
 #include "actors/mission.h"
@@ -25,9 +26,13 @@ protected:
     void TearDown() override {
         gSit->editing = 0;
         CPropWorld::TearDown();
+        // The courses go with the test: other tests list the data folder's courses.
+        for (const std::string& name : mCourses)
+            std::remove(testhome::hostFile("data/" + name).c_str());
     }
     // data\<name>: bulbs along x, spacing apart, at y 1 and z 2.
-    static void writeCourse(const char* name, int bulbs, float spacing = 0.1f) {
+    void writeCourse(const char* name, int bulbs, float spacing = 0.1f) {
+        mCourses.push_back(name);
         CCourse course;
         course.loop = 0;
         if (bulbs > 0) course.allocMemory(bulbs);
@@ -49,6 +54,7 @@ protected:
         for (int i = 0; i < m->course.numFrames; ++i) lit += m->isBulbLit(i) ? 1 : 0;
         return lit;
     }
+    std::vector<std::string> mCourses; // written by this test, removed at its end
 };
 
 TEST_F(Marquee, ItsBoundsComeFromTheBulbs) {
